@@ -1,0 +1,59 @@
+#include "sandbox.h"
+
+#include <QAtomicInt>
+#include <QDir>
+#include <QTemporaryDir>
+
+namespace TestSandbox {
+
+namespace {
+QTemporaryDir* g_root = nullptr;
+QAtomicInt g_counter;
+
+void setEnv(const char* name, const QString& value)
+{
+    qputenv(name, value.toLocal8Bit());
+}
+} // namespace
+
+void Init()
+{
+    if (g_root)
+        return;
+    g_root = new QTemporaryDir(QDir::tempPath() + "/tovik-test-XXXXXX");
+    const QString root = Root();
+    for (const char* sub : {"home", "config", "data", "cache", "userdata", "work", "runtime"})
+        QDir().mkpath(root + sub);
+    QFile::setPermissions(root + "runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    setEnv("HOME", root + "home");
+    setEnv("XDG_CONFIG_HOME", root + "config");
+    setEnv("XDG_DATA_HOME", root + "data");
+    setEnv("XDG_CACHE_HOME", root + "cache");
+    setEnv("XDG_RUNTIME_DIR", root + "runtime");
+    setEnv("TOVIK_SETTINGS_FILE", root + "config/settings.ini");
+    setEnv("TOVIK_USER_DATA_DIR", root + "userdata");
+    setEnv("TOVIK_DATA_ROOT", root + "home/ゾルペッタデータ");
+    setEnv("TOVIK_WORK_DIR", root + "work/toviktemp");
+    setEnv("TOVIK_TEST_PRINTER", root + "printer.pdf");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        setEnv("QT_QPA_PLATFORM", QStringLiteral("offscreen"));
+}
+
+QString Root()
+{
+    return g_root ? g_root->path() + '/' : QString();
+}
+
+QString NewFolder(const QString& hint)
+{
+    const QString path = Root() + QStringLiteral("t%1-%2/").arg(g_counter.fetchAndAddRelaxed(1)).arg(hint);
+    QDir().mkpath(path);
+    return path;
+}
+
+QString SourceDir()
+{
+    return QString::fromLocal8Bit(qgetenv("TOVIK_SOURCE_DIR")) + '/';
+}
+
+} // namespace TestSandbox

@@ -1,0 +1,18 @@
+#pragma once
+// Every test process runs in a private folder: HOME, the XDG folders, the settings store,
+// the data root, the work folder and the user's data folder all point inside it.
+
+#include <QString>
+
+namespace TestSandbox {
+
+// Sets the environment; called by the test main before the application object exists.
+void Init();
+// The sandbox's root folder (ends with '/').
+QString Root();
+// A fresh empty folder inside the sandbox (ends with '/').
+QString NewFolder(const QString& hint = QStringLiteral("dir"));
+// The source tree (for fixtures checked into tests/data folders).
+QString SourceDir();
+
+} // namespace TestSandbox

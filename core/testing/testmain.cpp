@@ -1,0 +1,15 @@
+// main() of every test executable: a sandboxed, headless application around GoogleTest.
+
+#include "sandbox.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    TestSandbox::Init();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("ゾルペッタ"));
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,10 @@
+#include "appmsgbox.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("ゾルペッタ"));
+    return 0;
+}
