@@ -1,0 +1,182 @@
+#include "filehelpers.h"
+
+#include "apppaths.h"
+#include "settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryFile>
+
+namespace {
+constexpr int kMaxUniqueTries = 9999;
+
+bool hasWildcard(const QString& name)
+{
+    return name.contains('*') || name.contains('?');
+}
+} // namespace
+
+void AddBackslash(QString& path)
+{
+    if (!path.isEmpty() && !path.endsWith('/'))
+        path += '/';
+}
+
+void RemoveBackslash(QString& path)
+{
+    if (path.endsWith('/'))
+        path.chop(1);
+}
+
+void SplitFolderAndName(const QString& path, QString* folder, QString* name)
+{
+    QString p = path;
+    RemoveBackslash(p);
+    const qsizetype slash = p.lastIndexOf('/');
+    if (folder)
+        *folder = slash < 0 ? QString() : p.left(slash + 1);
+    if (name)
+        *name = slash < 0 ? p : p.mid(slash + 1);
+}
+
+void SplitExtension(const QString& name, QString* base, QString* extension)
+{
+    const qsizetype dot = name.lastIndexOf('.');
+    const qsizetype slash = name.lastIndexOf('/');
+    if (dot < 0 || dot < slash) {
+        if (base)
+            *base = name;
+        if (extension)
+            extension->clear();
+        return;
+    }
+    if (base)
+        *base = name.left(dot);
+    if (extension)
+        *extension = name.mid(dot);
+}
+
+bool HasExtension(const QString& name, const QString& extension)
+{
+    QString own;
+    SplitExtension(name, nullptr, &own);
+    const QString wanted = extension.startsWith('.') ? extension.mid(1) : extension;
+    return own.mid(1).compare(wanted, Qt::CaseInsensitive) == 0;
+}
+
+int ExtractFileName(const QString& path, QString* name)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    if (name)
+        *name = path.mid(slash + 1);
+    return int(slash + 1);
+}
+
+QString GetPathFileName(const QString& path)
+{
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
+QString GetProgramSubDir(const QString& subFolder)
+{
+    QString dir = (g_strAppDir.isEmpty() ? AppPaths::ProgramDir() : g_strAppDir) + subFolder;
+    AddBackslash(dir);
+    return dir;
+}
+
+bool FileExists(const QString& path, QFileInfo* info)
+{
+    if (path.isEmpty())
+        return false;
+    QString folder, name;
+    SplitFolderAndName(path, &folder, &name);
+    if (info && hasWildcard(name)) {
+        const QFileInfoList matches =
+            QDir(folder.isEmpty() ? QStringLiteral(".") : folder)
+                .entryInfoList({name}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                               QDir::Name);
+        if (matches.isEmpty() || matches.first().isDir())
+            return false;
+        *info = matches.first();
+        return true;
+    }
+    const QFileInfo fi(path);
+    if (!fi.exists() || fi.isDir())
+        return false;
+    if (info)
+        *info = fi;
+    return true;
+}
+
+bool FolderExists(const QString& path)
+{
+    if (path == QStringLiteral("/"))
+        return true;
+    if (path.size() <= 1)
+        return false;
+    QString p = path;
+    RemoveBackslash(p);
+    return QFileInfo(p).isDir();
+}
+
+bool CreateFolderTree(const QString& path)
+{
+    if (FolderExists(path))
+        return true;
+    if (!QDir::isAbsolutePath(path))
+        return false;
+    const QStringList parts = path.split('/', Qt::SkipEmptyParts);
+    QString built = QStringLiteral("/");
+    for (const QString& part : parts) {
+        built += part + '/';
+        if (QFileInfo(built).isDir())
+            continue;
+        if (!QDir().mkdir(built))
+            return false;
+    }
+    return true;
+}
+
+bool MakeUniqueFileName(const QString& path, QString* out)
+{
+    QString folder, name;
+    SplitFolderAndName(path, &folder, &name);
+    if (!FolderExists(folder.isEmpty() ? QStringLiteral(".") : folder))
+        return false;
+    QString base, extension;
+    SplitExtension(name, &base, &extension);
+    for (int n = 1; n <= kMaxUniqueTries; ++n) {
+        const QString candidate = QStringLiteral("%1%2(%3)%4").arg(folder, base).arg(n).arg(extension);
+        if (!QFileInfo::exists(candidate)) {
+            if (out)
+                *out = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool MakeTempFileName(const QString& prefix, QString* out)
+{
+    QString folder = g_strTempDir.isEmpty() ? AppPaths::WorkDir() : g_strTempDir;
+    if (!CreateFolderTree(folder))
+        return false;
+    QTemporaryFile file(folder + prefix.left(3) + QStringLiteral("XXXXXX.tmp"));
+    file.setAutoRemove(false);
+    if (!file.open())
+        return false;
+    if (out)
+        *out = file.fileName();
+    return true;
+}
+
+bool ForceDeleteFile(const QString& path)
+{
+    QFile file(path);
+    const QFileDevice::Permissions previous = file.permissions();
+    file.setPermissions(previous | QFileDevice::WriteOwner);
+    if (file.remove())
+        return true;
+    file.setPermissions(previous);
+    return false;
+}

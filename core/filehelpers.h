@@ -1,0 +1,41 @@
+#pragma once
+// Path and file helpers. Paths use '/' and folders end with '/'; a path is at most 255 CP932 bytes
+// where it goes into a fixed-width field. No function here shows a message.
+
+#include <QFileInfo>
+#include <QString>
+#include <QStringList>
+
+// Appends the separator '/' unless the path already ends with one; an empty path stays empty.
+void AddBackslash(QString& path);
+// Removes one trailing '/'; an empty path stays empty.
+void RemoveBackslash(QString& path);
+// Splits at the last '/', ignoring one trailing '/': the folder keeps its '/'.
+// Without a '/', the folder is empty and the name is the whole path.
+void SplitFolderAndName(const QString& path, QString* folder, QString* name);
+// The extension starts at the last '.' after the last '/' and keeps its dot; else it is empty.
+void SplitExtension(const QString& name, QString* base, QString* extension);
+// Case-insensitive test of the extension (given with or without its dot); a name without an
+// extension matches only an empty one.
+bool HasExtension(const QString& name, const QString& extension);
+// Copies the text after the last '/' into name and returns the length of the folder part with its '/'.
+int ExtractFileName(const QString& path, QString* name);
+// The text after the last '/' (or the whole path).
+QString GetPathFileName(const QString& path);
+// The program folder's sub-folder, ending with '/'.
+QString GetProgramSubDir(const QString& subFolder);
+
+// A file that is not a folder exists. With info, a name holding '*' or '?' matches the first file of
+// its folder that fits the pattern, and that file's information is returned.
+bool FileExists(const QString& path, QFileInfo* info = nullptr);
+// A folder exists (one trailing '/' ignored); "/" is the drive root.
+bool FolderExists(const QString& path);
+// Creates every missing folder of an absolute path; true when the folder exists at the end.
+bool CreateFolderTree(const QString& path);
+// The first free name "<folder><base>(n)<ext>" for n = 1, 2, ... 9999; false when the folder does not
+// exist or no name is free.
+bool MakeUniqueFileName(const QString& path, QString* out);
+// Creates a new empty file in the work folder named with the three-letter prefix; false on failure.
+bool MakeTempFileName(const QString& prefix, QString* out);
+// Makes the file writable and deletes it; on failure the previous permissions come back.
+bool ForceDeleteFile(const QString& path);

@@ -1,0 +1,70 @@
+#include "numbers.h"
+
+#include <cmath>
+
+namespace {
+constexpr double kTwipsPerMm = 56.7;
+constexpr qint64 kFixedPointOne = 10000;
+} // namespace
+
+quint32 BytesToKB(quint32 bytes)
+{
+    if (bytes == 0)
+        return 0;
+    if (bytes < 1024)
+        return 1;
+    return quint32((quint64(bytes) + 512) >> 10);
+}
+
+quint32 BytesToMB(quint32 bytes)
+{
+    if (bytes == 0)
+        return 0;
+    if (bytes < 0x80000)
+        return 1;
+    return quint32((quint64(bytes) + 0x80000) >> 20);
+}
+
+int MmToTwips(double millimetres)
+{
+    return int(millimetres * kTwipsPerMm);
+}
+
+int CalcChecksum(const uchar* bytes, int length)
+{
+    int sum = 0;
+    for (int i = 0; bytes && i < length; ++i)
+        sum += bytes[i];
+    return ~sum;
+}
+
+int MapRange(int srcLo, int srcHi, int dstLo, int dstHi, int value)
+{
+    if (srcLo >= srcHi)
+        return 0;
+    if (dstLo >= dstHi)
+        return dstLo;
+    const qint64 mapped = qint64(value - srcLo) * (dstHi - dstLo) / (srcHi - srcLo) + dstLo;
+    return int(qBound(qint64(dstLo), mapped, qint64(dstHi)));
+}
+
+int GetPointDistance(const QPoint& a, const QPoint& b)
+{
+    const double dx = b.x() - a.x();
+    const double dy = b.y() - a.y();
+    return int(std::sqrt(dx * dx + dy * dy));
+}
+
+QPoint MovePointTowards(const QPoint& from, const QPoint& to, int distance)
+{
+    const qint64 d = std::abs(to.x() - from.x());
+    const qint64 e = std::abs(to.y() - from.y());
+    const int g = GetPointDistance(from, to);
+    if (g == 0)
+        return from;
+    const qint64 k = qint64(distance) * kFixedPointOne / g;
+    const qint64 stepX = d * k / kFixedPointOne;
+    const qint64 stepY = e * k / kFixedPointOne;
+    return QPoint(int(to.x() >= from.x() ? from.x() + stepX : from.x() - stepX),
+                  int(to.y() >= from.y() ? from.y() + stepY : from.y() - stepY));
+}

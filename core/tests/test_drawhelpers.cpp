@@ -1,0 +1,187 @@
+#include "drawhelpers.h"
+#include "settings.h"
+
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+namespace {
+
+COLORREF pixelRef(const QImage& image, int x, int y)
+{
+    return RefFromColor(image.pixelColor(x, y));
+}
+
+QImage blank(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    return image;
+}
+
+} // namespace
+
+TEST(DrawHelpers, ColourRefsConvert)
+{
+    EXPECT_EQ(ColorFromRef(0xFF0000), QColor(0, 0, 255)); // 0x00BBGGRR: blue
+    EXPECT_EQ(RefFromColor(QColor(0x12, 0x34, 0x56)), 0x563412u);
+    EXPECT_EQ(RGB(0x12, 0x34, 0x56), 0x563412u);
+}
+
+TEST(DrawHelpers, FillBackgroundDefaultsToTheSkinColour)
+{
+    QImage image = blank(20, 10);
+    QPainter p(&image);
+    FillBackground(&p);
+    p.setClipRect(0, 0, 5, 5);
+    FillBackground(&p, 0x0000FF);
+    p.end();
+    EXPECT_EQ(pixelRef(image, 19, 9), 0xC2E6FFu);
+    EXPECT_EQ(pixelRef(image, 4, 4), 0x0000FFu);
+    EXPECT_EQ(pixelRef(image, 5, 5), 0xC2E6FFu);
+}
+
+TEST(DrawHelpers, GradientBands)
+{
+    // No solid bands: 30 bands of 10 pixels over 300; the last one 96 % of the way.
+    QImage image = blank(4, 300);
+    QPainter p(&image);
+    QRect rect(0, 0, 4, 300);
+    FillGradientRect(&p, rect, 0x000000, 0x0000C8, 0, 0);
+    p.end();
+    EXPECT_EQ(rect, QRect(0, 0, 4, 300));
+    for (int band = 0; band < 30; ++band) {
+        const int expected = 200 * (band * 10 * 100 / 300) / 100;
+        EXPECT_EQ(GetRValue(pixelRef(image, 0, band * 10)), expected) << band;
+        EXPECT_EQ(pixelRef(image, 3, band * 10 + 9), pixelRef(image, 0, band * 10)) << band;
+    }
+    EXPECT_EQ(GetRValue(pixelRef(image, 0, 299)), 192);
+
+    // Solid bands: 100 % counts as 95; the rectangle shrinks past the bands.
+    struct Case
+    {
+        int topPercent, bottomPercent;
+        QRect after;
+    } cases[] = {
+        {100, 0, QRect(0, 95, 4, 5)},
+        {10, 50, QRect(0, 10, 4, 45)},
+        {0, 16, QRect(0, 0, 4, 84)},
+    };
+    for (const Case& c : cases) {
+        QImage img = blank(4, 100);
+        QPainter q(&img);
+        QRect r(0, 0, 4, 100);
+        FillGradientRect(&q, r, 0x0000FF, 0xFF0000, c.topPercent, c.bottomPercent);
+        q.end();
+        EXPECT_EQ(r, c.after) << c.topPercent << "/" << c.bottomPercent;
+        if (c.topPercent > 0) {
+            EXPECT_EQ(pixelRef(img, 0, c.after.top() - 1), 0x0000FFu);
+        }
+        if (c.bottomPercent > 0) {
+            EXPECT_EQ(pixelRef(img, 0, c.after.bottom() + 1), 0xFF0000u);
+        }
+    }
+}
+
+TEST(DrawHelpers, GradientStaysInsideTheClipBox)
+{
+    QImage image = blank(10, 100);
+    QPainter p(&image);
+    p.setClipRect(2, 0, 3, 100);
+    QRect rect(0, 0, 10, 100);
+    FillGradientRect(&p, rect, 0xFFFFFF, 0xFFFFFF, 0, 0);
+    p.end();
+    EXPECT_EQ(rect.left(), 2);
+    EXPECT_EQ(rect.width(), 3);
+    EXPECT_EQ(pixelRef(image, 1, 50), 0u);
+    EXPECT_EQ(pixelRef(image, 2, 50), 0xFFFFFFu);
+}
+
+TEST(DrawHelpers, HeaderGradient)
+{
+    QImage image = blank(300, 31);
+    QPainter p(&image);
+    DrawHeaderGradient(&p, QRect(0, 0, 300, 30));
+    p.end();
+    EXPECT_EQ(pixelRef(image, 0, 5), RGB(235, 242, 198));
+    EXPECT_EQ(pixelRef(image, 2, 5), RGB(235, 242, 198));
+    const double f = 138.0 / 140;
+    EXPECT_EQ(pixelRef(image, 140, 5), RGB(int(235 + 20 * f), int(242 + 13 * f), int(198 + 57 * f)));
+    EXPECT_EQ(pixelRef(image, 141, 5), 0xFFFFFFu);
+    EXPECT_EQ(pixelRef(image, 299, 29), 0xFFFFFFu);
+    EXPECT_EQ(pixelRef(image, 0, 30), 0x828AA8u);
+    EXPECT_EQ(pixelRef(image, 299, 30), 0u); // the line leaves out its end point
+}
+
+TEST(DrawHelpers, BlendColor)
+{
+    struct Case
+    {
+        COLORREF a, b;
+        int weight;
+        COLORREF expected;
+    } cases[] = {
+        {0x000000, 0xFFFFFF, 128, 0x7F7F7F}, {0xFFFFFF, 0x000000, 128, 0x7F7F7F},
+        {0x102030, 0x405060, 0, 0x102030},   {0x102030, 0x405060, 256, 0x405060},
+        {0x0000FF, 0xFF0000, 64, 0x3F00BF},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BlendColor(c.a, c.b, c.weight), c.expected)
+            << std::hex << c.a << " " << c.b << " " << c.weight;
+}
+
+TEST(DrawHelpers, MakeFontUsesTheStandInFaceAndScreenResolution)
+{
+    QFont font;
+    ASSERT_TRUE(MakeFont(&font, QStringLiteral("ＭＳ Ｐゴシック"), 9, true, false));
+    EXPECT_EQ(font.family(), QStringLiteral("IPAPGothic"));
+    EXPECT_EQ(font.pixelSize(), 9 * ScreenDpiY() / 72);
+    EXPECT_EQ(font.weight(), QFont::Bold);
+    ASSERT_TRUE(MakeFontEx(&font, QStringLiteral("Sans"), 12, false, true, true, true));
+    EXPECT_EQ(font.family(), QStringLiteral("Sans"));
+    EXPECT_TRUE(font.underline());
+    EXPECT_TRUE(font.italic());
+    EXPECT_TRUE(font.fixedPitch());
+    EXPECT_EQ(SubstituteFontFace(QStringLiteral("ＭＳ 明朝")), QStringLiteral("IPAMincho"));
+}
+
+TEST(DrawHelpers, MakeFontAt96DpiGivesTwelvePixelsForNinePoints)
+{
+    if (ScreenDpiY() != 96)
+        GTEST_SKIP() << "screen is not 96 dpi";
+    QFont font;
+    MakeFont(&font, QStringLiteral("MS UI Gothic"), 9, false, false);
+    EXPECT_EQ(font.pixelSize(), 12);
+}
+
+TEST(DrawHelpers, FittingImagesIntoBoxes)
+{
+    struct Case
+    {
+        int w, h;
+        QRect box;
+        bool enlarge;
+        QRect expected;
+    } cases[] = {
+        {1600, 1200, QRect(0, 0, 200, 200), false, QRect(0, 25, 200, 150)},
+        {100, 50, QRect(0, 0, 200, 200), false, QRect(50, 75, 100, 50)},
+        {100, 50, QRect(0, 0, 200, 200), true, QRect(0, 50, 200, 100)},
+        {50, 100, QRect(10, 10, 200, 200), true, QRect(60, 10, 100, 200)},
+        {300, 100, QRect(0, 0, 0, 100), true, QRect(0, 0, 0, 100)}, // a box without width is left alone
+        {1000, 2000, QRect(5, 5, 101, 100), false, QRect(30, 5, 50, 100)},
+    };
+    for (const Case& c : cases) {
+        QRect box = c.box;
+        FitSizeInRect(c.w, c.h, box, c.enlarge);
+        EXPECT_EQ(box, c.expected) << c.w << "x" << c.h;
+        QRect box2 = c.box;
+        FitRectInRect(QRect(7, 7, c.w, c.h), box2, c.enlarge);
+        EXPECT_EQ(box2, c.expected);
+        int bw = c.box.width(), bh = c.box.height();
+        FitSize(c.w, c.h, bw, bh, c.enlarge);
+        if (c.box.width() > 0) {
+            EXPECT_EQ(bw, c.expected.width()) << c.w << "x" << c.h;
+            EXPECT_EQ(bh, c.expected.height());
+        }
+    }
+}
