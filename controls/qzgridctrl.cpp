@@ -1,5 +1,6 @@
 #include "qzgridctrl.h"
 
+#include "colorref.h"
 #include "virtualkeys.h"
 
 #include <QApplication>
@@ -8,20 +9,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
-
-namespace {
-
-QColor FromColorRef(COLORREF color)
-{
-    return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
-}
-
-COLORREF ToColorRef(const QColor& color)
-{
-    return COLORREF(color.red()) | (COLORREF(color.green()) << 8) | (COLORREF(color.blue()) << 16);
-}
-
-} // namespace
 
 QZGridCtrl::QZGridCtrl(QWidget* parent) : QTableWidget(parent)
 {
@@ -142,7 +129,7 @@ void QZGridCtrl::Cell(int property, int row1, int col1, int row2, int col2, cons
             if (property == kCellText)
                 cell->setText(value.toString());
             else if (property == kCellBackColor)
-                cell->setBackground(FromColorRef(COLORREF(value.toUInt())));
+                cell->setBackground(ColorFromRef(COLORREF(value.toUInt())));
         }
     }
 }
@@ -151,8 +138,8 @@ COLORREF QZGridCtrl::CellBackColor(int row, int col) const
 {
     const QTableWidgetItem* cell = item(row, col);
     if (!cell || cell->background().style() == Qt::NoBrush)
-        return ToColorRef(palette().color(QPalette::Base));
-    return ToColorRef(cell->background().color());
+        return RefFromColor(palette().color(QPalette::Base));
+    return RefFromColor(cell->background().color());
 }
 
 void QZGridCtrl::SetRedraw(int mode)

@@ -1,5 +1,7 @@
 #include "folderorderfile.h"
 
+#include "texthelpers.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -10,35 +12,6 @@ namespace {
 
 // The first line is read with a buffer of 200 characters.
 constexpr qsizetype kMaxLineLength = 199;
-
-// The program's integer parsing: up to nine figures; blanks, '+' and ',' skipped; '-' only first;
-// '.', CR and LF end the number; any other character gives 0.
-int ParseFigures(const QByteArray& text)
-{
-    bool negative = false;
-    bool collected = false;
-    int figures = 0;
-    qint64 value = 0;
-    for (char c : text) {
-        if (c >= '0' && c <= '9') {
-            if (figures == 9)
-                break;
-            value = value * 10 + (c - '0');
-            ++figures;
-            collected = true;
-        } else if (c == '-' && !collected) {
-            negative = true;
-            collected = true;
-        } else if (c == ' ' || c == '+' || c == ',') {
-            continue;
-        } else if (c == '.' || c == '\r' || c == '\n') {
-            break;
-        } else {
-            return 0;
-        }
-    }
-    return int(negative ? -value : value);
-}
 
 } // namespace
 
@@ -52,7 +25,7 @@ int Parse(const QByteArray& bytes)
 {
     qsizetype end = bytes.indexOf('\n');
     QByteArray line = bytes.left(end < 0 ? kMaxLineLength : qMin(end, kMaxLineLength));
-    return ParseFigures(line);
+    return ParseInt(QString::fromLatin1(line));
 }
 
 bool Read(const QString& folder, int* order)
