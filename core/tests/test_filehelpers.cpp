@@ -1,0 +1,145 @@
+#include "filehelpers.h"
+#include "namedlock.h"
+#include "sandbox.h"
+#include "settings.h"
+#include "syshelpers.h"
+#include "testhelpers.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+TEST(FileHelpers, SplittingPaths)
+{
+    struct Case
+    {
+        QString path, folder, name;
+    } splits[] = {
+        {"/a/b/c.jpg", "/a/b/", "c.jpg"},         {"/a/b/", "/a/", "b"}, {"name", "", "name"},
+        {"/ソフト/表.jpg", "/ソフト/", "表.jpg"}, {"/", "", ""},
+    };
+    for (const Case& c : splits) {
+        QString folder = "x", name = "x";
+        SplitFolderAndName(c.path, &folder, &name);
+        EXPECT_EQ(folder, c.folder) << c.path.toStdString();
+        EXPECT_EQ(name, c.name) << c.path.toStdString();
+    }
+
+    struct Ext
+    {
+        QString name, base, ext;
+    } exts[] = {
+        {"/x/a.b/file", "/x/a.b/file", ""}, {"p.JPG", "p", ".JPG"}, {"a.tar.gz", "a.tar", ".gz"},
+        {".hidden", "", ".hidden"},         {"noext", "noext", ""},
+    };
+    for (const Ext& e : exts) {
+        QString base, ext;
+        SplitExtension(e.name, &base, &ext);
+        EXPECT_EQ(base, e.base) << e.name.toStdString();
+        EXPECT_EQ(ext, e.ext) << e.name.toStdString();
+    }
+
+    const std::tuple<QString, QString, bool> has[] = {
+        {"a.JPG", ".jpg", true}, {"a.JPG", "jpg", true}, {"a", "", true},      {"a", "jpg", false},
+        {"a.jpg", "", false},    {"/d.x/a", "x", false}, {"/d.x/a", "", true}, {"a.jpeg", "jpg", false},
+    };
+    for (const auto& [name, ext, expected] : has)
+        EXPECT_EQ(HasExtension(name, ext), expected) << name.toStdString() << " " << ext.toStdString();
+
+    QString name;
+    EXPECT_EQ(ExtractFileName("/a/bc/d.jpg", &name), 6);
+    EXPECT_EQ(name, QStringLiteral("d.jpg"));
+    EXPECT_EQ(ExtractFileName("d.jpg", &name), 0);
+    EXPECT_EQ(name, QStringLiteral("d.jpg"));
+    EXPECT_EQ(GetPathFileName("/a/b"), QStringLiteral("b"));
+
+    QString p = "/a";
+    AddBackslash(p);
+    AddBackslash(p);
+    EXPECT_EQ(p, QStringLiteral("/a/"));
+    RemoveBackslash(p);
+    EXPECT_EQ(p, QStringLiteral("/a"));
+    QString empty;
+    AddBackslash(empty);
+    RemoveBackslash(empty);
+    EXPECT_TRUE(empty.isEmpty());
+}
+
+TEST(FileHelpers, FilesAndFolders)
+{
+    const QString dir = TestSandbox::NewFolder("files");
+    writeFile(dir + "p.jpg", "x");
+    writeFile(dir + "p(1).jpg", "x");
+    QDir().mkpath(dir + "sub");
+
+    EXPECT_TRUE(FileExists(dir + "p.jpg"));
+    EXPECT_FALSE(FileExists(dir + "sub"));
+    EXPECT_FALSE(FileExists(dir + "none.jpg"));
+    EXPECT_FALSE(FileExists(QString()));
+    QFileInfo info;
+    EXPECT_TRUE(FileExists(dir + "p(*.jpg", &info));
+    EXPECT_EQ(info.fileName(), QStringLiteral("p(1).jpg"));
+    EXPECT_FALSE(FileExists(dir + "q*.jpg", &info));
+
+    EXPECT_TRUE(FolderExists(dir));
+    EXPECT_TRUE(FolderExists(dir + "sub"));
+    EXPECT_TRUE(FolderExists("/"));
+    EXPECT_FALSE(FolderExists("a"));
+    EXPECT_FALSE(FolderExists(dir + "p.jpg"));
+
+    QString unique;
+    ASSERT_TRUE(MakeUniqueFileName(dir + "p.jpg", &unique));
+    EXPECT_EQ(unique, dir + "p(2).jpg");
+    ASSERT_TRUE(MakeUniqueFileName(dir + "free.jpg", &unique));
+    EXPECT_EQ(unique, dir + "free(1).jpg"); // numbering starts at 1 even for a free name
+    EXPECT_FALSE(MakeUniqueFileName(dir + "missing/p.jpg", &unique));
+
+    const QString deep = dir + QStringLiteral("一/二/三/");
+    EXPECT_TRUE(CreateFolderTree(deep));
+    EXPECT_TRUE(QFileInfo(deep).isDir());
+    EXPECT_TRUE(CreateFolderTree(deep));
+    EXPECT_FALSE(CreateFolderTree("relative/path"));
+    EXPECT_FALSE(CreateFolderTree(dir + "p.jpg/below")); // a file in the way
+
+    writeFile(dir + "ro.tmp", "x");
+    QFile::setPermissions(dir + "ro.tmp", QFile::ReadOwner);
+    EXPECT_TRUE(ForceDeleteFile(dir + "ro.tmp"));
+    EXPECT_FALSE(QFile::exists(dir + "ro.tmp"));
+    EXPECT_FALSE(ForceDeleteFile(dir + "ro.tmp"));
+}
+
+TEST(FileHelpers, TempFilesGoIntoTheWorkFolder)
+{
+    QString a, b;
+    ASSERT_TRUE(MakeTempFileName("img", &a));
+    ASSERT_TRUE(MakeTempFileName("img", &b));
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(QFileInfo(a).fileName().startsWith("img"));
+    EXPECT_EQ(QFileInfo(a).size(), 0);
+    const QString work =
+        g_strTempDir.isEmpty() ? QString::fromLocal8Bit(qgetenv("TOVIK_WORK_DIR")) : g_strTempDir;
+    EXPECT_TRUE(a.startsWith(QDir::cleanPath(work))) << a.toStdString();
+    QFile::remove(a);
+    QFile::remove(b);
+}
+
+TEST(SysHelpers, ErrorTextsAndLocks)
+{
+    QString text = "kept";
+    EXPECT_GT(GetSystemErrorText(ENOENT, &text), 0);
+    EXPECT_NE(text, QStringLiteral("kept"));
+    text = "kept";
+    EXPECT_EQ(GetSystemErrorText(999999, &text), 0);
+    EXPECT_EQ(text, QStringLiteral("kept"));
+
+    QMutex mutex;
+    {
+        CNamedLock lock(&mutex, true);
+        EXPECT_TRUE(lock.IsLocked());
+        CNamedLock other(&mutex);
+        EXPECT_FALSE(other.Lock(0, "second"));
+        EXPECT_TRUE(lock.Unlock("first"));
+        EXPECT_TRUE(other.Lock(0, "second"));
+    } // both released here
+    EXPECT_TRUE(mutex.tryLock());
+    mutex.unlock();
+}
