@@ -2,54 +2,12 @@
 
 #include <QApplication>
 #include <QPalette>
-#include <cmath>
 
 namespace KitPaint {
 
-COLORREF Blend(COLORREF a, COLORREF b, int weight)
-{
-    COLORREF out = 0;
-    for (int shift = 0; shift <= 16; shift += 8) {
-        const int ca = int((a >> shift) & 0xFF);
-        const int cb = int((b >> shift) & 0xFF);
-        const int v = ca + int(std::floor(double(cb - ca) * weight / 256.0));
-        out |= COLORREF(v & 0xFF) << shift;
-    }
-    return out;
-}
-
-COLORREF SkinColor(int n)
-{
-    static const COLORREF defaults[5] = {0xC2E6FF, 0xD3E8F9, 0x92A6DB, 0x003965, 0x727F9C};
-    return n >= 1 && n <= 5 ? defaults[n - 1] : defaults[0];
-}
-
 COLORREF ButtonFace()
 {
-    return Ref(QApplication::palette().color(QPalette::Button));
-}
-
-void Line(QPainter& p, int x1, int y1, int x2, int y2, COLORREF c)
-{
-    const int dx = (x2 > x1) - (x2 < x1);
-    const int dy = (y2 > y1) - (y2 < y1);
-    const QColor color = Color(c);
-    if (dy == 0) {
-        if (dx > 0)
-            p.fillRect(QRect(x1, y1, x2 - x1, 1), color);
-        else if (dx < 0)
-            p.fillRect(QRect(x2 + 1, y1, x1 - x2, 1), color);
-        return;
-    }
-    if (dx == 0) {
-        if (dy > 0)
-            p.fillRect(QRect(x1, y1, 1, y2 - y1), color);
-        else
-            p.fillRect(QRect(x1, y2 + 1, 1, y1 - y2), color);
-        return;
-    }
-    for (int x = x1, y = y1; x != x2 && y != y2; x += dx, y += dy)
-        p.fillRect(QRect(x, y, 1, 1), color);
+    return RefFromColor(QApplication::palette().color(QPalette::Button));
 }
 
 void Polyline(QPainter& p, std::initializer_list<QPoint> pts, COLORREF c)
@@ -66,7 +24,7 @@ void FrameRect(QPainter& p, int l, int t, int r, int b, COLORREF c)
 {
     if (r <= l || b <= t)
         return;
-    const QColor color = Color(c);
+    const QColor color = ColorFromRef(c);
     p.fillRect(QRect(l, t, r - l, 1), color);
     p.fillRect(QRect(l, b - 1, r - l, 1), color);
     p.fillRect(QRect(l, t, 1, b - t), color);
@@ -91,41 +49,6 @@ void Blt(QPainter& p, int x, int y, int w, int h, const QImage& skin, int sx, in
     }
     p.drawImage(QRect(x, y, w, h), skin, QRect(sx, sy, sw, sh));
     p.setCompositionMode(old);
-}
-
-void FillGradientRect(QPainter& p, QRect& rect, COLORREF top, COLORREF bottom, int topPercent,
-                      int bottomPercent)
-{
-    QRect area = rect;
-    if (p.hasClipping())
-        area &= p.clipBoundingRect().toAlignedRect();
-    if (area.isEmpty())
-        return;
-    int l = rect.left(), t = rect.top(), r = rect.left() + rect.width(), b = rect.top() + rect.height();
-    if (topPercent > 0) {
-        const int band = (b - t) * std::min(topPercent, 95) / 100;
-        FillRect(p, area.left(), t, area.left() + area.width(), t + band, top);
-        t += band;
-    }
-    if (bottomPercent > 0) {
-        const int band = (b - t) * std::min(bottomPercent, 95) / 100;
-        FillRect(p, area.left(), b - band, area.left() + area.width(), b, bottom);
-        b -= band;
-    }
-    l = area.left();
-    r = area.left() + area.width();
-    rect = QRect(l, t, r - l, b - t);
-    const int height = b - t;
-    if (height <= 0)
-        return;
-    const int step = std::max(1, height / 30);
-    const int r1 = int(top & 0xFF), g1 = int((top >> 8) & 0xFF), b1 = int((top >> 16) & 0xFF);
-    const int r2 = int(bottom & 0xFF), g2 = int((bottom >> 8) & 0xFF), b2 = int((bottom >> 16) & 0xFF);
-    for (int y = t; y < b; y += step) {
-        const int pct = (y - t) * 100 / height;
-        const QColor c(r1 + (r2 - r1) * pct / 100, g1 + (g2 - g1) * pct / 100, b1 + (b2 - b1) * pct / 100);
-        p.fillRect(QRect(l, y, r - l, std::min(step, b - y)), c);
-    }
 }
 
 void DrawFocusRect(QPainter& p, const QRect& rect)

@@ -9,7 +9,6 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QScreen>
 #include <QTimer>
 
 namespace {
@@ -33,7 +32,7 @@ COLORREF ParentPixel(QWidget* parent, QPoint pt)
     if (!parent || !parent->rect().contains(pt))
         return KitPaint::ButtonFace();
     const QImage pixel = parent->grab(QRect(pt, QSize(1, 1))).toImage();
-    return pixel.isNull() ? KitPaint::ButtonFace() : KitPaint::Ref(pixel.pixelColor(0, 0));
+    return pixel.isNull() ? KitPaint::ButtonFace() : RefFromColor(pixel.pixelColor(0, 0));
 }
 
 QZButton::QZButton(QWidget* parent) : QAbstractButton(parent)
@@ -111,11 +110,7 @@ void QZButton::SetBkColor(COLORREF color)
 
 void QZButton::SetButtonFont(int points, const QString& face, BOOL bold)
 {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const int dpi = screen ? int(screen->logicalDotsPerInchY()) : 96;
-    m_font = QFont(face);
-    m_font.setPixelSize(std::max(1, (points * dpi + 36) / 72));
-    m_font.setWeight(bold ? QFont::Bold : QFont::Normal);
+    MakeFont(&m_font, face, points, bold, false);
     setFont(m_font);
     Redraw(false);
 }
@@ -365,7 +360,7 @@ void QZButton::DrawCaption(QPainter& dc, int x, int y, const QRect& item, const 
         KitPaint::DrawDisabledText(dc, area, Qt::TextShowMnemonic, text);
         return;
     }
-    dc.setPen(KitPaint::Color(m_clrText));
+    dc.setPen(ColorFromRef(m_clrText));
     dc.drawText(area, Qt::TextShowMnemonic, text);
 }
 

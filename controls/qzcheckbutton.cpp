@@ -3,7 +3,7 @@
 QZCheckButton::QZCheckButton(QWidget* parent) : QZButton(parent)
 {
     m_nKind = KindCheck;
-    SetButtonFont(10, QStringLiteral("ＭＳ　Ｐゴシック"), false);
+    SetButtonFont(10, QStringLiteral("ＭＳ Ｐゴシック"), false);
 }
 
 void QZCheckButton::AttachSkin(QZSkinBitmap* skin, int style)

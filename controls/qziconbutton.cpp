@@ -48,7 +48,7 @@ void QZIconButton::DrawItem(QPainter& dc, const QRect& item, unsigned state)
     const bool pressed = state & ODS_SELECTED;
     if (pressed) {
         dc.save();
-        dc.setPen(KitPaint::Color(0x808080));
+        dc.setPen(ColorFromRef(0x808080));
         dc.setBrush(Qt::NoBrush);
         dc.drawEllipse(QRect(0, 1, kSize - 1, kSize - 2));
         dc.restore();

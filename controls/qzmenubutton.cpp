@@ -82,12 +82,11 @@ void QZMenuButton::DrawItem(QPainter& dc, const QRect& item, unsigned state)
     if (m_bShowCaption)
         DrawCaption(dc, x + shift, y + shift, item, caption, disabled);
     if (m_bDropMark) {
-        QFont mark(QStringLiteral("ＭＳ　ゴシック"));
-        mark.setPixelSize(11);
-        mark.setFixedPitch(true);
+        QFont mark;
+        MakeFont(&mark, QStringLiteral("ＭＳ ゴシック"), 8, false, true);
         dc.save();
         dc.setFont(mark);
-        dc.setPen(KitPaint::Color(disabled ? 0x808080 : 0));
+        dc.setPen(ColorFromRef(disabled ? 0x808080 : 0));
         const int mx = m_bFramed ? w - 14 : w - 12;
         const int my = (m_bFramed ? h / 2 - 4 : h / 2 - 5) + shift;
         dc.drawText(QRect(mx, my, w - mx, h - my), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("▼"));

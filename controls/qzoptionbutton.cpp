@@ -37,7 +37,7 @@ QWidget* NextTabItem(QWidget* from, bool forward)
 QZOptionButton::QZOptionButton(QWidget* parent) : QZButton(parent)
 {
     m_nKind = KindOption;
-    SetButtonFont(10, QStringLiteral("ＭＳ　Ｐゴシック"), false);
+    SetButtonFont(10, QStringLiteral("ＭＳ Ｐゴシック"), false);
 }
 
 void QZOptionButton::AttachSkin(QZSkinBitmap* skin, int style)

@@ -19,7 +19,7 @@ constexpr int kFocusRow = 156;
 QZPushButton::QZPushButton(QWidget* parent) : QZButton(parent)
 {
     m_nKind = KindPush;
-    SetButtonFont(10, QStringLiteral("ＭＳ　Ｐゴシック"), false);
+    SetButtonFont(10, QStringLiteral("ＭＳ Ｐゴシック"), false);
 }
 
 void QZPushButton::AttachSkin(QZSkinBitmap* skin, int style)

@@ -4,7 +4,6 @@
 
 #include <QCursor>
 
-using KitPaint::Blend;
 using KitPaint::Line;
 using KitPaint::Polyline;
 using KitPaint::SetPixel;
@@ -18,7 +17,7 @@ constexpr COLORREF kEdgeShadow = 0x96989C;
 QZToolButton::QZToolButton(QWidget* parent) : QZButton(parent)
 {
     m_nKind = KindTool;
-    SetButtonFont(10, QStringLiteral("ＭＳ　Ｐゴシック"), false);
+    SetButtonFont(10, QStringLiteral("ＭＳ Ｐゴシック"), false);
 }
 
 bool QZToolButton::Create(const QString& caption, const QRect& rect, QWidget* parent, int id)
@@ -103,7 +102,7 @@ void QZToolButton::DrawFace(QPainter& dc, int w, int h) const
     if (!m_bFramed) {
         if (m_bGradient) {
             QRect r(0, 0, w, h);
-            KitPaint::FillGradientRect(dc, r, m_clrFill, m_clrFill2, kGradientBand, kGradientBand);
+            FillGradientRect(&dc, r, m_clrFill, m_clrFill2, kGradientBand, kGradientBand);
         } else {
             KitPaint::FillRect(dc, 0, 0, w, h, back);
         }
@@ -111,7 +110,7 @@ void QZToolButton::DrawFace(QPainter& dc, int w, int h) const
     }
     if (m_bGradient) {
         QRect r(0, 0, w, h);
-        KitPaint::FillGradientRect(dc, r, m_clrFill, m_clrFill2, kGradientBand, kGradientBand);
+        FillGradientRect(&dc, r, m_clrFill, m_clrFill2, kGradientBand, kGradientBand);
     } else {
         KitPaint::FillRect(dc, 2, 2, w - 2, h - 2, m_clrFill);
     }
@@ -123,10 +122,10 @@ void QZToolButton::DrawFace(QPainter& dc, int w, int h) const
                             QPoint(w - 1, h - 1), QPoint(w - 2, h - 1), QPoint(w - 1, h - 2)})
         SetPixel(dc, p.x(), p.y(), back);
     const COLORREF endFill = m_bGradient ? m_clrFill2 : m_clrFill;
-    const COLORREF top128 = Blend(m_clrFrame, m_clrFill, 128);
-    const COLORREF top200 = Blend(m_clrFrame, m_clrFill, 200);
-    const COLORREF bottom128 = Blend(m_clrFrame, endFill, 128);
-    const COLORREF bottom200 = Blend(m_clrFrame, endFill, 200);
+    const COLORREF top128 = BlendColor(m_clrFrame, m_clrFill, 128);
+    const COLORREF top200 = BlendColor(m_clrFrame, m_clrFill, 200);
+    const COLORREF bottom128 = BlendColor(m_clrFrame, endFill, 128);
+    const COLORREF bottom200 = BlendColor(m_clrFrame, endFill, 200);
     SetPixel(dc, 2, 2, top128);
     SetPixel(dc, w - 3, 2, top128);
     for (const QPoint& p : {QPoint(3, 2), QPoint(2, 3), QPoint(w - 4, 2), QPoint(w - 3, 3)})
@@ -150,7 +149,7 @@ void QZToolButton::DrawHover(QPainter& dc, int w, int h, int edgeEnd) const
     } else {
         dc.save();
         dc.setRenderHint(QPainter::Antialiasing, false);
-        dc.setPen(KitPaint::Color(m_clrFrame));
+        dc.setPen(ColorFromRef(m_clrFrame));
         dc.setBrush(Qt::NoBrush);
         dc.drawRoundedRect(QRect(1, 1, w - 3, h - 3), m_nRadius / 2.0, m_nRadius / 2.0);
         dc.restore();

@@ -31,7 +31,7 @@ void Shot(QPainter& sheet, QWidget* w, QPoint at, bool hover = false)
 QImage Sheet(QSize size)
 {
     QImage img(size, QImage::Format_RGB32);
-    img.fill(KitPaint::Color(0xF9E8D3));
+    img.fill(ColorFromRef(0xF9E8D3));
     return img;
 }
 
