@@ -23,29 +23,36 @@ MsgBoxHandler SetMsgBoxHandler(MsgBoxHandler handler)
 
 QList<int> MsgBoxButtonResults(unsigned type)
 {
-    switch (type & MB_TYPEMASK) {
-    case MB_OKCANCEL:
-        return {IDOK, IDCANCEL};
-    case MB_ABORTRETRYIGNORE:
-        return {IDABORT, IDRETRY, IDIGNORE};
-    case MB_YESNOCANCEL:
-        return {IDYES, IDNO, IDCANCEL};
-    case MB_YESNO:
-        return {IDYES, IDNO};
-    case MB_RETRYCANCEL:
+    // The first matching test wins, as the message box tells its button sets apart.
+    const unsigned t = type & MB_TYPEMASK;
+    if (t == MB_QZCUSTOM)
+        return {IDQZBUTTON1, IDQZBUTTON2, IDQZBUTTON3};
+    if ((t & 0x5) == 0x5)
         return {IDRETRY, IDCANCEL};
-    case MB_QZCUSTOM:
-        return {1, 2, 3};
-    default:
-        return {IDOK};
-    }
+    if (t & 0x4)
+        return {IDYES, IDNO};
+    if ((t & 0x3) == 0x3)
+        return {IDYES, IDNO, IDCANCEL};
+    if (t & 0x2)
+        return {IDABORT, IDRETRY, IDIGNORE};
+    if (t & 0x1)
+        return {IDOK, IDCANCEL};
+    return {IDOK};
 }
 
-int DefaultMsgBoxResult(unsigned type)
+int DefaultMsgBoxResult(unsigned type, const QStringList& buttons)
 {
     const QList<int> results = MsgBoxButtonResults(type);
-    const int index = int((type & MB_DEFMASK) >> 8);
-    return results.value(index, results.first());
+    bool present[3] = {true, results.size() >= 2, results.size() >= 3};
+    if ((type & MB_TYPEMASK) == MB_QZCUSTOM) {
+        present[1] = !buttons.value(1).isEmpty();
+        present[2] = !buttons.value(2).isEmpty();
+    }
+    if ((type & MB_DEFBUTTON3) && present[2])
+        return results[2];
+    if ((type & MB_DEFBUTTON2) && present[1])
+        return results[1];
+    return results.first();
 }
 
 int AppMsgBox(QObject* owner, const QString& text, const QString& caption, unsigned type, const QString& icon,
@@ -67,5 +74,5 @@ int AppMsgBox(QObject* owner, const QString& text, const QString& caption, unsig
     if (handler)
         return handler(request);
     std::fprintf(stderr, "[%s] %s\n", qPrintable(request.caption), qPrintable(request.text));
-    return DefaultMsgBoxResult(type);
+    return DefaultMsgBoxResult(type, buttons);
 }

@@ -10,17 +10,21 @@
 
 class QObject;
 
-// Custom type: three buttons with the caller's captions; the result is 1, 2 or 3 for the button chosen.
-constexpr unsigned MB_QZCUSTOM = 0x7;
+// Custom type (all four low bits set): up to three buttons with the caller's captions; the result is
+// 257, 258 or 259 for the button chosen. An empty second or third caption hides that button.
+constexpr unsigned MB_QZCUSTOM = 0xF;
+constexpr int IDQZBUTTON1 = 257;
+constexpr int IDQZBUTTON2 = 258;
+constexpr int IDQZBUTTON3 = 259;
 
 struct MsgBoxRequest
 {
-    QObject* owner = nullptr;   // a QWidget when there is a window to centre on
+    QObject* owner = nullptr; // a QWidget when there is a window to centre on
     QString text;
-    QString caption;            // already defaulted to the application name
+    QString caption; // already defaulted to the application name
     unsigned type = MB_OK;
-    QString icon;               // resource path of a custom icon, or empty
-    QStringList buttons;        // the three captions of the custom type
+    QString icon;        // resource path of a custom icon, or empty
+    QStringList buttons; // the three captions of the custom type
 };
 
 using MsgBoxHandler = std::function<int(const MsgBoxRequest&)>;
@@ -37,7 +41,8 @@ inline int AppMsgBox(const QString& text, const QString& caption = QString(), un
     return AppMsgBox(nullptr, text, caption, type);
 }
 
-// The result the default button of a box of this type gives (MB_DEFBUTTONn picks among its buttons).
-int DefaultMsgBoxResult(unsigned type);
-// The results of the buttons of a box of this type, in display order.
+// The result the default button of a box of this type gives (MB_DEFBUTTONn picks among its buttons;
+// for the custom type, among the buttons whose captions are given).
+int DefaultMsgBoxResult(unsigned type, const QStringList& buttons = QStringList());
+// The results of the buttons of a box of this type, in display order (for the custom type all three).
 QList<int> MsgBoxButtonResults(unsigned type);

@@ -1,4 +1,5 @@
 #include "appmsgbox.h"
+#include "qzmsgbox.h"
 
 #include <QApplication>
 
@@ -6,5 +7,6 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ゾルペッタ"));
+    QZInstallMsgBox();
     return 0;
 }

@@ -15,5 +15,5 @@ int CMsgRecorder::handle(const MsgBoxRequest& request)
     m_messages.append(request);
     if (!m_answers.isEmpty())
         return m_answers.takeFirst();
-    return DefaultMsgBoxResult(request.type);
+    return DefaultMsgBoxResult(request.type, request.buttons);
 }
