@@ -1,12 +1,13 @@
 #include "qzmsgbox.h"
 
 #include "drawhelpers.h"
+#include "qzcommand.h"
+#include "qztoolbutton.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QPainter>
-#include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 #include <QThread>
@@ -59,21 +60,6 @@ protected:
         QPainter p(this);
         p.setPen(Qt::black);
         p.drawText(rect(), kTextFlags, text);
-    }
-};
-
-// Stand-in for the kit's framed tool button until the message box moves onto it.
-class MsgButton : public QPushButton
-{
-public:
-    MsgButton(QWidget* parent) : QPushButton(parent)
-    {
-        setAutoDefault(false);
-        QPalette pal = palette();
-        pal.setColor(QPalette::Button, ColorFromRef(kButtonBack));
-        pal.setColor(QPalette::ButtonText, ColorFromRef(kButtonText));
-        pal.setColor(QPalette::Dark, ColorFromRef(kButtonFrame));
-        setPalette(pal);
     }
 };
 
@@ -143,12 +129,29 @@ QZMsgBoxDlg::QZMsgBoxDlg(QWidget* parent) : QDialog(parent)
     m_textWidget->setObjectName(QStringLiteral("msgtext"));
     const int ids[3] = {IDC_BUTTON1, IDC_BUTTON2, IDC_BUTTON3};
     for (int i = 0; i < 3; ++i) {
-        m_buttons[i] = new MsgButton(this);
-        m_buttons[i]->setObjectName(QStringLiteral("button%1").arg(i + 1));
-        m_buttons[i]->resize(kButtonWidth, kButtonHeight);
-        const int id = ids[i];
-        connect(m_buttons[i], &QAbstractButton::clicked, this, [this, id] { OnCommand(id); });
+        auto* button = new QZToolButton(this);
+        button->setObjectName(QStringLiteral("button%1").arg(i + 1));
+        button->resize(kButtonWidth, kButtonHeight);
+        SetDlgCtrlID(button, ids[i]);
+        button->SetBkColor(kButtonBack);
+        button->SetTextColor(kButtonText);
+        button->SetFramed(1);
+        button->SetFrameColor(kButtonFrame);
+        button->SetHoverEdge(0);
+        button->SetFocusRect(1);
+        m_buttons[i] = button;
     }
+}
+
+bool QZMsgBoxDlg::event(QEvent* event)
+{
+    if (event->type() == QZCommandEvent::Type()) {
+        const auto* command = static_cast<QZCommandEvent*>(event);
+        if (command->code() == BN_CLICKED)
+            OnCommand(command->id());
+        return true;
+    }
+    return QDialog::event(event);
 }
 
 bool QZMsgBoxDlg::OnInitDialog()

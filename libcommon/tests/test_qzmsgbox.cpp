@@ -35,6 +35,7 @@ Shown showBox(unsigned type, const QStringList& custom = {})
         shown.captions << button->text();
         dlg.setResult(-99);
         button->click();
+        QCoreApplication::sendPostedEvents(); // the button posts its command to the box
         shown.results << dlg.result();
     }
     return shown;
