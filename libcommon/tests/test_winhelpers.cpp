@@ -1,0 +1,72 @@
+#include "qztoolbutton.h"
+#include "winhelpers.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+TEST(WinHelpers, EnterMovesTheFocusLikeTab)
+{
+    QDialog dialog;
+    auto* first = new QLineEdit(&dialog);
+    auto* second = new QLineEdit(&dialog);
+    auto* third = new QLineEdit(&dialog);
+    second->move(0, 30);
+    third->move(0, 60);
+    InstallEnterToTab(&dialog);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    first->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), first);
+
+    QTest::keyClick(first, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), second);
+    QTest::keyClick(second, Qt::Key_Enter);
+    EXPECT_EQ(QApplication::focusWidget(), third);
+    QTest::keyClick(third, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), second);
+    QTest::keyClick(second, Qt::Key_A);
+    EXPECT_EQ(second->text(), QStringLiteral("a"));
+}
+
+TEST(WinHelpers, TextsRectsAndTreePaths)
+{
+    QWidget parent;
+    parent.resize(300, 200);
+    auto* edit = new QLineEdit(QStringLiteral("  12.5mm "), &parent);
+    EXPECT_EQ(GetTrimmedWindowText(edit), QStringLiteral("12.5mm"));
+    edit->setText(QStringLiteral(" 1,234.5 "));
+    EXPECT_DOUBLE_EQ(GetWindowReal(edit), 1234.5);
+
+    auto* left = new QWidget(&parent);
+    left->setGeometry(0, 0, 50, 200);
+    auto* top = new QWidget(&parent);
+    top->setGeometry(50, 0, 250, 30);
+    EXPECT_EQ(GetRectBetween(&parent, left, top, nullptr, nullptr, 2, 3, 4, 5), QRect(52, 33, 244, 162));
+    EXPECT_EQ(GetChildRect(top), QRect(50, 0, 250, 30));
+    EXPECT_EQ(FindTopLevelWindow(edit), &parent);
+
+    QTreeWidget tree;
+    auto* root = new QTreeWidgetItem(&tree, {QStringLiteral("工事")});
+    auto* child = new QTreeWidgetItem(root, {QStringLiteral("施工状況")});
+    tree.setCurrentItem(child);
+    EXPECT_EQ(GetTreeItemPath(&tree), QStringLiteral("工事/施工状況/"));
+    EXPECT_EQ(GetTreeItemPath(&tree, root), QStringLiteral("工事/"));
+}
+
+TEST(WinHelpers, StandardToolButtonLook)
+{
+    QZToolButton button;
+    SetupToolButton(&button, 0x92A6DB, 0x727F9C, 1, 1, 0xFFFFFF, 0x98D7FF);
+    EXPECT_EQ(button.m_clrText, 0x333333u);
+    EXPECT_EQ(button.m_clrFrame, 0x727F9Cu);
+    EXPECT_TRUE(button.m_bFramed);
+    EXPECT_TRUE(button.m_bGradient);
+    EXPECT_TRUE(button.m_bHoverEdge);
+    EXPECT_EQ(button.m_clrFill2, 0x98D7FFu);
+    SetupToolButton(&button, 0xD3E8F9, 0x727F9C, 0, 0, 0xFFFFFF, 0xFFFFFF);
+    EXPECT_FALSE(button.m_bHoverEdge);
+}

@@ -1,0 +1,153 @@
+#include "winhelpers.h"
+
+#include "qztoolbutton.h"
+#include "texthelpers.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QTreeWidget>
+
+namespace {
+
+constexpr COLORREF kToolCaption = 0x333333;
+constexpr int kToolIconSize = 16;
+constexpr int kRealTextChars = 19;
+
+class EnterToTabFilter : public QObject
+{
+public:
+    explicit EnterToTabFilter(QWidget* dialog) : QObject(dialog), m_dialog(dialog)
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || widget->window() != m_dialog)
+            return false;
+        return EnterToTab(static_cast<QKeyEvent*>(event));
+    }
+
+private:
+    QWidget* m_dialog;
+};
+
+} // namespace
+
+void SetupToolButton(QZToolButton* button, COLORREF back, COLORREF frame, BOOL framed, BOOL gradient,
+                     COLORREF fill, COLORREF fill2, const QString& iconName)
+{
+    if (!button)
+        return;
+    button->m_bShowCaption = 1;
+    button->SetTextColor(kToolCaption);
+    button->SetBkColor(back);
+    button->SetFrameColor(frame);
+    button->SetFramed(framed);
+    button->SetGradient(gradient);
+    button->SetFillColor(fill);
+    button->SetFillColor2(fill2);
+    button->SetHoverEdge(framed);
+    if (!iconName.isEmpty())
+        button->LoadIcon(iconName, kToolIconSize, kToolIconSize, button->m_nIconPos);
+    button->update();
+}
+
+bool EnterToTab(QKeyEvent* event)
+{
+    if (!event || (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter))
+        return false;
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus)
+        return true;
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    const int key = shift ? Qt::Key_Backtab : Qt::Key_Tab;
+    const Qt::KeyboardModifiers modifiers = shift ? Qt::ShiftModifier : Qt::NoModifier;
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+    QApplication::sendEvent(focus, &press);
+    QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : focus, &release);
+    return true;
+}
+
+void InstallEnterToTab(QWidget* dialog)
+{
+    if (dialog)
+        new EnterToTabFilter(dialog);
+}
+
+QString GetTrimmedWindowText(const QWidget* widget)
+{
+    if (!widget)
+        return QString();
+    if (const auto* combo = qobject_cast<const QComboBox*>(widget))
+        return combo->currentText().trimmed();
+    const QVariant text = widget->property("text");
+    if (text.isValid())
+        return text.toString().trimmed();
+    return widget->windowTitle().trimmed();
+}
+
+double GetWindowReal(const QWidget* widget)
+{
+    return ParseReal(GetTrimmedWindowText(widget).left(kRealTextChars));
+}
+
+QRect GetChildRect(const QWidget* widget)
+{
+    return widget ? widget->geometry() : QRect();
+}
+
+void InvalidateChild(QWidget* parent, const QWidget* child, BOOL)
+{
+    if (parent && child)
+        parent->update(child->geometry());
+}
+
+QWidget* FindTopLevelWindow(QWidget* widget)
+{
+    return widget ? widget->window() : nullptr;
+}
+
+QRect GetRectBetween(const QWidget* parent, const QWidget* left, const QWidget* top, const QWidget* right,
+                     const QWidget* bottom, int ml, int mt, int mr, int mb)
+{
+    if (!parent)
+        return QRect();
+    const QRect client = parent->rect();
+    int l = left ? left->geometry().x() + left->width() : client.left();
+    int t = top ? top->geometry().y() + top->height() : client.top();
+    int r = right ? right->geometry().x() : client.left() + client.width();
+    int b = bottom ? bottom->geometry().y() : client.top() + client.height();
+    l += ml;
+    t += mt;
+    r -= mr;
+    b -= mb;
+    return QRect(l, t, r - l, b - t);
+}
+
+QString BrowseForFolder(QWidget* owner, const QString& initialFolder, const QString& title)
+{
+    const QString caption = title.isEmpty() ? QStringLiteral("フォルダを選んで下さい") : title;
+    QString chosen =
+        QFileDialog::getExistingDirectory(owner, caption, initialFolder, QFileDialog::ShowDirsOnly);
+    if (!chosen.isEmpty() && !chosen.endsWith('/'))
+        chosen += '/';
+    return chosen;
+}
+
+QString GetTreeItemPath(const QTreeWidget* tree, const QTreeWidgetItem* item)
+{
+    if (!item && tree)
+        item = tree->currentItem();
+    QString path;
+    for (; item; item = item->parent())
+        path.prepend(item->text(0) + '/');
+    return path;
+}

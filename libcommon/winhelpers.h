@@ -1,0 +1,48 @@
+#pragma once
+// Small window helpers shared by the dialogs and panes.
+
+#include "wintypes.h"
+
+#include <QRect>
+#include <QString>
+
+class QKeyEvent;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QWidget;
+class QZToolButton;
+
+// The standard tool-button look: caption shown in 0x333333, the given background, frame and face
+// colours, the raised hover edge when framed, and a 16 x 16 icon of the program's resources when
+// iconName is not empty.
+void SetupToolButton(QZToolButton* button, COLORREF back, COLORREF frame, BOOL framed, BOOL gradient,
+                     COLORREF fill, COLORREF fill2, const QString& iconName = QString());
+
+// Enter as Tab in data-entry dialogs: for Enter or Return, sends Tab (Shift+Enter: Shift+Tab) to the
+// focused widget and returns true, so that the caller drops the Enter. Other keys: false.
+bool EnterToTab(QKeyEvent* event);
+// Applies EnterToTab to every key press inside the dialog.
+void InstallEnterToTab(QWidget* dialog);
+
+// The widget's text (a line edit's, label's, button's or combo box's; else its window title)
+// without leading and trailing white space.
+QString GetTrimmedWindowText(const QWidget* widget);
+// The first 19 characters of the widget's text as a real number.
+double GetWindowReal(const QWidget* widget);
+// The widget's rectangle in its parent's coordinates.
+QRect GetChildRect(const QWidget* widget);
+// Repaints the child's rectangle in the parent.
+void InvalidateChild(QWidget* parent, const QWidget* child, BOOL erase);
+// The top-level window that holds the widget.
+QWidget* FindTopLevelWindow(QWidget* widget);
+// The part of the parent's client area right of left, below top, left of right and above bottom
+// (the client edges where a neighbour is null), shrunk by the margins.
+QRect GetRectBetween(const QWidget* parent, const QWidget* left, const QWidget* top, const QWidget* right,
+                     const QWidget* bottom, int ml, int mt, int mr, int mb);
+
+// The folder picker (folders only); the chosen folder ending with '/', or an empty text when cancelled.
+QString BrowseForFolder(QWidget* owner, const QString& initialFolder = QString(),
+                        const QString& title = QString());
+// The texts of the item and its ancestors from the root down, each followed by '/'
+// (the current item when item is null).
+QString GetTreeItemPath(const QTreeWidget* tree, const QTreeWidgetItem* item = nullptr);
