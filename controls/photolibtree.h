@@ -1,0 +1,124 @@
+#pragma once
+// The library folder tree: a photo library folder and its sub-folders, in the user's order kept in
+// each folder's "dirinfo.dat", with the recycle bin "ごみ箱" last. Each item keeps a record with the
+// folder's order, photo count and a check mark for its owners. Files dropped on a folder are handed
+// to the main window as an import (copy) or a move.
+
+#include "wintypes.h"
+
+#include <QTreeWidget>
+
+using HTREEITEM = QTreeWidgetItem*;
+
+class CProjectStore;
+struct _PHOTODATA;
+
+class CPhotoLibTree : public QTreeWidget
+{
+    Q_OBJECT
+public:
+    static const QString kRecycleBinName; // "ごみ箱"
+    static constexpr int kRecycleBinOrder = 0xF000;
+    // Icon numbers of the tree's image list.
+    enum Icon
+    {
+        IconFolder = 0,
+        IconFolderOpen = 1,
+        IconRecycleBin = 2
+    };
+
+    explicit CPhotoLibTree(QWidget* parent = nullptr);
+    ~CPhotoLibTree() override;
+
+    BOOL InitIcons();
+    void EnableDropTarget(BOOL enable);
+    // Items with check boxes (for the owners that let the user tick folders).
+    void SetCheckBoxes(BOOL on) { m_bCheckBoxes = on; }
+
+    // Rebuilds the tree from root; selectPath is relative to root ("a/b/"); withBin adds the recycle bin.
+    void LoadFolderTree(const QString& root, const QString& selectPath, BOOL withBin, int value = 0);
+    void RefreshTree();
+    void DeleteAllFolders();
+    QString RootPath() const { return m_rootPath; }
+    HTREEITEM RootItem() const { return topLevelItemCount() > 0 ? topLevelItem(0) : nullptr; }
+
+    // The item's folder below the root with a trailing '/', the root path in front with withRoot.
+    BOOL GetItemPath(HTREEITEM item, QString* out, BOOL withRoot) const;
+    QString ItemPath(HTREEITEM item, BOOL withRoot) const;
+    // The selected item's path; the root's path and 0 when nothing is selected.
+    BOOL GetSelectedPath(QString* out, BOOL withRoot) const;
+    HTREEITEM FindItemByPath(HTREEITEM start, const QString& relPath) const;
+    BOOL IsRecycleBin(HTREEITEM item) const;
+
+    // Inserts a folder item under parent after insertAfter (null: last). After a previous sibling
+    // it takes that sibling's order + 1, written to its "dirinfo.dat".
+    HTREEITEM InsertFolderItem(const QString& text, HTREEITEM parent, HTREEITEM insertAfter = nullptr,
+                               int image = IconFolder, int selectedImage = IconFolderOpen);
+    void DeleteFolderItem(HTREEITEM item);
+
+    // Reads the folder's "dirinfo.dat" into the item's record; false when there is no file.
+    BOOL ReadFolderOrder(HTREEITEM item);
+    // Writes the item's order into its folder's "dirinfo.dat"; 0 when it cannot be written.
+    BOOL WriteFolderOrder(HTREEITEM item);
+    int GetItemOrder(HTREEITEM item) const;
+    void SetItemOrder(HTREEITEM item, int order);
+    bool HasItemRecord(HTREEITEM item) const;
+    void SetItemPhotoCount(HTREEITEM item, int count);
+    int GetItemPhotoCount(HTREEITEM item) const;
+    void SetStoredCheck(HTREEITEM item, quint8 check);
+    quint8 GetStoredCheck(HTREEITEM item) const;
+
+    // Counts the supported picture files of first and its following siblings (with recurse also
+    // their sub-folders) into their photo counts, adding to total and bytes when given.
+    void CountFolderPhotos(HTREEITEM first, BOOL recurse, int* total, qint64* bytes);
+    // The item's own count; with subtreeTotal the total of the item and its descendants, or -1
+    // when the item has no children.
+    int GetPhotoCounts(HTREEITEM item, int* subtreeTotal) const;
+    void ExpandBranch(HTREEITEM item, BOOL expand);
+
+    // Moves a folder one place down or up among its siblings, into its next sibling, or out of its
+    // parent, on disk and in the tree. False when nothing moved.
+    BOOL MoveFolder(HTREEITEM item, BOOL intoOrOut, BOOL up);
+    // Gives every photo record the sequence number of its folder, depth-first in tree order from
+    // item; returns the number of records.
+    int NumberPhotosByFolder(HTREEITEM item, int firstNumber, QList<_PHOTODATA>& photos);
+
+    // The drop action: the supported pictures among files go to the main window.
+    void OnDropFiles(HTREEITEM item, const QStringList& files, BOOL copy);
+    // The effect a drop of files on an item would have (0 none, 1 copy, 2 move).
+    int DropEffectAt(HTREEITEM item, const QStringList& files) const;
+
+    // The project store of the folders shown (null for folders outside a project).
+    CProjectStore* m_pStore = nullptr;
+
+signals:
+    // Dropped pictures to import into the (now selected) folder.
+    void ImportPendingFiles(const QStringList& files);
+    // Dropped pictures to move into a folder (a path with root, ending with '/').
+    void MovePendingPhotos(const QStringList& files, const QString& destFolder);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    HTREEITEM NewItem(const QString& text, int image, int selectedImage);
+    void AddSubFolders(HTREEITEM parent, const QString& folder, const QString& selectPath);
+    void SortChildren(HTREEITEM item);
+    void RenumberChildren(HTREEITEM parent);
+    void NumberFolder(HTREEITEM item, int number, const QHash<QString, int>& byName,
+                      QList<_PHOTODATA>& photos);
+    int NumberSubFolders(HTREEITEM item, int number, const QHash<QString, int>& byName,
+                         QList<_PHOTODATA>& photos);
+    void SaveWorkTypesBelow(const QString& folder);
+    void SetDropHighlight(HTREEITEM item);
+    int DragEffect(const QMimeData* data, const QPoint& pos, HTREEITEM* item);
+    QIcon IconFor(int image) const;
+
+    QString m_rootPath;
+    QList<QIcon> m_icons;
+    HTREEITEM m_dropHighlight = nullptr;
+    bool m_bCheckBoxes = false;
+};
