@@ -7,6 +7,7 @@
 #include "folderorderfile.h"
 #include "settings.h"
 #include "sjistext.h"
+#include "syshelpers.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -512,8 +513,9 @@ BOOL CPhotoLibTree::MoveFolder(HTREEITEM item, BOOL intoOrOut, BOOL up)
         }
         if (std::rename(QFile::encodeName(source).constData(), QFile::encodeName(destination).constData()) !=
             0) {
-            const QString error = QString::fromLocal8Bit(std::strerror(errno)).left(499);
-            AppMsgBox(window(), error, kAppCaption, MB_ICONEXCLAMATION);
+            QString error;
+            GetSystemErrorText(errno, &error);
+            AppMsgBox(window(), error.left(499), kAppCaption, MB_ICONEXCLAMATION);
             return false;
         }
     }
