@@ -1,0 +1,41 @@
+#pragma once
+// The program's side of the imaging layer: which files are pictures, which format code an extension
+// stands for, the text of each error code, saving over protected files, converting files, and the small
+// geometry routines of the tracker and slider code.
+
+#include "imaging/imaging.h"
+
+#include <QPoint>
+#include <QSize>
+#include <QString>
+
+// True when the text after the last '.' is one of the supported picture extensions (at most 5 characters,
+// case ignored).
+BOOL IsSupportedImageFile(const QString& fileName);
+// The format code for an extension (with or without its dot, case ignored); -1 for any other.
+int GetKitFileFormat(const QString& extension);
+// The Japanese text for an imaging error code.
+QString GetImageErrorText(int code);
+
+// Saves through the imaging layer; a write-protected target is unprotected for the save and protected again
+// afterwards, whether the save worked or not. Returns the layer's result.
+int SaveImageFile(const QString& path, const KitBitmap& bitmap, int format, int bitsPerPixel,
+                  int qualityFactor, unsigned flags = 0);
+// Converts source into target with the format, depth, quality factor and, when size is given, that size.
+// Every JPEG is the same format: a JPEG that needs no resizing is copied byte for byte.
+// Returns 1 or the layer's error code.
+int ConvertImageFile(const QString& source, const QString& target, int format, int bitsPerPixel,
+                     int qualityFactor, const QSize* size = nullptr);
+// A picture of the program's resources (":/...") as a bitmap.
+BOOL LoadBitmapResource(KitBitmap* out, const QString& resourceName);
+
+// Linear map of value from sourceLow..sourceHigh onto targetLow..targetHigh, clamped.
+int MapRange(int sourceLow, int sourceHigh, int targetLow, int targetHigh, int value);
+// Direction from point 1 to point 2 in hundredths of a degree, 0..35999, counter-clockwise on screen.
+// Two equal points give 0.
+int GetLineAngle(int x1, int y1, int x2, int y2);
+// Turns (x, y) around the centre by the angle in degrees (screen coordinates), truncating.
+void RotatePoint(float degrees, int centreX, int centreY, int* x, int* y);
+QPoint GetMidPoint(int x1, int y1, int x2, int y2);
+int GetDistance(int x1, int y1, int x2, int y2);
+int GetPointDistance(const QPoint& a, const QPoint& b);

@@ -1,0 +1,185 @@
+// Exif fields of a picture under the comment numbers callers use, read with exiv2.
+
+#include "imaging.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <mutex>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+
+namespace {
+
+enum class FieldKind
+{
+    Text,
+    Raw,
+    Rational,
+    Short
+};
+
+struct CommentField
+{
+    int number;
+    const char* key;
+    FieldKind kind;
+};
+
+constexpr CommentField kFields[] = {
+    {KitComment::Artist, "Exif.Image.Artist", FieldKind::Text},
+    {KitComment::Copyright, "Exif.Image.Copyright", FieldKind::Text},
+    {KitComment::ImageDescription, "Exif.Image.ImageDescription", FieldKind::Text},
+    {KitComment::Make, "Exif.Image.Make", FieldKind::Text},
+    {KitComment::Model, "Exif.Image.Model", FieldKind::Text},
+    {KitComment::ExifVersion, "Exif.Photo.ExifVersion", FieldKind::Raw},
+    {KitComment::DateTimeOriginal, "Exif.Photo.DateTimeOriginal", FieldKind::Text},
+    {KitComment::DateTimeDigitized, "Exif.Photo.DateTimeDigitized", FieldKind::Text},
+    {KitComment::ExposureBias, "Exif.Photo.ExposureBiasValue", FieldKind::Rational},
+    {KitComment::MaxAperture, "Exif.Photo.MaxApertureValue", FieldKind::Rational},
+    {KitComment::SubjectDistance, "Exif.Photo.SubjectDistance", FieldKind::Rational},
+    {KitComment::MeteringMode, "Exif.Photo.MeteringMode", FieldKind::Short},
+    {KitComment::LightSource, "Exif.Photo.LightSource", FieldKind::Short},
+    {KitComment::Flash, "Exif.Photo.Flash", FieldKind::Short},
+    {KitComment::FocalLength, "Exif.Photo.FocalLength", FieldKind::Rational},
+    {KitComment::ExposureTime, "Exif.Photo.ExposureTime", FieldKind::Rational},
+    {KitComment::FNumber, "Exif.Photo.FNumber", FieldKind::Rational},
+    {KitComment::UserComment, "Exif.Photo.UserComment", FieldKind::Raw},
+    {KitComment::ExposureProgram, "Exif.Photo.ExposureProgram", FieldKind::Short},
+    {KitComment::IsoSpeed, "Exif.Photo.ISOSpeedRatings", FieldKind::Short},
+};
+
+void putLe32(QByteArray* out, qint32 value)
+{
+    for (int i = 0; i < 4; ++i) {
+        out->append(char((quint32(value) >> (8 * i)) & 0xFF));
+    }
+}
+
+QByteArray rawBytes(const Exiv2::Value& value)
+{
+    QByteArray bytes(int(value.size()), Qt::Uninitialized);
+    if (!bytes.isEmpty()) {
+        value.copy(reinterpret_cast<Exiv2::byte*>(bytes.data()), Exiv2::littleEndian);
+    }
+    return bytes;
+}
+
+QByteArray bytesOf(const Exiv2::Exifdatum& datum, FieldKind kind)
+{
+    const Exiv2::Value& value = datum.value();
+    switch (kind) {
+    case FieldKind::Text: {
+        QByteArray text = rawBytes(value);
+        const qsizetype end = text.indexOf('\0');
+        if (end >= 0) {
+            text.truncate(end);
+        }
+        return text;
+    }
+    case FieldKind::Raw:
+        return rawBytes(value);
+    case FieldKind::Rational: {
+        if (value.count() < 1) {
+            return {};
+        }
+        QByteArray out;
+        if (value.typeId() == Exiv2::signedRational) {
+            const Exiv2::Rational r = value.toRational(0);
+            putLe32(&out, r.first);
+            putLe32(&out, r.second);
+        } else {
+            const Exiv2::URational r = datum.toRational(0);
+            putLe32(&out, qint32(quint32(r.first)));
+            putLe32(&out, qint32(quint32(r.second)));
+        }
+        return out;
+    }
+    case FieldKind::Short: {
+        if (value.count() < 1) {
+            return {};
+        }
+        const quint16 number = quint16(value.toLong(0));
+        QByteArray out;
+        out.append(char(number & 0xFF));
+        out.append(char(number >> 8));
+        return out;
+    }
+    }
+    return {};
+}
+
+void muteLibrary()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+        Exiv2::XmpParser::initialize();
+    });
+}
+
+} // namespace
+
+int KitReadComments(const QString& path, KitComments* out)
+{
+    out->clear();
+    if (path.isEmpty()) {
+        return KitError::InvalidFileName;
+    }
+    if (!QFileInfo::exists(path)) {
+        return KitError::FileNotFound;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return KitError::FileOpen;
+    }
+    const qint64 size = file.size();
+    const uchar* data = size > 0 ? file.map(0, size) : nullptr;
+    QByteArray buffer;
+    if (!data && size > 0) {
+        buffer = file.readAll();
+        data = reinterpret_cast<const uchar*>(buffer.constData());
+    }
+    if (!data) {
+        return KitError::FileFormat;
+    }
+    muteLibrary();
+    try {
+        // From memory: exiv2 never sees the path, so no name in it can be taken for a URL.
+        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(data, long(size));
+        if (!image.get()) {
+            return KitError::FileFormat;
+        }
+        image->readMetadata();
+        const Exiv2::ExifData& exif = image->exifData();
+        for (const CommentField& field : kFields) {
+            const auto found = exif.findKey(Exiv2::ExifKey(field.key));
+            if (found == exif.end()) {
+                continue;
+            }
+            QByteArray bytes = bytesOf(*found, field.kind);
+            if (!bytes.isEmpty()) {
+                out->insert(field.number, bytes);
+            }
+        }
+    } catch (const Exiv2::AnyError&) {
+        return out->isEmpty() ? KitError::FileFormat : int(out->size());
+    } catch (const std::exception&) {
+        return KitError::FileFormat;
+    }
+    return int(out->size());
+}
+
+int KitReadComment(const QString& path, int number, QByteArray* out)
+{
+    KitComments comments;
+    const int result = KitReadComments(path, &comments);
+    if (result < 0) {
+        return result;
+    }
+    *out = comments.value(number);
+    return int(out->size());
+}
+
+#pragma GCC diagnostic pop

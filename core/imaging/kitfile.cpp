@@ -1,0 +1,463 @@
+// Reading and writing picture files and memory blocks.
+
+#include "imaging.h"
+#include "jpegdecoder.h"
+#include "kitdetect.h"
+#include "magickcodec.h"
+#include "wholefile.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QSaveFile>
+#include <cstring>
+
+namespace {
+
+// Pictures beyond Qt's default allocation limit (a 12000 x 9000 photo) must still load.
+constexpr int kAllocationLimitMB = 4096;
+// The quality used when a caller asks for the standard one (a negative factor).
+constexpr int kStandardJpegQuality = 85;
+
+// The bytes of a file, mapped where possible.
+class FileBytes
+{
+public:
+    int Open(const QString& path)
+    {
+        if (path.isEmpty()) {
+            return KitError::InvalidFileName;
+        }
+        m_file.setFileName(path);
+        const QFileInfo fileInfo(path);
+        if (!fileInfo.exists()) {
+            return KitError::FileNotFound;
+        }
+        if (fileInfo.isDir() || !m_file.open(QIODevice::ReadOnly)) {
+            return KitError::FileOpen;
+        }
+        m_size = m_file.size();
+        m_extension = fileInfo.suffix().toLower();
+        if (m_size == 0) {
+            return KitError::Success;
+        }
+        m_data = m_file.map(0, m_size);
+        if (!m_data) {
+            m_buffer = m_file.readAll();
+            if (m_buffer.size() != m_size) {
+                return KitError::FileRead;
+            }
+            m_data = reinterpret_cast<const uchar*>(m_buffer.constData());
+        }
+        return KitError::Success;
+    }
+
+    const uchar* Data() const { return m_data; }
+    qint64 Size() const { return m_size; }
+    const QString& Extension() const { return m_extension; }
+
+private:
+    QFile m_file;
+    QByteArray m_buffer;
+    const uchar* m_data = nullptr;
+    qint64 m_size = 0;
+    QString m_extension;
+};
+
+int bitsOf(QImage::Format format)
+{
+    switch (format) {
+    case QImage::Format_Invalid:
+        return 0;
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB:
+        return 1;
+    case QImage::Format_Indexed8:
+    case QImage::Format_Grayscale8:
+    case QImage::Format_Grayscale16:
+    case QImage::Format_Alpha8:
+        return 8;
+    default:
+        return QImage::toPixelFormat(format).alphaUsage() == QPixelFormat::UsesAlpha ? 32 : 24;
+    }
+}
+
+// The few pixel layouts bitmaps use: RGB32, ARGB32 premultiplied, Grayscale8, Indexed8, Mono.
+QImage normalised(QImage image)
+{
+    switch (image.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+    case QImage::Format_Grayscale8:
+    case QImage::Format_Mono:
+        return image;
+    case QImage::Format_Indexed8:
+        return image.hasAlphaChannel() ? image.convertToFormat(QImage::Format_ARGB32_Premultiplied) : image;
+    case QImage::Format_MonoLSB:
+        return image.convertToFormat(QImage::Format_Mono);
+    case QImage::Format_Grayscale16:
+        return image.convertToFormat(QImage::Format_Grayscale8);
+    default:
+        return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                             : QImage::Format_RGB32);
+    }
+}
+
+bool isGrey(const QImage& image)
+{
+    return image.format() == QImage::Format_Grayscale8 || image.isGrayscale();
+}
+
+// The bitmap at the asked depth (0 = as it is).
+int convertDepth(QImage* image, int bitsPerPixel)
+{
+    switch (bitsPerPixel) {
+    case 0:
+        return KitError::Success;
+    case 1:
+        *image = image->convertToFormat(QImage::Format_Mono);
+        break;
+    case 8:
+        *image = isGrey(*image) ? image->convertToFormat(QImage::Format_Grayscale8)
+                                : image->convertToFormat(QImage::Format_Indexed8);
+        break;
+    case 24:
+        *image = image->convertToFormat(QImage::Format_RGB32);
+        break;
+    case 32:
+        *image = image->convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        break;
+    default:
+        return KitError::InvalidBitsPerPixel;
+    }
+    return image->isNull() ? KitError::NoMemory : KitError::Success;
+}
+
+int qtReadError(const QImageReader& reader)
+{
+    switch (reader.error()) {
+    case QImageReader::DeviceError:
+        return KitError::FileRead;
+    case QImageReader::UnsupportedFormatError:
+        return KitError::FileFormat;
+    case QImageReader::InvalidDataError:
+        return KitError::FileFormat;
+    default:
+        return KitError::FileFormat;
+    }
+}
+
+int qtReadInfo(const uchar* data, qint64 size, const QByteArray& name, KitFileInfo* info)
+{
+    QImageReader::setAllocationLimit(kAllocationLimitMB);
+    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, name);
+    QSize size2 = reader.size();
+    QImage::Format format = reader.imageFormat();
+    if (!size2.isValid() || format == QImage::Format_Invalid) {
+        // This format's reader cannot tell without decoding.
+        buffer.seek(0);
+        QImageReader decoder(&buffer, name);
+        const QImage image = decoder.read();
+        if (image.isNull()) {
+            return qtReadError(decoder);
+        }
+        size2 = image.size();
+        format = image.format();
+    }
+    info->width = size2.width();
+    info->height = size2.height();
+    info->bitsPerPixel = bitsOf(format);
+    if (QImage::toPixelFormat(format).alphaUsage() == QPixelFormat::UsesAlpha) {
+        info->flags |= KitInfoFlag::Transparency;
+    }
+    return KitError::Success;
+}
+
+// Qt shows what it got of a GIF cut short, and cannot tell a cut PNG from a damaged one; their last bytes
+// can.
+bool endsEarly(const uchar* data, qint64 size, const QByteArray& name)
+{
+    if (name == "gif") {
+        return size > 0 && data[size - 1] != 0x3B;
+    }
+    if (name == "png") {
+        return size < 12 || memcmp(data + size - 8, "IEND", 4) != 0;
+    }
+    return false;
+}
+
+int qtDecode(const uchar* data, qint64 size, const QByteArray& name, QImage* out)
+{
+    if (endsEarly(data, size, name)) {
+        return KitError::FileRead;
+    }
+    QImageReader::setAllocationLimit(kAllocationLimitMB);
+    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, name);
+    reader.setAutoTransform(false);
+    QImage image = reader.read();
+    if (image.isNull()) {
+        return qtReadError(reader);
+    }
+    *out = std::move(image);
+    return KitError::Success;
+}
+
+int jpegInfo(const uchar* data, qint64 size, KitFileInfo* info)
+{
+    JpegHeader header;
+    const int result = JpegReadHeader(data, size, &header);
+    if (result < 1) {
+        return result;
+    }
+    info->width = header.width;
+    info->height = header.height;
+    info->bitsPerPixel = header.components == 1 ? 8 : 24;
+    return KitError::Success;
+}
+
+int readInfo(const uchar* data, qint64 size, const QString& extension, KitFileInfo* info)
+{
+    const KitDetected detected = KitDetectFormat(data, size, extension);
+    info->format = detected.format;
+    switch (detected.decoder) {
+    case KitDecoder::None:
+        return KitError::FileFormat;
+    case KitDecoder::Refused:
+        return KitError::NotSupported;
+    case KitDecoder::Jpeg:
+        return jpegInfo(data, size, info);
+    case KitDecoder::Qt:
+        return qtReadInfo(data, size, detected.name, info);
+    case KitDecoder::Magick:
+        return MagickReadInfo(data, size, detected.name, info);
+    }
+    return KitError::FileFormat;
+}
+
+// Decodes; with minWidth and minHeight a JPEG may come out smaller than the picture, never below them.
+int decode(const uchar* data, qint64 size, const QString& extension, int minWidth, int minHeight,
+           KitFileInfo* info, QImage* out)
+{
+    const KitDetected detected = KitDetectFormat(data, size, extension);
+    info->format = detected.format;
+    int result = KitError::FileFormat;
+    switch (detected.decoder) {
+    case KitDecoder::None:
+        return KitError::FileFormat;
+    case KitDecoder::Refused:
+        return KitError::NotSupported;
+    case KitDecoder::Jpeg:
+        result = jpegInfo(data, size, info);
+        return result < 1 ? result : JpegDecode(data, size, minWidth, minHeight, false, out);
+    case KitDecoder::Qt:
+        result = qtDecode(data, size, detected.name, out);
+        break;
+    case KitDecoder::Magick:
+        result = MagickDecode(data, size, detected.name, out);
+        break;
+    }
+    if (result < 1) {
+        return result;
+    }
+    info->width = out->width();
+    info->height = out->height();
+    info->bitsPerPixel = bitsOf(out->format());
+    if (out->hasAlphaChannel()) {
+        info->flags |= KitInfoFlag::Transparency;
+    }
+    return KitError::Success;
+}
+
+int loadFrom(const uchar* data, qint64 size, const QString& extension, int width, int height,
+             int bitsPerPixel, KitFileInfo* infoOut, KitBitmap* out)
+{
+    if (bitsPerPixel != 0 && bitsPerPixel != 1 && bitsPerPixel != 8 && bitsPerPixel != 24 &&
+        bitsPerPixel != 32) {
+        return KitError::InvalidBitsPerPixel;
+    }
+    KitFileInfo info;
+    info.fileSize = size;
+    QImage image;
+    int result = decode(data, size, extension, width, height, &info, &image);
+    if (infoOut) {
+        *infoOut = info;
+    }
+    if (result < 1) {
+        return result;
+    }
+    image = normalised(std::move(image));
+    if (width > 0 && height > 0 && image.size() != QSize(width, height)) {
+        image = image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        image = normalised(std::move(image));
+    }
+    result = convertDepth(&image, bitsPerPixel);
+    if (result < 1) {
+        return result;
+    }
+    if (image.isNull()) {
+        return KitError::NoMemory;
+    }
+    *out = KitBitmap(std::move(image));
+    return KitError::Success;
+}
+
+int jpegQuality(int qualityFactor, int* quality)
+{
+    if (qualityFactor < 0) {
+        *quality = kStandardJpegQuality;
+        return KitError::Success;
+    }
+    if (qualityFactor < 2 || qualityFactor > 255) {
+        return KitError::InvalidQualityFactor;
+    }
+    *quality = std::clamp((200 - qualityFactor) * 100 / 198, 1, 100);
+    return KitError::Success;
+}
+
+// Qt writes cursors as icons: mark the directory as a cursor's, hot spot at the top-left corner.
+void makeCursor(QByteArray* bytes)
+{
+    if (bytes->size() < 22) {
+        return;
+    }
+    (*bytes)[2] = 2;
+    const int count = uchar(bytes->at(4)) | uchar(bytes->at(5)) << 8;
+    for (int i = 0; i < count && 6 + 16 * i + 8 <= bytes->size(); ++i) {
+        for (int k = 4; k < 8; ++k) {
+            (*bytes)[6 + 16 * i + k] = 0;
+        }
+    }
+}
+
+int encode(const KitBitmap& bitmap, int format, int bitsPerPixel, int qualityFactor, QByteArray* out)
+{
+    if (bitmap.IsNull()) {
+        return KitError::InvalidBitmap;
+    }
+    const KitDetected encoder = KitEncoderFor(format);
+    if (encoder.decoder == KitDecoder::Refused) {
+        return KitError::NotSupported;
+    }
+    QImage image = bitmap.Image();
+    // JPEG keeps no palette: 8 bits is grey.
+    if (encoder.format == KitFormat::Jfif && bitsPerPixel == 8) {
+        image = image.convertToFormat(QImage::Format_Grayscale8);
+    }
+    int result = convertDepth(&image, bitsPerPixel);
+    if (result < 1) {
+        return result;
+    }
+    if (encoder.decoder == KitDecoder::Magick) {
+        return MagickEncode(image, encoder.name, out);
+    }
+    QBuffer buffer(out);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, encoder.name);
+    if (encoder.format == KitFormat::Jfif) {
+        int quality = 0;
+        result = jpegQuality(qualityFactor, &quality);
+        if (result < 1) {
+            return result;
+        }
+        writer.setQuality(quality);
+        if (image.format() == QImage::Format_Indexed8) {
+            image = image.convertToFormat(QImage::Format_RGB32);
+        }
+    }
+    if (!writer.write(image)) {
+        return writer.error() == QImageWriter::UnsupportedFormatError ? KitError::NotSupported
+                                                                      : KitError::FileWrite;
+    }
+    if (encoder.format == KitFormat::Cur) {
+        makeCursor(out);
+    }
+    return KitError::Success;
+}
+
+} // namespace
+
+int WriteWholeFile(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return KitError::FileOpen;
+    }
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        return KitError::FileWrite;
+    }
+    return KitError::Success;
+}
+
+int KitBitmap::BitsPerPixel() const
+{
+    return bitsOf(m_image.format());
+}
+
+int KitGetFileInfo(const QString& path, KitFileInfo* info)
+{
+    *info = KitFileInfo();
+    FileBytes file;
+    const int result = file.Open(path);
+    if (result < 1) {
+        return result;
+    }
+    info->fileSize = file.Size();
+    return readInfo(file.Data(), file.Size(), file.Extension(), info);
+}
+
+int KitLoadFile(const QString& path, KitBitmap* out, int bitsPerPixel, KitFileInfo* info)
+{
+    FileBytes file;
+    const int result = file.Open(path);
+    if (result < 1) {
+        return result;
+    }
+    return loadFrom(file.Data(), file.Size(), file.Extension(), 0, 0, bitsPerPixel, info, out);
+}
+
+int KitLoadFileScaled(const QString& path, KitBitmap* out, int width, int height, KitFileInfo* info)
+{
+    if (width <= 0 || height <= 0) {
+        return KitError::InvalidSize;
+    }
+    FileBytes file;
+    const int result = file.Open(path);
+    if (result < 1) {
+        return result;
+    }
+    return loadFrom(file.Data(), file.Size(), file.Extension(), width, height, 0, info, out);
+}
+
+int KitSaveFile(const QString& path, const KitBitmap& bitmap, int format, int bitsPerPixel, int qualityFactor,
+                unsigned flags)
+{
+    if (path.isEmpty()) {
+        return KitError::InvalidFileName;
+    }
+    QByteArray bytes;
+    const int result = encode(bitmap, format, bitsPerPixel, qualityFactor, &bytes);
+    if (result < 1) {
+        return result;
+    }
+    return WriteWholeFile(path, bytes);
+}
+
+int KitSaveMemory(const KitBitmap& bitmap, QByteArray* out, int format, int bitsPerPixel, int qualityFactor)
+{
+    out->clear();
+    return encode(bitmap, format, bitsPerPixel, qualityFactor, out);
+}
+
+int KitLoadMemory(const QByteArray& bytes, KitBitmap* out, int bitsPerPixel, KitFileInfo* info)
+{
+    return loadFrom(reinterpret_cast<const uchar*>(bytes.constData()), bytes.size(), QString(), 0, 0,
+                    bitsPerPixel, info, out);
+}

@@ -1,0 +1,105 @@
+// Damaged, misnamed and missing files: the right error code, never a crash.
+
+#include "imagefixtures.h"
+#include "imaging/imaging.h"
+#include "sandbox.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+using namespace Fixtures;
+
+namespace {
+
+struct Corrupt
+{
+    const char* name;
+    QByteArray bytes;
+    int infoResult; // header only
+    int loadResult; // whole picture and thumbnail
+    int format;     // reported even when loading fails
+};
+
+QByteArray saved(const QImage& image, int format)
+{
+    QByteArray bytes;
+    EXPECT_EQ(KitSaveMemory(KitBitmap(image), &bytes, format, 0, 41), 1);
+    return bytes;
+}
+
+QByteArray bmpHeader(qint32 width, qint32 height)
+{
+    QByteArray bytes = saved(TwoTone(4, 4), KitFormat::Bmp);
+    memcpy(bytes.data() + 18, &width, 4);
+    memcpy(bytes.data() + 22, &height, 4);
+    return bytes;
+}
+
+TEST(ImagingCorrupt, DamagedAndMisnamedFilesGiveTheRightCode)
+{
+    const QByteArray jpeg = saved(PhotoLike(200, 150), KitFormat::Jfif);
+    const QByteArray png = saved(PhotoLike(200, 150), KitFormat::Png);
+    const QByteArray gif = saved(TwoTone(200, 150), KitFormat::Gif);
+    const QByteArray psd = saved(PhotoLike(200, 150), KitFormat::Psd);
+    using namespace KitError;
+    using namespace KitFormat;
+    const Corrupt cases[] = {
+        {"empty.jpg", QByteArray(), FileFormat, FileFormat, Unknown},
+        {"text.jpg", "This is not a picture at all.\n", FileFormat, FileFormat, Unknown},
+        {"truncated.jpg", jpeg.left(jpeg.size() / 2), Success, FileRead, Jfif},
+        {"markers-only.jpg", jpeg.left(20), FileRead, FileRead, Jfif},
+        {"png-named.jpg", png, Success, Success, Png},
+        {"jpeg-named.png", jpeg, Success, Success, Jfif},
+        {"truncated.png", png.left(png.size() / 2), Success, FileRead, Png},
+        {"noise.png", QByteArray(3000, '\x5A'), FileFormat, FileFormat, Unknown},
+        {"truncated.gif", gif.left(gif.size() / 2), Success, FileRead, Gif},
+        {"truncated.psd", psd.left(psd.size() / 3), Success, FileFormat, Psd},
+        {"huge.bmp", bmpHeader(1000000, 1000000), FileFormat, FileFormat, Bmp},
+        {"negative.bmp", bmpHeader(-5, 0), FileFormat, FileFormat, Bmp},
+        {"flashpix.fpx", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(600, 0), NotSupported,
+         NotSupported, FlashPix},
+        {"drawing.eps", "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\nshowpage\n", NotSupported,
+         NotSupported, Eps},
+        {"photo.mpt", QByteArray(100, 'x'), NotSupported, NotSupported, Mpt},
+        {"noise.flc", QByteArray(100, 'x'), FileFormat, FileFormat, Unknown},
+    };
+    const QString folder = TestSandbox::NewFolder("corrupt");
+    for (const Corrupt& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder + c.name;
+        ASSERT_TRUE(WriteAll(path, c.bytes) || c.bytes.isEmpty());
+        KitFileInfo info;
+        EXPECT_EQ(KitGetFileInfo(path, &info), c.infoResult);
+        EXPECT_EQ(info.format, c.format);
+        KitBitmap bitmap;
+        EXPECT_EQ(KitLoadFile(path, &bitmap, 0, &info), c.loadResult);
+        EXPECT_EQ(bitmap.IsNull(), c.loadResult != Success);
+        EXPECT_EQ(KitLoadFileScaled(path, &bitmap, 32, 24), c.loadResult);
+        KitComments comments;
+        EXPECT_LE(KitReadComments(path, &comments), 1); // no crash, no invented fields
+    }
+}
+
+TEST(ImagingCorrupt, MissingAndUnopenableFiles)
+{
+    const QString folder = TestSandbox::NewFolder("missing");
+    struct Case
+    {
+        QString path;
+        int result;
+    } cases[] = {
+        {folder + "nothing-here.jpg", KitError::FileNotFound},
+        {folder, KitError::FileOpen},
+        {QString(), KitError::InvalidFileName},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        KitFileInfo info;
+        KitBitmap bitmap;
+        EXPECT_EQ(KitGetFileInfo(c.path, &info), c.result);
+        EXPECT_EQ(KitLoadFile(c.path, &bitmap), c.result);
+        EXPECT_EQ(KitLoadFileScaled(c.path, &bitmap, 10, 10), c.result);
+    }
+}
+
+} // namespace

@@ -1,0 +1,169 @@
+#include "codec.h"
+#include "imagefileinfo.h"
+#include "imagefixtures.h"
+#include "imaging/imaging.h"
+#include "sandbox.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+
+using namespace Fixtures;
+
+namespace {
+
+// Writes Exif fields into a picture with exiv2, the way a camera would have.
+void writeExif(const QString& path, const std::vector<std::pair<std::string, std::string>>& fields,
+               const QByteArray& userComment = QByteArray())
+{
+    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path.toStdString());
+    image->readMetadata();
+    Exiv2::ExifData exif;
+    for (const auto& [key, value] : fields) {
+        exif[key] = value;
+    }
+    if (!userComment.isEmpty()) {
+        Exiv2::DataValue comment(Exiv2::undefined);
+        comment.read(reinterpret_cast<const Exiv2::byte*>(userComment.constData()), long(userComment.size()));
+        exif.add(Exiv2::ExifKey("Exif.Photo.UserComment"), &comment);
+    }
+    image->setExifData(exif);
+    image->writeMetadata();
+}
+
+// FILETIMEs count the local clock from 1601-01-01.
+FILETIME clockTimeOf(const QDateTime& local)
+{
+    const QDateTime utcClock(local.date(), local.time(), Qt::UTC);
+    return FILETIME::fromValue(quint64(utcClock.toMSecsSinceEpoch() + 11644473600000LL) * 10000);
+}
+
+FILETIME clockTime(int y, int mo, int d, int h, int mi, int s)
+{
+    return clockTimeOf(QDateTime(QDate(y, mo, d), QTime(h, mi, s)));
+}
+
+TEST(ImageFileInfo, CameraFieldsAtLevelOne)
+{
+    const QString path = TestSandbox::NewFolder("exif") + "P0000001.JPG";
+    ASSERT_EQ(KitSaveFile(path, KitBitmap(PhotoLike(64, 48)), KitFormat::Jfif, 24, 41), 1);
+    writeExif(path,
+              {
+                  {"Exif.Image.Artist", "Tanaka"},
+                  {"Exif.Image.Copyright", "Brevanix"},
+                  {"Exif.Image.ImageDescription", "Bridge pier, north side"},
+                  {"Exif.Image.Make", "CAMERA MAKER"},
+                  {"Exif.Image.Model", "Model 7"},
+                  {"Exif.Photo.ExifVersion", "48 50 51 48"}, // "0230"
+                  {"Exif.Photo.DateTimeOriginal", "2005:03:15 14:30:05"},
+                  {"Exif.Photo.DateTimeDigitized", "2005:03:16 08:00:00"},
+                  {"Exif.Photo.ExposureBiasValue", "-2/3"},
+                  {"Exif.Photo.MaxApertureValue", "3/1"},
+                  {"Exif.Photo.SubjectDistance", "5/0"},
+                  {"Exif.Photo.MeteringMode", "5"},
+                  {"Exif.Photo.LightSource", "255"},
+                  {"Exif.Photo.Flash", "16"},
+                  {"Exif.Photo.FocalLength", "55/10"},
+                  {"Exif.Photo.ExposureTime", "1/125"},
+                  {"Exif.Photo.FNumber", "28/10"},
+                  {"Exif.Photo.ExposureProgram", "2"},
+                  {"Exif.Photo.ISOSpeedRatings", "400"},
+              },
+              QByteArray("ASCII\0\0\0", 8) + "Shot from the east bank   ");
+
+    _IMGFILEINFO info;
+    ASSERT_EQ(GetImageFileInfo(path, &info, 1), 1);
+    EXPECT_EQ(info.fileName, "P0000001.JPG");
+    EXPECT_EQ(info.width, 64);
+    EXPECT_EQ(info.height, 48);
+    EXPECT_EQ(info.fileSize, QFileInfo(path).size());
+    EXPECT_EQ(info.artist, "Tanaka");
+    EXPECT_EQ(info.copyright, "Brevanix");
+    EXPECT_EQ(info.description, "Bridge pier, north side");
+    EXPECT_EQ(info.make, "CAMERA MAKER");
+    EXPECT_EQ(info.model, "Model 7");
+    EXPECT_FLOAT_EQ(info.exifVersion, 2.30f);
+    EXPECT_EQ(info.shootingTime, clockTime(2005, 3, 15, 14, 30, 5));
+    EXPECT_EQ(info.storingTime, clockTime(2005, 3, 16, 8, 0, 0));
+    EXPECT_FLOAT_EQ(info.exposureBias, -0.7f); // MulDiv(-2, 10, 3) = -7
+    EXPECT_FLOAT_EQ(info.maxAperture, 3.0f);
+    EXPECT_FLOAT_EQ(info.subjectDistance, 0.0f); // a zero denominator stores nothing
+    EXPECT_EQ(info.meteringMode, 5);
+    EXPECT_EQ(info.lightSource, 255);
+    EXPECT_EQ(info.flash, 16);
+    EXPECT_FLOAT_EQ(info.focalLength, 5.5f);
+    EXPECT_EQ(info.exposureTime, "1/125");
+    EXPECT_FLOAT_EQ(info.fNumber, 2.8f);
+    EXPECT_EQ(info.exposureProgram, 2);
+    EXPECT_EQ(info.isoSpeed, 400);
+    EXPECT_EQ(info.userComment, "Shot from the east bank");
+}
+
+TEST(ImageFileInfo, LevelsAndDates)
+{
+    const QString folder = TestSandbox::NewFolder("levels");
+    const QString undated = folder + "undated.jpg";
+    ASSERT_EQ(KitSaveFile(undated, KitBitmap(PhotoLike(64, 48)), KitFormat::Jfif, 24, 41), 1);
+    writeExif(undated, {{"Exif.Image.Make", "CAMERA MAKER"}, {"Exif.Photo.ExposureTime", "1/0"}});
+    const QString bmp = folder + "plain.bmp";
+    ASSERT_EQ(KitSaveFile(bmp, KitBitmap(PhotoLike(30, 20)), KitFormat::Bmp, 24, 0), 1);
+    const QString text = folder + "notes.jpg";
+    ASSERT_TRUE(WriteAll(text, "not a picture"));
+
+    struct Case
+    {
+        QString path;
+        int level;
+        BOOL result;
+        bool fileSystemDates; // shooting time is the file's creation (or last write) time
+        QSize size;
+    } cases[] = {
+        {undated, 0, 1, true, {0, 0}},
+        {undated, 2, 1, true, {64, 48}},
+        {undated, 1, 1, false, {64, 48}},
+        {bmp, 1, 1, true, {30, 20}},
+        {bmp, 0, 1, true, {0, 0}},
+        {text, 0, 1, true, {0, 0}},
+        {text, 2, 0, true, {0, 0}},
+        {text, 1, 0, true, {0, 0}},
+        {folder + "missing.jpg", 0, 0, false, {0, 0}},
+        {folder + "missing.jpg", 1, 0, false, {0, 0}},
+        {folder, 0, 0, false, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString() + " level " + std::to_string(c.level));
+        _IMGFILEINFO info;
+        EXPECT_EQ(GetImageFileInfo(c.path, &info, c.level), c.result);
+        EXPECT_EQ(QSize(info.width, info.height), c.size);
+        EXPECT_EQ(!info.shootingTime.isZero(), c.fileSystemDates);
+        EXPECT_EQ(info.storingTime, info.shootingTime);
+        if (c.fileSystemDates) {
+            EXPECT_EQ(info.lastWriteTime, clockTimeOf(QFileInfo(c.path).lastModified()));
+            EXPECT_EQ(info.fileSize, QFileInfo(c.path).size());
+        }
+    }
+    _IMGFILEINFO info;
+    ASSERT_EQ(GetImageFileInfo(undated, &info, 1), 1);
+    EXPECT_EQ(info.make, "CAMERA MAKER");
+    EXPECT_EQ(info.exposureTime, "1/0"); // the ratio is written whatever its denominator
+}
+
+TEST(ImageFileInfo, TextsKeepTheirByteWidths)
+{
+    const QString path = TestSandbox::NewFolder("widths") + "wide.jpg";
+    ASSERT_EQ(KitSaveFile(path, KitBitmap(PhotoLike(16, 16)), KitFormat::Jfif, 24, 41), 1);
+    // A camera that writes Shift-JIS into its description (common in Japan), longer than the field.
+    const QByteArray description = Sjis::Encode(QString(80, QChar(u'橋')));
+    writeExif(path, {{"Exif.Image.ImageDescription", description.toStdString()}});
+    _IMGFILEINFO info;
+    ASSERT_EQ(GetImageFileInfo(path, &info, 1), 1);
+    EXPECT_EQ(info.description, QString(49, QChar(u'橋'))); // 99 bytes hold 49 double-byte characters
+}
+
+} // namespace
+
+#pragma GCC diagnostic pop

@@ -1,0 +1,334 @@
+#include "imagefixtures.h"
+#include "imaging/imaging.h"
+#include "sandbox.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImageWriter>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+using namespace Fixtures;
+
+namespace {
+
+struct RoundTrip
+{
+    const char* extension;
+    int format;       // code written with and reported back
+    bool mono;        // only black and white survive
+    bool exactSize;   // the format keeps the pixel size
+};
+
+// Every extension of the program's picture list that something here reads.
+const RoundTrip kRoundTrips[] = {
+    {"jpg", KitFormat::Jfif, false, true},      {"jpe", KitFormat::Jfif, false, true},
+    {"jpeg", KitFormat::Jfif, false, true},     {"gif", KitFormat::Gif, false, true},
+    {"bmp", KitFormat::Bmp, false, true},       {"ico", KitFormat::Ico, false, true},
+    {"cur", KitFormat::Cur, false, true},       {"tif", KitFormat::Tiff, false, true},
+    {"tiff", KitFormat::Tiff, false, true},     {"xpm", KitFormat::Xpm, false, true},
+    {"pbm", KitFormat::Pnm, false, true},       {"png", KitFormat::Png, false, true},
+    {"tga", KitFormat::Tga, false, true},       {"xbm", KitFormat::Xbm, true, true},
+    {"pcx", KitFormat::Pcx, false, true},       {"dcx", KitFormat::Dcx, false, true},
+    {"psd", KitFormat::Psd, false, true},       {"pct", KitFormat::Pict, false, true},
+    {"ras", KitFormat::SunRaster, false, true}, {"xwd", KitFormat::Xwd, false, true},
+    {"sgi", KitFormat::Sgi, false, true},       {"pcd", KitFormat::PhotoCd, false, false},
+};
+
+TEST(Imaging, EveryReadableFormatRoundTrips)
+{
+    const QString folder = TestSandbox::NewFolder("roundtrip");
+    const KitBitmap source(TwoTone(40, 30));
+    for (const RoundTrip& c : kRoundTrips) {
+        SCOPED_TRACE(c.extension);
+        const QString path = folder + "picture." + c.extension;
+        ASSERT_EQ(KitSaveFile(path, source, c.format, 0, 20), KitError::Success);
+
+        KitFileInfo info;
+        ASSERT_EQ(KitGetFileInfo(path, &info), KitError::Success);
+        EXPECT_EQ(info.format, c.format);
+        EXPECT_EQ(info.fileSize, QFileInfo(path).size());
+
+        KitBitmap loaded;
+        ASSERT_EQ(KitLoadFile(path, &loaded), KitError::Success);
+        if (!c.exactSize) {
+            continue;
+        }
+        EXPECT_EQ(info.width, 40);
+        EXPECT_EQ(info.height, 30);
+        ASSERT_EQ(loaded.Width(), 40);
+        ASSERT_EQ(loaded.Height(), 30);
+        const QRgb left = loaded.Image().pixel(5, 15);
+        const QRgb right = loaded.Image().pixel(34, 15);
+        if (c.mono) {
+            EXPECT_LT(qGray(left), 128);
+            EXPECT_GT(qGray(right), 128);
+        } else {
+            EXPECT_LT(ColourDistance(left, qRgb(20, 40, 160)), 60);
+            EXPECT_LT(ColourDistance(right, qRgb(250, 240, 200)), 60);
+        }
+    }
+}
+
+TEST(Imaging, JpegReportsExifOrJfifAndItsDepth)
+{
+    const QString folder = TestSandbox::NewFolder("jpeginfo");
+    ASSERT_EQ(KitSaveFile(folder + "colour.jpg", KitBitmap(PhotoLike(64, 48)), KitFormat::Exif, 24, 41), 1);
+    ASSERT_EQ(KitSaveFile(folder + "grey.jpg", KitBitmap(PhotoLike(64, 48)), KitFormat::Jfif, 8, 41), 1);
+    // An Exif block right after the start marker makes it a camera picture.
+    QByteArray exif = ReadAll(folder + "colour.jpg");
+    const QByteArray app1 = QByteArray("\xFF\xE1\x00\x12", 4) + QByteArray("Exif\0\0", 6) +
+                            QByteArray("II*\0\x08\0\0\0\0\0", 10);
+    exif.insert(2, app1);
+    ASSERT_TRUE(WriteAll(folder + "camera.jpg", exif));
+
+    struct Case
+    {
+        const char* name;
+        int format;
+        int bits;
+    } cases[] = {{"colour.jpg", KitFormat::Jfif, 24}, {"grey.jpg", KitFormat::Jfif, 8}, {"camera.jpg", KitFormat::Exif, 24}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KitFileInfo info;
+        ASSERT_EQ(KitGetFileInfo(folder + c.name, &info), 1);
+        EXPECT_EQ(info.format, c.format);
+        EXPECT_EQ(info.bitsPerPixel, c.bits);
+        EXPECT_EQ(QSize(info.width, info.height), QSize(64, 48));
+        KitBitmap bitmap;
+        ASSERT_EQ(KitLoadFile(folder + c.name, &bitmap), 1);
+        EXPECT_EQ(bitmap.BitsPerPixel(), c.bits);
+    }
+}
+
+TEST(Imaging, ScaledLoadGivesExactlyTheAskedSize)
+{
+    const QString folder = TestSandbox::NewFolder("scaled");
+    ASSERT_EQ(KitSaveFile(folder + "big.jpg", KitBitmap(PhotoLike(1600, 1200)), KitFormat::Jfif, 24, 41), 1);
+    ASSERT_EQ(KitSaveFile(folder + "odd.jpg", KitBitmap(PhotoLike(333, 777)), KitFormat::Jfif, 24, 41), 1);
+    ASSERT_EQ(KitSaveFile(folder + "small.png", KitBitmap(PhotoLike(20, 10)), KitFormat::Png, 24, 0), 1);
+    struct Case
+    {
+        const char* name;
+        QSize size;
+    } cases[] = {
+        {"big.jpg", {160, 120}}, {"big.jpg", {200, 150}}, {"big.jpg", {1600, 1200}}, {"big.jpg", {1, 1}},
+        {"odd.jpg", {50, 100}},  {"odd.jpg", {41, 97}},   {"small.png", {40, 30}},   {"small.png", {7, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.size.width()) + "x" + std::to_string(c.size.height()));
+        KitBitmap bitmap;
+        KitFileInfo info;
+        ASSERT_EQ(KitLoadFileScaled(folder + c.name, &bitmap, c.size.width(), c.size.height(), &info), 1);
+        EXPECT_EQ(bitmap.Image().size(), c.size);
+        EXPECT_GT(info.width, 0); // the picture's own size, not the thumbnail's
+    }
+    // The thumbnail shows the picture, not noise: its corners keep the gradient's colours.
+    KitBitmap thumb;
+    ASSERT_EQ(KitLoadFileScaled(folder + "big.jpg", &thumb, 160, 120), 1);
+    const QImage full = PhotoLike(1600, 1200);
+    EXPECT_LT(ColourDistance(thumb.Image().pixel(2, 2), full.pixel(20, 20)), 40);
+    EXPECT_LT(ColourDistance(thumb.Image().pixel(157, 117), full.pixel(1580, 1180)), 40);
+
+    KitBitmap bitmap;
+    EXPECT_EQ(KitLoadFileScaled(folder + "big.jpg", &bitmap, 0, 120), KitError::InvalidSize);
+}
+
+TEST(Imaging, QualityFactorMapsOntoJpegQuality)
+{
+    const KitBitmap bitmap(PhotoLike(64, 48));
+    struct Case
+    {
+        int factor;
+        int quality;
+    } cases[] = {{2, 100}, {41, 80}, {101, 50}, {199, 1}, {200, 1}, {255, 1}, {-5, 85}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.factor);
+        QByteArray ours;
+        ASSERT_EQ(KitSaveMemory(bitmap, &ours, KitFormat::Jfif, 24, c.factor), 1);
+        QByteArray expected;
+        QBuffer buffer(&expected);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setQuality(c.quality);
+        ASSERT_TRUE(writer.write(bitmap.Image()));
+        EXPECT_EQ(ours, expected);
+    }
+    QByteArray bytes;
+    for (int bad : {0, 1, 256}) {
+        EXPECT_EQ(KitSaveMemory(bitmap, &bytes, KitFormat::Jfif, 24, bad), KitError::InvalidQualityFactor) << bad;
+    }
+    EXPECT_EQ(KitSaveMemory(bitmap, &bytes, KitFormat::Png, 24, 0), 1); // lossless formats ignore the factor
+    EXPECT_EQ(KitSaveMemory(bitmap, &bytes, KitFormat::Jfif, 12, 41), KitError::InvalidBitsPerPixel);
+    EXPECT_EQ(KitSaveMemory(KitBitmap(), &bytes, KitFormat::Jfif, 24, 41), KitError::InvalidBitmap);
+}
+
+TEST(Imaging, MemoryRoundTripTellsTheFormatByItsBytes)
+{
+    const KitBitmap bitmap(TwoTone(80, 60));
+    QByteArray cache;
+    ASSERT_EQ(KitSaveMemory(bitmap, &cache, KitFormat::Compressed, 24, -5), 1);
+    EXPECT_TRUE(cache.startsWith("\xFF\xD8\xFF"));
+    QByteArray png;
+    ASSERT_EQ(KitSaveMemory(bitmap, &png, KitFormat::Png, 24, 0), 1);
+
+    for (const QByteArray& bytes : {cache, png}) {
+        KitBitmap loaded;
+        KitFileInfo info;
+        ASSERT_EQ(KitLoadMemory(bytes, &loaded, 0, &info), 1);
+        EXPECT_EQ(loaded.Image().size(), QSize(80, 60));
+        EXPECT_EQ(info.format, bytes == png ? KitFormat::Png : KitFormat::Jfif);
+        EXPECT_LT(ColourDistance(loaded.Image().pixel(70, 30), qRgb(250, 240, 200)), 30);
+    }
+    KitBitmap loaded;
+    EXPECT_EQ(KitLoadMemory(QByteArray("not a picture"), &loaded), KitError::FileFormat);
+    EXPECT_EQ(KitLoadMemory(QByteArray(), &loaded), KitError::FileFormat);
+}
+
+TEST(Imaging, QuarterTurnsSwapWidthAndHeight)
+{
+    struct Case
+    {
+        int angle;
+        QPoint blueCorner; // where the top-left (blue) pixel of a 40x30 picture lands
+        QSize size;
+    } cases[] = {
+        {9000, {29, 0}, {30, 40}},  {-9000, {0, 39}, {30, 40}}, {27000, {0, 39}, {30, 40}},
+        {18000, {39, 29}, {40, 30}}, {36000, {0, 0}, {40, 30}},  {-18000, {39, 29}, {40, 30}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.angle);
+        QImage image = TwoTone(40, 30);
+        image.setPixel(0, 0, qRgb(255, 0, 0));
+        KitBitmap bitmap(image);
+        ASSERT_EQ(KitRotateBitmap(&bitmap, c.angle, 0, 0), 1);
+        ASSERT_EQ(bitmap.Image().size(), c.size);
+        EXPECT_EQ(bitmap.Image().pixel(c.blueCorner), qRgb(255, 0, 0));
+    }
+}
+
+TEST(Imaging, OtherAnglesFillTheUncoveredCorners)
+{
+    KitBitmap kept(TwoTone(100, 50));
+    ASSERT_EQ(KitRotateBitmap(&kept, 4500, KitRotate::Resample, 0x0000FF), 1); // red fill (0x00BBGGRR)
+    EXPECT_EQ(kept.Image().size(), QSize(100, 50));
+    EXPECT_EQ(kept.Image().pixel(0, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(kept.Image().pixel(99, 49), qRgb(255, 0, 0));
+
+    KitBitmap grown(TwoTone(100, 50));
+    ASSERT_EQ(KitRotateBitmap(&grown, 4500, KitRotate::Resize | KitRotate::Resample, 0xFFFFFF), 1);
+    EXPECT_NEAR(grown.Width(), 107, 2); // (100 + 50) / sqrt(2)
+    EXPECT_NEAR(grown.Height(), 107, 2);
+    EXPECT_EQ(grown.Image().pixel(0, 0), qRgb(255, 255, 255));
+
+    KitBitmap none;
+    EXPECT_EQ(KitRotateBitmap(&none, 9000, 0, 0), KitError::InvalidBitmap);
+}
+
+TEST(Imaging, ResizeTrimAndCopy)
+{
+    KitBitmap bitmap(TwoTone(40, 30));
+    KitBitmap copy;
+    ASSERT_EQ(KitCopyBitmap(&copy, bitmap), 1);
+    for (unsigned flags : {KitResize::Fast, KitResize::Quality}) {
+        KitBitmap resized = bitmap;
+        ASSERT_EQ(KitResizeBitmap(&resized, 400, 3, flags), 1);
+        EXPECT_EQ(resized.Image().size(), QSize(400, 3));
+        EXPECT_LT(ColourDistance(resized.Image().pixel(390, 1), qRgb(250, 240, 200)), 10);
+    }
+    EXPECT_EQ(KitResizeBitmap(&bitmap, 0, 10, KitResize::Quality), KitError::InvalidSize);
+    EXPECT_EQ(copy.Image().size(), QSize(40, 30)); // copies are independent
+
+    KitBitmap grey(TwoTone(40, 30).convertToFormat(QImage::Format_Grayscale8));
+    ASSERT_EQ(KitResizeBitmap(&grey, 20, 15, KitResize::Quality), 1);
+    EXPECT_EQ(grey.BitsPerPixel(), 8);
+
+    ASSERT_EQ(KitTrimBitmap(&copy, QRect(30, 20, 50, 50)), 1);
+    EXPECT_EQ(copy.Image().size(), QSize(10, 10));
+    EXPECT_EQ(KitTrimBitmap(&copy, QRect(100, 100, 5, 5)), KitError::InvalidSize);
+}
+
+TEST(Imaging, PaintOrdinaryAndTransparent)
+{
+    QImage half(10, 10, QImage::Format_ARGB32_Premultiplied);
+    half.fill(Qt::transparent);
+    QPainter(&half).fillRect(0, 0, 5, 10, Qt::red);
+    const KitBitmap bitmap(half);
+
+    QImage canvas(20, 20, QImage::Format_RGB32);
+    canvas.fill(Qt::white);
+    {
+        QPainter painter(&canvas);
+        ASSERT_EQ(KitPaintBitmapTransparent(&painter, bitmap, QRect(0, 0, 10, 10), QRect(0, 0, 10, 10)), 1);
+        ASSERT_EQ(KitPaintBitmap(&painter, bitmap, QRect(0, 0, 10, 10), QRect(10, 0, 10, 10)), 1);
+        // The clip keeps the painting out of the bottom half.
+        ASSERT_EQ(KitPaintBitmap(&painter, bitmap, QRect(0, 0, 10, 10), QRect(0, 10, 20, 10), QRect(0, 10, 20, 2)), 1);
+    }
+    EXPECT_EQ(canvas.pixel(2, 5), qRgb(255, 0, 0));
+    EXPECT_EQ(canvas.pixel(8, 5), qRgb(255, 255, 255)); // transparent: the background shows
+    EXPECT_EQ(canvas.pixel(12, 5), qRgb(255, 0, 0));
+    EXPECT_NE(canvas.pixel(18, 5), qRgb(255, 255, 255)); // ordinary: every pixel painted
+    EXPECT_EQ(canvas.pixel(2, 11), qRgb(255, 0, 0));
+    EXPECT_EQ(canvas.pixel(2, 15), qRgb(255, 255, 255));
+
+    EXPECT_EQ(KitPaintBitmap(nullptr, bitmap, QRect(), QRect()), KitError::InvalidParameter);
+    QPainter painter(&canvas);
+    EXPECT_EQ(KitPaintBitmap(&painter, KitBitmap(), QRect(), QRect()), KitError::InvalidBitmap);
+}
+
+TEST(Imaging, DisplayModeChangesOnlyTheMaskedBits)
+{
+    const unsigned before = KitSetDisplayMode(KitDisplay::Mask, KitDisplay::Quality);
+    EXPECT_EQ(KitGetDisplayMode() & KitDisplay::Mask, KitDisplay::Quality);
+    EXPECT_EQ(KitSetDisplayMode(KitDisplay::Mask, KitDisplay::Draft) & KitDisplay::Mask, KitDisplay::Quality);
+    EXPECT_EQ(KitGetDisplayMode() & KitDisplay::Mask, KitDisplay::Draft);
+    KitSetDisplayMode(0x1, 0x1);
+    EXPECT_EQ(KitGetDisplayMode(), KitDisplay::Draft | 0x1);
+    KitSetDisplayMode(~0u, before);
+}
+
+TEST(Imaging, BitmapListKeepsOrder)
+{
+    KitBitmapList list;
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(list.Insert(-1, KitBitmap(TwoTone(i + 1, 1))), i);
+    }
+    EXPECT_EQ(list.Insert(0, KitBitmap(TwoTone(9, 1))), 0);
+    ASSERT_EQ(list.Count(), 6);
+    ASSERT_EQ(list.Set(5, KitBitmap(TwoTone(7, 1))), 1);
+    ASSERT_EQ(list.Delete(1, 2), 1); // widths 1 and 2 go
+    std::vector<int> widths;
+    for (int i = 0; i < list.Count(); ++i) {
+        KitBitmap item;
+        ASSERT_EQ(list.Get(i, &item), 1);
+        widths.push_back(item.Width());
+    }
+    EXPECT_EQ(widths, (std::vector<int>{9, 3, 4, 7}));
+    EXPECT_EQ(list.Delete(2, 100), 1);
+    EXPECT_EQ(list.Count(), 2);
+    KitBitmap item;
+    EXPECT_EQ(list.Get(2, &item), KitError::InvalidParameter);
+    EXPECT_EQ(list.Set(-1, item), KitError::InvalidParameter);
+}
+
+TEST(Imaging, PicturesBeyondQtsDefaultLimitStillLoad)
+{
+    const QString path = TestSandbox::NewFolder("large") + "large.png";
+    {
+        QImage large(12000, 9000, QImage::Format_RGB888);
+        ASSERT_FALSE(large.isNull());
+        large.fill(QColor(10, 200, 30));
+        QImageWriter writer(path, "png");
+        writer.setCompression(1);
+        ASSERT_TRUE(writer.write(large));
+    }
+    KitFileInfo info;
+    ASSERT_EQ(KitGetFileInfo(path, &info), 1);
+    EXPECT_EQ(QSize(info.width, info.height), QSize(12000, 9000));
+    KitBitmap bitmap;
+    ASSERT_EQ(KitLoadFile(path, &bitmap), 1);
+    EXPECT_EQ(bitmap.Image().size(), QSize(12000, 9000));
+    EXPECT_EQ(bitmap.Image().pixel(11999, 8999), qRgb(10, 200, 30));
+}
+
+} // namespace
