@@ -1,8 +1,9 @@
 #include "imagefileinfo.h"
 
 #include "codec.h"
+#include "datetime.h"
 #include "imaging/imaging.h"
-#include "imaging/muldiv.h"
+#include "numbers.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -19,19 +20,14 @@ constexpr qsizetype kUserCommentBytes = 200;
 constexpr int kRationalBytes = 8;
 constexpr int kVersionBytes = 4;
 
-// Stand-in for the shared date helpers: local clock time, no zone, 100 ns steps from 1601-01-01.
-FILETIME fileTimeOf(const QDateTime& local)
-{
-    constexpr qint64 kMsFrom1601To1970 = 11644473600000LL;
-    const QDateTime clock(local.date(), local.time(), Qt::UTC);
-    const qint64 ms = clock.toMSecsSinceEpoch() + kMsFrom1601To1970;
-    return ms <= 0 ? FILETIME() : FILETIME::fromValue(quint64(ms) * 10000);
-}
-
+// "YYYY:MM:DD HH:MM:SS"; a date that cannot be parsed stays zero.
 FILETIME exifTime(const QByteArray& text)
 {
-    const QDateTime time = QDateTime::fromString(QString::fromLatin1(text).trimmed(), "yyyy:MM:dd HH:mm:ss");
-    return time.isValid() ? fileTimeOf(time) : FILETIME();
+    FILETIME time;
+    if (text.isEmpty() || !ParseDateTime(QString::fromLatin1(text), &time)) {
+        return FILETIME();
+    }
+    return time;
 }
 
 // The C-string of a field: CP932 text cut to the field's width with its terminator.
@@ -62,7 +58,7 @@ void storeRational(const QByteArray& bytes, float* out)
     qint32 numerator = 0;
     qint32 denominator = 0;
     if (readRational(bytes, &numerator, &denominator) && denominator != 0) {
-        *out = float(MulDivRounded(numerator, 10, denominator) * 0.1);
+        *out = float(MulDiv(numerator, 10, denominator) * 0.1);
     }
 }
 
@@ -167,10 +163,10 @@ BOOL GetImageFileInfo(const QString& path, _IMGFILEINFO* info, int level)
         return 0;
     }
     info->fileName = Sjis::Truncate(fileInfo.fileName(), kFileNameBytes - 1);
-    info->lastWriteTime = fileTimeOf(fileInfo.lastModified());
+    info->lastWriteTime = FileTimeFromDateTime(fileInfo.lastModified());
     // Many Linux file systems keep no birth time: the last write stands in for it.
     const QDateTime created = fileInfo.birthTime().isValid() ? fileInfo.birthTime() : fileInfo.lastModified();
-    info->shootingTime = fileTimeOf(created);
+    info->shootingTime = FileTimeFromDateTime(created);
     info->storingTime = info->shootingTime;
     info->fileSize = clampedSize(fileInfo.size());
     if (level == 0) {

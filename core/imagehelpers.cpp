@@ -1,6 +1,8 @@
 #include "imagehelpers.h"
 
-#include "imaging/muldiv.h"
+#include "numbers.h"
+#include "settings.h"
+
 #include "imaging/wholefile.h"
 
 #include <QFile>
@@ -9,16 +11,6 @@
 #include <cmath>
 
 namespace {
-
-// Stand-in for the settings record's extension table until it is shared.
-const QStringList& imageExtensions()
-{
-    static const QStringList extensions = {"gif", "jpg", "jpe", "jpeg", "mpt", "bmp", "pcd",  "fpx", "ico",
-                                           "cur", "ani", "pct", "wmf",  "emf", "tif", "tiff", "clp", "pcx",
-                                           "dcx", "xpm", "iff", "pbm",  "cut", "psd", "png",  "tga", "eps",
-                                           "ras", "wpg", "xwd", "xbm",  "flc", "sgi", "itg",  "mac"};
-    return extensions;
-}
 
 struct ErrorText
 {
@@ -259,7 +251,7 @@ BOOL IsSupportedImageFile(const QString& fileName)
     if (extension.size() > 5) {
         return 0;
     }
-    return imageExtensions().contains(extension, Qt::CaseInsensitive) ? 1 : 0;
+    return g_imageExts.contains(extension, Qt::CaseInsensitive) ? 1 : 0;
 }
 
 int GetKitFileFormat(const QString& extension)
@@ -320,20 +312,6 @@ BOOL LoadBitmapResource(KitBitmap* out, const QString& resourceName)
     return !image.isNull() && KitBitmapFromImage(out, image) >= 1 ? 1 : 0;
 }
 
-int MapRange(int sourceLow, int sourceHigh, int targetLow, int targetHigh, int value)
-{
-    if (sourceLow >= sourceHigh) {
-        return 0;
-    }
-    if (targetLow >= targetHigh || value <= sourceLow) {
-        return targetLow;
-    }
-    if (value >= sourceHigh) {
-        return targetHigh;
-    }
-    return targetLow + MulDivRounded(value - sourceLow, targetHigh - targetLow, sourceHigh - sourceLow);
-}
-
 int GetLineAngle(int x1, int y1, int x2, int y2)
 {
     if (x1 == x2 && y1 == y2) {
@@ -369,12 +347,5 @@ QPoint GetMidPoint(int x1, int y1, int x2, int y2)
 
 int GetDistance(int x1, int y1, int x2, int y2)
 {
-    const double dx = double(x2) - x1;
-    const double dy = double(y2) - y1;
-    return int(std::sqrt(dx * dx + dy * dy));
-}
-
-int GetPointDistance(const QPoint& a, const QPoint& b)
-{
-    return GetDistance(a.x(), a.y(), b.x(), b.y());
+    return GetPointDistance(QPoint(x1, y1), QPoint(x2, y2));
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The program's side of the imaging layer: which files are pictures, which format code an extension
 // stands for, the text of each error code, saving over protected files, converting files, and the small
-// geometry routines of the tracker and slider code.
+// geometry routines of the tracker code (MapRange and GetPointDistance are with the number helpers).
 
 #include "imaging/imaging.h"
 
@@ -29,8 +29,6 @@ int ConvertImageFile(const QString& source, const QString& target, int format, i
 // A picture of the program's resources (":/...") as a bitmap.
 BOOL LoadBitmapResource(KitBitmap* out, const QString& resourceName);
 
-// Linear map of value from sourceLow..sourceHigh onto targetLow..targetHigh, clamped.
-int MapRange(int sourceLow, int sourceHigh, int targetLow, int targetHigh, int value);
 // Direction from point 1 to point 2 in hundredths of a degree, 0..35999, counter-clockwise on screen.
 // Two equal points give 0.
 int GetLineAngle(int x1, int y1, int x2, int y2);
@@ -38,4 +36,3 @@ int GetLineAngle(int x1, int y1, int x2, int y2);
 void RotatePoint(float degrees, int centreX, int centreY, int* x, int* y);
 QPoint GetMidPoint(int x1, int y1, int x2, int y2);
 int GetDistance(int x1, int y1, int x2, int y2);
-int GetPointDistance(const QPoint& a, const QPoint& b);

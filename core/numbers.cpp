@@ -1,5 +1,7 @@
 #include "numbers.h"
 
+#include <climits>
+
 #include <cmath>
 
 namespace {
@@ -38,14 +40,28 @@ int CalcChecksum(const uchar* bytes, int length)
     return ~sum;
 }
 
+int MulDiv(int a, int b, int c)
+{
+    if (c == 0)
+        return -1;
+    const qint64 product = qint64(a) * b;
+    const bool negative = (product < 0) != (c < 0);
+    const qint64 magnitude = (qAbs(product) + qAbs(qint64(c)) / 2) / qAbs(qint64(c));
+    const qint64 result = negative ? -magnitude : magnitude;
+    return result > INT_MAX || result < INT_MIN ? -1 : int(result);
+}
+
 int MapRange(int srcLo, int srcHi, int dstLo, int dstHi, int value)
 {
     if (srcLo >= srcHi)
         return 0;
     if (dstLo >= dstHi)
         return dstLo;
-    const qint64 mapped = qint64(value - srcLo) * (dstHi - dstLo) / (srcHi - srcLo) + dstLo;
-    return int(qBound(qint64(dstLo), mapped, qint64(dstHi)));
+    if (value <= srcLo)
+        return dstLo;
+    if (value >= srcHi)
+        return dstHi;
+    return dstLo + MulDiv(value - srcLo, dstHi - dstLo, srcHi - srcLo);
 }
 
 int GetPointDistance(const QPoint& a, const QPoint& b)

@@ -12,7 +12,9 @@ quint32 BytesToMB(quint32 bytes);
 int MmToTwips(double millimetres);
 // The bitwise NOT of the sum of the bytes (callers keep its low 16 bits).
 int CalcChecksum(const uchar* bytes, int length);
-// Linear map of value from srcLo..srcHi onto dstLo..dstHi (multiply, then divide), clamped to dstLo..dstHi;
+// a * b / c in 64 bits, rounded half away from zero; -1 when c is 0 or the result does not fit.
+int MulDiv(int a, int b, int c);
+// Linear map of value from srcLo..srcHi onto dstLo..dstHi (MulDiv), clamped to dstLo..dstHi;
 // 0 when srcLo >= srcHi, dstLo when dstLo >= dstHi.
 int MapRange(int srcLo, int srcHi, int dstLo, int dstHi, int value);
 // The distance between two points, truncated.

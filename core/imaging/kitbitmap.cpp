@@ -2,6 +2,8 @@
 
 #include "imaging.h"
 
+#include "colorref.h"
+
 #include <QPainter>
 #include <QTransform>
 #include <atomic>
@@ -9,11 +11,6 @@
 namespace {
 
 std::atomic<unsigned> g_displayMode{0};
-
-QColor colorOf(COLORREF color)
-{
-    return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
-}
 
 // Back to 1 or 8 bits when the source had them; Qt's transformations give 32-bit results.
 QImage sameDepthAs(QImage image, const QImage& source)
@@ -134,7 +131,7 @@ int KitRotateBitmap(KitBitmap* bitmap, int angle, unsigned flags, COLORREF fill)
         if (rotated.isNull()) {
             return KitError::NoMemory;
         }
-        rotated.fill(colorOf(fill));
+        rotated.fill(ColorFromRef(fill));
         QPainter painter(&rotated);
         painter.setRenderHint(QPainter::SmoothPixmapTransform, flags & KitRotate::Resample);
         painter.setRenderHint(QPainter::Antialiasing, flags & KitRotate::Resample);

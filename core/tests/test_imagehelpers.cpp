@@ -1,7 +1,9 @@
 #include "codec.h"
 #include "imagefixtures.h"
 #include "imagehelpers.h"
+#include "numbers.h"
 #include "sandbox.h"
+#include "settings.h"
 
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@ namespace {
 
 TEST(ImageHelpers, SupportedFilesByExtension)
 {
+    InitGlobalSettings(); // fills the extension table
     struct Case
     {
         const char* name;
