@@ -1,4 +1,5 @@
 #include "appmsgbox.h"
+#include "fileprogressdlg.h"
 #include "qzmsgbox.h"
 
 #include <QApplication>
@@ -8,5 +9,6 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ゾルペッタ"));
     QZInstallMsgBox();
+    QZInstallFileProgress();
     return 0;
 }

@@ -1,9 +1,13 @@
+#include "fileprogressdlg.h"
 #include "qztoolbutton.h"
+#include "sandbox.h"
 #include "winhelpers.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -69,4 +73,27 @@ TEST(WinHelpers, StandardToolButtonLook)
     EXPECT_EQ(button.m_clrFill2, 0x98D7FFu);
     SetupToolButton(&button, 0xD3E8F9, 0x727F9C, 0, 0, 0xFFFFFF, 0xFFFFFF);
     EXPECT_FALSE(button.m_bHoverEdge);
+}
+
+TEST(FileProgressDlg, FollowsAnOperationAndCancels)
+{
+    const QString src = TestSandbox::NewFolder("src");
+    const QString dst = TestSandbox::NewFolder("dst");
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+        QFile f(src + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    QZInstallFileProgress();
+    EXPECT_EQ(ShellFileOperation(FO_COPY, {src + "*.jpg"}, {dst}, 0), 0);
+    EXPECT_EQ(QDir(dst).entryList(QDir::Files).size(), 3);
+
+    CFileProgressDlg progress;
+    progress.Begin(QStringLiteral("コピーしています..."), 3);
+    EXPECT_TRUE(progress.Step(1, src + "a.jpg"));
+    EXPECT_EQ(progress.Dialog()->labelText(), QStringLiteral("a.jpg"));
+    progress.Dialog()->cancel();
+    EXPECT_FALSE(progress.Step(2, src + "b.jpg"));
+    progress.End();
+    SetFileProgressFactory(nullptr);
 }

@@ -1,0 +1,51 @@
+#include "fileprogressdlg.h"
+
+#include "filehelpers.h"
+
+#include <QApplication>
+#include <QProgressDialog>
+
+namespace {
+constexpr int kShowAfterMs = 500;
+}
+
+CFileProgressDlg::CFileProgressDlg() = default;
+
+CFileProgressDlg::~CFileProgressDlg()
+{
+    delete m_dialog;
+}
+
+void CFileProgressDlg::Begin(const QString& title, int total)
+{
+    delete m_dialog;
+    m_dialog =
+        new QProgressDialog(title, QStringLiteral("キャンセル"), 0, total, QApplication::activeWindow());
+    m_dialog->setWindowTitle(QCoreApplication::applicationName());
+    m_dialog->setWindowModality(Qt::ApplicationModal);
+    m_dialog->setMinimumDuration(kShowAfterMs);
+    m_dialog->setAutoClose(false);
+    m_dialog->setAutoReset(false);
+    m_dialog->setValue(0);
+}
+
+bool CFileProgressDlg::Step(int done, const QString& current)
+{
+    if (!m_dialog)
+        return true;
+    m_dialog->setLabelText(GetPathFileName(current));
+    m_dialog->setValue(qMin(done, m_dialog->maximum()));
+    QCoreApplication::processEvents();
+    return !m_dialog->wasCanceled();
+}
+
+void CFileProgressDlg::End()
+{
+    delete m_dialog;
+    m_dialog = nullptr;
+}
+
+void QZInstallFileProgress()
+{
+    SetFileProgressFactory([] { return std::make_unique<CFileProgressDlg>(); });
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The progress dialog of copy, move and delete operations.
+
+#include "fileoperation.h"
+
+class QProgressDialog;
+
+class CFileProgressDlg : public CFileProgress
+{
+public:
+    CFileProgressDlg();
+    ~CFileProgressDlg() override;
+
+    void Begin(const QString& title, int total) override;
+    bool Step(int done, const QString& current) override;
+    void End() override;
+
+    QProgressDialog* Dialog() const { return m_dialog; }
+
+private:
+    QProgressDialog* m_dialog = nullptr;
+};
+
+// Makes CFileProgressDlg show the progress of every file operation; each program's main calls it.
+void QZInstallFileProgress();
