@@ -1,0 +1,160 @@
+#pragma once
+// The project shelf: one row of project folders drawn as the spines of ring binders standing on a
+// shelf (colour tab, order year, name and place written vertically, project number, start date).
+// The row scrolls by columns; the user picks binders with the mouse or the keyboard, and the shelf
+// reports to its owner with posted UM_THUMB_* notifications.
+
+#include "wintypes.h"
+
+#include <QAbstractScrollArea>
+#include <QImage>
+#include <QPoint>
+#include <vector>
+
+#if __has_include("tovikinfo.h")
+#include "tovikinfo.h"
+#else
+// Stand-in for the project information block until the project store is in the tree.
+struct _TOVIKINFO
+{
+    int OrderYear = 0;
+    QString ProjectNo;
+    QString ProjectName;
+    QString ProjectPlace;
+    SYSTEMTIME StartDate;
+    COLORREF SpineColor = 0;
+};
+#endif
+
+#if __has_include("qzimagelist.h")
+#include "qzimagelist.h"
+#else
+constexpr unsigned UM_THUMB_SELCHANGE =
+    1156; // lParam: the current item, or -1 after a change of the whole selection
+constexpr unsigned UM_THUMB_DBLCLK = 1157;      // lParam: x | y << 16
+constexpr unsigned UM_THUMB_RBUTTONDOWN = 1158; // lParam: x | y << 16
+constexpr unsigned UM_THUMB_CLICK = 1159;       // lParam: x | y << 16
+#endif
+constexpr unsigned UM_THUMB_KEYDOWN = 1160; // lParam: key flags | key code << 16 (the shelf only)
+
+// One project on the shelf.
+struct FileImageListItem
+{
+    int index = -1;  // InsertItem: the position to insert at, -1 = append; GetSelectedItems: the item's index
+    QString path;    // the project folder
+    _TOVIKINFO info; // what the spine shows
+    int selected = 0; // non-zero when selected
+    int reserved = 0;
+};
+
+class CFileImageList : public QAbstractScrollArea
+{
+    Q_OBJECT
+public:
+    enum SelMode
+    {
+        SelNone = 0,
+        SelSingle = 1,
+        SelMultiple = 2,
+        SelAdditive = 3
+    };
+
+    explicit CFileImageList(QWidget* parent = nullptr);
+    ~CFileImageList() override;
+
+    // Places the shelf in parent with the control id; the list font "MS UI Gothic" 9 points. 1.
+    virtual BOOL Create(unsigned exStyle, unsigned style, const QRect& rect, QWidget* parent, int id);
+    int CtrlId() const { return m_nCtrlId; }
+
+    void SetListFont(const QString& face, int points, BOOL bold);
+    void SetBkColor(COLORREF color);
+    void SetItemMetrics(int gap, int topMargin, int itemWidth, int itemHeight);
+
+    // Inserts at the record's index when valid, else appends; picture null takes the placeholder.
+    int InsertItem(const FileImageListItem* item, const QImage* picture = nullptr);
+    int DeleteItem(int index);
+    void DeleteAllItems();
+    int GetItemCount() const { return int(m_items.size()); }
+    int GetItem(int index, FileImageListItem* out) const;
+    int SetCurSel(int index, BOOL select);
+    void SetRedraw(BOOL on);
+    int GetItemAtPos(int pos) const;
+    int GetPosOfItem(int item) const;
+    BOOL GetItemRect(int item, QRect* out) const;
+    void RedrawItem(int item, BOOL update);
+    void EnsureVisible(int item);
+    int GetSelectedCount() const;
+    // Pointers to the selected records in item order (owned by the shelf until the next call).
+    int GetSelectedItems(FileImageListItem*** out);
+    void SelectAll(BOOL select, BOOL update);
+    int HitTest(int x, int y) const;
+    void RecalcLayout(int redrawItem);
+
+    virtual void DrawItem(int item, QPainter* dc, const QRect& rect);
+    virtual BOOL OnDropDone(Qt::DropAction effect, FileImageListItem** items, int count);
+    virtual int DoDragDrop(FileImageListItem** items, int count, Qt::DropActions effects,
+                           const QRect& startRect);
+    virtual int CompareItems(const FileImageListItem* a, const FileImageListItem* b) const;
+
+    // Members the owners set after construction.
+    QList<QImage> m_thumbs;
+    std::vector<FileImageListItem> m_items;
+    std::vector<int> m_posOfItem;
+    std::vector<int> m_itemAtPos;
+    QImage m_placeholder;
+    QFont m_font;
+    bool m_hasFont = false;
+    QRect m_rcClient;
+    int m_nSelMode = SelSingle;
+    int m_nItemWidth = 52;
+    int m_nItemHeight = 80;
+    int m_nThumbWidth = 250;
+    int m_nThumbHeight = 225;
+    int m_nTopMargin = 12;
+    int m_nGap = 2;
+    COLORREF m_clrBack = 0xE7E7E7;
+    COLORREF m_clrItem = 0xFFFFFF;
+    COLORREF m_clrMark = 0x0091FF;
+    BOOL m_bOrderDirty = 0;
+    int m_nSortKey = 0;
+    BOOL m_bShowNumbers = 0;
+    int m_nPending = -1;
+    int m_nDownItem = -1;
+    BOOL m_bDragEnabled = 0;
+    QPoint m_ptDown;
+    int m_nFirst = 0;
+    int m_nCount = 0;
+    int m_nColumns = 0;
+    BOOL m_bRedraw = 1;
+    int m_nCurrent = -1;
+    int m_nAnchor = 0;
+
+signals:
+    // A posted notification: one of the UM_THUMB_* values, the control id and its parameter.
+    void thumbMessage(unsigned message, int id, qint64 lParam);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    bool viewportEvent(QEvent* event) override;
+
+private:
+    void Post(unsigned message, qint64 lParam);
+    bool ValidItem(int index) const { return index >= 0 && index < int(m_items.size()); }
+    QRect WidenedRect(const QRect& rect) const;
+    QRect CellRect(int column) const;
+    void DeselectAll();
+    void InvalidateItem(int item);
+    void OnKeyDown(int virtualKey, int flags, Qt::KeyboardModifiers modifiers);
+    void ScrollTo(int first);
+
+    int m_nCtrlId = 0;
+    std::vector<FileImageListItem*> m_selArray;
+};
