@@ -5,6 +5,7 @@
 #include "droprules.h"
 #include "filehelpers.h"
 #include "folderorderfile.h"
+#include "imagehelpers.h"
 #include "settings.h"
 #include "sjistext.h"
 #include "syshelpers.h"
@@ -24,10 +25,6 @@
 #include "projectstore.h"
 #define TOVIK_HAVE_PROJECT_STORE 1
 #endif
-#if __has_include("imagehelpers.h")
-#include "imagehelpers.h"
-#define TOVIK_HAVE_IMAGE_HELPERS 1
-#endif
 
 const QString CPhotoLibTree::kRecycleBinName = QStringLiteral("ごみ箱");
 
@@ -43,14 +40,7 @@ const QString kAppCaption = QStringLiteral("ゾルペッタ３");
 
 bool IsPictureFile(const QString& name)
 {
-#ifdef TOVIK_HAVE_IMAGE_HELPERS
     return IsSupportedImageFile(name);
-#else
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0 || name.size() - dot - 1 > 5)
-        return false;
-    return g_imageExts.contains(name.mid(dot + 1), Qt::CaseInsensitive);
-#endif
 }
 
 // Case-insensitive comparison of names as CP932 bytes (ASCII letters folded, double-byte
