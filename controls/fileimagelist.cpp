@@ -73,14 +73,15 @@ void DrawVerticalText(QPainter* painter, int x, int y, const QString& text, cons
     painter->restore();
 }
 
-QImage ReadingPlaceholder()
+KitBitmap ReadingPlaceholder()
 {
     QImage image(48, 36, QImage::Format_RGB32);
     image.fill(QColor(0xF0, 0xF0, 0xF0));
     QPainter p(&image);
     p.setPen(QColor(0x90, 0x90, 0x90));
     p.drawRect(0, 0, 47, 35);
-    return image;
+    p.end();
+    return KitBitmap(image);
 }
 
 } // namespace
@@ -144,14 +145,15 @@ void CFileImageList::Post(unsigned message, qint64 lParam)
         this, [this, message, id, lParam] { emit thumbMessage(message, id, lParam); }, Qt::QueuedConnection);
 }
 
-int CFileImageList::InsertItem(const FileImageListItem* item, const QImage* picture)
+int CFileImageList::InsertItem(const FileImageListItem* item, const KitBitmap* picture)
 {
     if (!item)
         return 0;
     const int count = int(m_items.size());
     const bool append = item->index < 0 || item->index >= count;
     const int k = append ? count : item->index;
-    m_thumbs.insert(k, picture ? *picture : m_placeholder);
+    if (m_thumbs.Insert(k, picture ? *picture : m_placeholder) < 0)
+        return 0;
     if (append) {
         m_items.push_back(*item);
         m_posOfItem.push_back(k);
@@ -184,7 +186,7 @@ int CFileImageList::DeleteItem(int index)
 {
     if (!ValidItem(index))
         return -1;
-    m_thumbs.removeAt(index);
+    m_thumbs.Delete(index, 1);
     m_items.erase(m_items.begin() + index);
     if (m_nCurrent > index)
         --m_nCurrent;
@@ -211,7 +213,7 @@ int CFileImageList::DeleteItem(int index)
 
 void CFileImageList::DeleteAllItems()
 {
-    m_thumbs.clear();
+    m_thumbs.Clear();
     m_items.clear();
     m_posOfItem.clear();
     m_itemAtPos.clear();

@@ -4,10 +4,10 @@
 // The row scrolls by columns; the user picks binders with the mouse or the keyboard, and the shelf
 // reports to its owner with posted UM_THUMB_* notifications.
 
+#include "imaging/imaging.h"
 #include "wintypes.h"
 
 #include <QAbstractScrollArea>
-#include <QImage>
 #include <QPoint>
 #include <vector>
 
@@ -71,7 +71,7 @@ public:
     void SetItemMetrics(int gap, int topMargin, int itemWidth, int itemHeight);
 
     // Inserts at the record's index when valid, else appends; picture null takes the placeholder.
-    int InsertItem(const FileImageListItem* item, const QImage* picture = nullptr);
+    int InsertItem(const FileImageListItem* item, const KitBitmap* picture = nullptr);
     int DeleteItem(int index);
     void DeleteAllItems();
     int GetItemCount() const { return int(m_items.size()); }
@@ -97,11 +97,11 @@ public:
     virtual int CompareItems(const FileImageListItem* a, const FileImageListItem* b) const;
 
     // Members the owners set after construction.
-    QList<QImage> m_thumbs;
+    KitBitmapList m_thumbs; // one picture per item (not drawn on the spines)
     std::vector<FileImageListItem> m_items;
     std::vector<int> m_posOfItem;
     std::vector<int> m_itemAtPos;
-    QImage m_placeholder;
+    KitBitmap m_placeholder;
     QFont m_font;
     bool m_hasFont = false;
     QRect m_rcClient;

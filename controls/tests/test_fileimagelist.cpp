@@ -101,6 +101,7 @@ TEST(FileImageList, InsertingAtAnIndexShiftsTheDisplayOrder)
     inserted.index = 2;
     EXPECT_EQ(shelf.InsertItem(&inserted), 1);
     EXPECT_EQ(shelf.GetItemCount(), 6);
+    EXPECT_EQ(shelf.m_thumbs.Count(), 6); // one picture per item, the placeholder when none is given
     EXPECT_EQ(shelf.GetPosOfItem(2), 2);
     EXPECT_EQ(shelf.GetItemAtPos(2), 2);
     FileImageListItem out;
@@ -112,6 +113,7 @@ TEST(FileImageList, InsertingAtAnIndexShiftsTheDisplayOrder)
     EXPECT_EQ(shelf.DeleteItem(9), -1);
     EXPECT_EQ(shelf.DeleteItem(0), 1);
     EXPECT_EQ(shelf.GetItemCount(), 5);
+    EXPECT_EQ(shelf.m_thumbs.Count(), 5);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(shelf.GetItemAtPos(shelf.GetPosOfItem(i)), i);
     EXPECT_EQ(shelf.GetItem(5, &out), -1);

@@ -2,6 +2,7 @@
 #include "qzgridkeyhelper.h"
 #include "virtualkeys.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -57,6 +58,14 @@ TEST(Grid, KeepsDesignedNumbersWithFixedRowInside)
     EXPECT_EQ(grid.Row(), 1);
     grid.SetTextMatrix(3, 1, QStringLiteral("1,234.5"));
     EXPECT_DOUBLE_EQ(grid.ValueMatrix(3, 1), 1234.5);
+
+    // The fixed row paints like a header; the current cell is highlighted.
+    const QImage shot = grid.grab().toImage();
+    shot.save(qEnvironmentVariable("TOVIK_SHOT_DIR", QDir::tempPath()) + QStringLiteral("/grid.png"));
+    const QPoint header = grid.visualRect(grid.model()->index(0, 2)).topLeft() + QPoint(2, 2);
+    EXPECT_EQ(shot.pixelColor(header), grid.palette().color(QPalette::Button));
+    EXPECT_NE(shot.pixelColor(grid.visualRect(grid.model()->index(3, 2)).topLeft() + QPoint(2, 2)),
+              grid.palette().color(QPalette::Button));
 
     grid.SetRows(1);
     EXPECT_EQ(grid.Rows(), 1);
