@@ -172,8 +172,13 @@ public:
     const QImage& Image() const { return m_image; }
     QImage& Image() { return m_image; }
 
+    // The camera's Exif segment of a loaded JPEG; written back when the bitmap is saved as Exif (98).
+    const QByteArray& ExifSegment() const { return m_exif; }
+    void SetExifSegment(const QByteArray& segment) { m_exif = segment; }
+
 private:
     QImage m_image;
+    QByteArray m_exif;
 };
 
 // Header only: no pixels are decoded.
@@ -184,7 +189,8 @@ int KitLoadFile(const QString& path, KitBitmap* out, int bitsPerPixel = 0, KitFi
 // that is not smaller than the target, then resized smoothly.
 int KitLoadFileScaled(const QString& path, KitBitmap* out, int width, int height,
                       KitFileInfo* info = nullptr);
-// Writes the file whole or not at all (a temporary file renamed over the target).
+// Writes the file whole or not at all (a temporary file renamed over the target). Saved as Exif (98), a
+// bitmap loaded from a camera picture keeps the camera's Exif fields; saved as JFIF (10) it has none.
 int KitSaveFile(const QString& path, const KitBitmap& bitmap, int format, int bitsPerPixel, int qualityFactor,
                 unsigned flags = 0);
 int KitSaveMemory(const KitBitmap& bitmap, QByteArray* out, int format, int bitsPerPixel, int qualityFactor);

@@ -35,32 +35,6 @@ bool isIconDirectory(const uchar* data, qint64 size, uchar type)
     return true;
 }
 
-// True when a JPEG stream carries an Exif block before its first frame header.
-bool jpegHasExif(const uchar* data, qint64 size)
-{
-    qint64 pos = 2;
-    while (pos + 4 <= size) {
-        if (data[pos] != 0xFF) {
-            return false;
-        }
-        const uchar marker = data[pos + 1];
-        if (marker == 0xFF) {
-            ++pos;
-            continue;
-        }
-        if (marker == 0xDA ||
-            (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)) {
-            return false;
-        }
-        const qint64 length = (qint64(data[pos + 2]) << 8) | data[pos + 3];
-        if (marker == 0xE1 && length >= 8 && startsWith(data, size, "Exif\0\0", 6, pos + 4)) {
-            return true;
-        }
-        pos += 2 + length;
-    }
-    return false;
-}
-
 KitDetected qtFormat(int format, const char* name)
 {
     return {format, KitDecoder::Qt, name};
@@ -76,11 +50,37 @@ KitDetected refused(int format)
 
 } // namespace
 
+QByteArray KitJpegExifSegment(const uchar* data, qint64 size)
+{
+    qint64 pos = 2;
+    while (pos + 4 <= size) {
+        if (data[pos] != 0xFF) {
+            return {};
+        }
+        const uchar marker = data[pos + 1];
+        if (marker == 0xFF) {
+            ++pos;
+            continue;
+        }
+        if (marker == 0xDA ||
+            (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)) {
+            return {};
+        }
+        const qint64 length = (qint64(data[pos + 2]) << 8) | data[pos + 3];
+        if (marker == 0xE1 && length >= 8 && pos + 2 + length <= size &&
+            startsWith(data, size, "Exif\0\0", 6, pos + 4)) {
+            return QByteArray(reinterpret_cast<const char*>(data + pos), qsizetype(2 + length));
+        }
+        pos += 2 + length;
+    }
+    return {};
+}
+
 KitDetected KitDetectFormat(const uchar* data, qint64 size, const QString& extension)
 {
     using namespace KitFormat;
     if (startsWith(data, size, "\xFF\xD8\xFF", 3)) {
-        return {jpegHasExif(data, size) ? Exif : Jfif, KitDecoder::Jpeg, "jpeg"};
+        return {KitJpegExifSegment(data, size).isEmpty() ? Jfif : Exif, KitDecoder::Jpeg, "jpeg"};
     }
     if (startsWith(data, size, "\x89PNG\r\n\x1A\n", 8)) {
         return qtFormat(Png, "png");

@@ -25,3 +25,6 @@ KitDetected KitDetectFormat(const uchar* data, qint64 size, const QString& exten
 
 // The encoder for a format code: decoder Qt or Magick with its name, Refused when nothing writes it.
 KitDetected KitEncoderFor(int format);
+
+// The Exif segment of a JPEG stream (marker, length and contents), empty when it has none.
+QByteArray KitJpegExifSegment(const uchar* data, qint64 size);

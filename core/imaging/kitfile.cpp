@@ -306,6 +306,9 @@ int loadFrom(const uchar* data, qint64 size, const QString& extension, int width
         return KitError::NoMemory;
     }
     *out = KitBitmap(std::move(image));
+    if (info.format == KitFormat::Exif) {
+        out->SetExifSegment(KitJpegExifSegment(data, size));
+    }
     return KitError::Success;
 }
 
@@ -335,6 +338,16 @@ void makeCursor(QByteArray* bytes)
             (*bytes)[6 + 16 * i + k] = 0;
         }
     }
+}
+
+// The Exif segment goes after the start marker and the JFIF header Qt writes.
+void insertExif(QByteArray* jpeg, const QByteArray& segment)
+{
+    qsizetype pos = 2;
+    if (jpeg->size() > 6 && uchar(jpeg->at(2)) == 0xFF && uchar(jpeg->at(3)) == 0xE0) {
+        pos += 2 + ((uchar(jpeg->at(4)) << 8) | uchar(jpeg->at(5)));
+    }
+    jpeg->insert(pos, segment);
 }
 
 int encode(const KitBitmap& bitmap, int format, int bitsPerPixel, int qualityFactor, QByteArray* out)
@@ -378,6 +391,9 @@ int encode(const KitBitmap& bitmap, int format, int bitsPerPixel, int qualityFac
     }
     if (encoder.format == KitFormat::Cur) {
         makeCursor(out);
+    }
+    if (format == KitFormat::Exif && !bitmap.ExifSegment().isEmpty()) {
+        insertExif(out, bitmap.ExifSegment());
     }
     return KitError::Success;
 }

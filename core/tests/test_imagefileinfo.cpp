@@ -152,6 +152,31 @@ TEST(ImageFileInfo, LevelsAndDates)
     EXPECT_EQ(info.exposureTime, "1/0"); // the ratio is written whatever its denominator
 }
 
+TEST(ImageFileInfo, ACameraPhotoSavedAsExifKeepsItsFields)
+{
+    const QString folder = TestSandbox::NewFolder("resave");
+    const QString path = folder + "camera.jpg";
+    ASSERT_EQ(KitSaveFile(path, KitBitmap(PhotoLike(64, 48)), KitFormat::Jfif, 24, 41), 1);
+    writeExif(path,
+              {{"Exif.Image.Make", "CAMERA MAKER"}, {"Exif.Photo.DateTimeOriginal", "2005:03:15 14:30:05"}});
+
+    KitBitmap bitmap;
+    KitFileInfo header;
+    ASSERT_EQ(KitLoadFile(path, &bitmap, 0, &header), 1);
+    ASSERT_EQ(header.format, KitFormat::Exif);
+    ASSERT_EQ(KitRotateBitmap(&bitmap, 9000, 0, 0), 1);
+    ASSERT_EQ(KitSaveFile(folder + "rotated.jpg", bitmap, header.format, 24, 41), 1);
+    ASSERT_EQ(KitSaveFile(folder + "plain.jpg", bitmap, KitFormat::Jfif, 24, 41), 1);
+
+    _IMGFILEINFO info;
+    ASSERT_EQ(GetImageFileInfo(folder + "rotated.jpg", &info, 1), 1);
+    EXPECT_EQ(QSize(info.width, info.height), QSize(48, 64));
+    EXPECT_EQ(info.make, "CAMERA MAKER");
+    EXPECT_EQ(info.shootingTime, clockTime(2005, 3, 15, 14, 30, 5));
+    ASSERT_EQ(KitGetFileInfo(folder + "plain.jpg", &header), 1);
+    EXPECT_EQ(header.format, KitFormat::Jfif);
+}
+
 TEST(ImageFileInfo, TextsKeepTheirByteWidths)
 {
     const QString path = TestSandbox::NewFolder("widths") + "wide.jpg";

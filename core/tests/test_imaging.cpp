@@ -15,9 +15,9 @@ namespace {
 struct RoundTrip
 {
     const char* extension;
-    int format;       // code written with and reported back
-    bool mono;        // only black and white survive
-    bool exactSize;   // the format keeps the pixel size
+    int format;     // code written with and reported back
+    bool mono;      // only black and white survive
+    bool exactSize; // the format keeps the pixel size
 };
 
 // Every extension of the program's picture list that something here reads.
@@ -70,6 +70,36 @@ TEST(Imaging, EveryReadableFormatRoundTrips)
     }
 }
 
+// A Windows metafile (nothing here writes one): a 40 x 30 placeable file that fills a blue rectangle.
+QByteArray blueMetafile()
+{
+    const quint16 words[] = {
+        0xCDD7, 0x9AC6, 0,      0,  0,      40,     30, 72, 0,
+        0,      0x576F,                                        // placeable header, its checksum last
+        1,      9,      0x0300, 40, 0,      1,      7,  0,  0, // metafile header (size 40 words)
+        5,      0,      0x020B, 0,  0,                         // window origin 0, 0
+        5,      0,      0x020C, 30, 40,                        // window extent 40 x 30
+        7,      0,      0x02FC, 0,  0x2814, 0x00A0, 0,         // solid brush RGB(20, 40, 160)
+        4,      0,      0x012D, 0,                             // select it
+        7,      0,      0x041B, 30, 20,     0,      0,         // rectangle
+        3,      0,      0,                                     // end
+    };
+    return QByteArray(reinterpret_cast<const char*>(words), sizeof(words));
+}
+
+TEST(Imaging, MetafilesLoadThroughImageMagick)
+{
+    const QString path = TestSandbox::NewFolder("metafile") + "drawing.wmf";
+    ASSERT_TRUE(WriteAll(path, blueMetafile()));
+    KitFileInfo info;
+    ASSERT_EQ(KitGetFileInfo(path, &info), KitError::Success);
+    EXPECT_EQ(info.format, KitFormat::Wmf);
+    KitBitmap bitmap;
+    ASSERT_EQ(KitLoadFile(path, &bitmap), KitError::Success);
+    EXPECT_EQ(bitmap.Image().size(), QSize(40, 30));
+    EXPECT_LT(ColourDistance(bitmap.Image().pixel(5, 15), qRgb(20, 40, 160)), 30);
+}
+
 TEST(Imaging, JpegReportsExifOrJfifAndItsDepth)
 {
     const QString folder = TestSandbox::NewFolder("jpeginfo");
@@ -77,8 +107,8 @@ TEST(Imaging, JpegReportsExifOrJfifAndItsDepth)
     ASSERT_EQ(KitSaveFile(folder + "grey.jpg", KitBitmap(PhotoLike(64, 48)), KitFormat::Jfif, 8, 41), 1);
     // An Exif block right after the start marker makes it a camera picture.
     QByteArray exif = ReadAll(folder + "colour.jpg");
-    const QByteArray app1 = QByteArray("\xFF\xE1\x00\x12", 4) + QByteArray("Exif\0\0", 6) +
-                            QByteArray("II*\0\x08\0\0\0\0\0", 10);
+    const QByteArray app1 =
+        QByteArray("\xFF\xE1\x00\x12", 4) + QByteArray("Exif\0\0", 6) + QByteArray("II*\0\x08\0\0\0\0\0", 10);
     exif.insert(2, app1);
     ASSERT_TRUE(WriteAll(folder + "camera.jpg", exif));
 
@@ -87,7 +117,9 @@ TEST(Imaging, JpegReportsExifOrJfifAndItsDepth)
         const char* name;
         int format;
         int bits;
-    } cases[] = {{"colour.jpg", KitFormat::Jfif, 24}, {"grey.jpg", KitFormat::Jfif, 8}, {"camera.jpg", KitFormat::Exif, 24}};
+    } cases[] = {{"colour.jpg", KitFormat::Jfif, 24},
+                 {"grey.jpg", KitFormat::Jfif, 8},
+                 {"camera.jpg", KitFormat::Exif, 24}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         KitFileInfo info;
@@ -116,7 +148,8 @@ TEST(Imaging, ScaledLoadGivesExactlyTheAskedSize)
         {"odd.jpg", {50, 100}},  {"odd.jpg", {41, 97}},   {"small.png", {40, 30}},   {"small.png", {7, 3}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.size.width()) + "x" + std::to_string(c.size.height()));
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.size.width()) + "x" +
+                     std::to_string(c.size.height()));
         KitBitmap bitmap;
         KitFileInfo info;
         ASSERT_EQ(KitLoadFileScaled(folder + c.name, &bitmap, c.size.width(), c.size.height(), &info), 1);
@@ -156,7 +189,8 @@ TEST(Imaging, QualityFactorMapsOntoJpegQuality)
     }
     QByteArray bytes;
     for (int bad : {0, 1, 256}) {
-        EXPECT_EQ(KitSaveMemory(bitmap, &bytes, KitFormat::Jfif, 24, bad), KitError::InvalidQualityFactor) << bad;
+        EXPECT_EQ(KitSaveMemory(bitmap, &bytes, KitFormat::Jfif, 24, bad), KitError::InvalidQualityFactor)
+            << bad;
     }
     EXPECT_EQ(KitSaveMemory(bitmap, &bytes, KitFormat::Png, 24, 0), 1); // lossless formats ignore the factor
     EXPECT_EQ(KitSaveMemory(bitmap, &bytes, KitFormat::Jfif, 12, 41), KitError::InvalidBitsPerPixel);
@@ -193,7 +227,7 @@ TEST(Imaging, QuarterTurnsSwapWidthAndHeight)
         QPoint blueCorner; // where the top-left (blue) pixel of a 40x30 picture lands
         QSize size;
     } cases[] = {
-        {9000, {29, 0}, {30, 40}},  {-9000, {0, 39}, {30, 40}}, {27000, {0, 39}, {30, 40}},
+        {9000, {29, 0}, {30, 40}},   {-9000, {0, 39}, {30, 40}}, {27000, {0, 39}, {30, 40}},
         {18000, {39, 29}, {40, 30}}, {36000, {0, 0}, {40, 30}},  {-18000, {39, 29}, {40, 30}},
     };
     for (const Case& c : cases) {
@@ -262,7 +296,9 @@ TEST(Imaging, PaintOrdinaryAndTransparent)
         ASSERT_EQ(KitPaintBitmapTransparent(&painter, bitmap, QRect(0, 0, 10, 10), QRect(0, 0, 10, 10)), 1);
         ASSERT_EQ(KitPaintBitmap(&painter, bitmap, QRect(0, 0, 10, 10), QRect(10, 0, 10, 10)), 1);
         // The clip keeps the painting out of the bottom half.
-        ASSERT_EQ(KitPaintBitmap(&painter, bitmap, QRect(0, 0, 10, 10), QRect(0, 10, 20, 10), QRect(0, 10, 20, 2)), 1);
+        ASSERT_EQ(
+            KitPaintBitmap(&painter, bitmap, QRect(0, 0, 10, 10), QRect(0, 10, 20, 10), QRect(0, 10, 20, 2)),
+            1);
     }
     EXPECT_EQ(canvas.pixel(2, 5), qRgb(255, 0, 0));
     EXPECT_EQ(canvas.pixel(8, 5), qRgb(255, 255, 255)); // transparent: the background shows
