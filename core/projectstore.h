@@ -1,0 +1,138 @@
+#pragma once
+// One open project: its information block (TovikInfo.ini), its photo records (TovikPhoto.mdb) and
+// the photo files in its folder. Paths use '/' and folders end with '/'.
+
+#include "database.h"
+#include "foldertree.h"
+#include "photodata.h"
+#include "tovikinfo.h"
+
+#include <QHash>
+#include <QList>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <set>
+
+inline const QString kInfoFileName = QStringLiteral("TovikInfo.ini");
+inline const QString kRecycleFolderName = QStringLiteral("ごみ箱");
+
+class CProjectStore
+{
+public:
+    CProjectStore();
+    virtual ~CProjectStore();
+    CProjectStore(const CProjectStore&) = delete;
+    CProjectStore& operator=(const CProjectStore&) = delete;
+
+    // Lifecycle and information file
+    BOOL Open(const QString& projectFolder, BOOL loadPhotos, BOOL showError);
+    void Close();
+    void SaveInfo();
+    void SetModified(BOOL modified) { m_bModified = modified; }
+    // After the caller renamed the project folder (to a new 工事名称): the folder the store works in.
+    void SetFolderName(const QString& name);
+    // Writes folder/TovikInfo.ini from info (its counts taken from this store's photos); copies info
+    // into m_info when it is another block.
+    BOOL WriteInfoFile(const QString& folder, _TOVIKINFO* info);
+    // Reads an information file into a block (defaults for missing keys); false when the file is missing.
+    static bool ReadInfoFile(const QString& path, _TOVIKINFO* info);
+    static QString FormatDate(const SYSTEMTIME& date);
+
+    // Paths
+    void GetFolderPath(QString* out, BOOL withRoot) const { *out = GetFolder(withRoot); }
+    QString GetFolder(BOOL withRoot) const;
+    QString GetRecycleFolder() const;
+    BOOL IsInRecycleBin(const QString& path) const;
+    static BOOL IsUnsortedPath(const QString& path);
+    // Creates every missing level of a folder path relative to the project folder.
+    bool CreateSubFolders(const QString& relPath);
+    void CreateTreeFolders(CFolderTree* tree, CFolderTree::Item item);
+
+    // Queries
+    int GetPhotoCount() const { return int(m_photos.size()); }
+    int FindPhoto(const QString& fileName) const;
+
+    // Photo categories of the project ([写真区分] of its information file)
+    int ReadCategories(QStringList& names, QStringList& shortNames) const;
+    BOOL WriteCategories(const QStringList& names, const QStringList& shortNames);
+
+    // Database
+    BOOL LoadPhotos(const QString& folder);
+    BOOL ReadPhotos200407(CDbStatement* photos, CDbStatement* drawings);
+    BOOL ReadPhotos200601(CDbStatement* photos, CDbStatement* drawings);
+    BOOL HasItemTable();
+    BOOL InsertPhoto(const _PHOTODATA* photo);
+    BOOL SavePhoto(const _PHOTODATA* photo);
+    BOOL SaveReferences(const _PHOTODATA* photo);
+
+    // A batch of adds, moves or deletes runs in one transaction: between BeginBatch and EndBatch.
+    bool BeginBatch();
+    bool EndBatch();
+
+    // Photo files
+    int NewPhotoName(QString* out);
+    int NewReferenceName(QString* out, const QString& ext = QString());
+    void SetWorkTypesFromPath(const QString& relFolder, _PHOTODATA* photo);
+    int AddPhoto(const QString& src, const QString& subFolder, BOOL submit, const QString& category,
+                 _PHOTODATA* io, int resizeMode);
+    int CopyToFolder(const QString& src, const QString& destFolder);
+    BOOL DeletePhoto(int index, const QString& folder, BOOL deleteFiles, BOOL permanently);
+    BOOL DeletePhotoFile(const QString& path, BOOL deleteFiles, BOOL permanently);
+    BOOL DeleteUnsortedFile(const QString& path, BOOL permanently);
+    BOOL DeleteReference(int photoIndex, int refIndex, const QString& folder, BOOL deleteFile);
+    int AddReference(const QString& src, const QString& subFolder, int photoIndex, _PHOTOADD* io);
+    BOOL MovePhoto(const QString& src, const QString& destFolder);
+    qint64 UpdateFileSizes(const QString& folder, int index);
+    void CountTreePhotos(CFolderTree* tree, CFolderTree::Item first, int mode, BOOL recurse, int* photos,
+                         int* refs, qint64* photoBytes, qint64* refBytes);
+
+    // The size a picture is reduced to on import (width x height of the setting, turned for portrait
+    // pictures); an empty size when it stays as it is.
+    static QSize DownSize(int resizeMode, int width, int height);
+
+    QString m_szTitle;
+    BOOL m_bModified = false;
+    _TOVIKINFO m_info;
+    BOOL m_bLoaded = false;
+    QString m_szLibRoot; // library root the project was opened from, ending with '/'
+    QString m_szArchive; // archive name
+    QList<_PHOTODATA> m_photos;
+    CDatabase m_db;
+
+private:
+    struct ColumnValue
+    {
+        QString column;
+        QVariant value;
+    };
+    using ColumnValues = QList<ColumnValue>;
+
+    static void SetPhotoFields200407(ColumnValues* row, const _PHOTODATA* photo);
+    static void SetPhotoFields200601(ColumnValues* row, const _PHOTODATA* photo);
+    static void SetReferenceFields200407(ColumnValues* row, const _PHOTOADD* ref);
+    static void SetReferenceFields200601(ColumnValues* row, const _PHOTOADD* ref);
+    bool Uses200601() const;
+    bool CheckDbOpen();
+    bool WritePhotoRow(const _PHOTODATA* photo, bool insertOnly);
+    BOOL ReadPhotos(CDbStatement* photos, CDbStatement* drawings, bool set200601);
+    QString InfoFilePath() const;
+    void RebuildIndex() const;
+    // Used numbers of photo names ('P') or drawing names ('D'), read once and kept in step.
+    std::set<int>& UsedNumbers(QChar prefix);
+    void ForgetNumbers();
+    void RemovePhotoRecord(int index);
+
+    QString m_projectDirName;            // name of the folder the project was opened from
+    mutable QHash<QString, int> m_index; // case-folded FileName -> index into m_photos
+    mutable qsizetype m_indexedCount = -1;
+    std::set<int> m_photoNumbers;
+    std::set<int> m_refNumbers;
+    bool m_numbersValid = false;
+    qint64 m_numbersDataVersion = -1;
+    int m_batchDepth = 0;
+    std::unique_ptr<CDbTransaction> m_batch;
+};
+
+extern CProjectStore g_projectStore;

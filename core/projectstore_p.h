@@ -1,0 +1,53 @@
+#pragma once
+// Shared by the project store's source files only.
+
+#include "apppaths.h"
+
+#include <QDir>
+#include <QString>
+
+#include "wintypes.h"
+
+namespace StorePrivate {
+
+// "YYYY-MM-DD" or "YYYY-MM" (day 0), with '-' or '/', optionally followed by a time; zero when invalid.
+SYSTEMTIME ParseDateText(const QString& text);
+
+// Settings the store reads.
+inline QString DataRoot()
+{
+    return AppPaths::DefaultDataRoot();
+}
+inline QString UnsortedRoot()
+{
+    return DataRoot() + QStringLiteral("未整理/");
+}
+
+// A folder path in clean form without a trailing '/'.
+inline QString CleanFolder(const QString& path)
+{
+    QString clean = QDir::cleanPath(path);
+    while (clean.size() > 1 && clean.endsWith(QLatin1Char('/')))
+        clean.chop(1);
+    return clean;
+}
+
+// The path's components below root, or nothing when the path is not inside root (or is root itself).
+inline QStringList ComponentsBelow(const QString& path, const QString& root)
+{
+    const QString p = CleanFolder(path);
+    const QString r = CleanFolder(root);
+    if (r.isEmpty() || !p.startsWith(r + QLatin1Char('/')))
+        return {};
+    return p.mid(r.size() + 1).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+}
+
+// True when the path is root or lies below it, compared component by component.
+inline bool IsAtOrBelow(const QString& path, const QString& root)
+{
+    const QString p = CleanFolder(path);
+    const QString r = CleanFolder(root);
+    return !r.isEmpty() && (p == r || p.startsWith(r + QLatin1Char('/')));
+}
+
+} // namespace StorePrivate

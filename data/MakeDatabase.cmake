@@ -1,0 +1,15 @@
+# Builds one SQLite database from SQL files, whole or not at all.
+# Usage: cmake -DSQLITE3=<sqlite3> -DOUTPUT=<file> -DSQL_FILES=<a.sql|b.sql> -P MakeDatabase.cmake
+string(REPLACE "|" ";" SQL_FILES "${SQL_FILES}")
+set(tmp "${OUTPUT}.tmp")
+file(REMOVE "${tmp}")
+set(args -bail "${tmp}")
+foreach(f IN LISTS SQL_FILES)
+  list(APPEND args ".read '${f}'")
+endforeach()
+execute_process(COMMAND "${SQLITE3}" ${args} RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR err)
+  file(REMOVE "${tmp}")
+  message(FATAL_ERROR "building ${OUTPUT} failed: ${err}")
+endif()
+file(RENAME "${tmp}" "${OUTPUT}")
