@@ -16,6 +16,8 @@
 //   - Paint:        KitPaintBitmap(&painter, bmp, src, dst, clip) / KitPaintBitmapTransparent(...)
 //   - Comments:     KitReadComments(path, &comments)      Exif fields under the comment numbers below
 //   - Lists:        KitBitmapList
+// Beside it: imagehelpers.h (IsSupportedImageFile, GetKitFileFormat, GetImageErrorText, SaveImageFile over
+// protected files, ConvertImageFile) and imagefileinfo.h (GetImageFileInfo and _IMGFILEINFO).
 // Every function may be called from any thread; a KitBitmap or KitBitmapList is not shared between threads
 // without the caller's own lock.
 //

@@ -62,6 +62,17 @@ TEST(ImagingCorrupt, DamagedAndMisnamedFilesGiveTheRightCode)
          NotSupported, Eps},
         {"photo.mpt", QByteArray(100, 'x'), NotSupported, NotSupported, Mpt},
         {"noise.flc", QByteArray(100, 'x'), FileFormat, FileFormat, Unknown},
+        // Picture formats known here that nothing reads: recognised and refused.
+        {"anim.flc", QByteArray(4, 0) + QByteArray("\x12\xAF", 2) + QByteArray(120, 0), NotSupported,
+         NotSupported, Flc},
+        {"cursor.ani", QByteArray("RIFF\0\0\0\0ACONanih", 16) + QByteArray(40, 0), NotSupported, NotSupported,
+         Ani},
+        {"vector.emf", QByteArray("\x01\0\0\0", 4) + QByteArray(36, 0) + " EMF" + QByteArray(60, 0),
+         NotSupported, NotSupported, Emf},
+        {"amiga.iff", QByteArray("FORM\0\0\0\x40ILBM", 12) + QByteArray(64, 0), NotSupported, NotSupported,
+         Iff},
+        {"clip.clp", QByteArray(64, 1), NotSupported, NotSupported, Clp},
+        {"scan.itg", QByteArray(64, 1), NotSupported, NotSupported, Itg},
     };
     const QString folder = TestSandbox::NewFolder("corrupt");
     for (const Corrupt& c : cases) {

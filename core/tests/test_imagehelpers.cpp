@@ -159,6 +159,12 @@ TEST(ImageHelpers, BitmapFromResourcePicture)
     KitBitmap bitmap;
     EXPECT_EQ(LoadBitmapResource(&bitmap, ":/no/such/picture.png"), 0);
     EXPECT_TRUE(bitmap.IsNull());
+    // Resource names and file paths load alike.
+    const QString path = TestSandbox::NewFolder("resource") + "reading.png";
+    ASSERT_TRUE(TwoTone(24, 12).save(path));
+    ASSERT_EQ(LoadBitmapResource(&bitmap, path), 1);
+    EXPECT_EQ(bitmap.Image().size(), QSize(24, 12));
+    EXPECT_EQ(bitmap.BitsPerPixel(), 24);
 }
 
 TEST(ImageHelpers, Geometry)
