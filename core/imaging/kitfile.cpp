@@ -13,6 +13,7 @@
 #include <QImageWriter>
 #include <QSaveFile>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -149,9 +150,15 @@ int qtReadError(const QImageReader& reader)
     }
 }
 
+void raiseAllocationLimit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { QImageReader::setAllocationLimit(kAllocationLimitMB); });
+}
+
 int qtReadInfo(const uchar* data, qint64 size, const QByteArray& name, KitFileInfo* info)
 {
-    QImageReader::setAllocationLimit(kAllocationLimitMB);
+    raiseAllocationLimit();
     QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -196,7 +203,7 @@ int qtDecode(const uchar* data, qint64 size, const QByteArray& name, QImage* out
     if (endsEarly(data, size, name)) {
         return KitError::FileRead;
     }
-    QImageReader::setAllocationLimit(kAllocationLimitMB);
+    raiseAllocationLimit();
     QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);

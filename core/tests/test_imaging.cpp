@@ -7,6 +7,7 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace Fixtures;
 
@@ -345,6 +346,46 @@ TEST(Imaging, BitmapListKeepsOrder)
     KitBitmap item;
     EXPECT_EQ(list.Get(2, &item), KitError::InvalidParameter);
     EXPECT_EQ(list.Set(-1, item), KitError::InvalidParameter);
+}
+
+// The thumbnail loader decodes on its own thread while the window thread loads and saves.
+TEST(Imaging, ThreadsLoadTheSamePicturesAsOneThread)
+{
+    const QString folder = TestSandbox::NewFolder("threads");
+    const int formats[] = {KitFormat::Jfif, KitFormat::Png,  KitFormat::Gif, KitFormat::Pcx,
+                           KitFormat::Psd,  KitFormat::Tiff, KitFormat::Bmp, KitFormat::Tga};
+    const char* extensions[] = {"jpg", "png", "gif", "pcx", "psd", "tif", "bmp", "tga"};
+    QStringList paths;
+    for (int i = 0; i < 8; ++i) {
+        paths << folder + "p" + QString::number(i) + "." + extensions[i];
+        ASSERT_EQ(KitSaveFile(paths.last(), KitBitmap(PhotoLike(300, 200)), formats[i], 0, 41), 1);
+    }
+    std::vector<QImage> expected;
+    for (const QString& path : paths) {
+        KitBitmap thumb;
+        ASSERT_EQ(KitLoadFileScaled(path, &thumb, 60, 40), 1);
+        expected.push_back(thumb.Image());
+    }
+    std::atomic<int> mismatches{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 3; ++round) {
+                for (int i = 0; i < paths.size(); ++i) {
+                    const int index = (i + t) % int(paths.size());
+                    KitBitmap thumb;
+                    if (KitLoadFileScaled(paths[index], &thumb, 60, 40) < 1 ||
+                        thumb.Image() != expected[index]) {
+                        ++mismatches;
+                    }
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(mismatches.load(), 0);
 }
 
 TEST(Imaging, PicturesBeyondQtsDefaultLimitStillLoad)
