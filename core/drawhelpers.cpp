@@ -2,7 +2,9 @@
 
 #include "settings.h"
 
+#include <QFile>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QPainter>
 #include <QScreen>
 #include <cmath>
@@ -67,21 +69,22 @@ Qt::PenStyle penStyleFor(int style)
     }
 }
 
+// A flat-capped line covers its start point but not its end point, as a Windows line does.
 void lineWithoutEnd(QPainter* painter, int x1, int y1, int x2, int y2)
 {
     if (x1 == x2 && y1 == y2)
         return;
-    const int dx = x2 - x1;
-    const int dy = y2 - y1;
-    // Step the end back by one pixel along the longer axis.
-    if (std::abs(dx) >= std::abs(dy)) {
-        x2 -= dx > 0 ? 1 : -1;
-        y2 = y1 + int(std::lround(double(dy) * (x2 - x1) / dx));
-    } else {
-        y2 -= dy > 0 ? 1 : -1;
-        x2 = x1 + int(std::lround(double(dx) * (y2 - y1) / dy));
+    QPen pen = painter->pen();
+    const Qt::PenCapStyle cap = pen.capStyle();
+    if (cap != Qt::FlatCap) {
+        pen.setCapStyle(Qt::FlatCap);
+        painter->setPen(pen);
     }
     painter->drawLine(x1, y1, x2, y2);
+    if (cap != Qt::FlatCap) {
+        pen.setCapStyle(cap);
+        painter->setPen(pen);
+    }
 }
 
 } // namespace
@@ -235,6 +238,31 @@ void DrawTextAt(QPainter* painter, int x, int y, const QRect& bounds, const QStr
     const int right = bounds.left() + bounds.width();
     const int bottom = bounds.top() + bounds.height();
     painter->drawText(QRect(x, y, right - x, bottom - y), flags, text);
+}
+
+QPixmap LoadIconByName(const QString& name, int cx, int cy)
+{
+    if (name.isEmpty())
+        return QPixmap();
+    QStringList candidates;
+    if (name.startsWith(':') || name.startsWith('/'))
+        candidates << name;
+    else
+        for (const char* ext : {".png", ".svg", ".ico"})
+            candidates << QStringLiteral(":/icons/") + name + QLatin1String(ext);
+    for (const QString& path : candidates) {
+        if (!QFile::exists(path))
+            continue;
+        const QPixmap pixmap = QIcon(path).pixmap(QSize(cx, cy));
+        if (!pixmap.isNull())
+            return pixmap;
+    }
+    return QPixmap();
+}
+
+QPixmap LoadIconById(unsigned id, int cx, int cy)
+{
+    return LoadIconByName(QString::number(id), cx, cy);
 }
 
 void FitSizeInRect(int width, int height, QRect& box, bool enlarge)

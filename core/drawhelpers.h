@@ -6,6 +6,7 @@
 #include "colorref.h"
 
 #include <QFont>
+#include <QPixmap>
 #include <QRect>
 #include <QString>
 
@@ -58,6 +59,12 @@ void DrawLineCurrentPen(QPainter* painter, int x1, int y1, int x2, int y2);
 void DrawEtchedLine(QPainter* painter, int x1, int y1, int x2, int y2);
 // Draws text into the rectangle from (x, y) to the bounds' right and bottom edges.
 void DrawTextAt(QPainter* painter, int x, int y, const QRect& bounds, const QString& text, int flags);
+
+// An icon of the program's resources (":/icons/<name>.png", ".svg" or ".ico", or a resource or file path)
+// at cx x cy; a null pixmap when there is none.
+QPixmap LoadIconByName(const QString& name, int cx, int cy);
+// The same for an icon named by its number (":/icons/<id>.png" and so on).
+QPixmap LoadIconById(unsigned id, int cx, int cy);
 
 // Fitting a w x h image into a box, keeping its aspect ratio: shrunk when larger than the box,
 // grown to touch it only with enlarge. FitSizeInRect turns the box into the image's rectangle,

@@ -1,6 +1,8 @@
 #include "drawhelpers.h"
 #include "settings.h"
 
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -110,7 +112,7 @@ TEST(DrawHelpers, HeaderGradient)
     EXPECT_EQ(pixelRef(image, 141, 5), 0xFFFFFFu);
     EXPECT_EQ(pixelRef(image, 299, 29), 0xFFFFFFu);
     EXPECT_EQ(pixelRef(image, 0, 30), 0x828AA8u);
-    EXPECT_EQ(pixelRef(image, 299, 30), 0u); // the line leaves out its end point
+    EXPECT_EQ(pixelRef(image, 299, 30), 0x828AA8u); // up to the right edge, which it leaves out
 }
 
 TEST(DrawHelpers, BlendColor)
@@ -184,4 +186,35 @@ TEST(DrawHelpers, FittingImagesIntoBoxes)
             EXPECT_EQ(bh, c.expected.height());
         }
     }
+}
+
+TEST(DrawHelpers, LinesLeaveOutTheirEndPoint)
+{
+    QImage image = blank(10, 10);
+    QPainter p(&image);
+    DrawLine(&p, 1, 1, 6, 1, 0x0000FF, PS_SOLID, 1);
+    DrawEtchedLine(&p, 1, 4, 6, 4);
+    DrawEtchedLine(&p, 8, 1, 8, 6);
+    p.end();
+    EXPECT_EQ(pixelRef(image, 1, 1), 0x0000FFu);
+    EXPECT_EQ(pixelRef(image, 5, 1), 0x0000FFu);
+    EXPECT_EQ(pixelRef(image, 6, 1), 0u);
+    EXPECT_EQ(pixelRef(image, 3, 4), 0x808080u);
+    EXPECT_EQ(pixelRef(image, 3, 5), 0xFFFFFFu); // below a horizontal line
+    EXPECT_EQ(pixelRef(image, 8, 3), 0x808080u);
+    EXPECT_EQ(pixelRef(image, 9, 3), 0xFFFFFFu); // right of a vertical line
+    EXPECT_EQ(pixelRef(image, 8, 6), 0u);
+}
+
+TEST(DrawHelpers, IconsByNameOrPath)
+{
+    EXPECT_TRUE(LoadIconByName(QStringLiteral("no-such-icon"), 16, 16).isNull());
+    EXPECT_TRUE(LoadIconById(99999, 16, 16).isNull());
+    const QString file = QDir::tempPath() + "/tovik-icon-test.png";
+    QImage icon(32, 32, QImage::Format_ARGB32);
+    icon.fill(Qt::red);
+    ASSERT_TRUE(icon.save(file));
+    const QPixmap loaded = LoadIconByName(file, 16, 16);
+    EXPECT_EQ(loaded.size(), QSize(16, 16));
+    QFile::remove(file);
 }

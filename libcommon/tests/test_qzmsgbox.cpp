@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -229,4 +230,19 @@ TEST(QZMsgBox, RendersForALook)
         dlg.show();
         EXPECT_TRUE(dlg.grab().save(out + '/' + name + ".png"));
     }
+}
+
+TEST(QZMsgBox, EnterPressesTheFocusedButtonAndTheOkCommandNeverCloses)
+{
+    QZMsgBoxDlg dlg;
+    dlg.m_nType = MB_YESNO | MB_DEFBUTTON2;
+    dlg.show();
+    dlg.setResult(-99);
+    dlg.accept();
+    EXPECT_TRUE(dlg.isVisible());
+    ASSERT_EQ(dlg.focusWidget(), dlg.Button(1));
+    QTest::keyClick(dlg.Button(1), Qt::Key_Return);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), IDNO);
 }

@@ -1,4 +1,5 @@
 #include "fileprogressdlg.h"
+#include "imemode.h"
 #include "qztoolbutton.h"
 #include "sandbox.h"
 #include "winhelpers.h"
@@ -96,4 +97,25 @@ TEST(FileProgressDlg, FollowsAnOperationAndCancels)
     EXPECT_FALSE(progress.Step(2, src + "b.jpg"));
     progress.End();
     SetFileProgressFactory(nullptr);
+}
+
+TEST(ImeMode, ModesBecomeInputMethodHints)
+{
+    QLineEdit edit;
+    CImeMode ime;
+    ime.Attach(&edit);
+    struct Case
+    {
+        int mode;
+        bool enabled;
+        Qt::InputMethodHints hints;
+    } cases[] = {
+        {3, false, Qt::ImhNone},       {5, true, Qt::ImhNone},      {2, true, Qt::ImhLatinOnly},
+        {8, true, Qt::ImhPreferLatin}, {9, true, Qt::ImhLatinOnly}, {6, true, Qt::ImhNone},
+    };
+    for (const Case& c : cases) {
+        ime.SetMode(c.mode);
+        EXPECT_EQ(edit.testAttribute(Qt::WA_InputMethodEnabled), c.enabled) << c.mode;
+        EXPECT_EQ(edit.inputMethodHints() & (Qt::ImhLatinOnly | Qt::ImhPreferLatin), c.hints) << c.mode;
+    }
 }
