@@ -1,11 +1,11 @@
 #include "qzbutton.h"
 
+#include "drawhelpers.h"
 #include "kitsupport_p.h"
 #include "qzmemdc.h"
 
 #include <QApplication>
 #include <QCursor>
-#include <QFile>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -117,22 +117,7 @@ void QZButton::SetButtonFont(int points, const QString& face, BOOL bold)
 
 bool QZButton::LoadIcon(const QString& name, int cx, int cy, int pos)
 {
-    m_hIcon = QPixmap();
-    QStringList candidates;
-    if (name.startsWith(QLatin1Char(':')) || name.startsWith(QLatin1Char('/')))
-        candidates << name;
-    else
-        for (const char* ext : {".png", ".svg", ".ico"})
-            candidates << QStringLiteral(":/icons/") + name + QLatin1String(ext);
-    for (const QString& path : candidates) {
-        if (!QFile::exists(path))
-            continue;
-        const QPixmap pixmap = QIcon(path).pixmap(QSize(cx, cy));
-        if (pixmap.isNull())
-            continue;
-        m_hIcon = pixmap;
-        break;
-    }
+    m_hIcon = LoadIconByName(name, cx, cy);
     m_szIcon = QSize(cx, cy);
     m_nIconPos = pos;
     return !m_hIcon.isNull();
