@@ -6,6 +6,7 @@
 #include "filehelpers.h"
 #include "folderorderfile.h"
 #include "imagehelpers.h"
+#include "projectstore.h"
 #include "settings.h"
 #include "sjistext.h"
 #include "syshelpers.h"
@@ -20,11 +21,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-
-#if __has_include("projectstore.h")
-#include "projectstore.h"
-#define TOVIK_HAVE_PROJECT_STORE 1
-#endif
 
 const QString CPhotoLibTree::kRecycleBinName = QStringLiteral("ごみ箱");
 
@@ -557,7 +553,6 @@ void CPhotoLibTree::RenumberChildren(HTREEITEM parent)
 
 void CPhotoLibTree::SaveWorkTypesBelow(const QString& folder)
 {
-#ifdef TOVIK_HAVE_PROJECT_STORE
     // The work types of a photo follow its folder's place below the project folder.
     if (!m_pStore)
         return;
@@ -580,14 +575,10 @@ void CPhotoLibTree::SaveWorkTypesBelow(const QString& folder)
         m_pStore->SavePhoto(&photo);
     }
     m_pStore->EndBatch();
-#else
-    Q_UNUSED(folder);
-#endif
 }
 
 int CPhotoLibTree::NumberPhotosByFolder(HTREEITEM item, int firstNumber, QList<_PHOTODATA>& photos)
 {
-#ifdef TOVIK_HAVE_PROJECT_STORE
     QHash<QString, int> byName;
     for (int i = 0; i < photos.size(); ++i)
         byName.insert(photos[i].FileName.toLower(), i); // a name held twice maps to the last record
@@ -596,30 +587,17 @@ int CPhotoLibTree::NumberPhotosByFolder(HTREEITEM item, int firstNumber, QList<_
         NumberSubFolders(item, firstNumber + 1, byName, photos);
     }
     return int(photos.size());
-#else
-    Q_UNUSED(item);
-    Q_UNUSED(firstNumber);
-    Q_UNUSED(photos);
-    return 0;
-#endif
 }
 
 void CPhotoLibTree::NumberFolder(HTREEITEM item, int number, const QHash<QString, int>& byName,
                                  QList<_PHOTODATA>& photos)
 {
-#ifdef TOVIK_HAVE_PROJECT_STORE
     const QStringList files = QDir(ItemPath(item, true)).entryList(QDir::Files | QDir::Hidden);
     for (const QString& name : files) {
         const auto found = byName.constFind(name.toLower());
         if (found != byName.constEnd())
             photos[found.value()].FolderOrder = number;
     }
-#else
-    Q_UNUSED(item);
-    Q_UNUSED(number);
-    Q_UNUSED(byName);
-    Q_UNUSED(photos);
-#endif
 }
 
 int CPhotoLibTree::NumberSubFolders(HTREEITEM item, int number, const QHash<QString, int>& byName,
@@ -657,9 +635,7 @@ int CPhotoLibTree::DropEffectAt(HTREEITEM item, const QStringList& files) const
     if (!item || files.isEmpty())
         return DropRules::DropNone;
     QString projectFolder;
-#ifdef TOVIK_HAVE_PROJECT_STORE
     projectFolder = g_projectStore.GetFolder(true);
-#endif
     return DropRules::LibraryDropEffect(files.first(), ItemPath(item, true), g_appIni.UnsortedDir,
                                         projectFolder);
 }
@@ -743,4 +719,68 @@ void CPhotoLibTree::dropEvent(QDropEvent* event)
     event->setDropAction(effect == DropRules::DropMove ? Qt::MoveAction : Qt::CopyAction);
     event->accept();
     OnDropFiles(item, LocalFiles(event->mimeData()), effect == DropRules::DropCopy);
+}
+
+namespace {
+
+HTREEITEM AsItem(CFolderTree::Item item)
+{
+    return static_cast<HTREEITEM>(const_cast<void*>(item));
+}
+
+} // namespace
+
+CFolderTree::Item CPhotoLibTree::FirstChild(Item item) const
+{
+    HTREEITEM at = AsItem(item);
+    if (!at)
+        return RootItem();
+    return at->childCount() > 0 ? at->child(0) : nullptr;
+}
+
+CFolderTree::Item CPhotoLibTree::NextSibling(Item item) const
+{
+    HTREEITEM at = AsItem(item);
+    if (!at)
+        return nullptr;
+    HTREEITEM parent = at->parent();
+    if (!parent) {
+        const int index = indexOfTopLevelItem(at);
+        return index + 1 < topLevelItemCount() ? topLevelItem(index + 1) : nullptr;
+    }
+    const int index = parent->indexOfChild(at);
+    return index + 1 < parent->childCount() ? parent->child(index + 1) : nullptr;
+}
+
+CFolderTree::Item CPhotoLibTree::Parent(Item item) const
+{
+    HTREEITEM at = AsItem(item);
+    return at ? at->parent() : nullptr;
+}
+
+QString CPhotoLibTree::ItemText(Item item) const
+{
+    HTREEITEM at = AsItem(item);
+    return at ? at->text(0) : QString();
+}
+
+QString CPhotoLibTree::ItemFolderPath(Item item) const
+{
+    return ItemPath(AsItem(item), true);
+}
+
+bool CPhotoLibTree::IsItemChecked(Item item) const
+{
+    HTREEITEM at = AsItem(item);
+    return at && at->data(0, Qt::CheckStateRole).isValid() && at->checkState(0) == Qt::Checked;
+}
+
+void CPhotoLibTree::SetStoredCheck(Item item, bool checked)
+{
+    SetStoredCheck(AsItem(item), quint8(checked ? 1 : 0));
+}
+
+void CPhotoLibTree::SetItemPhotoCount(Item item, int count)
+{
+    SetItemPhotoCount(AsItem(item), count);
 }

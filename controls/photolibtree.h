@@ -4,6 +4,7 @@
 // folder's order, photo count and a check mark for its owners. Files dropped on a folder are handed
 // to the main window as an import (copy) or a move.
 
+#include "foldertree.h"
 #include "wintypes.h"
 
 #include <QTreeWidget>
@@ -13,7 +14,7 @@ using HTREEITEM = QTreeWidgetItem*;
 class CProjectStore;
 struct _PHOTODATA;
 
-class CPhotoLibTree : public QTreeWidget
+class CPhotoLibTree : public QTreeWidget, public CFolderTree
 {
     Q_OBJECT
 public:
@@ -87,6 +88,16 @@ public:
     void OnDropFiles(HTREEITEM item, const QStringList& files, BOOL copy);
     // The effect a drop of files on an item would have (0 none, 1 copy, 2 move).
     int DropEffectAt(HTREEITEM item, const QStringList& files) const;
+
+    // The tree as the project store walks it.
+    Item FirstChild(Item item) const override;
+    Item NextSibling(Item item) const override;
+    Item Parent(Item item) const override;
+    QString ItemText(Item item) const override;
+    QString ItemFolderPath(Item item) const override;
+    bool IsItemChecked(Item item) const override;
+    void SetStoredCheck(Item item, bool checked) override;
+    void SetItemPhotoCount(Item item, int count) override;
 
     // The project store of the folders shown (null for folders outside a project).
     CProjectStore* m_pStore = nullptr;

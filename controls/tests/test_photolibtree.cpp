@@ -216,8 +216,9 @@ TEST(PhotoLibTree, MoveTable)
         HTREEITEM b = tree.FindItemByPath(top, QStringLiteral("b"));
         ASSERT_NE(b, nullptr) << c.name;
         EXPECT_EQ(ChildNames(b), c.bChildren) << c.name;
-        if (c.moved)
+        if (c.moved) {
             EXPECT_EQ(tree.currentItem(), item) << c.name;
+        }
         // The disk agrees: a fresh load shows the same tree, and the moved folder kept its contents.
         EXPECT_EQ(Shape(tree), ShapeOnDisk(root)) << c.name;
         HTREEITEM a1 = tree.FindItemByPath(top, QStringLiteral("a/a1"));
