@@ -1,0 +1,224 @@
+#pragma once
+// The kit's thumbnail grid. Every cell shows one image file: its thumbnail, optionally its file name,
+// its 1-based position and a small counter spin box. A loader worker fills the thumbnails in the
+// background from the folder's thumbnail cache or from the image files.
+
+#include "qzbitmaplist.h"
+#include "qzimagelistfile.h"
+#include "wintypes.h"
+
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <QHash>
+#include <QPoint>
+#include <QSet>
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+class QMimeData;
+
+// Notifications to the owner (thumbMessage); wParam is the list's control id.
+constexpr unsigned UM_THUMB_SELCHANGE =
+    1156; // lParam: the current item, or -1 after a change of the whole selection
+constexpr unsigned UM_THUMB_DBLCLK = 1157;      // lParam: x | y << 16
+constexpr unsigned UM_THUMB_RBUTTONDOWN = 1158; // lParam: x | y << 16
+constexpr unsigned UM_THUMB_CLICK = 1159;       // lParam: x | y << 16
+constexpr unsigned UM_THUMB_COUNTER = 1161;     // lParam: the new counter value
+
+// One item, as callers fill it to add and as they receive copies of it.
+struct QZImageListItem
+{
+    int id = -1;        // AddItem: wanted index (negative or too large: append); GetSelectedItems: the index
+    QString path;       // full path of the image file: the key in the cache and for FindItem
+    short counter = 0;  // kept within the list's counter range
+    int userValue = -1; // the caller's value (the main list: the photo's row), -1 for none
+    std::shared_ptr<void> extra; // extra data owned by the item (and by its copies)
+    BOOL selected = 0;
+    char state = 0; // thumbnail: 0 not loaded, 1 loaded, 2 cached and waiting for the loader
+};
+
+class QZImageList : public QAbstractScrollArea
+{
+    Q_OBJECT
+
+public:
+    explicit QZImageList(QWidget* parent = nullptr);
+    ~QZImageList() override;
+
+    // Window and look
+    virtual BOOL Create(const QRect& rect, QWidget* parent, int id);
+    int GetDlgCtrlID() const { return m_nID; }
+    void SetListFont(const QString& face, int points, BOOL bold);
+    void SetThumbnailSize(int width, int height);
+    void SetItemMetrics(int marginX, int marginY, int cellWidth, int cellHeight);
+    void SetBkColor(COLORREF colour);
+    void SetShowFileName(BOOL show, BOOL redraw);
+    void SetShowNumbers(BOOL show, BOOL redraw);
+    void SetCounter(BOOL show, int minimum, int maximum, BOOL redraw);
+    void SetSelZoom(float factor, BOOL redraw);
+    void SetSelZoomSize(int width, int height, BOOL redraw);
+    void SetSelectionMode(int mode);
+    void SetScrollOrientation(int vertical);
+    void SetRedraw(BOOL on);
+
+    // Items
+    int AddItem(QZImageListItem* item, const KitBitmap* thumb);
+    int DeleteItem(int index, BOOL suspendWorker);
+    void DeleteAllItems();
+    void LoadFolder(const QString& folder, BOOL clear, const QString& cacheFile, BOOL readOnlyCache,
+                    const QString& pattern = QString());
+    int GetItemCount() const { return int(m_items.size()); }
+    int GetItem(int index, QZImageListItem* out) const;
+    int GetCurSel(QZImageListItem* out) const;
+    int SetCurSel(int index, BOOL select, BOOL update = 1);
+    int GetBitmap(int index, KitBitmap* out) const;
+    int SetBitmap(int index, const KitBitmap& image);
+    int FindItem(const QString& path) const;
+    int GetSelectedCount() const;
+    // Pointers to the selected items in display order, each item's id set to its index; valid until the items
+    // change.
+    int GetSelectedItems(QList<QZImageListItem*>* out);
+    void SelectAll(BOOL select, BOOL update);
+    int SwapItems(int index1, int index2, BOOL redraw);
+    int MoveItemUp(int index);
+    int MoveItemDown(int index);
+    void Sort(int mode, BOOL redraw);
+    void EnsureVisible(int index);
+
+    // Layout
+    void RecalcLayout(int index);
+    void RedrawItem(int index, BOOL postPaint);
+    int GetItemAtPos(int position) const;
+    int GetItemPos(int index) const;
+    BOOL GetItemRect(int index, QRect* out) const;
+    BOOL GetCounterRect(int index, QRect* out) const;
+    int HitTest(int x, int y, int* side = nullptr) const;
+
+    // Loader
+    int StartThread();
+    void ExitWaitThread(BOOL restart);
+    void SuspendLoadThread();
+    void ResumeLoadThread();
+    static BOOL IsMainThread();
+    int GetThreadState() const { return m_threadState.load(); }
+
+    // The files of the items, as a drag carries them.
+    static QMimeData* MakeDragData(const QList<QZImageListItem*>& items);
+
+    // Overridable operations
+    virtual void DrawItem(int index, QPainter* dc, const QRect& cell);
+    virtual int StoreThumbnail(int index, KitBitmap* image);
+    virtual void DrawCounter(int index, QPainter* dc, const QRect& box);
+    virtual BOOL OnDropDone(Qt::DropAction effect, const QList<QZImageListItem*>& items);
+    virtual BOOL DoDragDrop(const QList<QZImageListItem*>& items, Qt::DropActions allowed,
+                            const QRect& startRect);
+    virtual QSize GetCaptionSize() const;
+    virtual int CompareItems(const QZImageListItem* a, const QZImageListItem* b);
+
+signals:
+    // A posted notification: one of the UM_THUMB_* values, the control id and its parameter.
+    void thumbMessage(unsigned message, int id, qint64 lParam);
+
+public:
+    // Items (subclasses and some dialogs read them directly)
+    std::vector<QZImageListItem> m_items; // item-index order
+    std::vector<int> m_order;             // display position -> item index
+    std::vector<int> m_position;          // item index -> display position
+    QZBitmapList m_thumbs;
+    KitBitmap m_placeholder;
+
+    // Cache
+    QZImageListFile m_cache;
+    bool m_bCacheInUse = false;
+
+    // Layout
+    int m_nID = 0;
+    int m_nCellWidth = 80, m_nCellHeight = 80;
+    int m_nMarginX = 6, m_nMarginY = 6;
+    int m_nScrollDir = 1; // 1 vertical, 0 horizontal
+    int m_nVisibleRows = 1, m_nVisibleCols = 1;
+    int m_nContentRows = 0, m_nContentCols = 0;
+    int m_nFirstVisible = 0;
+
+    // Look
+    COLORREF m_crBack = 0xE7E7E7;
+    COLORREF m_crFace = 0xFFFFFF;
+    COLORREF m_crSelect = 0x0091FF;
+    QFont m_font;
+    BOOL m_bShowFileName = 1;
+    BOOL m_bShowNumbers = 0;
+    BOOL m_bShowCounter = 0;
+    int m_nCounterMin = 0, m_nCounterMax = 99;
+    float m_fSelZoom = 1.0f;
+    int m_nZoomWidth = 0, m_nZoomHeight = 0;
+
+    // Thumbnails
+    int m_nThumbWidth = 250, m_nThumbHeight = 225;
+    unsigned m_nResizeFlags = 4;
+
+    // Selection
+    int m_nSelMode = 2;
+    int m_nCurItem = -1, m_nAnchor = 0;
+    int m_nPendingClick = -1, m_nPressItem = -1;
+    QPoint m_ptPress;
+    BOOL m_bDragEnabled = 0;
+    QList<QZImageListItem*> m_selection;
+
+    // Counter spin box
+    int m_nPressedSide = 0, m_nPressedItem = -1, m_nRepeat = 0;
+
+    BOOL m_bRedraw = 1;
+    int m_nSortMode = 0;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+    void OnScroll(int position);
+    void OnTimer(int id);
+    void PostThumbMessage(unsigned message, qint64 lParam);
+    QRect CellRect(int position) const;
+    QRect ZoomRect(int index, const QRect& cell) const;
+    BOOL IsPositionVisible(int position) const;
+    void SetRowRange(int first, int last, bool select);
+
+private slots:
+    void drainDeliveries();
+
+private:
+    struct LoaderShared;
+    struct LoaderRun;
+    struct Delivery;
+    static int readFromCache(LoaderShared& shared, LoaderRun& run, const QString& path, KitBitmap* out);
+    static void ThreadFunc(std::shared_ptr<LoaderShared> shared, std::shared_ptr<LoaderRun> run);
+    int findUnloaded(int from) const;
+    void onThumbLoaded(const Delivery& delivery);
+    void giveBackTaken(const LoaderRun& run);
+    void updateCacheEntry(int index, const KitBitmap& image);
+    void moveItemUp(int index);
+    void sortOrder();
+    void markPathIndexDirty();
+    void setFirstVisible(int first);
+
+    std::shared_ptr<LoaderShared> m_shared;
+    std::shared_ptr<LoaderRun> m_run;
+    std::thread m_thread;
+    std::atomic<int> m_threadState{0}; // 0 none, 1 loading, 2 rescan requested, -1 stopping
+    int m_suspendDepth = 0;
+    quint64 m_generation = 0; // changes whenever item indices shift
+    QSet<QString> m_failed;   // case-folded paths that failed to load
+    mutable QHash<QString, int> m_pathIndex;
+    mutable bool m_pathIndexValid = false;
+    QBasicTimer m_counterTimer;
+};

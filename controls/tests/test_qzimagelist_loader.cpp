@@ -1,0 +1,341 @@
+// The thumbnail loader: folder loading with and without the cache, damaged pictures, stopping, and
+// changes of the items while the worker runs.
+
+#include "msgrecorder.h"
+#include "qzimagelist.h"
+#include "sandbox.h"
+#include "thumbtestutil.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+
+using namespace ThumbTest;
+
+namespace {
+
+const QString kCache = QStringLiteral("zorpmage.tmb");
+
+// Pictures whose widths tell them apart: "w<width>.jpg", small enough to be stored unchanged.
+QString makeDistinctFolder(int count, int firstWidth = 40)
+{
+    const QString dir = TestSandbox::NewFolder(QStringLiteral("photos"));
+    for (int i = 0; i < count; ++i)
+        WriteJpeg(dir + QStringLiteral("w%1.jpg").arg(firstWidth + i, 4, 10, QLatin1Char('0')),
+                  firstWidth + i, 30, i);
+    return dir;
+}
+
+int widthFromName(const QString& path)
+{
+    return QFileInfo(path).completeBaseName().mid(1).toInt();
+}
+
+QSize thumbSize(const QZImageList& list, int index)
+{
+    KitBitmap bmp;
+    list.GetBitmap(index, &bmp);
+    return QSize(bmp.Width(), bmp.Height());
+}
+
+// Every loaded item carries the thumbnail of its own file, and the two order vectors agree.
+void expectConsistent(const QZImageList& list)
+{
+    const int n = list.GetItemCount();
+    ASSERT_EQ(int(list.m_order.size()), n);
+    ASSERT_EQ(int(list.m_position.size()), n);
+    for (int p = 0; p < n; ++p)
+        EXPECT_EQ(list.m_position[size_t(list.m_order[size_t(p)])], p);
+    for (int i = 0; i < n; ++i) {
+        QZImageListItem item;
+        list.GetItem(i, &item);
+        EXPECT_EQ(item.state, 1) << item.path.toStdString();
+        EXPECT_EQ(thumbSize(list, i).width(), widthFromName(item.path)) << item.path.toStdString();
+    }
+}
+
+} // namespace
+
+TEST(QZImageListLoader, ColdLoadFillsThumbnailsAndCacheWarmLoadReadsTheCache)
+{
+    CMsgRecorder msgs;
+    const QString dir = TestSandbox::NewFolder(QStringLiteral("folder"));
+    WriteJpeg(dir + "big.jpg", 1600, 1200, 1); // shrunk into the 250 x 225 box
+    WriteJpeg(dir + "tall.JPG", 300, 900, 2);
+    WriteJpeg(dir + "small.jpeg", 120, 90, 3); // fits: stored as it is
+    {
+        QImage png(200, 100, QImage::Format_ARGB32);
+        png.fill(Qt::transparent);
+        png.save(dir + "clear.png");
+    }
+    WriteBytes(dir + "notes.txt", "not a picture");
+    QDir(dir).mkdir("sub.jpg");
+
+    struct Expect
+    {
+        const char* name;
+        QSize thumb;
+    } const expected[] = {{"big.jpg", {250, 187}},
+                          {"clear.png", {200, 100}},
+                          {"small.jpeg", {120, 90}},
+                          {"tall.JPG", {75, 225}}};
+
+    QZImageList list;
+    list.resize(600, 400);
+    list.LoadFolder(dir, 1, dir + kCache, 0);
+    ASSERT_TRUE(WaitIdle(list));
+    ASSERT_EQ(list.GetItemCount(), 4);
+    for (int i = 0; i < 4; ++i) {
+        QZImageListItem item;
+        list.GetItem(i, &item);
+        EXPECT_EQ(item.path, dir + expected[i].name);
+        EXPECT_EQ(item.state, 1);
+        EXPECT_EQ(thumbSize(list, i), expected[i].thumb) << expected[i].name;
+    }
+    // Transparent parts are painted white.
+    KitBitmap png;
+    list.GetBitmap(1, &png);
+    EXPECT_EQ(png.Image().pixel(10, 10) & 0xFFFFFF, 0xFFFFFFu);
+    list.DeleteAllItems(); // closes the cache
+
+    QZImageListFile cache;
+    ASSERT_EQ(cache.Open(dir + kCache, 0, 1), 1);
+    ASSERT_EQ(cache.GetCount(), 4);
+    for (const Expect& e : expected) {
+        const int entry = cache.FindItem(e.name);
+        ASSERT_GE(entry, 0) << e.name;
+        QImage thumb;
+        ASSERT_EQ(cache.ReadItem(entry, nullptr, &thumb), 1);
+        EXPECT_EQ(thumb.size(), e.thumb);
+    }
+    cache.Close();
+
+    // Warm: the same thumbnails, from the cache.
+    const QByteArray before = [&] {
+        QFile f(dir + kCache);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    list.LoadFolder(dir, 1, dir + kCache, 0);
+    ASSERT_TRUE(WaitIdle(list));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(thumbSize(list, i), expected[i].thumb);
+    list.DeleteAllItems();
+    QFile after(dir + kCache);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), before); // nothing written back
+    EXPECT_EQ(msgs.Count(), 0);
+}
+
+TEST(QZImageListLoader, ChangedAndVanishedFilesUpdateTheCache)
+{
+    const QString dir = TestSandbox::NewFolder(QStringLiteral("folder"));
+    for (const char* n : {"a.jpg", "b.jpg", "c.jpg"})
+        WriteJpeg(dir + n, 100, 80);
+    QZImageList list;
+    list.LoadFolder(dir, 1, dir + kCache, 0);
+    ASSERT_TRUE(WaitIdle(list));
+    list.DeleteAllItems();
+
+    WriteJpeg(dir + "b.jpg", 140, 60, 9); // another size and time
+    QFile::remove(dir + "c.jpg");
+    list.LoadFolder(dir, 1, dir + kCache, 0);
+    ASSERT_TRUE(WaitIdle(list));
+    ASSERT_EQ(list.GetItemCount(), 2);
+    EXPECT_EQ(thumbSize(list, 1), QSize(140, 60));
+    list.DeleteAllItems();
+
+    QZImageListFile cache;
+    ASSERT_EQ(cache.Open(dir + kCache, 0, 0), 1);
+    EXPECT_EQ(cache.GetCount(), 2);
+    EXPECT_LT(cache.FindItem("c.jpg"), 0);
+    const int b = cache.FindItem("b.jpg");
+    ASSERT_GE(b, 0);
+    EXPECT_EQ(cache.IsChanged(b), 0);
+    QImage thumb;
+    ASSERT_EQ(cache.ReadItem(b, nullptr, &thumb), 1);
+    EXPECT_EQ(thumb.size(), QSize(140, 60));
+}
+
+TEST(QZImageListLoader, ReadOnlyCacheIsTrustedAndNeverChanged)
+{
+    const QString dir = TestSandbox::NewFolder(QStringLiteral("medium"));
+    for (const char* n : {"a.jpg", "b.jpg"})
+        WriteJpeg(dir + n, 100, 80);
+    {
+        QZImageList list;
+        list.LoadFolder(dir, 1, dir + "sankou.tmb", 0);
+        ASSERT_TRUE(WaitIdle(list));
+    }
+    QFile f(dir + "sankou.tmb");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+
+    WriteJpeg(dir + "a.jpg", 60, 60, 3); // changed, but a read-only cache is trusted
+    QFile::remove(dir + "b.jpg");
+    WriteJpeg(dir + "new.jpg", 70, 50);
+    QZImageList list;
+    list.LoadFolder(dir, 1, dir + "sankou.tmb", 1);
+    ASSERT_TRUE(WaitIdle(list));
+    ASSERT_EQ(list.GetItemCount(), 2);
+    EXPECT_EQ(thumbSize(list, 0), QSize(100, 80));
+    EXPECT_EQ(thumbSize(list, 1), QSize(70, 50));
+    list.DeleteAllItems();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+}
+
+TEST(QZImageListLoader, DamagedPicturesKeepThePlaceholderAndTheRunEnds)
+{
+    const QString dir = TestSandbox::NewFolder(QStringLiteral("damaged"));
+    WriteJpeg(dir + "good1.jpg", 64, 48);
+    WriteBytes(dir + "garbage.jpg", QByteArray(5000, 'x'));
+    {
+        QFile good(dir + "good1.jpg");
+        good.open(QIODevice::ReadOnly);
+        WriteBytes(dir + "truncated.jpg", good.read(200));
+    }
+    WriteBytes(dir + "empty.png", QByteArray());
+    WriteBytes(dir + "liar.png", "GIF89a but not really");
+    WriteJpeg(dir + "good2.jpg", 64, 48);
+
+    QZImageList list;
+    list.LoadFolder(dir, 1, dir + kCache, 0);
+    ASSERT_TRUE(WaitIdle(list));
+    ASSERT_EQ(list.GetItemCount(), 6);
+    for (int i = 0; i < list.GetItemCount(); ++i) {
+        QZImageListItem item;
+        list.GetItem(i, &item);
+        const bool good = QFileInfo(item.path).fileName().startsWith("good");
+        EXPECT_EQ(item.state, good ? 1 : 0) << item.path.toStdString();
+        EXPECT_EQ(thumbSize(list, i), good ? QSize(64, 48) : QSize(32, 32)) << item.path.toStdString();
+    }
+    // A new run does not try the failed pictures again; it ends at once.
+    EXPECT_EQ(list.StartThread(), 1);
+    ASSERT_TRUE(WaitIdle(list));
+    list.DeleteAllItems();
+    QZImageListFile cache;
+    ASSERT_EQ(cache.Open(dir + kCache, 0, 1), 1);
+    EXPECT_EQ(cache.GetCount(), 2);
+}
+
+TEST(QZImageListLoader, StopsOnRequestAndWhenTheListGoesAway)
+{
+    const QString dir = TestSandbox::NewFolder(QStringLiteral("many"));
+    for (int i = 0; i < 40; ++i)
+        WriteJpeg(dir + QStringLiteral("p%1.jpg").arg(i, 3, 10, QLatin1Char('0')), 1200, 900, i);
+
+    QZImageList list;
+    list.LoadFolder(dir, 1, dir + kCache, 0);
+    EXPECT_NE(list.GetThreadState(), 0);
+    list.ExitWaitThread(0);
+    EXPECT_EQ(list.GetThreadState(), 0);
+    // No item is left marked loaded without its thumbnail.
+    QCoreApplication::processEvents();
+    for (int i = 0; i < list.GetItemCount(); ++i) {
+        QZImageListItem item;
+        list.GetItem(i, &item);
+        EXPECT_EQ(item.state == 1, thumbSize(list, i) != QSize(32, 32)) << i;
+    }
+
+    // A suspended bracket does not keep a stop from ending the worker.
+    list.StartThread();
+    list.SuspendLoadThread();
+    list.ExitWaitThread(0);
+    list.ResumeLoadThread();
+    EXPECT_EQ(list.GetThreadState(), 0);
+
+    // Restarting finishes the rest.
+    list.StartThread();
+    ASSERT_TRUE(WaitIdle(list));
+    for (int i = 0; i < list.GetItemCount(); ++i)
+        EXPECT_EQ(thumbSize(list, i), QSize(250, 187));
+
+    // Destroying a list in the middle of a load.
+    for (int round = 0; round < 3; ++round) {
+        auto doomed = std::make_unique<QZImageList>();
+        doomed->LoadFolder(dir, 1, QString(), 0);
+        QThread::msleep(5 * round);
+        doomed.reset();
+    }
+}
+
+TEST(QZImageListLoader, ItemsChangedWhileTheWorkerRunsGetTheirOwnThumbnails)
+{
+    const QString dir = makeDistinctFolder(160);
+    const QString extra = makeDistinctFolder(40, 200);
+    QZImageList list;
+    list.resize(500, 400);
+    list.show();
+    list.LoadFolder(dir, 1, dir + kCache, 0);
+
+    QRandomGenerator rng(42);
+    int added = 0;
+    for (int step = 0; step < 60; ++step) {
+        const int n = list.GetItemCount();
+        switch (step % 6) {
+        case 0:
+            list.Sort(step % 12 == 0 ? 3 : 1, 1);
+            break;
+        case 1:
+            list.SwapItems(int(rng.bounded(n)), int(rng.bounded(n)), 1);
+            break;
+        case 2:
+            list.DeleteItem(int(rng.bounded(n)), 1);
+            break;
+        case 3: {
+            QZImageListItem item;
+            item.id = int(rng.bounded(n + 5)) - 2;
+            item.path = extra + QStringLiteral("w%1.jpg").arg(200 + added++ % 40, 4, 10, QLatin1Char('0'));
+            list.AddItem(&item, nullptr);
+            list.StartThread();
+            break;
+        }
+        case 4:
+            list.MoveItemUp(1 + int(rng.bounded(n - 1)));
+            break;
+        case 5:
+            list.EnsureVisible(int(rng.bounded(n)));
+            break;
+        }
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(WaitIdle(list));
+    list.StartThread(); // items added after the run had ended
+    ASSERT_TRUE(WaitIdle(list));
+    expectConsistent(list);
+}
+
+// Records the order in which thumbnails are stored.
+class RecordingList : public QZImageList
+{
+public:
+    std::vector<int> stored;
+    int StoreThumbnail(int index, KitBitmap* image) override
+    {
+        stored.push_back(GetItemPos(index));
+        return QZImageList::StoreThumbnail(index, image);
+    }
+};
+
+TEST(QZImageListLoader, WorkerStartsWithTheVisiblePage)
+{
+    const QString dir = makeDistinctFolder(120);
+    RecordingList list;
+    list.resize(300, 200);
+    list.show();
+    list.SuspendLoadThread(); // the first run waits until the list has scrolled
+    list.LoadFolder(dir, 1, QString(), 0);
+    list.EnsureVisible(100);
+    const int first = list.m_nFirstVisible;
+    ASSERT_GT(first, 50);
+    list.ResumeLoadThread();
+    ASSERT_TRUE(WaitIdle(list));
+    ASSERT_EQ(list.stored.size(), 120u);
+    // From the first visible position to the end, then from the start.
+    for (size_t i = 0; i < list.stored.size(); ++i)
+        EXPECT_EQ(list.stored[i], int((first + i) % 120)) << i;
+    expectConsistent(list);
+}
