@@ -1,7 +1,7 @@
 #pragma once
 // The thumbnail lists' picture list: one bitmap per item, at the item's index.
 
-#include "thumbimaging_p.h"
+#include "imaging/imaging.h"
 
 class QZBitmapList
 {

@@ -1,5 +1,7 @@
 #include "qzimagelist.h"
 
+#include "imagehelpers.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>

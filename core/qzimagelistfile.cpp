@@ -2,10 +2,9 @@
 
 #include "appmsgbox.h"
 #include "codec.h"
+#include "imaging/imaging.h"
 
-#include <QBuffer>
 #include <QFileInfo>
-#include <QImageWriter>
 #include <QMutex>
 #include <QSet>
 #include <QtEndian>
@@ -42,8 +41,9 @@ constexpr int kEntImageSize = 294;
 constexpr int kEntChecksum = 398;
 constexpr int kChecksumLength = 100;
 
-// JPEG quality of the stored thumbnails.
-constexpr int kThumbJpegQuality = 85;
+// The thumbnail's encoding: the cache format (JPEG bytes), 24 bits per pixel, the standard quality.
+constexpr int kThumbBits = 24;
+constexpr int kThumbQuality = -5;
 
 // Seconds between 1601-01-01 and 1970-01-01.
 constexpr quint64 kEpochDelta = 11644473600ULL;
@@ -504,23 +504,18 @@ BOOL QZImageListFile::ReadItem(int index, QZImageListFileInfo* out, QImage* imag
 BOOL QZImageListFile::DecodeThumb(const QByteArray& bytes, QImage* image)
 {
     // The reader tells the format by its magic bytes.
-    QImage decoded = QImage::fromData(bytes);
-    if (decoded.isNull())
+    KitBitmap bitmap;
+    if (KitLoadMemory(bytes, &bitmap) < KitError::Success || bitmap.IsNull())
         return 0;
-    *image = decoded;
+    *image = bitmap.Image();
     return 1;
 }
 
 QByteArray QZImageListFile::EncodeThumb(const QImage& image)
 {
-    if (image.isNull())
-        return QByteArray();
     QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpg");
-    writer.setQuality(kThumbJpegQuality);
-    if (!writer.write(image.convertToFormat(QImage::Format_RGB888)))
+    if (image.isNull() || KitSaveMemory(KitBitmap(image), &bytes, KitFormat::Compressed, kThumbBits,
+                                        kThumbQuality) < KitError::Success)
         return QByteArray();
     return bytes;
 }
