@@ -299,7 +299,10 @@ int Operation::run(const QStringList& from, const QStringList& to)
             target = plain(to.value(int(i)));
         } else {
             const QString dest = plain(to.value(0));
-            if (sources.size() == 1 && from.size() == 1 && !QFileInfo(dest).isDir()) {
+            const bool oneNamedSource = from.size() == 1 &&
+                                        !GetPathFileName(plain(from.first())).contains('*') &&
+                                        !GetPathFileName(plain(from.first())).contains('?');
+            if (oneNamedSource && !QFileInfo(dest).isDir()) {
                 target = dest;
             } else {
                 if (!QFileInfo(dest).isDir() && !CreateFolderTree(dest))

@@ -62,6 +62,9 @@ TEST(FileOperation, CopiesFilesAndFoldersIntoAFolder)
     EXPECT_FALSE(QFileInfo::exists(second + "sub"));
     ASSERT_EQ(ShellFileOperation(FO_COPY, {f.src + "P0000001.JPG"}, {second + "renamed.jpg"}, FOF_SILENT), 0);
     EXPECT_EQ(readFile(second + "renamed.jpg"), QByteArray("one"));
+    // A pattern always names a destination folder, even when it matches one file.
+    ASSERT_EQ(ShellFileOperation(FO_COPY, {f.src + "*1.JPG"}, {second + "newfolder"}, FOF_SILENT), 0);
+    EXPECT_EQ(readFile(second + "newfolder/P0000001.JPG"), QByteArray("one"));
     EXPECT_EQ(recorder.Count(), 0);
 }
 
