@@ -3,6 +3,7 @@
 #include "colorref.h"
 #include "datetime.h"
 #include "drawhelpers.h"
+#include "imagehelpers.h"
 #include "virtualkeys.h"
 
 #include <QDrag>
@@ -73,22 +74,11 @@ void DrawVerticalText(QPainter* painter, int x, int y, const QString& text, cons
     painter->restore();
 }
 
-KitBitmap ReadingPlaceholder()
-{
-    QImage image(48, 36, QImage::Format_RGB32);
-    image.fill(QColor(0xF0, 0xF0, 0xF0));
-    QPainter p(&image);
-    p.setPen(QColor(0x90, 0x90, 0x90));
-    p.drawRect(0, 0, 47, 35);
-    p.end();
-    return KitBitmap(image);
-}
-
 } // namespace
 
 CFileImageList::CFileImageList(QWidget* parent) : QAbstractScrollArea(parent)
 {
-    m_placeholder = ReadingPlaceholder();
+    LoadBitmapResource(&m_placeholder, QStringLiteral(":/icons/IDB_READING.png"));
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

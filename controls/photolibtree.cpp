@@ -2,6 +2,7 @@
 
 #include "appmsgbox.h"
 #include "codec.h"
+#include "drawhelpers.h"
 #include "droprules.h"
 #include "filehelpers.h"
 #include "folderorderfile.h"
@@ -15,8 +16,6 @@
 #include <QDirIterator>
 #include <QDragEnterEvent>
 #include <QMimeData>
-#include <QPainter>
-#include <QPainterPath>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -79,43 +78,8 @@ QString WithoutSlash(const QString& path)
     return result;
 }
 
-// The tree's icons, drawn for the program: a closed folder, an open folder and the recycle bin.
-QPixmap DrawIcon(int image)
-{
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor outline(0x8A, 0x6A, 0x1E);
-    if (image == CPhotoLibTree::IconRecycleBin) {
-        p.setPen(QPen(QColor(0x50, 0x5A, 0x66), 1));
-        p.setBrush(QColor(0xC8, 0xD2, 0xDC));
-        p.drawRect(QRectF(3.5, 4.5, 9, 10));
-        p.drawLine(QPointF(2, 3.5), QPointF(14, 3.5));
-        p.drawRect(QRectF(6.5, 1.5, 3, 2));
-        for (double x : {6.0, 8.0, 10.0})
-            p.drawLine(QPointF(x, 6.5), QPointF(x, 12.5));
-        return pixmap;
-    }
-    p.setPen(QPen(outline, 1));
-    p.setBrush(QColor(0xE8, 0xB8, 0x3C));
-    p.drawRect(QRectF(1.5, 3.5, 5, 2)); // tab
-    if (image == CPhotoLibTree::IconFolderOpen) {
-        p.drawRect(QRectF(1.5, 4.5, 12, 9));
-        QPainterPath flap;
-        flap.moveTo(3.5, 7.5);
-        flap.lineTo(15.5, 7.5);
-        flap.lineTo(13.5, 13.5);
-        flap.lineTo(1.5, 13.5);
-        flap.closeSubpath();
-        p.setBrush(QColor(0xF8, 0xD8, 0x70));
-        p.drawPath(flap);
-    } else {
-        p.setBrush(QColor(0xF4, 0xC8, 0x4C));
-        p.drawRect(QRectF(1.5, 4.5, 13, 9));
-    }
-    return pixmap;
-}
+// Resource names of the tree's icons, by icon number.
+const char* const kIconNames[] = {"IDI_LIBRARY", "IDI_LIBOPEN", "IDI_16TRUSH"};
 
 } // namespace
 
@@ -135,8 +99,8 @@ CPhotoLibTree::~CPhotoLibTree() = default;
 BOOL CPhotoLibTree::InitIcons()
 {
     m_icons.clear();
-    for (int image = IconFolder; image <= IconRecycleBin; ++image)
-        m_icons.append(QIcon(DrawIcon(image)));
+    for (const char* name : kIconNames)
+        m_icons.append(QIcon(LoadIconByName(QString::fromLatin1(name), 16, 16)));
     setIconSize(QSize(16, 16));
     setIndentation(10 + 6); // the branch lines need a little more than the icon indent
     setUniformRowHeights(true);

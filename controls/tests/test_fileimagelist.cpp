@@ -102,6 +102,7 @@ TEST(FileImageList, InsertingAtAnIndexShiftsTheDisplayOrder)
     EXPECT_EQ(shelf.InsertItem(&inserted), 1);
     EXPECT_EQ(shelf.GetItemCount(), 6);
     EXPECT_EQ(shelf.m_thumbs.Count(), 6); // one picture per item, the placeholder when none is given
+    EXPECT_FALSE(shelf.m_placeholder.IsNull());
     EXPECT_EQ(shelf.GetPosOfItem(2), 2);
     EXPECT_EQ(shelf.GetItemAtPos(2), 2);
     FileImageListItem out;

@@ -373,4 +373,6 @@ TEST(PhotoLibTree, RendersFoldersIconsAndSelection)
     const QRect second = tree.visualItemRect(tree.RootItem()->child(0));
     EXPECT_EQ(second.top() - first.top(), 18);
     EXPECT_EQ(tree.currentItem()->text(0), QStringLiteral("基礎工"));
+    EXPECT_FALSE(tree.RootItem()->icon(0).pixmap(16, 16).isNull());
+    EXPECT_FALSE(tree.RootItem()->icon(0).pixmap(16, 16, QIcon::Selected).isNull());
 }
