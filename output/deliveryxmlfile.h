@@ -1,0 +1,101 @@
+#pragma once
+// Electronic-delivery media: writes the folder layout of each medium with PHOTO.XML, INDEX_C.XML, their
+// document types, the renamed photos and drawings with their thumbnail caches and the viewer folder;
+// reads PHOTO.XML / INDEX_C.XML back into a project store.
+
+#include "photodata.h"
+
+#include <QByteArray>
+#include <QFuture>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <map>
+#include <memory>
+
+class CProjectStore;
+class QSaveFile;
+class QXmlStreamReader;
+class QZImageListFile;
+struct _TOVIKINFO;
+
+class CDeliveryXmlFile
+{
+public:
+    // Standard codes: document version 02 and 04 of the photo index.
+    static constexpr int kStandard200207 = 1200207;
+    static constexpr int kStandard200601 = 1200601;
+
+    CDeliveryXmlFile();
+    ~CDeliveryXmlFile(); // finishes an open PHOTO.XML
+    CDeliveryXmlFile(const CDeliveryXmlFile&) = delete;
+    CDeliveryXmlFile& operator=(const CDeliveryXmlFile&) = delete;
+
+    // Writing: ResetCounters once per run; per medium BeginMedium, AddPhoto per photo, Close;
+    // then WriteIndexXml per medium. Counters run on across the media of one run.
+    void ResetCounters();
+    int BeginMedium(const QString& mediumFolder, CProjectStore* store);
+    int AddPhoto(int index, const QString& projectFolder);
+    void Close();
+    int WriteIndexXml(CProjectStore* store, const QString& mediumFolder);
+
+    // Reading: a PHOTO.XML, or an INDEX_C.XML (then PHOTO/PHOTO.XML beside it first). Replaces the
+    // store's content. 0 when a file cannot be read or is not well-formed XML of the expected root.
+    int ReadPhotoXml(CProjectStore* store, const QString& xmlPath);
+
+    int StandardCode() const { return m_standardCode; }
+
+    // The medium's thumbnail of a picture file: shrunk into 500 x 450 (scaled decoding), then into
+    // 250 x 225; null when the picture cannot be read. Safe on any thread.
+    static QImage MakeThumbnail(const QString& path);
+
+    // Folders, each ending in '/': medium root, photo-index folder, photo folder, drawing folder.
+    // After a read the last two are the XML's folder + "PIC/" and + "DRA/".
+    QString m_rootDir;
+    QString m_indexDir;
+    QString m_photoDir;
+    QString m_drawingDir;
+
+    int m_photoCounter = 0;
+    int m_drawingCounter = 0;
+    int m_mediumNo = 0;    // set by the caller before BeginMedium and WriteIndexXml
+    int m_mediumCount = 0; // set by the caller before WriteIndexXml
+
+    // File names the last read refused (not one plain name); those records were left out.
+    QStringList m_refusedNames;
+
+private:
+    struct PendingThumbnail;
+
+    // Line writer: every line ends in CR LF; values are escaped.
+    bool WriteLine(const QByteArray& line);
+    bool OpenElement(const QString& name);
+    bool CloseElement();
+    bool WriteElement(const QString& name, const QString& value, bool required);
+    bool CopyProgramFile(const QString& sourceName, const QString& mediumName);
+    void CopyViewerFiles();
+    int AddThumbnail(QZImageListFile* cache, const QString& sourcePath, const QString& newName);
+    int WritePhoto04(const _PHOTODATA& photo, const QString& projectFolder, const QString& newName);
+    QByteArray SourceThumbnail(const QString& sourcePath, const QString& cacheName);
+    void FinishThumbnails(bool waitAll);
+    QString SoftwareMakerTag() const;
+
+    // Reader: the leaves of one file by element name.
+    int ReadXmlFile(CProjectStore* store, const QString& path, bool indexFile);
+    void ReadProjectLeaf(_TOVIKINFO& info, const QString& name, const QString& value, bool indexFile);
+    static void ReadPhotoLeaf(_PHOTODATA& photo, const QString& name, const QString& value);
+    static void ReadReferenceLeaf(_PHOTOADD& drawing, const QString& name, const QString& value);
+    void ReadVersion(const QString& versionText);
+    void ResolveReadNames(CProjectStore* store);
+
+    std::unique_ptr<QSaveFile> m_file; // PHOTO.XML while a medium is open
+    bool m_writeFailed = false;
+    QStringList m_elementStack;
+    std::unique_ptr<QZImageListFile> m_photoCache;
+    std::unique_ptr<QZImageListFile> m_drawingCache;
+    std::deque<PendingThumbnail> m_pendingThumbnails;
+    std::map<QString, std::unique_ptr<QZImageListFile>> m_sourceCaches; // read-only, by path
+    CProjectStore* m_store = nullptr;
+    int m_standardCode = kStandard200601;
+};

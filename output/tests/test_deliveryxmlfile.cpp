@@ -1,0 +1,756 @@
+#include "codec.h"
+#include "deliveryxmlfile.h"
+#include "msgrecorder.h"
+#include "projectstore.h"
+#include "qzimagelistfile.h"
+#include "sandbox.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+SYSTEMTIME Date(int year, int month, int day, int hour = 0, int minute = 0)
+{
+    SYSTEMTIME t;
+    t.wYear = quint16(year);
+    t.wMonth = quint16(month);
+    t.wDay = quint16(day);
+    t.wHour = quint16(hour);
+    t.wMinute = quint16(minute);
+    return t;
+}
+
+_PHOTODATA Photo(const QString& fileName)
+{
+    _PHOTODATA photo;
+    photo.FileName = fileName;
+    return photo;
+}
+
+_PHOTOADD Drawing(const QString& fileName)
+{
+    _PHOTOADD drawing;
+    drawing.FileNameAdd = fileName;
+    return drawing;
+}
+
+// A real picture file of the given size; the format follows the extension.
+void MakePicture(const QString& path, int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(40, 120, 200));
+    for (int y = 0; y < height; y += 8)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, 0xffffff);
+    ASSERT_TRUE(image.save(path)) << qPrintable(path);
+}
+
+// The program folder for one test: the shipped document types and whatever else the test puts there.
+class ProgramFolder
+{
+public:
+    ProgramFolder(bool withDocumentTypes = true)
+        : m_old(qgetenv("TOVIK_APP_DIR")), m_dir(TestSandbox::NewFolder("program"))
+    {
+        if (withDocumentTypes) {
+            for (const char* name : {"PHOTO04.DTD", "INDE_C03.DTD"})
+                QFile::copy(TestSandbox::SourceDir() + "data/" + name, m_dir + name);
+        }
+        qputenv("TOVIK_APP_DIR", m_dir.toLocal8Bit());
+    }
+    ~ProgramFolder() { qputenv("TOVIK_APP_DIR", m_old); }
+    QString Path() const { return m_dir; }
+
+private:
+    QByteArray m_old;
+    QString m_dir;
+};
+
+// A small project: three photos with every kind of value, two drawings on the first photo.
+struct Fixture
+{
+    QString projectFolder = TestSandbox::NewFolder("project");
+    CProjectStore store;
+
+    Fixture()
+    {
+        MakePicture(projectFolder + "P0000001.JPG", 640, 480);
+        MakePicture(projectFolder + "p1.tiff", 100, 80);
+        MakePicture(projectFolder + "P0000003.JPG", 1200, 300);
+        MakePicture(projectFolder + "D0000001.JPG", 300, 600);
+        MakePicture(projectFolder + "D0000002.png", 64, 64);
+
+        _TOVIKINFO& info = store.m_info;
+        info.OrderYear = 2006;
+        info.ProjectNo = "0601-23";
+        info.RiverRoute = QStringLiteral("一級河川");
+        info.ProjectName = QStringLiteral("国道1号 改良工事");
+        info.ProjectPlace = QStringLiteral("東京都千代田区");
+        info.StartDate = Date(2006, 4, 1);
+        info.EndDate = SYSTEMTIME();
+        info.ClientClass1 = QStringLiteral("国土交通省");
+        info.ClientClass2 = QStringLiteral("関東地方整備局");
+        info.ClientClass3 = QStringLiteral("東京国道事務所");
+        info.ClientCode = "12345678";
+        info.Contractor = QStringLiteral("ゾルペッタ建設");
+        info.ContractorCode = "";
+        info.ProjectField = QStringLiteral("道路");
+        info.ProjectIndustry = QStringLiteral("一般土木");
+        info.WorkType = QStringLiteral("道路改良");
+        info.WorkMethod = QStringLiteral("掘削");
+        info.AddressCode = "13101";
+        info.ProjectContent = QStringLiteral("掘削 & 盛土 <一式>");
+        info.WestLon = "1394500";
+        info.EastLon = "1394600";
+        info.NorthLat = "0354100";
+        info.SouthLat = "0354000";
+
+        _PHOTODATA first;
+        first.FileName = "P0000001.JPG";
+        first.JapaneseName = QStringLiteral("現場写真 A&B.jpg");
+        first.MediaNo = "9";
+        first.Title = QStringLiteral("床掘り <完了>");
+        first.MajorClass = QStringLiteral("工事");
+        first.Category = QStringLiteral("施工状況写真");
+        first.WorkType = QStringLiteral("道路土工");
+        first.WorkKind = QStringLiteral("掘削工");
+        first.WorkDetail = QStringLiteral("土砂掘削");
+        first.WorkSpare1 = QStringLiteral("予備１");
+        first.WorkSpare2 = QStringLiteral("予備２");
+        first.Place = QStringLiteral("No.10～No.12");
+        first.ShotDate = Date(2006, 5, 14, 10, 20);
+        first.ControlValue = QStringLiteral("幅 2.0m\r\n深さ 1.5m");
+        first.ContractorNote = QStringLiteral("説明－文");
+        first.Representative = 1;
+        first.Submit = 1;
+        _PHOTOADD plan;
+        plan.FileNameAdd = "D0000001.JPG";
+        plan.JapaneseName = QStringLiteral("平面図.jpg");
+        plan.Title = QStringLiteral("平面図");
+        plan.Spare = QStringLiteral("予備");
+        _PHOTOADD section;
+        section.FileNameAdd = "D0000002.png";
+        section.Title = QStringLiteral("断面図");
+        first.Refs = {plan, section};
+
+        _PHOTODATA second; // everything empty
+        second.FileName = "p1.tiff";
+        second.ShotDate = Date(2006, 5, 0);
+        second.Representative = 2;
+        second.Submit = 1;
+
+        _PHOTODATA third;
+        third.FileName = "P0000003.JPG";
+        third.MajorClass = QStringLiteral("工事");
+        third.Title = QStringLiteral("全景");
+        third.ShotDate = Date(2006, 2, 30);
+        third.Submit = 1;
+
+        store.m_photos = {first, second, third};
+    }
+
+    // Writes the whole store as one medium.
+    bool WriteMedium(CDeliveryXmlFile& writer, const QString& medium)
+    {
+        writer.ResetCounters();
+        writer.m_mediumNo = 1;
+        if (!writer.BeginMedium(medium, &store))
+            return false;
+        for (int i = 0; i < store.m_photos.size(); ++i) {
+            if (!writer.AddPhoto(i, projectFolder))
+                return false;
+        }
+        writer.Close();
+        writer.m_mediumNo = 1;
+        writer.m_mediumCount = 1;
+        return writer.WriteIndexXml(&store, medium) == 1;
+    }
+};
+
+void ExpectGolden(const QString& written, const QString& goldenName)
+{
+    const QString golden = TestSandbox::SourceDir() + "output/tests/data/" + goldenName;
+    const QByteArray actual = ReadAll(written);
+    ASSERT_FALSE(actual.isEmpty()) << qPrintable(written);
+    EXPECT_EQ(actual, ReadAll(golden))
+        << "written: " << qPrintable(written) << "\ngolden: " << qPrintable(golden);
+}
+
+} // namespace
+
+TEST(DeliveryXmlFile, WritesBothIndexFilesByteForByte)
+{
+    ProgramFolder program;
+    Fixture fixture;
+    CDeliveryXmlFile writer;
+    const QString medium = TestSandbox::NewFolder("medium");
+    ASSERT_TRUE(fixture.WriteMedium(writer, medium));
+
+    ExpectGolden(medium + "PHOTO/PHOTO.XML", "PHOTO.XML");
+    ExpectGolden(medium + "INDEX_C.XML", "INDEX_C.XML");
+    EXPECT_EQ(ReadAll(medium + "PHOTO/PHOTO04.DTD"), ReadAll(program.Path() + "PHOTO04.DTD"));
+    EXPECT_EQ(ReadAll(medium + "INDE_C03.DTD"), ReadAll(program.Path() + "INDE_C03.DTD"));
+}
+
+TEST(DeliveryXmlFile, XmllintValidatesWhatIsWritten)
+{
+    const QString xmllint = QStandardPaths::findExecutable("xmllint");
+    ASSERT_FALSE(xmllint.isEmpty()) << "xmllint (libxml2-utils) is needed";
+    ProgramFolder program;
+    Fixture fixture;
+    // A photo with a drawing but nothing else, and one with every optional element empty.
+    _PHOTODATA bare;
+    bare.FileName = "P0000003.JPG";
+    bare.Refs = {Drawing("D0000002.png")};
+    fixture.store.m_photos.append(bare);
+    CDeliveryXmlFile writer;
+    const QString medium = TestSandbox::NewFolder("medium");
+    ASSERT_TRUE(fixture.WriteMedium(writer, medium));
+
+    // An empty medium and an index with every optional element empty are valid too.
+    CProjectStore empty;
+    const QString emptyMedium = TestSandbox::NewFolder("empty");
+    CDeliveryXmlFile emptyWriter;
+    ASSERT_EQ(emptyWriter.BeginMedium(emptyMedium, &empty), 1);
+    emptyWriter.Close();
+    ASSERT_EQ(emptyWriter.WriteIndexXml(&empty, emptyMedium), 1);
+
+    for (const QString& file : {medium + "PHOTO/PHOTO.XML", medium + "INDEX_C.XML",
+                                emptyMedium + "PHOTO/PHOTO.XML", emptyMedium + "INDEX_C.XML"}) {
+        QProcess lint;
+        lint.setWorkingDirectory(QFileInfo(file).absolutePath());
+        lint.start(xmllint, {"--valid", "--noout", file});
+        ASSERT_TRUE(lint.waitForFinished(-1));
+        EXPECT_EQ(lint.exitCode(), 0) << qPrintable(file) << "\n" << lint.readAllStandardError().constData();
+    }
+}
+
+TEST(DeliveryXmlFile, LaysOutTheMediumWithThumbnailsAndTimes)
+{
+    ProgramFolder program;
+    Fixture fixture;
+    const QDateTime old = QDateTime(QDate(2005, 7, 1), QTime(12, 0, 0), Qt::UTC);
+    {
+        QFile source(fixture.projectFolder + "P0000001.JPG");
+        ASSERT_TRUE(source.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(source.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    CDeliveryXmlFile writer;
+    const QString medium = TestSandbox::NewFolder("medium");
+    ASSERT_TRUE(fixture.WriteMedium(writer, medium));
+
+    const struct
+    {
+        const char* source;
+        const char* target;
+    } copies[] = {
+        {"P0000001.JPG", "PHOTO/PIC/P0000001.JPG"}, {"p1.tiff", "PHOTO/PIC/P0000002.TIFF"},
+        {"P0000003.JPG", "PHOTO/PIC/P0000003.JPG"}, {"D0000001.JPG", "PHOTO/DRA/D0000001.JPG"},
+        {"D0000002.png", "PHOTO/DRA/D0000002.PNG"},
+    };
+    for (const auto& copy : copies) {
+        const QFileInfo source(fixture.projectFolder + copy.source);
+        const QFileInfo target(medium + copy.target);
+        ASSERT_TRUE(target.isFile()) << copy.target;
+        EXPECT_EQ(ReadAll(target.filePath()), ReadAll(source.filePath())) << copy.target;
+        EXPECT_EQ(target.lastModified(), source.lastModified()) << copy.target;
+    }
+    EXPECT_EQ(QFileInfo(medium + "PHOTO/PIC/P0000001.JPG").lastModified().toUTC(), old);
+
+    // Caches keyed by the new names, with the source's time and size, thumbnails inside 250 x 225.
+    const struct
+    {
+        const char* cache;
+        const char* name;
+        const char* source;
+        QSize size;
+    } entries[] = {
+        {"PHOTO/PIC/zorpmage.tmb", "P0000001.JPG", "P0000001.JPG", QSize(250, 188)},
+        {"PHOTO/PIC/zorpmage.tmb", "P0000002.TIFF", "p1.tiff", QSize(100, 80)},
+        {"PHOTO/PIC/zorpmage.tmb", "P0000003.JPG", "P0000003.JPG", QSize(250, 62)},
+        {"PHOTO/DRA/sankou.tmb", "D0000001.JPG", "D0000001.JPG", QSize(112, 225)},
+        {"PHOTO/DRA/sankou.tmb", "D0000002.PNG", "D0000002.png", QSize(64, 64)},
+    };
+    for (const auto& entry : entries) {
+        QZImageListFile cache;
+        ASSERT_TRUE(cache.Open(medium + entry.cache, false, true)) << entry.cache;
+        const int index = cache.FindItem(entry.name);
+        ASSERT_GE(index, 0) << entry.name;
+        QZImageListFileInfo key;
+        QImage thumbnail;
+        ASSERT_TRUE(cache.ReadItem(index, &key, &thumbnail));
+        QZImageListFileInfo sourceKey;
+        ASSERT_TRUE(QZImageListFile::GetFileInfo(fixture.projectFolder + entry.source, &sourceKey));
+        EXPECT_EQ(key.name, QString(entry.name));
+        EXPECT_EQ(key.lastWrite, sourceKey.lastWrite) << entry.name;
+        EXPECT_EQ(key.fileSize, sourceKey.fileSize) << entry.name;
+        EXPECT_NEAR(thumbnail.width(), entry.size.width(), 1) << entry.name;
+        EXPECT_NEAR(thumbnail.height(), entry.size.height(), 1) << entry.name;
+    }
+
+    // Nothing of the Windows build is copied; no start file unless one is shipped.
+    EXPECT_TRUE(QFileInfo(medium + "Markscope").isDir());
+    EXPECT_FALSE(QFileInfo::exists(medium + "AUTORUN.INF"));
+    EXPECT_TRUE(QDir(medium + "Markscope").isEmpty());
+}
+
+TEST(DeliveryXmlFile, CopiesTheViewerFilesTheProgramFolderHas)
+{
+    ProgramFolder program;
+    WriteAll(program.Path() + "ZorpTovik.ini", "[ソフト情報]\r\n");
+    WriteAll(program.Path() + "AUTORUN.INF", "[autorun]\r\n");
+    WriteAll(program.Path() + "Ostview", "#!/bin/sh\n");
+    QFile::setPermissions(program.Path() + "Ostview", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    WriteAll(program.Path() + "mfc42.dll", "MZ");
+    WriteAll(program.Path() + "libTovikCore.so", "ELF");
+
+    CProjectStore store;
+    CDeliveryXmlFile writer;
+    const QString medium = TestSandbox::NewFolder("medium");
+    ASSERT_EQ(writer.BeginMedium(medium, &store), 1);
+    writer.Close();
+
+    EXPECT_EQ(ReadAll(medium + "Markscope/ZorpTovik.ini"), QByteArray("[ソフト情報]\r\n"));
+    EXPECT_EQ(ReadAll(medium + "AUTORUN.INF"), QByteArray("[autorun]\r\n"));
+    EXPECT_TRUE(QFileInfo(medium + "Markscope/Markscope").isExecutable());
+    EXPECT_FALSE(QFileInfo::exists(medium + "Markscope/mfc42.dll"));
+    EXPECT_EQ(ReadAll(medium + "Markscope/libTovikCore.so"), QByteArray("ELF"));
+    // No drawings: the empty drawing cache is removed at the end.
+    EXPECT_FALSE(QFileInfo::exists(medium + "PHOTO/DRA/sankou.tmb"));
+}
+
+TEST(DeliveryXmlFile, NamesContinueAcrossTheMediaOfOneRun)
+{
+    ProgramFolder program;
+    const QString projectFolder = TestSandbox::NewFolder("project");
+    CProjectStore store;
+    for (int i = 1; i <= 101; ++i) {
+        _PHOTODATA photo;
+        photo.FileName = QStringLiteral("P%1.JPG").arg(i, 7, 10, QLatin1Char('0'));
+        if (i == 1)
+            MakePicture(projectFolder + photo.FileName, 32, 24);
+        else
+            QFile::copy(projectFolder + "P0000001.JPG", projectFolder + photo.FileName);
+        store.m_photos.append(photo);
+    }
+    MakePicture(projectFolder + "drawing.Tif", 16, 16);
+    store.m_photos[100].Refs = {Drawing("drawing.Tif")};
+    store.m_photos[0].Refs = {Drawing("drawing.Tif")};
+
+    CDeliveryXmlFile writer;
+    writer.ResetCounters();
+    const QString first = TestSandbox::NewFolder("medium1");
+    const QString second = TestSandbox::NewFolder("medium2");
+    writer.m_mediumNo = 1;
+    ASSERT_EQ(writer.BeginMedium(first, &store), 1);
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(writer.AddPhoto(i, projectFolder), 1);
+    writer.m_mediumNo = 2;
+    ASSERT_EQ(writer.BeginMedium(second, &store), 1); // finishes the first medium
+    ASSERT_EQ(writer.AddPhoto(100, projectFolder), 1);
+    writer.Close();
+
+    EXPECT_TRUE(QFileInfo::exists(first + "PHOTO/PIC/P0000100.JPG"));
+    EXPECT_TRUE(QFileInfo::exists(first + "PHOTO/DRA/D0000001.TIF"));
+    EXPECT_TRUE(QFileInfo::exists(second + "PHOTO/PIC/P0000101.JPG"));
+    EXPECT_TRUE(QFileInfo::exists(second + "PHOTO/DRA/D0000002.TIF"));
+    EXPECT_EQ(QDir(second + "PHOTO/PIC").entryList(QDir::Files),
+              QStringList({"P0000101.JPG", "zorpmage.tmb"}));
+    const QString xml = Sjis::Decode(ReadAll(second + "PHOTO/PHOTO.XML"));
+    EXPECT_TRUE(
+        xml.contains("<シリアル番号>101</シリアル番号>\r\n<写真ファイル名>P0000101.JPG</写真ファイル名>\r\n"
+                     "<メディア番号>2</メディア番号>"))
+        << qPrintable(xml);
+    EXPECT_TRUE(Sjis::Decode(ReadAll(first + "PHOTO/PHOTO.XML")).endsWith("</photodata>\r\n"));
+}
+
+TEST(DeliveryXmlFile, NewNamesTakeTheExtensionInCapitals)
+{
+    const struct
+    {
+        const char* source;
+        const char* expected;
+    } cases[] = {
+        {"p1.tiff", "P0000001.TIFF"},
+        {"photo.Jpeg", "P0000001.JPEG"},
+        {"a.b.png", "P0000001.PNG"},
+        {"noextension", "P0000001"},
+    };
+    ProgramFolder program;
+    for (const auto& c : cases) {
+        const QString projectFolder = TestSandbox::NewFolder("project");
+        MakePicture(projectFolder + "x.png", 8, 8);
+        QFile::rename(projectFolder + "x.png", projectFolder + c.source);
+        CProjectStore store;
+        store.m_photos = {Photo(c.source)};
+        CDeliveryXmlFile writer;
+        const QString medium = TestSandbox::NewFolder("medium");
+        ASSERT_EQ(writer.BeginMedium(medium, &store), 1);
+        ASSERT_EQ(writer.AddPhoto(0, projectFolder), 1);
+        writer.Close();
+        EXPECT_TRUE(QFileInfo(medium + "PHOTO/PIC/" + c.expected).isFile()) << c.source;
+    }
+}
+
+TEST(DeliveryXmlFile, BeginMediumFailsWithoutItsFolderOrDocumentType)
+{
+    CProjectStore store;
+    {
+        ProgramFolder program(false);
+        CDeliveryXmlFile writer;
+        EXPECT_EQ(writer.BeginMedium(TestSandbox::NewFolder("medium"), &store), 0);
+    }
+    ProgramFolder program;
+    for (const char* inTheWay : {"", "PHOTO", "PHOTO/PIC", "PHOTO/DRA"}) {
+        // A file where a folder of the layout belongs.
+        const QString medium = TestSandbox::NewFolder("blocked") + "medium/";
+        WriteAll(*inTheWay ? medium + inTheWay : medium.chopped(1), "x");
+        CDeliveryXmlFile writer;
+        EXPECT_EQ(writer.BeginMedium(medium, &store), 0) << inTheWay;
+    }
+    // The index file needs its document type as well.
+    CDeliveryXmlFile writer;
+    QFile::remove(program.Path() + "INDE_C03.DTD");
+    EXPECT_EQ(writer.WriteIndexXml(&store, TestSandbox::NewFolder("medium")), 0);
+}
+
+TEST(DeliveryXmlFile, AFailedCopyIsReportedAndStopsThePhoto)
+{
+    ProgramFolder program;
+    Fixture fixture;
+    QFile::remove(fixture.projectFolder + "D0000002.png");
+    QFile::remove(fixture.projectFolder + "P0000003.JPG");
+    CMsgRecorder messages;
+    CDeliveryXmlFile writer;
+    const QString medium = TestSandbox::NewFolder("medium");
+    ASSERT_EQ(writer.BeginMedium(medium, &fixture.store), 1);
+    EXPECT_EQ(writer.AddPhoto(0, fixture.projectFolder), 0);
+    ASSERT_EQ(messages.Count(), 1);
+    EXPECT_TRUE(messages.LastText().startsWith(QStringLiteral("参考図ファイルのコピーに失敗しました。\n")));
+    EXPECT_EQ(messages.LastCaption(), QStringLiteral("デジタル写真管理ファイル出力"));
+    EXPECT_EQ(messages.Messages().last().type & 0xF0, unsigned(MB_ICONERROR));
+    EXPECT_EQ(writer.AddPhoto(2, fixture.projectFolder), 0);
+    EXPECT_TRUE(messages.LastText().startsWith(QStringLiteral("写真ファイルのコピーに失敗しました。\n")));
+    EXPECT_EQ(writer.AddPhoto(3, fixture.projectFolder), 0); // no such record: no message
+    EXPECT_EQ(messages.Count(), 2);
+    writer.Close();
+    // What was written so far stays, and the file is complete.
+    const QString xml = Sjis::Decode(ReadAll(medium + "PHOTO/PHOTO.XML"));
+    EXPECT_TRUE(xml.contains("<参考図ファイル名>D0000001.JPG</参考図ファイル名>"));
+    EXPECT_TRUE(xml.endsWith("</photodata>\r\n"));
+}
+
+TEST(DeliveryXmlFile, ReadsBackEveryFieldItWrites)
+{
+    ProgramFolder program;
+    Fixture fixture;
+    CDeliveryXmlFile writer;
+    const QString medium = TestSandbox::NewFolder("medium");
+    ASSERT_TRUE(fixture.WriteMedium(writer, medium));
+
+    CProjectStore read;
+    read.m_photos = {Photo("stale.jpg")};
+    CDeliveryXmlFile reader;
+    ASSERT_EQ(reader.ReadPhotoXml(&read, medium + "INDEX_C.XML"), 1);
+    EXPECT_EQ(reader.StandardCode(), CDeliveryXmlFile::kStandard200601);
+    EXPECT_EQ(reader.m_photoDir, medium + "PHOTO/PIC/");
+    EXPECT_EQ(reader.m_drawingDir, medium + "PHOTO/DRA/");
+    EXPECT_EQ(read.GetFolder(true), medium + "PHOTO/");
+
+    // What the medium carries of each record; the rest stays empty.
+    QList<_PHOTODATA> expected = fixture.store.m_photos;
+    const char* newNames[] = {"P0000001.JPG", "P0000002.TIFF", "P0000003.JPG"};
+    for (int i = 0; i < expected.size(); ++i) {
+        _PHOTODATA& photo = expected[i];
+        photo.FileName = newNames[i];
+        photo.MediaNo = "1";
+        photo.WorkSpare2.clear();
+        photo.ShotDate.wHour = photo.ShotDate.wMinute = 0;
+        photo.Representative = photo.Representative == 1 ? 1 : 0;
+    }
+    expected[0].ControlValue = QStringLiteral("幅 2.0m  深さ 1.5m");
+    expected[0].Refs[0].FileNameAdd = "D0000001.JPG";
+    expected[0].Refs[1].FileNameAdd = "D0000002.PNG";
+    expected[2].ShotDate = SYSTEMTIME(); // not a date: not written
+    ASSERT_EQ(read.m_photos.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i) {
+        _PHOTODATA photo = read.m_photos[i];
+        photo.ShotDate.wDayOfWeek = 0;
+        EXPECT_EQ(photo, expected[i]) << "photo " << i << " title " << qPrintable(photo.Title);
+    }
+
+    _TOVIKINFO info = fixture.store.m_info;
+    info.RiverRoute.clear(); // not on the medium
+    info.PhotoCount = 3;
+    info.RefCount = 2;
+    _TOVIKINFO got = read.m_info;
+    got.StartDate.wDayOfWeek = got.EndDate.wDayOfWeek = 0;
+    EXPECT_EQ(got, info);
+}
+
+TEST(DeliveryXmlFile, ReadsShootingDatesByTheirLength)
+{
+    const struct
+    {
+        const char* text;
+        SYSTEMTIME date;
+    } cases[] = {
+        {"2006-05", Date(2006, 5, 0)},     {"2006-05-00", Date(2006, 5, 0)},
+        {"2006-05-14", Date(2006, 5, 14)}, {"2006/05/14", Date(2006, 5, 14)},
+        {"2006-5", SYSTEMTIME()},          {"200605", SYSTEMTIME()},
+        {"2006-13", SYSTEMTIME()},         {"not a date", SYSTEMTIME()},
+    };
+    for (const auto& c : cases) {
+        const QString folder = TestSandbox::NewFolder("xml");
+        WriteAll(
+            folder + "PHOTO.XML",
+            Sjis::Encode(
+                QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><photodata DTD_version=\"04\">"
+                               "<写真情報><写真ファイル情報><写真ファイル名>P0000001.JPG</写真ファイル名>"
+                               "</写真ファイル情報><撮影情報><撮影年月日>%1</撮影年月日></撮影情報>"
+                               "</写真情報></photodata>")
+                    .arg(c.text)));
+        CProjectStore store;
+        CDeliveryXmlFile reader;
+        ASSERT_EQ(reader.ReadPhotoXml(&store, folder + "PHOTO.XML"), 1) << c.text;
+        ASSERT_EQ(store.m_photos.size(), 1);
+        SYSTEMTIME date = store.m_photos[0].ShotDate;
+        date.wDayOfWeek = 0;
+        EXPECT_EQ(date, c.date) << c.text;
+    }
+}
+
+TEST(DeliveryXmlFile, ReadsForeignFilesAndTheirVersion)
+{
+    // Indented, with attributes and comments, an older version, fields the writer never writes.
+    const QString indented = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n"
+        "<!DOCTYPE photodata SYSTEM \"PHOTO02.DTD\">\r\n"
+        "<photodata DTD_version=\"02\">\r\n"
+        "\t<基礎情報>\r\n\t\t<写真フォルダ名>PHOTO/PIC</写真フォルダ名>\r\n\t</基礎情報>\r\n"
+        "  <工事件名>\r\n    <発注年度>2004</発注年度>\r\n    <工事名称>旧工事 &amp; 改修</工事名称>\r\n"
+        "    <河川-路線名等>一級河川</河川-路線名等>\r\n    <工期開始日>2004-06-01</工期開始日>\r\n"
+        "    <請負者備考>備考</請負者備考>\r\n  </工事件名>\r\n"
+        "  <写真情報 id=\"1\">\r\n    <!-- first -->\r\n"
+        "    <写真ファイル情報><写真ファイル名 "
+        "type=\"jpg\">P0000001.JPG</写真ファイル名></写真ファイル情報>\r\n"
+        "    <撮影工種区分>\r\n      <写真-大分類>工事</写真-大分類>\r\n      "
+        "<工種区分予備>一</工種区分予備>\r\n"
+        "      <工種区分予備>二</工種区分予備>\r\n      <写真タイトル>\r\n        二行の\r\n        題\r\n"
+        "      </写真タイトル>\r\n    </撮影工種区分>\r\n"
+        "    "
+        "<付加情報><参考図ファイル名>D0000001.JPG</参考図ファイル名><付加情報予備>a</付加情報予備></"
+        "付加情報>\r\n"
+        "    <撮影情報><撮影情報予備>予備</撮影情報予備></撮影情報>\r\n"
+        "    <状況説明予備>状況</状況説明予備><請負者説明>説明</請負者説明><代表写真>1</代表写真>\r\n"
+        "    <写真情報予備>写真予備</写真情報予備><施工管理値予備>値予備</施工管理値予備>\r\n"
+        "  </写真情報>\r\n"
+        "</photodata>\r\n");
+    // Its project index, version 03, overrides the project name.
+    const QString index = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<constdata DTD_version=\"03\">\n"
+        "  <工事件名等>\n    <工事名称>索引の工事</工事名称>\n  </工事件名等>\n</constdata>\n");
+    const QString folder = TestSandbox::NewFolder("foreign");
+    WriteAll(folder + "PHOTO/PHOTO.XML", Sjis::Encode(indented));
+    WriteAll(folder + "INDEX_C.XML", Sjis::Encode(index));
+    CProjectStore store;
+    CDeliveryXmlFile reader;
+    ASSERT_EQ(reader.ReadPhotoXml(&store, folder + "INDEX_C.XML"), 1);
+    EXPECT_EQ(reader.StandardCode(), CDeliveryXmlFile::kStandard200207);
+    EXPECT_EQ(store.m_info.OrderYear, 2004);
+    EXPECT_EQ(store.m_info.ProjectName, QStringLiteral("索引の工事"));
+    ASSERT_EQ(reader.ReadPhotoXml(&store, folder + "PHOTO/PHOTO.XML"), 1);
+    EXPECT_EQ(store.m_info.ProjectName, QStringLiteral("旧工事 & 改修"));
+    EXPECT_EQ(store.m_info.RiverRoute, QStringLiteral("一級河川"));
+    EXPECT_EQ(store.m_info.Remarks, QStringLiteral("備考"));
+    EXPECT_EQ(store.m_info.StartDate.wMonth, 6);
+    EXPECT_EQ(store.m_info.PhotoCount, 1);
+    EXPECT_EQ(store.m_info.RefCount, 1);
+    ASSERT_EQ(store.m_photos.size(), 1);
+    const _PHOTODATA& photo = store.m_photos[0];
+    EXPECT_EQ(photo.FileName, QStringLiteral("P0000001.JPG"));
+    EXPECT_EQ(photo.MajorClass, QStringLiteral("工事"));
+    EXPECT_EQ(photo.WorkSpare1, QStringLiteral("一"));
+    EXPECT_EQ(photo.WorkSpare2, QStringLiteral("二"));
+    EXPECT_EQ(photo.Title, QStringLiteral("二行の         題"));
+    EXPECT_EQ(photo.ShotSpare, QStringLiteral("予備"));
+    EXPECT_EQ(photo.Situation, QStringLiteral("状況"));
+    EXPECT_EQ(photo.ContractorNote, QStringLiteral("説明"));
+    EXPECT_EQ(photo.PhotoInfoSpare, QStringLiteral("写真予備"));
+    EXPECT_EQ(photo.ControlSpare, QStringLiteral("値予備"));
+    EXPECT_EQ(photo.Representative, 1);
+    EXPECT_EQ(photo.Submit, 1);
+    ASSERT_EQ(photo.Refs.size(), 1);
+    EXPECT_EQ(photo.Refs[0].Spare, QStringLiteral("a"));
+
+    // The same kind of file on one line, in the newer version, values too long for their fields.
+    const QString oneLine = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><photodata DTD_version=\"04\"><写真情報>"
+        "<写真ファイル情報><写真ファイル名>P0000002.JPG</写真ファイル名><メディア番号>1234567890</"
+        "メディア番号>"
+        "</写真ファイル情報><撮影工種区分><写真-大分類>あいうえおかきくけ</写真-大分類></撮影工種区分></"
+        "写真情報></photodata>");
+    WriteAll(folder + "one.xml", Sjis::Encode(oneLine));
+    ASSERT_EQ(reader.ReadPhotoXml(&store, folder + "one.xml"), 1);
+    EXPECT_EQ(reader.StandardCode(), CDeliveryXmlFile::kStandard200601);
+    ASSERT_EQ(store.m_photos.size(), 1);
+    EXPECT_EQ(store.m_photos[0].MediaNo, QStringLiteral("12345678"));
+    EXPECT_EQ(store.m_photos[0].MajorClass, QStringLiteral("あいうえおかきく"));
+    EXPECT_EQ(store.m_info.ProjectName, QString()); // the earlier read is gone
+}
+
+TEST(DeliveryXmlFile, RefusesFilesThatAreNotItsXml)
+{
+    const struct
+    {
+        const char* name;
+        const char* text;
+    } cases[] = {
+        {"cut.xml",
+         "<?xml version=\"1.0\"?><photodata><写真情報><写真ファイル名>P0000001.JPG</写真ファイル名>"},
+        {"other.xml", "<?xml version=\"1.0\"?><constdata><発注年度>2006</発注年度></constdata>"},
+        {"text.xml", "発注年度 2006"},
+        {"empty.xml", ""},
+    };
+    for (const auto& c : cases) {
+        const QString path = TestSandbox::NewFolder("bad") + c.name;
+        WriteAll(path, Sjis::Encode(QString::fromUtf8(c.text)));
+        CProjectStore store;
+        store.m_photos = {Photo("old.jpg")};
+        CDeliveryXmlFile reader;
+        EXPECT_EQ(reader.ReadPhotoXml(&store, path), 0) << c.name;
+        EXPECT_TRUE(store.m_photos.isEmpty()) << c.name;
+    }
+    CProjectStore store;
+    CDeliveryXmlFile reader;
+    EXPECT_EQ(reader.ReadPhotoXml(&store, TestSandbox::NewFolder("none") + "PHOTO.XML"), 0);
+    // An index whose photo index is missing.
+    const QString folder = TestSandbox::NewFolder("index");
+    WriteAll(folder + "INDEX_C.XML", "<?xml version=\"1.0\"?><constdata></constdata>");
+    EXPECT_EQ(reader.ReadPhotoXml(&store, folder + "INDEX_C.XML"), 0);
+}
+
+TEST(DeliveryXmlFile, RefusesNamesThatLeaveTheirFolder)
+{
+    const char* names[] = {"../P0000001.JPG", "..",      ".",           "PIC/P0000001.JPG",
+                           "..\\..\\x.jpg",   "C:x.jpg", "/etc/passwd", ""};
+    QString body;
+    for (const char* name : names) {
+        body += QStringLiteral("<写真情報><写真ファイル情報><写真ファイル名>%1</写真ファイル名></"
+                               "写真ファイル情報></写真情報>")
+                    .arg(QString::fromUtf8(name).toHtmlEscaped());
+    }
+    body += QStringLiteral(
+        "<写真情報><写真ファイル情報><写真ファイル名>P0000001.JPG</写真ファイル名></写真ファイル情報>"
+        "<付加情報><参考図ファイル名>../D0000001.JPG</参考図ファイル名></付加情報>"
+        "<付加情報><参考図ファイル名>D0000002.JPG</参考図ファイル名></付加情報></写真情報>");
+    const QString folder = TestSandbox::NewFolder("traversal");
+    WriteAll(folder + "PHOTO.XML",
+             Sjis::Encode("<?xml version=\"1.0\"?><photodata>" + body + "</photodata>"));
+
+    CMsgRecorder messages;
+    CProjectStore store;
+    CDeliveryXmlFile reader;
+    ASSERT_EQ(reader.ReadPhotoXml(&store, folder + "PHOTO.XML"), 1);
+    ASSERT_EQ(store.m_photos.size(), 1);
+    EXPECT_EQ(store.m_photos[0].FileName, QStringLiteral("P0000001.JPG"));
+    ASSERT_EQ(store.m_photos[0].Refs.size(), 1);
+    EXPECT_EQ(store.m_photos[0].Refs[0].FileNameAdd, QStringLiteral("D0000002.JPG"));
+    EXPECT_EQ(reader.m_refusedNames.size(), int(std::size(names)) + 1);
+    ASSERT_EQ(messages.Count(), 1);
+    EXPECT_TRUE(messages.LastText().contains("../D0000001.JPG"));
+}
+
+TEST(DeliveryXmlFile, ReadsAMediumCopiedWithLowerCaseNames)
+{
+    ProgramFolder program;
+    Fixture fixture;
+    CDeliveryXmlFile writer;
+    const QString medium = TestSandbox::NewFolder("medium");
+    ASSERT_TRUE(fixture.WriteMedium(writer, medium));
+
+    // Every name in lower case, as some copying tools leave a CD's names.
+    const QString copy = TestSandbox::NewFolder("lower");
+    QDirIterator it(medium, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString target = copy + path.mid(medium.size()).toLower();
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        ASSERT_TRUE(QFile::copy(path, target));
+    }
+    CProjectStore store;
+    CDeliveryXmlFile reader;
+    ASSERT_EQ(reader.ReadPhotoXml(&store, copy + "index_c.xml"), 1);
+    EXPECT_EQ(reader.m_photoDir, copy + "photo/pic/");
+    EXPECT_EQ(reader.m_drawingDir, copy + "photo/dra/");
+    ASSERT_EQ(store.m_photos.size(), 3);
+    EXPECT_EQ(store.m_info.ProjectName, fixture.store.m_info.ProjectName);
+    for (const _PHOTODATA& photo : store.m_photos) {
+        EXPECT_TRUE(QFileInfo(reader.m_photoDir + photo.FileName).isFile()) << qPrintable(photo.FileName);
+        for (const _PHOTOADD& drawing : photo.Refs)
+            EXPECT_TRUE(QFileInfo(reader.m_drawingDir + drawing.FileNameAdd).isFile());
+    }
+}
+
+TEST(DeliveryXmlFile, TakesUnchangedThumbnailsFromTheProjectsCache)
+{
+    ProgramFolder program;
+    Fixture fixture;
+    // The project's list has cached P0000001.JPG as it is now, and P0000003.JPG before it changed.
+    QImage marked(64, 64, QImage::Format_RGB32);
+    marked.fill(Qt::red);
+    {
+        QZImageListFile projectCache;
+        ASSERT_TRUE(projectCache.Open(fixture.projectFolder + "zorpmage.tmb", true, false));
+        for (const char* name : {"P0000001.JPG", "P0000003.JPG"}) {
+            QZImageListFileInfo key;
+            ASSERT_TRUE(QZImageListFile::GetFileInfo(fixture.projectFolder + name, &key));
+            if (QString(name) == "P0000003.JPG")
+                key.fileSize += 1;
+            // Both entries have the size the medium's thumbnail would have.
+            const QSize size = CDeliveryXmlFile::MakeThumbnail(fixture.projectFolder + name).size();
+            ASSERT_GE(projectCache.Add(-1, key, marked.scaled(size)), 0);
+        }
+        projectCache.Close();
+    }
+    CDeliveryXmlFile writer;
+    const QString medium = TestSandbox::NewFolder("medium");
+    ASSERT_TRUE(fixture.WriteMedium(writer, medium));
+
+    QZImageListFile cache;
+    ASSERT_TRUE(cache.Open(medium + "PHOTO/PIC/zorpmage.tmb", false, true));
+    const struct
+    {
+        const char* name;
+        bool fromProjectCache;
+    } cases[] = {{"P0000001.JPG", true}, {"P0000003.JPG", false}};
+    for (const auto& c : cases) {
+        QZImageListFileInfo key;
+        QImage thumbnail;
+        ASSERT_TRUE(cache.ReadItem(cache.FindItem(c.name), &key, &thumbnail)) << c.name;
+        const QColor centre = thumbnail.pixelColor(thumbnail.width() / 2, thumbnail.height() / 2);
+        EXPECT_EQ(centre.red() > 200 && centre.blue() < 60, c.fromProjectCache) << c.name;
+    }
+}
