@@ -142,8 +142,9 @@ int CFileImageList::InsertItem(const FileImageListItem* item, const KitBitmap* p
     const int count = int(m_items.size());
     const bool append = item->index < 0 || item->index >= count;
     const int k = append ? count : item->index;
-    if (m_thumbs.Insert(k, picture ? *picture : m_placeholder) < 0)
-        return 0;
+    const int inserted = m_thumbs.Insert(k, picture ? *picture : m_placeholder);
+    if (inserted <= 0)
+        return inserted;
     if (append) {
         m_items.push_back(*item);
         m_posOfItem.push_back(k);
@@ -169,14 +170,16 @@ int CFileImageList::InsertItem(const FileImageListItem* item, const KitBitmap* p
     m_items[k].index = k;
     m_bOrderDirty = 1;
     RecalcLayout(k);
-    return 1;
+    return inserted;
 }
 
 int CFileImageList::DeleteItem(int index)
 {
     if (!ValidItem(index))
         return -1;
-    m_thumbs.Delete(index, 1);
+    const int removed = m_thumbs.Delete(index, 1);
+    if (removed <= 0)
+        return removed;
     m_items.erase(m_items.begin() + index);
     if (m_nCurrent > index)
         --m_nCurrent;
@@ -203,7 +206,7 @@ int CFileImageList::DeleteItem(int index)
 
 void CFileImageList::DeleteAllItems()
 {
-    m_thumbs.Clear();
+    m_thumbs.RemoveAll();
     m_items.clear();
     m_posOfItem.clear();
     m_itemAtPos.clear();

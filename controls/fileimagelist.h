@@ -5,36 +5,15 @@
 // reports to its owner with posted UM_THUMB_* notifications.
 
 #include "imaging/imaging.h"
+#include "qzbitmaplist.h"
+#include "qzimagelist.h"
+#include "tovikinfo.h"
 #include "wintypes.h"
 
 #include <QAbstractScrollArea>
 #include <QPoint>
 #include <vector>
 
-#if __has_include("tovikinfo.h")
-#include "tovikinfo.h"
-#else
-// Stand-in for the project information block until the project store is in the tree.
-struct _TOVIKINFO
-{
-    int OrderYear = 0;
-    QString ProjectNo;
-    QString ProjectName;
-    QString ProjectPlace;
-    SYSTEMTIME StartDate;
-    COLORREF SpineColor = 0;
-};
-#endif
-
-#if __has_include("qzimagelist.h")
-#include "qzimagelist.h"
-#else
-constexpr unsigned UM_THUMB_SELCHANGE =
-    1156; // lParam: the current item, or -1 after a change of the whole selection
-constexpr unsigned UM_THUMB_DBLCLK = 1157;      // lParam: x | y << 16
-constexpr unsigned UM_THUMB_RBUTTONDOWN = 1158; // lParam: x | y << 16
-constexpr unsigned UM_THUMB_CLICK = 1159;       // lParam: x | y << 16
-#endif
 constexpr unsigned UM_THUMB_KEYDOWN = 1160; // lParam: key flags | key code << 16 (the shelf only)
 
 // One project on the shelf.
@@ -97,7 +76,7 @@ public:
     virtual int CompareItems(const FileImageListItem* a, const FileImageListItem* b) const;
 
     // Members the owners set after construction.
-    KitBitmapList m_thumbs; // one picture per item (not drawn on the spines)
+    QZBitmapList m_thumbs; // one picture per item (not drawn on the spines)
     std::vector<FileImageListItem> m_items;
     std::vector<int> m_posOfItem;
     std::vector<int> m_itemAtPos;
