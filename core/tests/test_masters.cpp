@@ -51,7 +51,9 @@ QList<ItemRow> ReadItems(const QString& dbName, const QString& table, const QStr
 {
     CDatabase db;
     EXPECT_TRUE(db.Open(ProgramFile(dbName), true)) << db.LastError().toStdString();
-    CDbStatement st(db, QStringLiteral("SELECT * FROM %1 WHERE \"ｶﾃｺﾞﾘｰ\"=? ORDER BY \"Renban\"").arg(SqlIdentifier(table)));
+    CDbStatement st(
+        db,
+        QStringLiteral("SELECT * FROM %1 WHERE \"ｶﾃｺﾞﾘｰ\"=? ORDER BY \"Renban\"").arg(SqlIdentifier(table)));
     EXPECT_TRUE(st.IsValid()) << db.LastError().toStdString();
     QList<ItemRow> rows;
     if (!st.IsValid() || !st.Bind(1, category))
@@ -82,18 +84,62 @@ QStringList Names(const QList<ItemRow>& rows)
     return names;
 }
 
-const QStringList kProjectItems = {
-    "発注年度",     "工事番号",     "河川-路線名等", "工事名称",     "工事箇所",         "工期開始日",
-    "工期終了日",   "発注者-大分類", "発注者-中分類", "発注者-小分類", "発注者コード",     "請負者名",
-    "請負者コード", "請負者備考",   "工事分野",     "工事業種",     "工種",             "工法型式",
-    "住所コード",   "工事内容",     "西側境界座標経度", "東側境界座標経度", "北側境界座標緯度", "南側境界座標緯度"};
-const QStringList kPhotoItemsOlder = {
-    "写真ファイル日本語名", "写真ファイル情報予備", "写真タイトル", "写真-大分類",    "写真区分", "工種",
-    "種別",                 "細別",                 "工種区分予備１", "工種区分予備２", "撮影箇所", "撮影年月日",
-    "撮影情報予備",         "施工管理値",           "施工管理値予備", "状況説明",       "請負者説明", "写真情報予備"};
-const QStringList kPhotoItems200601 = {"写真ファイル日本語名", "写真タイトル", "写真-大分類", "写真区分", "工種",
-                                       "種別", "細別", "工種区分予備", "撮影箇所", "撮影年月日", "代表写真",
-                                       "施工管理値", "請負者説明文", "写真情報予備"};
+const QStringList kProjectItems = {"発注年度",
+                                   "工事番号",
+                                   "河川-路線名等",
+                                   "工事名称",
+                                   "工事箇所",
+                                   "工期開始日",
+                                   "工期終了日",
+                                   "発注者-大分類",
+                                   "発注者-中分類",
+                                   "発注者-小分類",
+                                   "発注者コード",
+                                   "請負者名",
+                                   "請負者コード",
+                                   "請負者備考",
+                                   "工事分野",
+                                   "工事業種",
+                                   "工種",
+                                   "工法型式",
+                                   "住所コード",
+                                   "工事内容",
+                                   "西側境界座標経度",
+                                   "東側境界座標経度",
+                                   "北側境界座標緯度",
+                                   "南側境界座標緯度"};
+const QStringList kPhotoItemsOlder = {"写真ファイル日本語名",
+                                      "写真ファイル情報予備",
+                                      "写真タイトル",
+                                      "写真-大分類",
+                                      "写真区分",
+                                      "工種",
+                                      "種別",
+                                      "細別",
+                                      "工種区分予備１",
+                                      "工種区分予備２",
+                                      "撮影箇所",
+                                      "撮影年月日",
+                                      "撮影情報予備",
+                                      "施工管理値",
+                                      "施工管理値予備",
+                                      "状況説明",
+                                      "請負者説明",
+                                      "写真情報予備"};
+const QStringList kPhotoItems200601 = {"写真ファイル日本語名",
+                                       "写真タイトル",
+                                       "写真-大分類",
+                                       "写真区分",
+                                       "工種",
+                                       "種別",
+                                       "細別",
+                                       "工種区分予備",
+                                       "撮影箇所",
+                                       "撮影年月日",
+                                       "代表写真",
+                                       "施工管理値",
+                                       "請負者説明文",
+                                       "写真情報予備"};
 const QStringList kDrawingItems = {"参考図ファイル日本語名", "参考図タイトル", "付加情報予備"};
 
 struct ItemSet
@@ -113,20 +159,56 @@ QList<ItemSet> ItemSets()
     const int text = PhotoWidth::Spare - 1;
     const int work = PhotoWidth::WorkType - 1;
     return {
-        {"Common.mdb", "M項目", "TOVIK", kProjectItems,
-         {-1, ProjectNo, RiverRoute, ProjectName, ProjectPlace, 0, 0, ClientClass, ClientClass, ClientClass,
-          ClientCode, Contractor, ContractorCode, Remarks, ProjectField, ProjectIndustry, WorkType, WorkMethod,
-          AddressCode, ProjectContent, Coordinate, Coordinate, Coordinate, Coordinate}},
-        {"Common.mdb", "M項目", "PHOTO", kPhotoItemsOlder,
+        {"Common.mdb",
+         "M項目",
+         "TOVIK",
+         kProjectItems,
+         {-1,
+          ProjectNo,
+          RiverRoute,
+          ProjectName,
+          ProjectPlace,
+          0,
+          0,
+          ClientClass,
+          ClientClass,
+          ClientClass,
+          ClientCode,
+          Contractor,
+          ContractorCode,
+          Remarks,
+          ProjectField,
+          ProjectIndustry,
+          WorkType,
+          WorkMethod,
+          AddressCode,
+          ProjectContent,
+          Coordinate,
+          Coordinate,
+          Coordinate,
+          Coordinate}},
+        {"Common.mdb",
+         "M項目",
+         "PHOTO",
+         kPhotoItemsOlder,
          {PhotoWidth::JapaneseName - 1, PhotoWidth::FileInfoSpare - 1, PhotoWidth::Title - 1,
-          PhotoWidth::MajorClass - 1, PhotoWidth::Category - 1, work, work, work, work, work, PhotoWidth::Place - 1,
-          0, text, text, text, text, text, text}},
-        {"Common.mdb", "M項目", "ADD", kDrawingItems,
+          PhotoWidth::MajorClass - 1, PhotoWidth::Category - 1, work, work, work, work, work,
+          PhotoWidth::Place - 1, 0, text, text, text, text, text, text}},
+        {"Common.mdb",
+         "M項目",
+         "ADD",
+         kDrawingItems,
          {RefWidth::JapaneseName - 1, RefWidth::Title - 1, RefWidth::Spare - 1}},
-        {"Photo土木200601.mdb", "MItem", "PHOTO", kPhotoItems200601,
-         {PhotoWidth::JapaneseName - 1, PhotoWidth::Title - 1, PhotoWidth::MajorClass - 1, PhotoWidth::Category - 1,
-          work, work, work, work, PhotoWidth::Place - 1, 0, -1, text, text, text}},
-        {"Photo土木200601.mdb", "MItem", "ADD", kDrawingItems,
+        {"Photo土木200601.mdb",
+         "MItem",
+         "PHOTO",
+         kPhotoItems200601,
+         {PhotoWidth::JapaneseName - 1, PhotoWidth::Title - 1, PhotoWidth::MajorClass - 1,
+          PhotoWidth::Category - 1, work, work, work, work, PhotoWidth::Place - 1, 0, -1, text, text, text}},
+        {"Photo土木200601.mdb",
+         "MItem",
+         "ADD",
+         kDrawingItems,
          {RefWidth::JapaneseName - 1, RefWidth::Title - 1, RefWidth::Spare - 1}},
     };
 }
@@ -202,7 +284,8 @@ TEST(ShippedItemMaster, LengthsFitTheirFieldsAndCodesKeepTheExamples)
             EXPECT_GT(r.length, 0) << Where(set, r);
             EXPECT_FALSE(r.expression.isEmpty()) << Where(set, r);
             for (QChar c : r.expression)
-                EXPECT_TRUE(QStringLiteral("ZAa9").contains(c)) << Where(set, r) << " code " << r.expression.toStdString();
+                EXPECT_TRUE(QStringLiteral("ZAa9").contains(c))
+                    << Where(set, r) << " code " << r.expression.toStdString();
             const bool fullWidth = r.expression.contains(u'Z');
             if (IsDateRow(cap)) {
                 // Dates are checked and rewritten by the grids as YYYY-MM-DD.
@@ -263,7 +346,8 @@ TEST(ShippedItemMaster, RowsTheDialogsDependOnSitWhereTheyLook)
         for (int i = 0; i < rows.size() && i < set.caps.size(); ++i) {
             if (QString::fromUtf8(set.category) == QStringLiteral("TOVIK"))
                 continue;
-            EXPECT_EQ(rows[i].name.contains(QStringLiteral("年月日")), IsDateRow(set.caps[i])) << Where(set, rows[i]);
+            EXPECT_EQ(rows[i].name.contains(QStringLiteral("年月日")), IsDateRow(set.caps[i]))
+                << Where(set, rows[i]);
         }
     }
 }
@@ -304,7 +388,9 @@ QList<WorkRow> ReadWorkRows(const QString& where = QStringLiteral("1=1"), const 
     QStringList orderBy = {SqlIdentifier(QStringLiteral("共通"))};
     for (const char* level : kLevelColumns)
         orderBy.append(SqlIdentifier(QString::fromUtf8(level) + QStringLiteral("ODR")));
-    CDbStatement st(db, QStringLiteral("SELECT * FROM \"M工事工種\" WHERE %1 ORDER BY %2").arg(where, orderBy.join(u',')));
+    CDbStatement st(
+        db,
+        QStringLiteral("SELECT * FROM \"M工事工種\" WHERE %1 ORDER BY %2").arg(where, orderBy.join(u',')));
     EXPECT_TRUE(st.IsValid()) << db.LastError().toStdString();
     QList<WorkRow> rows;
     if (!st.IsValid() || !st.BindAll(params))
@@ -314,7 +400,8 @@ QList<WorkRow> ReadWorkRows(const QString& where = QStringLiteral("1=1"), const 
         r.common = st.Text(st.ColumnIndex(QStringLiteral("共通")));
         for (int i = 0; i < kLevels; ++i) {
             r.names[i] = st.Text(st.ColumnIndex(QString::fromUtf8(kLevelColumns[i])));
-            const int orderColumn = st.ColumnIndex(QString::fromUtf8(kLevelColumns[i]) + QStringLiteral("ODR"));
+            const int orderColumn =
+                st.ColumnIndex(QString::fromUtf8(kLevelColumns[i]) + QStringLiteral("ODR"));
             r.hasOrder[i] = !st.IsNull(orderColumn);
             r.order[i] = st.Int64(orderColumn);
         }
@@ -329,8 +416,9 @@ QList<QPair<QString, qint64>> ReadBusinessClasses()
 {
     CDatabase db;
     EXPECT_TRUE(db.Open(ProgramFile(QStringLiteral("TovikMst.mdb")), true));
-    CDbStatement st(db, QStringLiteral("SELECT \"事業区分\",\"事業区分ODR\" FROM \"M工事工種\" WHERE \"共通\"='0' "
-                                       "GROUP BY \"事業区分\",\"事業区分ODR\" ORDER BY \"事業区分ODR\""));
+    CDbStatement st(
+        db, QStringLiteral("SELECT \"事業区分\",\"事業区分ODR\" FROM \"M工事工種\" WHERE \"共通\"='0' "
+                           "GROUP BY \"事業区分\",\"事業区分ODR\" ORDER BY \"事業区分ODR\""));
     QList<QPair<QString, qint64>> classes;
     while (st.Next())
         classes.append({st.Text(0), st.Int64(1)});
@@ -386,8 +474,8 @@ void CollectPaths(const QList<TreeNode>& nodes, int index, const QString& prefix
     paths.insert(path);
     QSet<QString> seen;
     for (int child : nodes[index].children) {
-        EXPECT_FALSE(seen.contains(nodes[child].text)) << "shown twice under " << path.toStdString() << ": "
-                                                       << nodes[child].text.toStdString();
+        EXPECT_FALSE(seen.contains(nodes[child].text))
+            << "shown twice under " << path.toStdString() << ": " << nodes[child].text.toStdString();
         seen.insert(nodes[child].text);
         CollectPaths(nodes, child, path, paths);
     }
@@ -412,7 +500,8 @@ TEST(ShippedWorkTypeMaster, BusinessClassesAndTheCommonRoot)
 
     int commonRows = 0;
     for (const WorkRow& r : ReadWorkRows()) {
-        EXPECT_TRUE(r.common == QStringLiteral("0") || r.common == QStringLiteral("1")) << r.PathText(kLevels).toStdString();
+        EXPECT_TRUE(r.common == QStringLiteral("0") || r.common == QStringLiteral("1"))
+            << r.PathText(kLevels).toStdString();
         if (r.common == QStringLiteral("1")) {
             ++commonRows;
             EXPECT_EQ(r.names[0], kCommonRoot) << r.PathText(kLevels).toStdString();
@@ -453,8 +542,8 @@ TEST(ShippedWorkTypeMaster, NoOrphanRowsAndOneOrderPerSibling)
         QSet<qint64> orders;
         for (qint64 order : it.value())
             orders.insert(order);
-        EXPECT_EQ(orders.size(), it.value().size()) << "order numbers repeat among the children of "
-                                                    << it.key().toStdString();
+        EXPECT_EQ(orders.size(), it.value().size())
+            << "order numbers repeat among the children of " << it.key().toStdString();
     }
     // Every class, and the common part, reaches down to 細別.
     for (auto it = deepest.cbegin(); it != deepest.cend(); ++it)
