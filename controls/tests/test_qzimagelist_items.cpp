@@ -158,7 +158,7 @@ TEST_F(ListFixture, MovingItemsKeepsTheirExtraDataAndTheirOrder)
     EXPECT_EQ(list.GetCurSel(nullptr), 0);
 }
 
-TEST(QZImageListCache, MovingAnItemKeepsItsCacheEntry)
+TEST_F(QZImageListLoader, MovingAnItemKeepsItsCacheEntry)
 {
     const QString dir = TestSandbox::NewFolder("move");
     for (const char* n : {"a.jpg", "b.jpg", "c.jpg"})

@@ -57,7 +57,7 @@ void expectConsistent(const QZImageList& list)
 
 } // namespace
 
-TEST(QZImageListLoader, ColdLoadFillsThumbnailsAndCacheWarmLoadReadsTheCache)
+TEST_F(QZImageListLoader, ColdLoadFillsThumbnailsAndCacheWarmLoadReadsTheCache)
 {
     CMsgRecorder msgs;
     const QString dir = TestSandbox::NewFolder(QStringLiteral("folder"));
@@ -128,7 +128,7 @@ TEST(QZImageListLoader, ColdLoadFillsThumbnailsAndCacheWarmLoadReadsTheCache)
     EXPECT_EQ(msgs.Count(), 0);
 }
 
-TEST(QZImageListLoader, ChangedAndVanishedFilesUpdateTheCache)
+TEST_F(QZImageListLoader, ChangedAndVanishedFilesUpdateTheCache)
 {
     const QString dir = TestSandbox::NewFolder(QStringLiteral("folder"));
     for (const char* n : {"a.jpg", "b.jpg", "c.jpg"})
@@ -158,7 +158,7 @@ TEST(QZImageListLoader, ChangedAndVanishedFilesUpdateTheCache)
     EXPECT_EQ(thumb.size(), QSize(140, 60));
 }
 
-TEST(QZImageListLoader, ReadOnlyCacheIsTrustedAndNeverChanged)
+TEST_F(QZImageListLoader, ReadOnlyCacheIsTrustedAndNeverChanged)
 {
     const QString dir = TestSandbox::NewFolder(QStringLiteral("medium"));
     for (const char* n : {"a.jpg", "b.jpg"})
@@ -187,7 +187,7 @@ TEST(QZImageListLoader, ReadOnlyCacheIsTrustedAndNeverChanged)
     EXPECT_EQ(f.readAll(), before);
 }
 
-TEST(QZImageListLoader, DamagedPicturesKeepThePlaceholderAndTheRunEnds)
+TEST_F(QZImageListLoader, DamagedPicturesKeepThePlaceholderAndTheRunEnds)
 {
     const QString dir = TestSandbox::NewFolder(QStringLiteral("damaged"));
     WriteJpeg(dir + "good1.jpg", 64, 48);
@@ -221,7 +221,7 @@ TEST(QZImageListLoader, DamagedPicturesKeepThePlaceholderAndTheRunEnds)
     EXPECT_EQ(cache.GetCount(), 2);
 }
 
-TEST(QZImageListLoader, StopsOnRequestAndWhenTheListGoesAway)
+TEST_F(QZImageListLoader, StopsOnRequestAndWhenTheListGoesAway)
 {
     const QString dir = TestSandbox::NewFolder(QStringLiteral("many"));
     for (int i = 0; i < 40; ++i)
@@ -262,7 +262,7 @@ TEST(QZImageListLoader, StopsOnRequestAndWhenTheListGoesAway)
     }
 }
 
-TEST(QZImageListLoader, ItemsChangedWhileTheWorkerRunsGetTheirOwnThumbnails)
+TEST_F(QZImageListLoader, ItemsChangedWhileTheWorkerRunsGetTheirOwnThumbnails)
 {
     const QString dir = makeDistinctFolder(160);
     const QString extra = makeDistinctFolder(40, 200);
@@ -320,7 +320,7 @@ public:
     }
 };
 
-TEST(QZImageListLoader, WorkerStartsWithTheVisiblePage)
+TEST_F(QZImageListLoader, WorkerStartsWithTheVisiblePage)
 {
     const QString dir = makeDistinctFolder(120);
     RecordingList list;

@@ -2,6 +2,7 @@
 // Small helpers of the thumbnail list tests: real picture files and waiting for the loader.
 
 #include "qzimagelist.h"
+#include "settings.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -9,6 +10,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QThread>
+#include <gtest/gtest.h>
 
 namespace ThumbTest {
 
@@ -56,3 +58,10 @@ inline bool WaitIdle(QZImageList& list, int limitMs = 120000)
 }
 
 } // namespace ThumbTest
+
+// Tests that load folders: the program's settings (the picture extensions among them) are filled first.
+class QZImageListLoader : public ::testing::Test
+{
+protected:
+    void SetUp() override { InitGlobalSettings(); }
+};
