@@ -21,7 +21,7 @@ constexpr int kCounterBoxWidth = 72;
 constexpr int kCounterBoxHeight = 16;
 constexpr COLORREF kSelectedFace = 0xCCEAFF;
 constexpr COLORREF kNumberText = 0x800000;
-const char* const kPlaceholderResource = ":/qzimagelist/IDB_READING.png";
+const char* const kPlaceholderResource = ":/icons/IDB_READING.png";
 
 QColor colour(COLORREF c)
 {

@@ -7,7 +7,7 @@ if(TOVIK_TSAN)
     ${CMAKE_CURRENT_SOURCE_DIR}/qzimagelist.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/qzimagelistinput.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/qzbitmaplist.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/qzimagelist.qrc
+    ${CMAKE_CURRENT_SOURCE_DIR}/treeicons.qrc
     ${CMAKE_SOURCE_DIR}/core/qzimagelistfile.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/test_qzimagelist_loader.cpp)
   target_include_directories(controls_loader_tsan PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})

@@ -32,6 +32,11 @@ int widthFromName(const QString& path)
     return QFileInfo(path).completeBaseName().mid(1).toInt();
 }
 
+QSize placeholderSize(const QZImageList& list)
+{
+    return QSize(list.m_placeholder.Width(), list.m_placeholder.Height());
+}
+
 QSize thumbSize(const QZImageList& list, int index)
 {
     KitBitmap bmp;
@@ -205,12 +210,14 @@ TEST_F(QZImageListLoader, DamagedPicturesKeepThePlaceholderAndTheRunEnds)
     list.LoadFolder(dir, 1, dir + kCache, 0);
     ASSERT_TRUE(WaitIdle(list));
     ASSERT_EQ(list.GetItemCount(), 6);
+    ASSERT_FALSE(list.m_placeholder.IsNull());
     for (int i = 0; i < list.GetItemCount(); ++i) {
         QZImageListItem item;
         list.GetItem(i, &item);
         const bool good = QFileInfo(item.path).fileName().startsWith("good");
         EXPECT_EQ(item.state, good ? 1 : 0) << item.path.toStdString();
-        EXPECT_EQ(thumbSize(list, i), good ? QSize(64, 48) : QSize(32, 32)) << item.path.toStdString();
+        EXPECT_EQ(thumbSize(list, i), good ? QSize(64, 48) : placeholderSize(list))
+            << item.path.toStdString();
     }
     // A new run does not try the failed pictures again; it ends at once.
     EXPECT_EQ(list.StartThread(), 1);
@@ -237,7 +244,7 @@ TEST_F(QZImageListLoader, StopsOnRequestAndWhenTheListGoesAway)
     for (int i = 0; i < list.GetItemCount(); ++i) {
         QZImageListItem item;
         list.GetItem(i, &item);
-        EXPECT_EQ(item.state == 1, thumbSize(list, i) != QSize(32, 32)) << i;
+        EXPECT_EQ(item.state == 1, thumbSize(list, i) != placeholderSize(list)) << i;
     }
 
     // A suspended bracket does not keep a stop from ending the worker.
