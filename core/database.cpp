@@ -2,6 +2,7 @@
 
 #include "appmsgbox.h"
 #include "apppaths.h"
+#include "settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -358,7 +359,7 @@ BOOL openShown(CDatabase* db, const QString& path, BOOL readOnly)
 // The data root, where the work-type master lives.
 QString masterDbFolder()
 {
-    return AppPaths::DefaultDataRoot();
+    return g_appIni.TovikDir.isEmpty() ? AppPaths::DefaultDataRoot() : AppPaths::WithSlash(g_appIni.TovikDir);
 }
 
 } // namespace

@@ -123,6 +123,8 @@ private:
     std::set<int>& UsedNumbers(QChar prefix);
     void ForgetNumbers();
     void RemovePhotoRecord(int index);
+    BOOL DeletePhotoImpl(int index, const QString& folder, bool deleteFiles, bool permanently,
+                         bool drawingsToBin);
 
     QString m_projectDirName;            // name of the folder the project was opened from
     mutable QHash<QString, int> m_index; // case-folded FileName -> index into m_photos

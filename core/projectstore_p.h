@@ -2,6 +2,7 @@
 // Shared by the project store's source files only.
 
 #include "apppaths.h"
+#include "settings.h"
 
 #include <QDir>
 #include <QString>
@@ -10,17 +11,17 @@
 
 namespace StorePrivate {
 
+// Caption of the messages of photo imports.
+inline const QString kImportCaption = QStringLiteral("写真取り込み");
+
 // "YYYY-MM-DD" or "YYYY-MM" (day 0), with '-' or '/', optionally followed by a time; zero when invalid.
 SYSTEMTIME ParseDateText(const QString& text);
 
-// Settings the store reads.
-inline QString DataRoot()
-{
-    return AppPaths::DefaultDataRoot();
-}
+// The unsorted-photos root of the settings (the default one before the settings are read).
 inline QString UnsortedRoot()
 {
-    return DataRoot() + QStringLiteral("未整理/");
+    return g_appIni.UnsortedDir.isEmpty() ? AppPaths::DefaultDataRoot() + QStringLiteral("未整理/")
+                                          : AppPaths::WithSlash(g_appIni.UnsortedDir);
 }
 
 // A folder path in clean form without a trailing '/'.

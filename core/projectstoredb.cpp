@@ -14,7 +14,6 @@ const QString kPhotoTable = QStringLiteral("TPhoto");
 const QString kRefTable = QStringLiteral("TPhotoAdd");
 const QString kFileNameColumn = QStringLiteral("FileName");
 const QString kFileNameAddColumn = QStringLiteral("FileNameAdd");
-const QString kImportCaption = QStringLiteral("写真取り込み");
 
 enum class Kind
 {

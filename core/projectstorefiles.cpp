@@ -1,54 +1,668 @@
 // Project store: photo files (naming, adding, copying, moving, deleting, counting).
 
+#include "appmsgbox.h"
+#include "datetime.h"
+#include "drawhelpers.h"
+#include "droprules.h"
+#include "filehelpers.h"
+#include "fileoperation.h"
+#include "imagefileinfo.h"
+#include "imagehelpers.h"
+#include "numbers.h"
 #include "projectstore.h"
 #include "projectstore_p.h"
+#include "settings.h"
+#include "texthelpers.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <optional>
+#include <unistd.h>
 
 using namespace StorePrivate;
 
-void CProjectStore::SetWorkTypesFromPath(const QString& relFolder, _PHOTODATA* photo) {}
+namespace {
+
+const QString kRefImportCaption = QStringLiteral("参考図取り込み");
+const QString kDeleteCaption = QStringLiteral("写真削除");
+const QString kImageFileCaption = QStringLiteral("画像ファイル");
+const QString kDeleteFailedText = QStringLiteral("この写真を削除する事が出来ませんでした。\n%1");
+
+// Pictures are written as 24-bit JPEG.
+constexpr int kJpegBits = 24;
+// A picture is reduced only when it has more than this many times the pixels of the target.
+constexpr double kDownSizeMargin = 1.1;
+constexpr int kDefaultSortNo = 999999999;
+
+// Moves to a bin never ask and never overwrite: a taken name gets a unique one.
+constexpr unsigned kQuietMoveFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI;
+
+QString nativePath(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+bool copyBytes(int in, int out)
+{
+    // The kernel copies without a trip through user memory where the file system allows it.
+    for (;;) {
+        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+        if (n == 0)
+            return true;
+        if (n > 0)
+            continue;
+        if (errno == EINTR)
+            continue;
+        if (errno != EXDEV && errno != ENOSYS && errno != EOPNOTSUPP && errno != EINVAL)
+            return false;
+        break;
+    }
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n == 0)
+            return true;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(out, buffer + done, size_t(n - done));
+            if (w < 0) {
+                if (errno == EINTR)
+                    continue;
+                return false;
+            }
+            done += w;
+        }
+    }
+}
+
+// Copies a file whole or not at all (a temporary file beside the target renamed over it), keeping the
+// source's last-write time as the system's file copy does.
+bool copyFileWhole(const QString& source, const QString& target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const QString tmp = QStringLiteral("%1.~%2.tmp").arg(target).arg(QCoreApplication::applicationPid());
+    QFile out(tmp);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        QFile::remove(tmp); // a stale one of an earlier run of this process id
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return false;
+    }
+    bool ok = copyBytes(in.handle(), out.handle());
+    ok = ok &&
+         out.setFileTime(in.fileTime(QFileDevice::FileModificationTime), QFileDevice::FileModificationTime);
+    out.close();
+    ok = ok && out.error() == QFileDevice::NoError;
+    ok = ok && ::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(target).constData()) == 0;
+    if (!ok)
+        QFile::remove(tmp);
+    return ok;
+}
+
+// Moves a file to a new path; across file systems by a whole copy. Never replaces an existing file.
+bool moveFile(const QString& source, const QString& target)
+{
+    if (QFileInfo::exists(target))
+        return false;
+    if (QFile::rename(source, target))
+        return true;
+    if (!copyFileWhole(source, target))
+        return false;
+    if (ForceDeleteFile(source))
+        return true;
+    QFile::remove(target);
+    return false;
+}
+
+// Moves a file into a bin folder (created when missing) under its name, or a unique one when taken.
+bool moveToBin(const QString& path, const QString& binFolder)
+{
+    if (!CreateFolderTree(binFolder))
+        return false;
+    return ShellFileOperation(FO_MOVE, {path}, {binFolder}, kQuietMoveFlags) == 0;
+}
+
+QString plainPath(const QString& path)
+{
+    return QDir::cleanPath(path);
+}
+
+QString withSlash(const QString& folder)
+{
+    return AppPaths::WithSlash(plainPath(folder));
+}
+
+// The file's folder (with '/') and name.
+void splitPath(const QString& path, QString* folder, QString* name)
+{
+    SplitFolderAndName(plainPath(path), folder, name);
+}
+
+QString folderOf(const QString& path)
+{
+    QString folder;
+    splitPath(path, &folder, nullptr);
+    return folder;
+}
+
+QString relativeSubFolder(const QString& subFolder)
+{
+    // A text of one character or less (such as "\") is the project folder itself.
+    if (subFolder.size() <= 1)
+        return QString();
+    QString rel = subFolder;
+    rel.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return rel;
+}
+
+// Writes the picture as a JPEG of the settings' quality (resized when a size is given) and reads back
+// what was written. A failure shows the imaging error with the source's path under the caption.
+bool writeJpeg(const QString& source, const QString& target, const QSize* size, const QString& caption,
+               int* width, int* height, qint64* fileSize)
+{
+    const int result = ConvertImageFile(source, target, KitFormat::Jfif, kJpegBits, g_appIni.Quarry, size);
+    if (result < 1) {
+        AppMsgBox(GetImageErrorText(result) + QLatin1Char('\n') + nativePath(source), caption,
+                  MB_ICONEXCLAMATION);
+        return false;
+    }
+    _IMGFILEINFO written;
+    if (GetImageFileInfo(target, &written, 2)) {
+        *width = written.width;
+        *height = written.height;
+    }
+    *fileSize = QFileInfo(target).size();
+    return true;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Work types and sizes
+
+void CProjectStore::SetWorkTypesFromPath(const QString& relFolder, _PHOTODATA* photo)
+{
+    QString* fields[] = {&photo->WorkType, &photo->WorkKind, &photo->WorkDetail, &photo->WorkSpare1,
+                         &photo->WorkSpare2};
+    for (QString* f : fields)
+        f->clear();
+    QString rel = relFolder;
+    const QStringList parts =
+        rel.replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    // A photo in a bin has no work types.
+    if (parts.contains(kRecycleFolderName))
+        return;
+    for (int i = 0; i < parts.size() && i < 5; ++i)
+        *fields[i] = FitField(parts.at(i), PhotoWidth::WorkType);
+    m_bModified = true;
+}
+
+QSize CProjectStore::DownSize(int resizeMode, int width, int height)
+{
+    if (resizeMode <= 0 || width <= 0 || height <= 0)
+        return QSize();
+    QSize target;
+    switch (resizeMode) {
+    case 1:
+        target = QSize(800, 600);
+        break;
+    case 2:
+        target = QSize(1024, 768);
+        break;
+    case 3:
+        target = QSize(1280, 960);
+        break;
+    default:
+        target = QSize(1600, 1200);
+        break;
+    }
+    if (width < height)
+        target.transpose();
+    if (double(width) * height <= kDownSizeMargin * target.width() * target.height())
+        return QSize();
+    int w = target.width();
+    int h = target.height();
+    FitSize(width, height, w, h, false);
+    return QSize(w, h);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Adding
+
 int CProjectStore::AddPhoto(const QString& src, const QString& subFolder, BOOL submit,
                             const QString& category, _PHOTODATA* io, int resizeMode)
 {
-    return -1;
+    if (!m_bLoaded)
+        return -1;
+    QString srcFolder, srcName, extension;
+    splitPath(src, &srcFolder, &srcName);
+    SplitExtension(srcName, nullptr, &extension);
+    const bool convert = extension.compare(QLatin1String(".jpg"), Qt::CaseInsensitive) != 0;
+
+    _IMGFILEINFO info;
+    GetImageFileInfo(src, &info, 1);
+
+    _PHOTODATA record;
+    if (io && !io->FileName.isEmpty()) {
+        record = *io;
+        record.Refs.clear(); // drawings are added afterwards
+    } else {
+        record.JapaneseName = FitField(srcName, PhotoWidth::JapaneseName);
+        record.MajorClass = QStringLiteral("工事");
+        record.Title = FitField(info.description, PhotoWidth::Title);
+        if (info.shootingTime.dwLowDateTime && info.shootingTime.dwHighDateTime)
+            FileTimeToSystemTime(info.shootingTime, &record.ShotDate);
+        record.Submit = submit ? 1 : 0;
+        if (!category.isEmpty())
+            record.Category = FitField(category, PhotoWidth::Category);
+        SetWorkTypesFromPath(subFolder, &record);
+    }
+    record.Width = info.width;
+    record.Height = info.height;
+    record.filesize = QFileInfo(src).size();
+    if (record.sortNo < 1)
+        record.sortNo = kDefaultSortNo;
+
+    const QString rel = relativeSubFolder(subFolder);
+    if (!rel.isEmpty() && !CreateSubFolders(rel))
+        return -1;
+    const QString destFolder = GetFolder(true) + (rel.isEmpty() ? QString() : withSlash(rel));
+    const bool fromLibraryRoot = !convert && DropRules::IsSameFolder(srcFolder, m_szLibRoot);
+    const QSize newSize = fromLibraryRoot ? QSize() : DownSize(resizeMode, record.Width, record.Height);
+
+    // A file that already carries the next free name (left behind, never registered) is not overwritten:
+    // its number counts as taken.
+    for (;;) {
+        const int n = NewPhotoName(&record.FileName);
+        if (!QFileInfo::exists(destFolder + record.FileName))
+            break;
+        UsedNumbers(QLatin1Char('P')).insert(n);
+    }
+    const QString dest = destFolder + record.FileName;
+
+    // The file is written first, then its row; a kill in between leaves at most an unregistered file.
+    if (fromLibraryRoot) {
+        if (!moveFile(src, dest))
+            return -1;
+    } else if (!convert && !newSize.isValid()) {
+        if (!copyFileWhole(src, dest))
+            return -1;
+    } else {
+        if (!writeJpeg(src, dest, newSize.isValid() ? &newSize : nullptr, kImportCaption, &record.Width,
+                       &record.Height, &record.filesize))
+            return -1;
+    }
+
+    const auto undoFile = [&] {
+        if (fromLibraryRoot)
+            moveFile(dest, src);
+        else
+            ForceDeleteFile(dest);
+    };
+    CDbTransaction transaction(m_db);
+    if (!InsertPhoto(&record) || !transaction.Commit()) {
+        transaction.Rollback();
+        ForgetNumbers();
+        undoFile();
+        return -1;
+    }
+    m_photos.append(record);
+    m_info.PhotoCount = GetPhotoCount();
+    m_bModified = true;
+    if (io)
+        *io = record;
+    return GetPhotoCount() - 1;
 }
-int CProjectStore::CopyToFolder(const QString& src, const QString& destFolder)
-{
-    return 0;
-}
-BOOL CProjectStore::DeletePhoto(int index, const QString& folder, BOOL deleteFiles, BOOL permanently)
-{
-    return false;
-}
-BOOL CProjectStore::DeletePhotoFile(const QString& path, BOOL deleteFiles, BOOL permanently)
-{
-    return false;
-}
-BOOL CProjectStore::DeleteUnsortedFile(const QString& path, BOOL permanently)
-{
-    return false;
-}
-BOOL CProjectStore::DeleteReference(int photoIndex, int refIndex, const QString& folder, BOOL deleteFile)
-{
-    return false;
-}
+
 int CProjectStore::AddReference(const QString& src, const QString& subFolder, int photoIndex, _PHOTOADD* io)
 {
-    return -1;
+    if (!m_bLoaded || photoIndex < 0 || photoIndex >= GetPhotoCount())
+        return -1;
+    _IMGFILEINFO info;
+    if (!GetImageFileInfo(src, &info, 2))
+        return -1;
+    QString extension;
+    SplitExtension(GetPathFileName(src), nullptr, &extension);
+    extension = extension.toUpper();
+    const bool convert = extension != QLatin1String(".JPG") && extension != QLatin1String(".TIF");
+    if (convert)
+        extension = QStringLiteral(".JPG");
+
+    _PHOTOADD ref = io ? *io : _PHOTOADD();
+    ref.Width = info.width;
+    ref.Height = info.height;
+    ref.filesize = QFileInfo(src).size();
+
+    const QString rel = relativeSubFolder(subFolder);
+    if (!rel.isEmpty() && !CreateSubFolders(rel))
+        return -1;
+    const QString destFolder = GetFolder(true) + (rel.isEmpty() ? QString() : withSlash(rel));
+    for (;;) {
+        const int n = NewReferenceName(&ref.FileNameAdd, extension);
+        if (!QFileInfo::exists(destFolder + ref.FileNameAdd))
+            break;
+        UsedNumbers(QLatin1Char('D')).insert(n);
+    }
+    const QString dest = destFolder + ref.FileNameAdd;
+    if (!convert) {
+        if (!copyFileWhole(src, dest))
+            return -1;
+    } else {
+        if (!writeJpeg(src, dest, nullptr, kRefImportCaption, &ref.Width, &ref.Height, &ref.filesize))
+            return -1;
+    }
+
+    _PHOTODATA& photo = m_photos[photoIndex];
+    photo.Refs.append(ref);
+    if (!SaveReferences(&photo)) {
+        photo.Refs.removeLast();
+        ForceDeleteFile(dest); // the file was made here for this drawing only
+        return -1;
+    }
+    m_info.RefCount += 1;
+    m_bModified = true;
+    if (io)
+        *io = ref;
+    return int(photo.Refs.size()) - 1;
 }
+
+// ---------------------------------------------------------------------------------------------------
+// Copying to the unsorted area
+
+int CProjectStore::CopyToFolder(const QString& src, const QString& destFolder)
+{
+    if (!IsSupportedImageFile(src)) {
+        AppMsgBox(QStringLiteral("この画像形式は対応していません。"), kImageFileCaption, MB_ICONEXCLAMATION);
+        return 0;
+    }
+    QString srcFolder, name;
+    splitPath(src, &srcFolder, &name);
+    const QString folder = withSlash(destFolder);
+    if (DropRules::IsSameFolder(folder, srcFolder))
+        return 0;
+    const QString target = folder + name;
+    const QFileInfo existing(target);
+    if (!existing.exists())
+        return copyFileWhole(src, target) ? 1 : 0;
+
+    const QFileInfo source(src);
+    const auto describe = [](const QFileInfo& file) {
+        QString when;
+        FormatFileTime(FileTimeFromDateTime(file.lastModified()), &when, 0);
+        const quint32 bytes = quint32(qMin<qint64>(file.size(), 0xFFFFFFFF));
+        return QStringLiteral("%1KB  %2").arg(IntToStrComma(int(BytesToKB(bytes))), when);
+    };
+    const QString question =
+        QStringLiteral("このフォルダには既に同一ファイル'%1'が存在します。\n\n現在のファイル\n     %2\n\n"
+                       "に次の新しいファイルを上書きしますか？\n     %3\n\n")
+            .arg(name, describe(existing), describe(source));
+    if (AppMsgBox(question, kImageFileCaption, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return 0;
+    return copyFileWhole(src, target) ? 2 : 0;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Deleting
+
+void CProjectStore::RemovePhotoRecord(int index)
+{
+    if (const int n = m_photos.at(index).FileName.mid(1, 7).toInt(); n > 0 && m_numbersValid)
+        m_photoNumbers.erase(n);
+    m_photos.removeAt(index);
+    m_info.PhotoCount = GetPhotoCount();
+    RebuildIndex();
+}
+
+BOOL CProjectStore::DeletePhoto(int index, const QString& folder, BOOL deleteFiles, BOOL permanently)
+{
+    return DeletePhotoImpl(index, folder, deleteFiles, permanently, false);
+}
+
+BOOL CProjectStore::DeletePhotoImpl(int index, const QString& folder, bool deleteFiles, bool permanently,
+                                    bool drawingsToBin)
+{
+    if (index < 0 || index >= GetPhotoCount())
+        return false;
+    const bool permanent = permanently || IsInRecycleBin(withSlash(folder));
+    const _PHOTODATA photo = m_photos.at(index);
+    const QString path = withSlash(folder) + photo.FileName;
+
+    // Rows go first inside a transaction; when the file cannot be removed the rows come back.
+    std::optional<CDbTransaction> transaction;
+    if (permanent) {
+        transaction.emplace(m_db);
+        if (!transaction->IsActive() ||
+            !ExecuteSql(&m_db, QStringLiteral("DELETE FROM \"TPhoto\" WHERE \"FileName\" = ?"),
+                        {photo.FileName}) ||
+            !ExecuteSql(&m_db, QStringLiteral("DELETE FROM \"TPhotoAdd\" WHERE \"FileName\" = ?"),
+                        {photo.FileName}))
+            return false;
+    }
+    if (deleteFiles && FileExists(path)) {
+        const bool removed = permanent ? ForceDeleteFile(path) : moveToBin(path, GetRecycleFolder());
+        if (!removed) {
+            if (transaction)
+                transaction->Rollback();
+            AppMsgBox(kDeleteFailedText.arg(nativePath(path)), kDeleteCaption, MB_ICONEXCLAMATION);
+            return false;
+        }
+    }
+    if (transaction && !transaction->Commit()) {
+        AppMsgBox(m_db.LastError(), QString(), MB_ICONERROR);
+        return false;
+    }
+    for (const _PHOTOADD& ref : photo.Refs) {
+        const QString refPath = withSlash(folder) + ref.FileNameAdd;
+        if (!FileExists(refPath))
+            continue;
+        if (permanent && !drawingsToBin)
+            ForceDeleteFile(refPath);
+        else
+            moveToBin(refPath, GetRecycleFolder());
+    }
+    if (permanent) {
+        RemovePhotoRecord(index);
+        m_numbersValid = false;
+    }
+    m_bModified = true;
+    return true;
+}
+
+BOOL CProjectStore::DeletePhotoFile(const QString& path, BOOL deleteFiles, BOOL permanently)
+{
+    QString folder, name;
+    splitPath(path, &folder, &name);
+    const int index = FindPhoto(name);
+    if (index < 0)
+        return false;
+    return DeletePhoto(index, folder, deleteFiles, permanently);
+}
+
+BOOL CProjectStore::DeleteUnsortedFile(const QString& path, BOOL permanently)
+{
+    if (!FileExists(path))
+        return false;
+    const QString unsortedBin = UnsortedRoot() + kRecycleFolderName + QLatin1Char('/');
+    const bool permanent =
+        permanently || ComponentsBelow(folderOf(path), UnsortedRoot()).contains(kRecycleFolderName);
+    const bool removed = permanent ? ForceDeleteFile(path) : moveToBin(path, unsortedBin);
+    if (!removed) {
+        AppMsgBox(kDeleteFailedText.arg(GetPathFileName(path)), kDeleteCaption, MB_ICONEXCLAMATION);
+        return false;
+    }
+    return true;
+}
+
+BOOL CProjectStore::DeleteReference(int photoIndex, int refIndex, const QString& folder, BOOL deleteFile)
+{
+    if (photoIndex < 0 || photoIndex >= GetPhotoCount())
+        return false;
+    _PHOTODATA& photo = m_photos[photoIndex];
+    if (refIndex < 0 || refIndex >= photo.Refs.size())
+        return false;
+    const _PHOTOADD ref = photo.Refs.at(refIndex);
+    if (!ExecuteSql(
+            &m_db, QStringLiteral("DELETE FROM \"TPhotoAdd\" WHERE \"FileName\" = ? AND \"FileNameAdd\" = ?"),
+            {photo.FileName, ref.FileNameAdd}))
+        return false;
+    if (deleteFile)
+        ForceDeleteFile(withSlash(folder) + ref.FileNameAdd);
+    photo.Refs.removeAt(refIndex);
+    m_info.RefCount -= 1;
+    m_numbersValid = false;
+    m_bModified = true;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Moving
+
 BOOL CProjectStore::MovePhoto(const QString& src, const QString& destFolder)
 {
-    return false;
+    const bool srcUnsorted = IsUnsortedPath(src);
+    const bool destUnsorted = IsUnsortedPath(destFolder);
+    QString srcFolder, name;
+    splitPath(src, &srcFolder, &name);
+    const QString dest = withSlash(destFolder);
+    if (DropRules::IsSameFolder(srcFolder, dest))
+        return true;
+
+    if (srcUnsorted && destUnsorted)
+        return ShellFileOperation(FO_MOVE, {src}, {dest}, kQuietMoveFlags) == 0;
+
+    const QString projectFolder = GetFolder(true);
+    if (!destUnsorted && !DropRules::IsSameOrInside(dest, projectFolder))
+        return false; // a managed destination lies in the open project
+    const QString rel =
+        destUnsorted ? QString() : ComponentsBelow(dest, projectFolder).join(QLatin1Char('/'));
+
+    if (srcUnsorted) {
+        if (AddPhoto(src, rel, g_appIni.Output, QString(), nullptr, g_appIni.AutoResize) < 0)
+            return false;
+        ForceDeleteFile(src);
+        return true;
+    }
+
+    const int index = FindPhoto(name);
+    if (index < 0)
+        return false;
+    if (destUnsorted) {
+        if (CopyToFolder(src, dest) == 0)
+            return false;
+        // The unsorted area keeps no rows; the drawings are kept in the project's bin.
+        return DeletePhotoImpl(index, srcFolder, true, true, true);
+    }
+
+    _PHOTODATA moved = m_photos.at(index);
+    CDbTransaction transaction(m_db);
+    if (!transaction.IsActive() || !moveFile(src, dest + name))
+        return false;
+    QStringList movedRefs;
+    const auto undo = [&] {
+        for (const QString& refName : movedRefs)
+            moveFile(dest + refName, srcFolder + refName);
+        moveFile(dest + name, src);
+        transaction.Rollback();
+        ForgetNumbers();
+    };
+    SetWorkTypesFromPath(rel, &moved);
+    if (!SavePhoto(&moved)) {
+        undo();
+        return false;
+    }
+    for (const _PHOTOADD& ref : moved.Refs) {
+        if (!FileExists(srcFolder + ref.FileNameAdd))
+            continue;
+        if (!moveFile(srcFolder + ref.FileNameAdd, dest + ref.FileNameAdd)) {
+            undo();
+            return false;
+        }
+        movedRefs.append(ref.FileNameAdd);
+    }
+    if (!transaction.Commit()) {
+        undo();
+        return false;
+    }
+    m_photos[index] = moved;
+    m_bModified = true;
+    return true;
 }
+
+// ---------------------------------------------------------------------------------------------------
+// Sizes and counts
+
 qint64 CProjectStore::UpdateFileSizes(const QString& folder, int index)
 {
-    return 0;
+    if (index < 0 || index >= GetPhotoCount())
+        return 0;
+    _PHOTODATA& photo = m_photos[index];
+    const QFileInfo file(withSlash(folder) + photo.FileName);
+    if (!file.isFile())
+        return 0;
+    photo.filesize = file.size();
+    qint64 total = photo.filesize;
+    for (_PHOTOADD& ref : photo.Refs) {
+        const QFileInfo refFile(withSlash(folder) + ref.FileNameAdd);
+        if (!refFile.isFile())
+            continue;
+        ref.filesize = refFile.size();
+        total += ref.filesize;
+    }
+    return total;
 }
+
 void CProjectStore::CountTreePhotos(CFolderTree* tree, CFolderTree::Item first, int mode, BOOL recurse,
                                     int* photos, int* refs, qint64* photoBytes, qint64* refBytes)
 {
+    if (!tree)
+        return;
+    for (CFolderTree::Item item = first; item; item = tree->NextSibling(item)) {
+        if (recurse) {
+            if (const CFolderTree::Item child = tree->FirstChild(item))
+                CountTreePhotos(tree, child, mode, recurse, photos, refs, photoBytes, refBytes);
+        }
+        const bool checked = tree->IsItemChecked(item);
+        const bool submitOnly = mode == 1 || mode == 3;
+        int folderCount = 0;
+        const QDir dir(tree->ItemFolderPath(item));
+        for (const QFileInfo& file : dir.entryInfoList({QStringLiteral("P???????.*")}, QDir::Files)) {
+            const int index = FindPhoto(file.fileName());
+            if (index < 0)
+                continue;
+            const _PHOTODATA& photo = m_photos.at(index);
+            if (!submitOnly || photo.Submit)
+                ++folderCount;
+            bool counted = true;
+            if (mode == 1)
+                counted = photo.Submit != 0;
+            else if (mode == 2)
+                counted = checked;
+            else if (mode == 3)
+                counted = checked && photo.Submit;
+            if (!counted)
+                continue;
+            if (photos)
+                *photos += 1;
+            if (photoBytes)
+                *photoBytes += file.size();
+            for (const _PHOTOADD& ref : photo.Refs) {
+                if (refs)
+                    *refs += 1;
+                if (refBytes)
+                    *refBytes += ref.filesize;
+            }
+        }
+        tree->SetStoredCheck(item, checked);
+        tree->SetItemPhotoCount(item, folderCount);
+    }
 }
-QSize CProjectStore::DownSize(int resizeMode, int width, int height)
-{
-    return QSize();
-}
-void CProjectStore::RemovePhotoRecord(int index) {}
