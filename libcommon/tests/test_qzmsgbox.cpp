@@ -221,12 +221,15 @@ TEST(QZMsgBox, RendersForALook)
     const std::pair<unsigned, const char*> boxes[] = {
         {MB_OK | MB_ICONEXCLAMATION, "msgbox-ok"},
         {MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON3, "msgbox-yesnocancel"},
+        {MB_QZCUSTOM | MB_ICONINFORMATION, "msgbox-custom"},
     };
     for (const auto& [type, name] : boxes) {
         QZMsgBoxDlg dlg;
         dlg.m_strCaption = QStringLiteral("写真の削除");
         dlg.m_strText = QStringLiteral("選択した写真を削除します。\nよろしいですか？");
         dlg.m_nType = type;
+        dlg.m_strButton[0] = QStringLiteral("上書き");
+        dlg.m_strButton[2] = QStringLiteral("キャンセル");
         dlg.show();
         EXPECT_TRUE(dlg.grab().save(out + '/' + name + ".png"));
     }
