@@ -518,27 +518,26 @@ void CPhotoLibTree::RenumberChildren(HTREEITEM parent)
 void CPhotoLibTree::SaveWorkTypesBelow(const QString& folder)
 {
     // The work types of a photo follow its folder's place below the project folder.
-    if (!m_pStore)
-        return;
-    const QString projectFolder = m_pStore->GetFolder(true);
+    CProjectStore* store = m_pStore ? m_pStore : &g_projectStore;
+    const QString projectFolder = store->GetFolder(true);
     if (projectFolder.isEmpty() || !DropRules::IsSameOrInside(folder, projectFolder))
         return;
     const QString projectCanonical = DropRules::CanonicalPath(projectFolder);
-    m_pStore->BeginBatch();
+    store->BeginBatch();
     QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QFileInfo file(it.next());
-        const int index = m_pStore->FindPhoto(file.fileName());
+        const int index = store->FindPhoto(file.fileName());
         if (index < 0)
             continue;
         QString relFolder = DropRules::CanonicalPath(file.absolutePath()).mid(projectCanonical.size());
         while (relFolder.startsWith(QLatin1Char('/')))
             relFolder.remove(0, 1);
-        _PHOTODATA& photo = m_pStore->m_photos[index];
-        m_pStore->SetWorkTypesFromPath(WithSlash(relFolder), &photo);
-        m_pStore->SavePhoto(&photo);
+        _PHOTODATA& photo = store->m_photos[index];
+        store->SetWorkTypesFromPath(WithSlash(relFolder), &photo);
+        store->SavePhoto(&photo);
     }
-    m_pStore->EndBatch();
+    store->EndBatch();
 }
 
 int CPhotoLibTree::NumberPhotosByFolder(HTREEITEM item, int firstNumber, QList<_PHOTODATA>& photos)

@@ -99,7 +99,7 @@ public:
     void SetStoredCheck(Item item, bool checked) override;
     void SetItemPhotoCount(Item item, int count) override;
 
-    // The project store of the folders shown (null for folders outside a project).
+    // The project store of the folders shown; null means the program's open project.
     CProjectStore* m_pStore = nullptr;
 
 signals:

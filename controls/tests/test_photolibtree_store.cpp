@@ -83,10 +83,6 @@ TEST(PhotoLibTreeStore, MovingAFolderToAnotherDepthSavesItsPhotosWorkTypes)
 
     CProjectStore store;
     ASSERT_TRUE(store.Open(project, true, false));
-    _PHOTODATA probe;
-    store.SetWorkTypesFromPath(QStringLiteral("a/"), &probe);
-    if (probe.WorkType.isEmpty())
-        GTEST_SKIP() << "the store does not derive work types from folders yet";
     _PHOTODATA first = Photo(QStringLiteral("P0000001.JPG"));
     store.SetWorkTypesFromPath(QStringLiteral("土工/掘削/"), &first);
     ASSERT_TRUE(store.InsertPhoto(&first));
