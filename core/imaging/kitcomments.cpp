@@ -1,6 +1,7 @@
 // Exif fields of a picture under the comment numbers callers use, read with exiv2.
 
 #include "imaging.h"
+#include "kitexif.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -169,6 +170,65 @@ int KitReadComments(const QString& path, KitComments* out)
         return KitError::FileFormat;
     }
     return int(out->size());
+}
+
+namespace {
+
+// Without exiv2's help: the segment as it was, right after the start marker and Qt's JFIF header.
+void insertSegment(QByteArray* jpeg, const QByteArray& segment)
+{
+    qsizetype pos = 2;
+    if (jpeg->size() > 6 && uchar(jpeg->at(2)) == 0xFF && uchar(jpeg->at(3)) == 0xE0) {
+        pos += 2 + ((uchar(jpeg->at(4)) << 8) | uchar(jpeg->at(5)));
+    }
+    jpeg->insert(pos, segment);
+}
+
+void setIfPresent(Exiv2::ExifData& exif, const char* key, uint32_t value)
+{
+    const auto found = exif.findKey(Exiv2::ExifKey(key));
+    if (found == exif.end()) {
+        return;
+    }
+    if (found->typeId() == Exiv2::unsignedShort) {
+        found->setValue(std::to_string(value));
+    } else {
+        *found = value;
+    }
+}
+
+} // namespace
+
+void KitCarryExif(QByteArray* jpeg, const QByteArray& segment, int width, int height)
+{
+    constexpr int kTiffOffset = 10; // marker, length, "Exif\0\0"
+    if (segment.size() <= kTiffOffset) {
+        return;
+    }
+    muteLibrary();
+    try {
+        Exiv2::ExifData exif;
+        Exiv2::ExifParser::decode(exif,
+                                  reinterpret_cast<const Exiv2::byte*>(segment.constData()) + kTiffOffset,
+                                  uint32_t(segment.size() - kTiffOffset));
+        setIfPresent(exif, "Exif.Image.Orientation", 1);
+        setIfPresent(exif, "Exif.Photo.PixelXDimension", uint32_t(width));
+        setIfPresent(exif, "Exif.Photo.PixelYDimension", uint32_t(height));
+        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(
+            reinterpret_cast<const Exiv2::byte*>(jpeg->constData()), long(jpeg->size()));
+        image->readMetadata();
+        image->setExifData(exif);
+        image->writeMetadata();
+        Exiv2::BasicIo& io = image->io();
+        io.seek(0, Exiv2::BasicIo::beg);
+        const Exiv2::DataBuf bytes = io.read(long(io.size()));
+        if (bytes.size_ > 0) {
+            *jpeg = QByteArray(reinterpret_cast<const char*>(bytes.pData_), qsizetype(bytes.size_));
+            return;
+        }
+    } catch (const std::exception&) {
+    }
+    insertSegment(jpeg, segment);
 }
 
 int KitReadComment(const QString& path, int number, QByteArray* out)

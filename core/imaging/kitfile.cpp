@@ -3,6 +3,7 @@
 #include "imaging.h"
 #include "jpegdecoder.h"
 #include "kitdetect.h"
+#include "kitexif.h"
 #include "magickcodec.h"
 #include "wholefile.h"
 
@@ -347,16 +348,6 @@ void makeCursor(QByteArray* bytes)
     }
 }
 
-// The Exif segment goes after the start marker and the JFIF header Qt writes.
-void insertExif(QByteArray* jpeg, const QByteArray& segment)
-{
-    qsizetype pos = 2;
-    if (jpeg->size() > 6 && uchar(jpeg->at(2)) == 0xFF && uchar(jpeg->at(3)) == 0xE0) {
-        pos += 2 + ((uchar(jpeg->at(4)) << 8) | uchar(jpeg->at(5)));
-    }
-    jpeg->insert(pos, segment);
-}
-
 int encode(const KitBitmap& bitmap, int format, int bitsPerPixel, int qualityFactor, QByteArray* out)
 {
     if (bitmap.IsNull()) {
@@ -400,7 +391,7 @@ int encode(const KitBitmap& bitmap, int format, int bitsPerPixel, int qualityFac
         makeCursor(out);
     }
     if (format == KitFormat::Exif && !bitmap.ExifSegment().isEmpty()) {
-        insertExif(out, bitmap.ExifSegment());
+        KitCarryExif(out, bitmap.ExifSegment(), image.width(), image.height());
     }
     return KitError::Success;
 }

@@ -157,8 +157,11 @@ TEST(ImageFileInfo, ACameraPhotoSavedAsExifKeepsItsFields)
     const QString folder = TestSandbox::NewFolder("resave");
     const QString path = folder + "camera.jpg";
     ASSERT_EQ(KitSaveFile(path, KitBitmap(PhotoLike(64, 48)), KitFormat::Jfif, 24, 41), 1);
-    writeExif(path,
-              {{"Exif.Image.Make", "CAMERA MAKER"}, {"Exif.Photo.DateTimeOriginal", "2005:03:15 14:30:05"}});
+    writeExif(path, {{"Exif.Image.Make", "CAMERA MAKER"},
+                     {"Exif.Photo.DateTimeOriginal", "2005:03:15 14:30:05"},
+                     {"Exif.Image.Orientation", "6"},
+                     {"Exif.Photo.PixelXDimension", "64"},
+                     {"Exif.Photo.PixelYDimension", "48"}});
 
     KitBitmap bitmap;
     KitFileInfo header;
@@ -173,6 +176,12 @@ TEST(ImageFileInfo, ACameraPhotoSavedAsExifKeepsItsFields)
     EXPECT_EQ(QSize(info.width, info.height), QSize(48, 64));
     EXPECT_EQ(info.make, "CAMERA MAKER");
     EXPECT_EQ(info.shootingTime, clockTime(2005, 3, 15, 14, 30, 5));
+    // The pixels are written upright: other programs must not turn them again.
+    Exiv2::Image::AutoPtr saved = Exiv2::ImageFactory::open((folder + "rotated.jpg").toStdString());
+    saved->readMetadata();
+    EXPECT_EQ(saved->exifData()["Exif.Image.Orientation"].toLong(), 1);
+    EXPECT_EQ(saved->exifData()["Exif.Photo.PixelXDimension"].toLong(), 48);
+    EXPECT_EQ(saved->exifData()["Exif.Photo.PixelYDimension"].toLong(), 64);
     ASSERT_EQ(KitGetFileInfo(folder + "plain.jpg", &header), 1);
     EXPECT_EQ(header.format, KitFormat::Jfif);
 }
