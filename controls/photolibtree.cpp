@@ -274,8 +274,13 @@ HTREEITEM CPhotoLibTree::InsertFolderItem(const QString& text, HTREEITEM parent,
         addTopLevelItem(item);
         return item;
     }
-    const int index = insertAfter ? parent->indexOfChild(insertAfter) + 1 : parent->childCount();
-    parent->insertChild(index <= 0 ? (insertAfter ? parent->childCount() : 0) : index, item);
+    int index = parent->childCount();
+    if (insertAfter && parent->indexOfChild(insertAfter) >= 0)
+        index = parent->indexOfChild(insertAfter) + 1;
+    // The bin stays last: a folder that would follow it goes before it, numbered after the folder there.
+    if (index > 0 && index == parent->childCount() && IsRecycleBin(parent->child(index - 1)))
+        --index;
+    parent->insertChild(index, item);
     const int position = parent->indexOfChild(item);
     if (position > 0) {
         SetItemOrder(item, (GetItemOrder(parent->child(position - 1)) & 0xFFFF) + 1);

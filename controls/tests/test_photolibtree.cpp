@@ -146,6 +146,23 @@ TEST(PhotoLibTree, NewFolderTakesTheOrderAfterItsPreviousSibling)
     EXPECT_EQ(Shape(tree), ShapeOnDisk(root).mid(0, Shape(tree).size()));
 }
 
+TEST(PhotoLibTree, NewFolderAppendedUnderTheRootStaysBeforeTheBin)
+{
+    const QString root = TestSandbox::NewFolder(QStringLiteral("binlast"));
+    MakeFolders(root, {"a", "b"});
+    WriteOrder(root + "b", 3);
+    CPhotoLibTree tree;
+    tree.LoadFolderTree(root, QString(), true);
+    HTREEITEM top = tree.RootItem();
+    ASSERT_TRUE(QDir(root).mkdir(QStringLiteral("c")));
+    HTREEITEM added = tree.InsertFolderItem(QStringLiteral("c"), top, top->child(top->childCount() - 1));
+    EXPECT_EQ(ChildNames(top), (QStringList{"a", "b", "c", "ごみ箱"}));
+    EXPECT_EQ(tree.GetItemOrder(added), 4);
+    EXPECT_EQ(OrderBytes(root + "c"), QByteArray("4\r\n"));
+    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("ごみ箱/dirinfo.dat")));
+    EXPECT_EQ(Shape(tree), ShapeOnDisk(root));
+}
+
 TEST(PhotoLibTree, CreateRenameDeleteKeepDiskAndTreeAlike)
 {
     const QString root = TestSandbox::NewFolder(QStringLiteral("crud"));
