@@ -1,7 +1,7 @@
 #include "qzbutton.h"
 
 #include "drawhelpers.h"
-#include "kitsupport_p.h"
+#include "kitpaint.h"
 #include "qzmemdc.h"
 
 #include <QApplication>

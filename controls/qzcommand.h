@@ -30,8 +30,36 @@ private:
     QPointer<QWidget> m_source;
 };
 
+// A message a window posts to itself or to its parent (UM_PANE_SIZED and the like): the message number
+// and its two parameters.
+class QZMessageEvent : public QEvent
+{
+public:
+    QZMessageEvent(unsigned message, qintptr wParam, qintptr lParam);
+
+    static QEvent::Type Type();
+
+    unsigned message() const { return m_message; }
+    qintptr wParam() const { return m_wParam; }
+    qintptr lParam() const { return m_lParam; }
+
+private:
+    unsigned m_message;
+    qintptr m_wParam;
+    qintptr m_lParam;
+};
+
+// Posts the message to `target` (nothing when the target is null).
+void PostMessageTo(QObject* target, unsigned message, qintptr wParam, qintptr lParam);
+
+// Calls `handler` for every posted message that reaches `owner`; true consumes it.
+QObject* InstallMessageHandler(QObject* owner, std::function<bool(const QZMessageEvent&)> handler);
+
 // Posts the command to `target` (nothing when the target is null).
 void PostCommand(QObject* target, int id, int code, QWidget* source);
+
+// Makes `control` a visible child of `parent` at `rect` with the control id `id`.
+void CreateChild(QWidget* control, QWidget* parent, const QRect& rect, int id);
 
 // A control's id, kept as a property of the widget (0 when never set).
 void SetDlgCtrlID(QWidget* control, int id);

@@ -1,6 +1,6 @@
 #include "qziconbutton.h"
 
-#include "kitsupport_p.h"
+#include "kitpaint.h"
 
 using KitPaint::Blt;
 using KitPaint::Rop;

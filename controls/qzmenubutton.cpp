@@ -1,6 +1,6 @@
 #include "qzmenubutton.h"
 
-#include "kitsupport_p.h"
+#include "kitpaint.h"
 
 #include <QMenu>
 #include <QTimer>

@@ -1,6 +1,7 @@
 #include "qztoolbutton.h"
 
-#include "kitsupport_p.h"
+#include "kitpaint.h"
+#include "qzgroupframe.h"
 
 #include <QCursor>
 
@@ -116,24 +117,7 @@ void QZToolButton::DrawFace(QPainter& dc, int w, int h) const
     }
     KitPaint::FrameRect(dc, 0, 0, w, h, m_clrFrame);
     KitPaint::FrameRect(dc, 1, 1, w - 1, h - 1, m_clrFrame);
-    // Rounded corners: the outer three pixels of each corner take the background, the inner ones a blend.
-    for (const QPoint& p : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(w - 1, 0), QPoint(w - 2, 0),
-                            QPoint(w - 1, 1), QPoint(0, h - 1), QPoint(1, h - 1), QPoint(0, h - 2),
-                            QPoint(w - 1, h - 1), QPoint(w - 2, h - 1), QPoint(w - 1, h - 2)})
-        SetPixel(dc, p.x(), p.y(), back);
-    const COLORREF endFill = m_bGradient ? m_clrFill2 : m_clrFill;
-    const COLORREF top128 = BlendColor(m_clrFrame, m_clrFill, 128);
-    const COLORREF top200 = BlendColor(m_clrFrame, m_clrFill, 200);
-    const COLORREF bottom128 = BlendColor(m_clrFrame, endFill, 128);
-    const COLORREF bottom200 = BlendColor(m_clrFrame, endFill, 200);
-    SetPixel(dc, 2, 2, top128);
-    SetPixel(dc, w - 3, 2, top128);
-    for (const QPoint& p : {QPoint(3, 2), QPoint(2, 3), QPoint(w - 4, 2), QPoint(w - 3, 3)})
-        SetPixel(dc, p.x(), p.y(), top200);
-    SetPixel(dc, 2, h - 3, bottom128);
-    SetPixel(dc, w - 3, h - 3, bottom128);
-    for (const QPoint& p : {QPoint(3, h - 3), QPoint(2, h - 4), QPoint(w - 4, h - 3), QPoint(w - 3, h - 4)})
-        SetPixel(dc, p.x(), p.y(), bottom200);
+    PaintRoundedCorners(dc, w, h, back, m_clrFrame, m_clrFill, m_bGradient ? m_clrFill2 : m_clrFill);
 }
 
 void QZToolButton::DrawHover(QPainter& dc, int w, int h, int edgeEnd) const

@@ -2,7 +2,7 @@
 // for a person to look at; the checks here are the sizes and placements that hold without pixel-exact
 // pictures.
 
-#include "kitsupport_p.h"
+#include "kitpaint.h"
 #include "kittest.h"
 #include "qzcheckbutton.h"
 #include "qziconbutton.h"

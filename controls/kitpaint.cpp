@@ -1,4 +1,4 @@
-#include "kitsupport_p.h"
+#include "kitpaint.h"
 
 #include <QApplication>
 #include <QPalette>

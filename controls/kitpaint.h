@@ -1,5 +1,5 @@
 #pragma once
-// Small painting helpers shared by the kit's controls: GDI-style lines and rectangles (end point
+// Small painting helpers shared by the kit and the common controls: GDI-style lines and rectangles (end point
 // excluded), skin blits with the AND/OR raster operations, focus rectangles and greyed captions.
 
 #include "drawhelpers.h"

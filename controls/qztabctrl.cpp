@@ -1,0 +1,361 @@
+#include "qztabctrl.h"
+
+#include "kitpaint.h"
+#include "pendingimports.h"
+#include "qzcommand.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QPainter>
+#include <QStyleOptionFrame>
+#include <QUrl>
+
+#if __has_include("imagehelpers.h")
+#include "imagehelpers.h"
+#define TOVIK_HAVE_IMAGE_HELPERS 1
+#endif
+#if __has_include("projectstore.h")
+#include "projectstore.h"
+#define TOVIK_HAVE_PROJECT_STORE 1
+#endif
+
+namespace {
+
+constexpr COLORREF kDropFace = 0xCE8C36;
+constexpr COLORREF kCurrentFace = 0x21A3FF;
+constexpr COLORREF kOtherFace = 0xD5DBDE;
+constexpr COLORREF kOutline = 0x404040;
+constexpr int kMaxTabText = 48;
+constexpr int kMaxDroppedName = 255;
+constexpr int kImageGap = 3;
+
+QString ProjectFolder()
+{
+#ifdef TOVIK_HAVE_PROJECT_STORE
+    QString folder;
+    g_projectStore.GetFolderPath(&folder, 1);
+    return folder;
+#else
+    return {};
+#endif
+}
+
+bool IsPicture(const QString& path)
+{
+#ifdef TOVIK_HAVE_IMAGE_HELPERS
+    return IsSupportedImageFile(path);
+#else
+    static const QStringList exts = {"jpg", "jpeg", "jpe", "bmp", "png", "gif", "tif", "tiff", "tga", "pcx"};
+    return exts.contains(QFileInfo(path).suffix().toLower());
+#endif
+}
+
+QStringList DroppedFiles(const QMimeData* data)
+{
+    QStringList files;
+    if (!data || !data->hasUrls())
+        return files;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    return files;
+}
+
+// The application's main window, which owns the pending-import commands.
+QWidget* MainFrame()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->inherits("CMainFrame"))
+            return w;
+    return nullptr;
+}
+
+} // namespace
+
+QZTabCtrl::QZTabCtrl(QWidget* parent) : QTabBar(parent), m_clrBack(KitPaint::ButtonFace())
+{
+    setDrawBase(false);
+    setExpanding(false);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+bool QZTabCtrl::Create(unsigned style, const QRect& rect, QWidget* parent, int id)
+{
+    m_nStyle = style;
+    setParent(parent);
+    m_font = parent ? parent->font() : QFont();
+    if (!parent)
+        MakeFont(&m_font, QStringLiteral("MS UI Gothic"), 8, false, false);
+    setFont(m_font);
+    setGeometry(rect);
+    SetDlgCtrlID(this, id);
+    show();
+    return true;
+}
+
+void QZTabCtrl::SetTabFont(const QString& face, int points, BOOL bold)
+{
+    MakeFont(&m_font, face, points, bold, false);
+    setFont(m_font);
+    update();
+}
+
+void QZTabCtrl::ApplyImageList()
+{
+    update();
+}
+
+void QZTabCtrl::EnableDrop(BOOL enable, QWidget* notifyWnd)
+{
+    m_pNotifyWnd = notifyWnd ? notifyWnd : this;
+    m_bDropEnabled = enable;
+    setAcceptDrops(enable);
+}
+
+int QZTabCtrl::InsertItem(int index, const QString& text, int image)
+{
+    const int at = insertTab(index, text);
+    setTabData(at, image);
+    return at;
+}
+
+int QZTabCtrl::GetItemImage(int index) const
+{
+    const QVariant data = tabData(index);
+    return data.isValid() ? data.toInt() : -1;
+}
+
+void QZTabCtrl::SetItemSize(QSize size)
+{
+    m_szItem = size;
+    updateGeometry();
+    update();
+}
+
+void QZTabCtrl::SetPadding(QSize padding)
+{
+    m_szPadding = padding;
+    updateGeometry();
+    update();
+}
+
+QSize QZTabCtrl::tabSizeHint(int index) const
+{
+    const QFontMetrics fm(font());
+    int w = fm.horizontalAdvance(tabText(index).left(kMaxTabText)) + 2 * m_szPadding.width() + 4;
+    const int image = GetItemImage(index);
+    if (image >= 0 && image < m_imageList.size())
+        w += m_imageList[image].width() + kImageGap;
+    const int h = m_szItem.height() > 0 ? m_szItem.height() : fm.height() + 2 * m_szPadding.height();
+    return QSize(std::max(w, m_szItem.width()), h);
+}
+
+void QZTabCtrl::paintEvent(QPaintEvent*)
+{
+    QPainter dc(this);
+    dc.fillRect(rect(), ColorFromRef(m_clrBack));
+    dc.setFont(font());
+    const int current = currentIndex();
+    for (int i = 0; i < count(); ++i) {
+        const QRect tab = tabRect(i);
+        const int l = tab.x(), t = tab.y(), r = tab.x() + tab.width(), b = tab.y() + tab.height();
+        COLORREF face = kOtherFace;
+        QColor text = Qt::black;
+        if (i == m_nDropHighlight) {
+            face = kDropFace;
+            text = Qt::white;
+        } else if (i == current) {
+            face = kCurrentFace;
+            text = Qt::white;
+        }
+        const QPolygon outline({QPoint(l + 1, b), QPoint(l + 1, t + 2), QPoint(l + 3, t), QPoint(r - 3, t),
+                                QPoint(r - 1, t + 2), QPoint(r - 1, b)});
+        dc.setPen(ColorFromRef(kOutline));
+        dc.setBrush(ColorFromRef(face));
+        dc.drawPolygon(outline, Qt::OddEvenFill);
+        KitPaint::Polyline(
+            dc, {QPoint(l + 2, b - 1), QPoint(l + 2, t + 2), QPoint(l + 3, t + 1), QPoint(r - 3, t + 1)},
+            0xFFFFFF);
+        KitPaint::SetPixel(dc, l + 3, t + 2, 0xFFFFFF);
+        if (i == current)
+            KitPaint::Line(dc, r - 2, b, l + 1, b, kCurrentFace);
+
+        const QString caption = tabText(i).left(kMaxTabText);
+        const int textWidth = dc.fontMetrics().horizontalAdvance(caption);
+        const int image = GetItemImage(i);
+        int x;
+        if (image >= 0 && image < m_imageList.size()) {
+            const QPixmap& pixmap = m_imageList[image];
+            x = l + (tab.width() - (pixmap.width() + kImageGap + textWidth)) / 2;
+            dc.drawPixmap(x, t + (tab.height() - pixmap.height()) / 2 + 1, pixmap);
+            x += pixmap.width() + kImageGap;
+        } else {
+            x = l + (tab.width() - textWidth) / 2;
+        }
+        dc.setPen(text);
+        dc.drawText(QRect(x, t + 1, r - x, b - t - 1), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                    caption);
+    }
+    // The display area below the tab row (above it with tabs at the bottom) with a raised edge.
+    if (count() == 0)
+        return;
+    const int rows = tabRect(0).height();
+    QRect display = rect();
+    if (m_nStyle & TCS_BOTTOM)
+        display.setBottom(display.bottom() - rows);
+    else
+        display.setTop(rows);
+    if (display.height() <= 1)
+        return;
+    const int dl = display.x(), dt = display.y(), dr = dl + display.width(), db = dt + display.height();
+    KitPaint::Polyline(dc, {QPoint(dl, db - 1), QPoint(dl, dt), QPoint(dr - 1, dt)}, 0xFFFFFF);
+    KitPaint::Polyline(dc, {QPoint(dr - 1, dt), QPoint(dr - 1, db - 1), QPoint(dl - 1, db - 1)}, 0x404040);
+    if (current >= 0 && !(m_nStyle & TCS_BOTTOM)) {
+        const QRect tab = tabRect(current);
+        const int l = tab.x(), r = tab.x() + tab.width();
+        KitPaint::Line(dc, l + 1, dt, r - 1, dt, kCurrentFace);
+        KitPaint::Line(dc, l + 2, dt + 1, r - 1, dt + 1, m_clrBack);
+        KitPaint::SetPixel(dc, l + 1, dt, kOutline);
+        KitPaint::SetPixel(dc, r - 1, dt, kOutline);
+        KitPaint::SetPixel(dc, l + 2, dt, 0xFFFFFF);
+    }
+}
+
+int QZTabCtrl::DropEffectFor(const QString& firstFile, const QString& projectFolder)
+{
+    if (projectFolder.isEmpty())
+        return DROPEFFECT_COPY;
+    return firstFile.left(projectFolder.size()).compare(projectFolder, Qt::CaseInsensitive) == 0
+               ? DROPEFFECT_MOVE
+               : DROPEFFECT_COPY;
+}
+
+void QZTabCtrl::SetDropHighlight(int tab)
+{
+    if (m_nDropHighlight == tab)
+        return;
+    m_nDropHighlight = tab;
+    update();
+}
+
+int QZTabCtrl::OnDragOver(const QMimeData* data, QPoint pt)
+{
+    const QStringList files = DroppedFiles(data);
+    const int tab = files.isEmpty() ? -1 : HitTest(pt);
+    SetDropHighlight(tab);
+    if (tab < 0)
+        return DROPEFFECT_NONE;
+    return DropEffectFor(files.first(), ProjectFolder());
+}
+
+void QZTabCtrl::OnDragLeave()
+{
+    SetDropHighlight(-1);
+}
+
+bool QZTabCtrl::OnDrop(const QMimeData* data, int effect, QPoint pt)
+{
+    const QStringList files = DroppedFiles(data);
+    SetDropHighlight(files.isEmpty() ? -1 : HitTest(pt));
+    const bool accepted = !files.isEmpty() && (effect == DROPEFFECT_COPY || effect == DROPEFFECT_MOVE);
+    if (accepted) {
+        m_nLastEffect = effect;
+        m_nDropTab = m_nDropHighlight;
+        QStringList list = files;
+        QZMessageEvent message(WM_DROPFILES, reinterpret_cast<qintptr>(&list), 0);
+        QApplication::sendEvent(m_pNotifyWnd ? m_pNotifyWnd.data() : this, &message);
+    }
+    m_nDropHighlight = -1;
+    update();
+    return accepted;
+}
+
+namespace {
+
+int EffectOf(Qt::DropAction action)
+{
+    return action == Qt::MoveAction   ? DROPEFFECT_MOVE
+           : action == Qt::CopyAction ? DROPEFFECT_COPY
+                                      : DROPEFFECT_NONE;
+}
+
+void Answer(QDropEvent* event, int effect)
+{
+    if (effect == DROPEFFECT_NONE) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(effect == DROPEFFECT_MOVE ? Qt::MoveAction : Qt::CopyAction);
+    event->accept();
+}
+
+} // namespace
+
+void QZTabCtrl::dragEnterEvent(QDragEnterEvent* event)
+{
+    // Taken as long as files come; whether a tab takes them is decided while moving.
+    if (DroppedFiles(event->mimeData()).isEmpty()) {
+        event->ignore();
+        return;
+    }
+    const int effect = OnDragOver(event->mimeData(), event->position().toPoint());
+    event->setDropAction(effect == DROPEFFECT_MOVE ? Qt::MoveAction : Qt::CopyAction);
+    event->accept();
+}
+
+void QZTabCtrl::dragMoveEvent(QDragMoveEvent* event)
+{
+    Answer(event, OnDragOver(event->mimeData(), event->position().toPoint()));
+}
+
+void QZTabCtrl::dragLeaveEvent(QDragLeaveEvent*)
+{
+    OnDragLeave();
+}
+
+void QZTabCtrl::dropEvent(QDropEvent* event)
+{
+    const int effect = OnDragOver(event->mimeData(), event->position().toPoint());
+    const int chosen =
+        EffectOf(event->dropAction()) == DROPEFFECT_NONE ? effect : EffectOf(event->dropAction());
+    if (effect != DROPEFFECT_NONE && OnDrop(event->mimeData(), chosen, event->position().toPoint()))
+        Answer(event, chosen);
+    else
+        event->ignore();
+}
+
+bool QZTabCtrl::event(QEvent* event)
+{
+    if (event->type() == QZMessageEvent::Type()) {
+        const auto* message = static_cast<QZMessageEvent*>(event);
+        if (message->message() == WM_DROPFILES) {
+            OnDropFiles(*reinterpret_cast<const QStringList*>(message->wParam()));
+            return true;
+        }
+    }
+    return QTabBar::event(event);
+}
+
+void QZTabCtrl::OnDropFiles(const QStringList& files)
+{
+    g_pendingImports.clear();
+    for (const QString& file : files)
+        if (file.size() <= kMaxDroppedName && IsPicture(file))
+            g_pendingImports << file;
+    if (g_pendingImports.isEmpty())
+        return;
+    QWidget* frame = MainFrame();
+    if (m_nLastEffect == DROPEFFECT_MOVE) {
+        if (frame)
+            QMetaObject::invokeMethod(frame, "SetPendingPhotosCategory", Q_ARG(int, m_nDropTab));
+        return;
+    }
+    if (m_nDropTab > 0 && m_nDropTab < count() - 1) {
+        const QSignalBlocker quiet(this);
+        setCurrentIndex(m_nDropTab);
+    }
+    if (frame)
+        QMetaObject::invokeMethod(frame, "ImportPendingFiles", Q_ARG(int, 1));
+}

@@ -1,0 +1,78 @@
+#pragma once
+// An owner-painted tab control with its own font, image list and background colour. With drops enabled,
+// files dragged onto a tab are offered as a move (files of the open project: they get the tab's category)
+// or a copy (files from elsewhere: imported under the tab's category).
+
+#include "wintypes.h"
+
+#include <QFont>
+#include <QList>
+#include <QPixmap>
+#include <QPointer>
+#include <QTabBar>
+
+constexpr int DROPEFFECT_NONE = 0;
+constexpr int DROPEFFECT_COPY = 1;
+constexpr int DROPEFFECT_MOVE = 2;
+// Sent to the drop's notify window; wParam points to the QStringList of dropped files.
+constexpr unsigned WM_DROPFILES = 0x0233;
+// Tabs drawn below the display area.
+constexpr unsigned TCS_BOTTOM = 0x0002;
+
+class QMimeData;
+
+class QZTabCtrl : public QTabBar
+{
+    Q_OBJECT
+public:
+    explicit QZTabCtrl(QWidget* parent = nullptr);
+
+    // Creates the control under `parent` at `rect`; its font is the parent's.
+    bool Create(unsigned style, const QRect& rect, QWidget* parent, int id);
+    void SetTabFont(const QString& face, int points, BOOL bold);
+    void ApplyImageList();
+    // Registers (or revokes) the drop target; dropped files go to `notifyWnd`, or to the control itself.
+    void EnableDrop(BOOL enable, QWidget* notifyWnd);
+
+    // Tab items as the owners add them: text and image index (-1: none).
+    int InsertItem(int index, const QString& text, int image = -1);
+    int GetItemImage(int index) const;
+    void SetItemSize(QSize size);
+    void SetPadding(QSize padding);
+    // The tab under the point, -1 off every tab.
+    int HitTest(QPoint pt) const { return tabAt(pt); }
+
+    // The effect a drag of `firstFile` gets: a move when it lies in `projectFolder`, else a copy.
+    static int DropEffectFor(const QString& firstFile, const QString& projectFolder);
+    // The drop target: the effect a drag gets over `pt` (highlighting the tab under it), its leaving,
+    // and the drop itself (true when taken; the files then go to the notify window).
+    int OnDragOver(const QMimeData* data, QPoint pt);
+    void OnDragLeave();
+    bool OnDrop(const QMimeData* data, int effect, QPoint pt);
+    // The control's own handling of dropped files: the pending-import list and the main window's commands.
+    virtual void OnDropFiles(const QStringList& files);
+
+    QFont m_font;
+    COLORREF m_clrBack;
+    QList<QPixmap> m_imageList;
+    int m_nDropHighlight = -1;
+    int m_nDropTab = -1;
+    int m_nLastEffect = 0;
+    QPointer<QWidget> m_pNotifyWnd;
+    unsigned m_nStyle = 0;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    QSize tabSizeHint(int index) const override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void SetDropHighlight(int tab);
+    QSize m_szItem;
+    QSize m_szPadding{6, 3};
+    bool m_bDropEnabled = false;
+};

@@ -1,0 +1,3 @@
+#include "pendingimports.h"
+
+QStringList g_pendingImports;
