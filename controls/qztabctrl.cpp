@@ -1,25 +1,17 @@
 #include "qztabctrl.h"
 
+#include "imagehelpers.h"
 #include "kitpaint.h"
 #include "pendingimports.h"
+#include "projectstore.h"
 #include "qzcommand.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
-#include <QFileInfo>
 #include <QMimeData>
 #include <QPainter>
 #include <QStyleOptionFrame>
 #include <QUrl>
-
-#if __has_include("imagehelpers.h")
-#include "imagehelpers.h"
-#define TOVIK_HAVE_IMAGE_HELPERS 1
-#endif
-#if __has_include("projectstore.h")
-#include "projectstore.h"
-#define TOVIK_HAVE_PROJECT_STORE 1
-#endif
 
 namespace {
 
@@ -33,23 +25,9 @@ constexpr int kImageGap = 3;
 
 QString ProjectFolder()
 {
-#ifdef TOVIK_HAVE_PROJECT_STORE
     QString folder;
     g_projectStore.GetFolderPath(&folder, 1);
     return folder;
-#else
-    return {};
-#endif
-}
-
-bool IsPicture(const QString& path)
-{
-#ifdef TOVIK_HAVE_IMAGE_HELPERS
-    return IsSupportedImageFile(path);
-#else
-    static const QStringList exts = {"jpg", "jpeg", "jpe", "bmp", "png", "gif", "tif", "tiff", "tga", "pcx"};
-    return exts.contains(QFileInfo(path).suffix().toLower());
-#endif
 }
 
 QStringList DroppedFiles(const QMimeData* data)
@@ -342,7 +320,7 @@ void QZTabCtrl::OnDropFiles(const QStringList& files)
 {
     g_pendingImports.clear();
     for (const QString& file : files)
-        if (file.size() <= kMaxDroppedName && IsPicture(file))
+        if (file.size() <= kMaxDroppedName && IsSupportedImageFile(file))
             g_pendingImports << file;
     if (g_pendingImports.isEmpty())
         return;
