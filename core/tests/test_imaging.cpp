@@ -88,17 +88,79 @@ QByteArray blueMetafile()
     return QByteArray(reinterpret_cast<const char*>(words), sizeof(words));
 }
 
-TEST(Imaging, MetafilesLoadThroughImageMagick)
+// MacPaint: a 512-byte header, then 720 rows of 72 bytes, each row two runs (left half black, right white).
+QByteArray halfBlackMacPaint()
 {
-    const QString path = TestSandbox::NewFolder("metafile") + "drawing.wmf";
-    ASSERT_TRUE(WriteAll(path, blueMetafile()));
-    KitFileInfo info;
-    ASSERT_EQ(KitGetFileInfo(path, &info), KitError::Success);
-    EXPECT_EQ(info.format, KitFormat::Wmf);
-    KitBitmap bitmap;
-    ASSERT_EQ(KitLoadFile(path, &bitmap), KitError::Success);
-    EXPECT_EQ(bitmap.Image().size(), QSize(40, 30));
-    EXPECT_LT(ColourDistance(bitmap.Image().pixel(5, 15), qRgb(20, 40, 160)), 30);
+    QByteArray bytes(512, 0);
+    for (int row = 0; row < 720; ++row) {
+        bytes.append("\xDD\xFF\xDD\x00", 4); // 36 x 0xFF, 36 x 0x00
+    }
+    return bytes;
+}
+
+// Dr Halo: width, height, reserved, then per row its length and runs (20 x grey 10, 20 x grey 200, end).
+QByteArray twoGreyDrHalo()
+{
+    QByteArray bytes("\x28\0\x1E\0\0\0", 6);
+    for (int row = 0; row < 30; ++row) {
+        bytes.append("\x05\0\x94\x0A\x94\xC8\0", 7);
+    }
+    return bytes;
+}
+
+// WordPerfect graphics: file header, start record, one 40 x 30 1-bit bitmap record (literal rows), end
+// record.
+QByteArray halfSetWordPerfect()
+{
+    QByteArray bytes("\xFFWPC\x10\0\0\0\x01\x16\x01\0\0\0\0\0", 16);
+    bytes.append("\x0F\x06\x01\0\x28\0\x1E\0", 8);
+    QByteArray bitmap("\x28\0\x1E\0\x01\0\x4B\0\x4B\0", 10);
+    for (int row = 0; row < 30; ++row) {
+        bitmap.append("\x05\xFF\xFF\x0F\0\0", 6);
+    }
+    bytes.append("\x0B\xFF", 2);
+    bytes.append(char(bitmap.size() & 0xFF));
+    bytes.append(char(bitmap.size() >> 8));
+    bytes.append(bitmap);
+    bytes.append("\x10\0", 2);
+    return bytes;
+}
+
+// Formats nothing here writes: small files built byte by byte, read through ImageMagick.
+TEST(Imaging, ReadOnlyFormatsLoadThroughImageMagick)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        int format;
+        QSize size;
+        QPoint left;
+        QPoint right;
+    } cases[] = {
+        {"drawing.wmf", blueMetafile(), KitFormat::Wmf, {40, 30}, {5, 15}, {5, 15}},
+        {"paint.mac", halfBlackMacPaint(), KitFormat::MacPaint, {576, 720}, {10, 10}, {500, 10}},
+        {"halo.cut", twoGreyDrHalo(), KitFormat::DrHalo, {40, 30}, {5, 10}, {35, 10}},
+        {"graphic.wpg", halfSetWordPerfect(), KitFormat::Wpg, {40, 30}, {5, 10}, {35, 10}},
+    };
+    const QString folder = TestSandbox::NewFolder("readonly");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteAll(folder + c.name, c.bytes));
+        KitFileInfo info;
+        ASSERT_EQ(KitGetFileInfo(folder + c.name, &info), KitError::Success);
+        EXPECT_EQ(info.format, c.format);
+        EXPECT_EQ(QSize(info.width, info.height), c.size);
+        KitBitmap bitmap;
+        ASSERT_EQ(KitLoadFile(folder + c.name, &bitmap), KitError::Success);
+        ASSERT_EQ(bitmap.Image().size(), c.size);
+        if (c.left != c.right) {
+            EXPECT_GT(ColourDistance(bitmap.Image().pixel(c.left), bitmap.Image().pixel(c.right)), 150);
+        }
+    }
+    KitBitmap metafile;
+    ASSERT_EQ(KitLoadFile(folder + "drawing.wmf", &metafile), KitError::Success);
+    EXPECT_LT(ColourDistance(metafile.Image().pixel(5, 15), qRgb(20, 40, 160)), 30);
 }
 
 TEST(Imaging, JpegReportsExifOrJfifAndItsDepth)
