@@ -374,6 +374,36 @@ QPoint BoxSkinSource(bool option, bool checked, bool disabled, int style)
     return {column, disabled ? kUncheckedDisabledRow : kUncheckedRow};
 }
 
+void BoxLayout(bool option, int iconPos, QSize item, QSize text, QPoint& box, QPoint& caption)
+{
+    const int cx = item.width() / 2;
+    const int cy = item.height() / 2;
+    int bx = 0, by = cy - (option ? 7 : 6), tx = 18, ty = cy - text.height() / 2;
+    switch (iconPos) {
+    case 1:
+        bx = item.width() - kBox;
+        tx = bx - text.width() - 4;
+        break;
+    case 2:
+        bx = cx - 7;
+        by = ty - 7;
+        ty += 10;
+        tx = cx - text.width() / 2;
+        break;
+    case 3:
+    case 4:
+        bx = cx - 7;
+        ty -= 10;
+        by = ty + text.height() + 3;
+        tx = cx - text.width() / 2;
+        break;
+    default:
+        break;
+    }
+    box = QPoint(bx, by);
+    caption = QPoint(tx, ty);
+}
+
 void QZButton::AttachBoxSkin(QZSkinBitmap* skin, int style)
 {
     QRect client(0, 0, std::max(width(), kBox), std::max(height(), kBox));
@@ -395,31 +425,9 @@ void QZButton::DrawBoxItem(QPainter& dc, const QRect& item, unsigned state, bool
     KitPaint::FillRect(dc, 0, 0, item.width(), item.height(), back);
 
     const QSize text = KitPaint::TextExtent(dc, this->text());
-    const int cx = m_ptCenter.x();
-    const int cy = m_ptCenter.y();
-    const int boxTop = cy - (option ? 7 : 6);
-    int bx = 0, by = boxTop, tx = 18, ty = cy - text.height() / 2;
-    switch (m_nIconPos) {
-    case 1:
-        bx = item.width() - kBox;
-        tx = bx - text.width() - 4;
-        break;
-    case 2:
-        bx = cx - 7;
-        by = ty - 7;
-        ty += 10;
-        tx = cx - text.width() / 2;
-        break;
-    case 3:
-    case 4:
-        bx = cx - 7;
-        ty -= 10;
-        by = ty + text.height() + 3;
-        tx = cx - text.width() / 2;
-        break;
-    default:
-        break;
-    }
+    QPoint box, caption;
+    BoxLayout(option, m_nIconPos, item.size(), text, box, caption);
+    const int bx = box.x(), by = box.y(), tx = caption.x(), ty = caption.y();
 
     const QPoint src = BoxSkinSource(option, checked, disabled, m_nStyle);
     if (option || checked) {

@@ -121,6 +121,10 @@ protected:
     bool m_bCapture = false;
 };
 
+// Where a check or option box and its caption stand in an item, by the box position (0 left, 1 right,
+// 2 above, 3 and 4 below the caption).
+void BoxLayout(bool option, int iconPos, QSize item, QSize text, QPoint& box, QPoint& caption);
+
 // The skin cell of a check or option box (column 0 option, 15 check).
 QPoint BoxSkinSource(bool option, bool checked, bool disabled, int style);
 

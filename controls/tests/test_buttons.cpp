@@ -351,3 +351,54 @@ TEST_F(ButtonTest, MenuButtonShowsTheChosenItemAndForwardsTheCommand)
     button.m_bMenuCaption = false;
     EXPECT_EQ(button.CaptionText(), QStringLiteral("表示"));
 }
+
+TEST(ButtonLayout, BoxAndCaptionPlacePerPosition)
+{
+    // A 120 x 40 item (centre 60, 20) with a 50 x 14 caption.
+    const struct
+    {
+        bool option;
+        int pos;
+        QPoint box, caption;
+    } cases[] = {
+        {true, 0, {0, 13}, {18, 13}}, {false, 0, {0, 14}, {18, 13}}, {false, 1, {105, 14}, {51, 13}},
+        {true, 2, {53, 6}, {35, 23}}, {false, 3, {53, 20}, {35, 3}}, {true, 4, {53, 20}, {35, 3}},
+    };
+    for (const auto& c : cases) {
+        QPoint box, caption;
+        BoxLayout(c.option, c.pos, QSize(120, 40), QSize(50, 14), box, caption);
+        EXPECT_EQ(box, c.box) << c.option << "/" << c.pos;
+        EXPECT_EQ(caption, c.caption) << c.option << "/" << c.pos;
+    }
+}
+
+TEST_F(ButtonTest, ToolButtonIconStandsWhereItsPositionSays)
+{
+    QPixmap icon(16, 16);
+    icon.fill(QColor(255, 0, 255));
+    QZToolButton tool;
+    tool.Create(QString(), QRect(0, 0, 80, 50), &parent, 1);
+    tool.m_hIcon = icon;
+    tool.m_szIcon = icon.size();
+    tool.m_bShowCaption = false;
+    tool.SetBkColor(0xFFFFFF);
+    // Without a caption: left of it by (16 + 6) / 2 = 11, right likewise, above and below by (16 + 4) / 2
+    // = 10.
+    const struct
+    {
+        int pos;
+        QPoint topLeft;
+    } cases[] = {{0, {29, 17}}, {1, {32, 17}}, {2, {32, 15}}, {3, {32, 17}}, {4, {32, 17}}};
+    for (const auto& c : cases) {
+        tool.SetIconPos(c.pos);
+        const QImage img = tool.grab().toImage();
+        QPoint found(-1, -1);
+        for (int y = 0; y < img.height() && found.x() < 0; ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (img.pixelColor(x, y) == QColor(255, 0, 255)) {
+                    found = QPoint(x, y);
+                    break;
+                }
+        EXPECT_EQ(found, c.topLeft) << c.pos;
+    }
+}
