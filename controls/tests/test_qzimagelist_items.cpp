@@ -23,12 +23,15 @@ struct Posted
 class ListFixture : public ::testing::Test
 {
 protected:
+    QWidget owner; // the notifications go to a parent window
     QZImageList list;
     std::vector<Posted> posted;
 
     void fill(int n)
     {
-        list.Create(QRect(0, 0, 6 + 4 * 86 + 20, 6 + 3 * 86 + 10), nullptr, 77);
+        owner.resize(600, 400);
+        list.Create(QRect(0, 0, 6 + 4 * 86 + 20, 6 + 3 * 86 + 10), &owner, 77);
+        owner.show();
         for (int i = 0; i < n; ++i) {
             QZImageListItem item;
             item.path = QStringLiteral("/photos/%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
@@ -284,6 +287,20 @@ TEST_F(ListFixture, MouseSelectionInTheFourModes)
     EXPECT_EQ(posted[0].lParam, list.GetItemAtPos(6));
     EXPECT_EQ(posted[1].message, UM_THUMB_CLICK);
     EXPECT_EQ(posted[1].lParam, qint64(centre(6).x() | (centre(6).y() << 16)));
+
+    // Right button and double click only notify; the selection stays.
+    posted.clear();
+    QTest::mousePress(list.viewport(), Qt::RightButton, {}, centre(2));
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, centre(9));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(selectedPositions(), std::vector<int>({6}));
+    const auto has = [&](unsigned m, const QPoint& p) {
+        return std::any_of(posted.begin(), posted.end(), [&](const Posted& x) {
+            return x.message == m && x.lParam == qint64(p.x() | (p.y() << 16));
+        });
+    };
+    EXPECT_TRUE(has(UM_THUMB_RBUTTONDOWN, centre(2)));
+    EXPECT_TRUE(has(UM_THUMB_DBLCLK, centre(9)));
 }
 
 TEST_F(ListFixture, SelectionModeChangeKeepsOneSelectedItem)
@@ -515,4 +532,46 @@ TEST(QZImageListPaint, CellsShowSelectionThumbnailAndCaption)
     EXPECT_EQ(shot.pixelColor(6 + 78, 60), QColor(0xFF, 0xFF, 0xFF));
     // The thumbnail fills the cell's picture box.
     EXPECT_NE(shot.pixelColor(6 + 40, 6 + 30), QColor(0xFF, 0xFF, 0xFF));
+}
+
+namespace {
+// Counts the cells painted.
+class CountingList : public QZImageList
+{
+public:
+    int drawn = 0;
+    void DrawItem(int index, QPainter* dc, const QRect& cell) override
+    {
+        ++drawn;
+        QZImageList::DrawItem(index, dc, cell);
+    }
+};
+} // namespace
+
+TEST(QZImageListLarge, TenThousandItemsPaintOnlyTheVisibleCellsAndFindByName)
+{
+    CountingList list;
+    list.Create(QRect(0, 0, 6 + 5 * 86 + 20, 6 + 4 * 86), nullptr, 1);
+    list.SetRedraw(0);
+    for (int i = 0; i < 10000; ++i) {
+        QZImageListItem item;
+        item.path = QStringLiteral("/photos/P%1.JPG").arg(i, 7, 10, QLatin1Char('0'));
+        list.AddItem(&item, nullptr);
+    }
+    list.SetRedraw(1);
+    EXPECT_EQ(list.FindItem("/photos/p0009999.jpg"), 9999);
+    EXPECT_EQ(list.FindItem("/photos/P0005000.JPG"), 5000);
+    list.EnsureVisible(9999);
+    list.drawn = 0;
+    list.viewport()->grab();
+    // Four whole rows of five and the partly visible fifth row at most.
+    EXPECT_GT(list.drawn, 0);
+    EXPECT_LE(list.drawn, 5 * 5);
+    // Every item shares the one placeholder picture until its thumbnail comes.
+    KitBitmap first, last;
+    list.GetBitmap(0, &first);
+    list.GetBitmap(9999, &last);
+    EXPECT_EQ(first.Image().constBits(), last.Image().constBits());
+    list.Sort(3, 0);
+    EXPECT_EQ(list.GetItemAtPos(0), 9999);
 }

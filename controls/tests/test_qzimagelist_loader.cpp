@@ -219,13 +219,21 @@ TEST_F(QZImageListLoader, DamagedPicturesKeepThePlaceholderAndTheRunEnds)
         EXPECT_EQ(thumbSize(list, i), good ? QSize(64, 48) : placeholderSize(list))
             << item.path.toStdString();
     }
-    // A new run does not try the failed pictures again; it ends at once.
+    // A new run does not try the failed pictures again; it ends at once. So does a run over no pictures.
     EXPECT_EQ(list.StartThread(), 1);
     ASSERT_TRUE(WaitIdle(list));
     list.DeleteAllItems();
     QZImageListFile cache;
     ASSERT_EQ(cache.Open(dir + kCache, 0, 1), 1);
     EXPECT_EQ(cache.GetCount(), 2);
+
+    const QString none = TestSandbox::NewFolder(QStringLiteral("none"));
+    WriteBytes(none + "readme.txt", "no pictures here");
+    list.LoadFolder(none, 1, none + kCache, 0);
+    ASSERT_TRUE(WaitIdle(list));
+    EXPECT_EQ(list.GetItemCount(), 0);
+    list.DeleteAllItems();
+    EXPECT_FALSE(QFileInfo::exists(none + kCache)); // an empty cache is not left behind
 }
 
 TEST_F(QZImageListLoader, StopsOnRequestAndWhenTheListGoesAway)
