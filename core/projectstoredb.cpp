@@ -370,7 +370,7 @@ BOOL CProjectStore::ReadPhotos(CDbStatement* photos, CDbStatement* drawings, boo
 
 BOOL CProjectStore::HasItemTable()
 {
-    if (!m_db.IsOpen() && !OpenPhotoDb(GetFolder(true), &m_db, false))
+    if (!m_db.IsOpen() && (GetFolder(true).isEmpty() || !OpenPhotoDb(GetFolder(true), &m_db, false)))
         return false;
     CDbStatement items(m_db, QStringLiteral("SELECT * FROM \"MItem\""));
     if (!items.IsValid())

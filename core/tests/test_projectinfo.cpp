@@ -194,16 +194,23 @@ TEST(ProjectStore, OpensTheFolderItWasGivenAndSavesWhenModified)
     EXPECT_EQ(store.GetRecycleFolder(), folder + QStringLiteral("ごみ箱/"));
     EXPECT_TRUE(store.m_db.IsOpen());
 
+    // The caller renames the folder to the new 工事名称 and tells the store.
     store.m_info.Remarks = QStringLiteral("変更");
     store.SetModified(true);
+    ASSERT_TRUE(QDir().rename(folder, lib + QStringLiteral("2006年/正式名称")));
+    store.SetFolderName(QStringLiteral("../elsewhere"));
+    EXPECT_EQ(store.GetFolder(true), folder);
+    store.SetFolderName(QStringLiteral("正式名称"));
+    EXPECT_EQ(store.GetFolder(true), lib + QStringLiteral("2006年/正式名称/"));
     store.Close();
     EXPECT_FALSE(store.m_bLoaded);
     EXPECT_FALSE(store.m_db.IsOpen());
     EXPECT_TRUE(store.GetFolder(true).isEmpty());
     _TOVIKINFO back;
-    ASSERT_TRUE(CProjectStore::ReadInfoFile(folder + kInfoFileName, &back));
+    ASSERT_TRUE(CProjectStore::ReadInfoFile(lib + QStringLiteral("2006年/正式名称/") + kInfoFileName, &back));
     EXPECT_EQ(back.Remarks, QStringLiteral("変更"));
-    EXPECT_FALSE(QFileInfo::exists(lib + QStringLiteral("2006年/正式名称")));
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_FALSE(CProjectStore().HasItemTable());
 }
 
 TEST(ProjectStore, RefusesMissingInformationAndNamesThatAreNoPlainFolderName)
