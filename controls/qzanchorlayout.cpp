@@ -62,7 +62,7 @@ QZAnchorLayout::Entry* QZAnchorLayout::FindEntry(const QWidget* control)
 
 int QZAnchorLayout::UpdateControl(int index)
 {
-    if (!m_pParent)
+    if (!m_pParent || index < 0 || index >= GetCount())
         return 0;
     Entry& entry = *m_entries[size_t(index)];
     if (entry.control)

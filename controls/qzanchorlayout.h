@@ -43,9 +43,13 @@ public:
     void Relayout(bool repaint);
 
     int GetCount() const { return int(m_entries.size()); }
-    Entry* GetEntry(int index) { return m_entries[size_t(index)].get(); }
+    // The entry at `index`; null outside the registered range.
+    Entry* GetEntry(int index)
+    {
+        return index >= 0 && index < GetCount() ? m_entries[size_t(index)].get() : nullptr;
+    }
     Entry* FindEntry(const QWidget* control);
-    // Measures one entry's distances again from where its control is now; 0 without a parent.
+    // Measures one entry's distances again from where its control is now; 0 without a parent (or entry).
     int UpdateControl(int index);
     void UpdateAnchors();
 

@@ -309,7 +309,8 @@ bool QZTabCtrl::event(QEvent* event)
     if (event->type() == QZMessageEvent::Type()) {
         const auto* message = static_cast<QZMessageEvent*>(event);
         if (message->message() == WM_DROPFILES) {
-            OnDropFiles(*reinterpret_cast<const QStringList*>(message->wParam()));
+            if (message->wParam())
+                OnDropFiles(*reinterpret_cast<const QStringList*>(message->wParam()));
             return true;
         }
     }
