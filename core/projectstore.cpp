@@ -221,6 +221,8 @@ bool CProjectStore::ReadInfoFile(const QString& path, _TOVIKINFO* info)
 
 BOOL CProjectStore::WriteInfoFile(const QString& folder, _TOVIKINFO* info)
 {
+    if (folder.isEmpty())
+        return false;
     info->PhotoCount = GetPhotoCount();
     int refs = 0;
     for (const _PHOTODATA& photo : m_photos)
@@ -307,7 +309,7 @@ BOOL CProjectStore::IsInRecycleBin(const QString& path) const
 
 BOOL CProjectStore::IsUnsortedPath(const QString& path)
 {
-    return IsAtOrBelow(path, UnsortedRoot());
+    return DropRules::IsSameOrInside(path, UnsortedRoot());
 }
 
 bool CProjectStore::CreateSubFolders(const QString& relPath)

@@ -2,6 +2,7 @@
 // Shared by the project store's source files only.
 
 #include "apppaths.h"
+#include "droprules.h"
 #include "settings.h"
 
 #include <QDir>
@@ -34,21 +35,13 @@ inline QString CleanFolder(const QString& path)
 }
 
 // The path's components below root, or nothing when the path is not inside root (or is root itself).
+// Both are compared in canonical form, element by element.
 inline QStringList ComponentsBelow(const QString& path, const QString& root)
 {
-    const QString p = CleanFolder(path);
-    const QString r = CleanFolder(root);
-    if (r.isEmpty() || !p.startsWith(r + QLatin1Char('/')))
+    if (path.isEmpty() || root.isEmpty() || !DropRules::IsSameOrInside(path, root))
         return {};
-    return p.mid(r.size() + 1).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-}
-
-// True when the path is root or lies below it, compared component by component.
-inline bool IsAtOrBelow(const QString& path, const QString& root)
-{
-    const QString p = CleanFolder(path);
-    const QString r = CleanFolder(root);
-    return !r.isEmpty() && (p == r || p.startsWith(r + QLatin1Char('/')));
+    const QStringList outer = DropRules::CanonicalPath(root).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    return DropRules::CanonicalPath(path).split(QLatin1Char('/'), Qt::SkipEmptyParts).mid(outer.size());
 }
 
 } // namespace StorePrivate

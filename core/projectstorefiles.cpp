@@ -91,7 +91,10 @@ bool copyFileWhole(const QString& source, const QString& target)
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return false;
-    const QString tmp = QStringLiteral("%1.~%2.tmp").arg(target).arg(QCoreApplication::applicationPid());
+    QString folder, name;
+    SplitFolderAndName(target, &folder, &name);
+    const QString tmp =
+        QStringLiteral("%1.%2.~%3.tmp").arg(folder, name).arg(QCoreApplication::applicationPid());
     QFile out(tmp);
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         QFile::remove(tmp); // a stale one of an earlier run of this process id
@@ -634,8 +637,12 @@ void CProjectStore::CountTreePhotos(CFolderTree* tree, CFolderTree::Item first, 
         const bool checked = tree->IsItemChecked(item);
         const bool submitOnly = mode == 1 || mode == 3;
         int folderCount = 0;
-        const QDir dir(tree->ItemFolderPath(item));
-        for (const QFileInfo& file : dir.entryInfoList({QStringLiteral("P???????.*")}, QDir::Files)) {
+        const QString itemFolder = tree->ItemFolderPath(item);
+        const QFileInfoList files =
+            itemFolder.isEmpty()
+                ? QFileInfoList()
+                : QDir(itemFolder).entryInfoList({QStringLiteral("P???????.*")}, QDir::Files);
+        for (const QFileInfo& file : files) {
             const int index = FindPhoto(file.fileName());
             if (index < 0)
                 continue;
