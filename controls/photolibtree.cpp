@@ -7,11 +7,13 @@
 #include "filehelpers.h"
 #include "folderorderfile.h"
 #include "imagehelpers.h"
+#include "pendingimports.h"
 #include "projectstore.h"
 #include "settings.h"
 #include "sjistext.h"
 #include "syshelpers.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QDragEnterEvent>
@@ -32,6 +34,16 @@ constexpr int kCountRole = Qt::UserRole + 3;
 constexpr int kCheckRole = Qt::UserRole + 4;
 
 const QString kAppCaption = QStringLiteral("ゾルペッタ３");
+constexpr int kMaxDroppedPath = 255; // longer dropped paths did not fit the drop buffer
+
+// The main window, which imports or moves the dropped pictures.
+QWidget* MainFrame()
+{
+    const QList<QWidget*> windows = QApplication::topLevelWidgets();
+    auto frame =
+        std::find_if(windows.begin(), windows.end(), [](QWidget* w) { return w->inherits("CMainFrame"); });
+    return frame == windows.end() ? nullptr : *frame;
+}
 
 bool IsPictureFile(const QString& name)
 {
@@ -583,18 +595,20 @@ int CPhotoLibTree::NumberSubFolders(HTREEITEM item, int number, const QHash<QStr
 
 void CPhotoLibTree::OnDropFiles(HTREEITEM item, const QStringList& files, BOOL copy)
 {
-    QStringList pending;
+    g_pendingImports.clear();
     for (const QString& file : files) {
-        if (IsPictureFile(file) && QFileInfo(file).isFile())
-            pending.append(file);
+        if (file.size() <= kMaxDroppedPath && IsPictureFile(file) && QFileInfo(file).isFile())
+            g_pendingImports.append(file);
     }
-    if (pending.isEmpty() || !item)
+    if (g_pendingImports.isEmpty() || !item)
         return;
+    QWidget* frame = MainFrame();
     if (copy) {
         setCurrentItem(item);
-        emit ImportPendingFiles(pending);
-    } else {
-        emit MovePendingPhotos(pending, ItemPath(item, true));
+        if (frame)
+            QMetaObject::invokeMethod(frame, "ImportPendingFiles", Q_ARG(int, 1));
+    } else if (frame) {
+        QMetaObject::invokeMethod(frame, "MovePendingPhotos", Q_ARG(QString, ItemPath(item, true)));
     }
 }
 

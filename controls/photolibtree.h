@@ -84,7 +84,8 @@ public:
     // item; returns the number of records.
     int NumberPhotosByFolder(HTREEITEM item, int firstNumber, QList<_PHOTODATA>& photos);
 
-    // The drop action: the supported pictures among files go to the main window.
+    // The drop action: the supported pictures among files become the main window's pending list, which
+    // it imports into the (now selected) folder (copy) or moves there.
     void OnDropFiles(HTREEITEM item, const QStringList& files, BOOL copy);
     // The effect a drop of files on an item would have (0 none, 1 copy, 2 move).
     int DropEffectAt(HTREEITEM item, const QStringList& files) const;
@@ -101,12 +102,6 @@ public:
 
     // The project store of the folders shown; null means the program's open project.
     CProjectStore* m_pStore = nullptr;
-
-signals:
-    // Dropped pictures to import into the (now selected) folder.
-    void ImportPendingFiles(const QStringList& files);
-    // Dropped pictures to move into a folder (a path with root, ending with '/').
-    void MovePendingPhotos(const QStringList& files, const QString& destFolder);
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;

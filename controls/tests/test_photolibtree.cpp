@@ -1,12 +1,12 @@
 #include "folderorderfile.h"
 #include "msgrecorder.h"
+#include "pendingimports.h"
 #include "photolibtree.h"
 #include "sandbox.h"
 #include "settings.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 namespace {
@@ -353,23 +353,22 @@ TEST(PhotoLibTree, DropsHandOnlyPicturesToTheMainWindow)
     CPhotoLibTree tree;
     tree.LoadFolderTree(root, QString(), true);
     HTREEITEM site = tree.FindItemByPath(tree.RootItem(), QStringLiteral("site"));
-    QSignalSpy imports(&tree, &CPhotoLibTree::ImportPendingFiles);
-    QSignalSpy moves(&tree, &CPhotoLibTree::MovePendingPhotos);
 
     EXPECT_EQ(tree.DropEffectAt(site, {outside + "a.jpg"}), 1);
     EXPECT_EQ(tree.DropEffectAt(site, {g_appIni.UnsortedDir + "c.jpg"}), 2);
     EXPECT_EQ(tree.DropEffectAt(site, {root + "site/P0000001.JPG"}), 0);
 
+    g_pendingImports = QStringList{QStringLiteral("stale")};
     tree.OnDropFiles(site, {outside + "b.txt"}, true);
-    EXPECT_EQ(imports.count(), 0);
-    tree.OnDropFiles(site, {outside + "b.txt", outside + "a.jpg"}, true);
-    ASSERT_EQ(imports.count(), 1);
-    EXPECT_EQ(imports.at(0).at(0).toStringList(), QStringList{outside + "a.jpg"});
+    EXPECT_TRUE(g_pendingImports.isEmpty());
+    EXPECT_NE(tree.currentItem(), site); // nothing to import: nothing happens
+    tree.OnDropFiles(site, {outside + "b.txt", outside + "a.jpg", outside + "missing.jpg"}, true);
+    EXPECT_EQ(g_pendingImports, QStringList{outside + "a.jpg"});
     EXPECT_EQ(tree.currentItem(), site);
 
     tree.OnDropFiles(tree.RootItem(), {g_appIni.UnsortedDir + "c.jpg"}, false);
-    ASSERT_EQ(moves.count(), 1);
-    EXPECT_EQ(moves.at(0).at(1).toString(), root);
+    EXPECT_EQ(g_pendingImports, QStringList{g_appIni.UnsortedDir + "c.jpg"});
+    EXPECT_EQ(tree.currentItem(), site); // a move leaves the selection alone
 }
 
 TEST(PhotoLibTree, RendersFoldersIconsAndSelection)
