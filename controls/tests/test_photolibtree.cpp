@@ -5,8 +5,12 @@
 #include "sandbox.h"
 #include "settings.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
+#include <QMimeData>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 namespace {
@@ -391,4 +395,48 @@ TEST(PhotoLibTree, RendersFoldersIconsAndSelection)
     EXPECT_EQ(tree.currentItem()->text(0), QStringLiteral("基礎工"));
     EXPECT_FALSE(tree.RootItem()->icon(0).pixmap(16, 16).isNull());
     EXPECT_FALSE(tree.RootItem()->icon(0).pixmap(16, 16, QIcon::Selected).isNull());
+}
+
+TEST(PhotoLibTree, DragOverAndDropThroughQtEvents)
+{
+    InitGlobalSettings();
+    const QString root = TestSandbox::NewFolder(QStringLiteral("qtdrop"));
+    const QString outside = TestSandbox::NewFolder(QStringLiteral("card"));
+    MakeFolders(root, {"site", "other"});
+    Touch(outside + "a.jpg");
+    Touch(root + "site/P0000001.JPG");
+    CPhotoLibTree tree;
+    tree.resize(240, 200);
+    tree.LoadFolderTree(root, QString(), true);
+    tree.EnableDropTarget(true);
+    tree.show();
+    HTREEITEM site = tree.FindItemByPath(tree.RootItem(), QStringLiteral("site"));
+    HTREEITEM other = tree.FindItemByPath(tree.RootItem(), QStringLiteral("other"));
+
+    auto dragOver = [&](HTREEITEM item, const QString& file) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(file)});
+        QDragEnterEvent enter(tree.visualItemRect(item).center(), Qt::CopyAction | Qt::MoveAction, &data,
+                              Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tree.viewport(), &enter);
+        return enter.isAccepted() ? enter.dropAction() : Qt::IgnoreAction;
+    };
+    EXPECT_EQ(dragOver(other, outside + "a.jpg"), Qt::CopyAction);
+    EXPECT_EQ(dragOver(other, root + "site/P0000001.JPG"), Qt::CopyAction); // no project open
+    QDir().mkpath(g_appIni.UnsortedDir);
+    Touch(g_appIni.UnsortedDir + "u.jpg");
+    EXPECT_EQ(dragOver(other, g_appIni.UnsortedDir + "u.jpg"), Qt::MoveAction);
+    EXPECT_EQ(dragOver(site, root + "site/P0000001.JPG"), Qt::IgnoreAction);
+
+    g_pendingImports.clear();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(outside + "a.jpg")});
+    QDropEvent drop(tree.visualItemRect(other).center(), Qt::CopyAction | Qt::MoveAction, &data,
+                    Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tree.viewport(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(g_pendingImports, QStringList{outside + "a.jpg"});
+    EXPECT_EQ(tree.currentItem(), other);
+    // The drop highlight is gone afterwards.
+    EXPECT_EQ(other->data(0, Qt::BackgroundRole), QVariant());
 }
