@@ -4,6 +4,7 @@
 #include "codec.h"
 #include "imaging/imaging.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QMutex>
 #include <QSet>
@@ -85,6 +86,20 @@ QString nameFromHeader(const QByteArray& header)
     return Sjis::Decode(name, qstrnlen(name, QZImageListFile::NameSize));
 }
 
+// A cache written on another system may differ in letter case ("ZORPMAGE.TMB"): an existing file of
+// that name is used rather than a second one beside it.
+QString resolveCase(const QString& path)
+{
+    if (QFileInfo::exists(path))
+        return path;
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const QDir folder(folderOf(path).isEmpty() ? QStringLiteral(".") : folderOf(path));
+    for (const QString& entry : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return folderOf(path) + entry;
+    return path;
+}
+
 void setWritable(const QString& path, bool writable)
 {
     QFile::Permissions p = QFile::permissions(path);
@@ -140,7 +155,7 @@ void QZImageListFile::ClearSeenMarks()
 
 BOOL QZImageListFile::Open(const QString& path, BOOL recreate, BOOL readOnly)
 {
-    return openFile(path, recreate, readOnly, false);
+    return openFile(resolveCase(path), recreate, readOnly, false);
 }
 
 BOOL QZImageListFile::openFile(const QString& path, BOOL recreate, BOOL readOnly, bool retried)

@@ -6,6 +6,7 @@
 #include "sandbox.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -497,6 +498,23 @@ TEST(QZImageListFile, SecondWriterFallsBackToReadingOnly)
     QZImageListFile fourth;
     ASSERT_EQ(fourth.Open(path, false, false), 1);
     EXPECT_FALSE(fourth.IsReadOnly());
+}
+
+TEST(QZImageListFile, ExistingCacheIsFoundWhateverItsLetterCase)
+{
+    const QString folder = TestSandbox::NewFolder();
+    {
+        QZImageListFile upper;
+        ASSERT_EQ(upper.Open(folder + "ZORPMAGE.TMB", false, false), 1);
+        upper.Add(-1, info("a.jpg"), solid(8, 8, 1));
+    }
+    for (const BOOL readOnly : {true, false}) {
+        QZImageListFile cache;
+        ASSERT_EQ(cache.Open(folder + "zorpmage.tmb", false, readOnly), 1);
+        EXPECT_EQ(cache.GetCount(), 1);
+        EXPECT_EQ(cache.GetPath(), folder + "ZORPMAGE.TMB");
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList("ZORPMAGE.TMB"));
 }
 
 TEST(QZImageListFile, NameLookupIgnoresCaseAndRefusesUnencodableNames)
