@@ -39,6 +39,12 @@ void Init()
         setEnv("QT_QPA_PLATFORM", QStringLiteral("offscreen"));
 }
 
+void Cleanup()
+{
+    delete g_root;
+    g_root = nullptr;
+}
+
 QString Root()
 {
     return g_root ? g_root->path() + '/' : QString();

@@ -8,6 +8,8 @@ namespace TestSandbox {
 
 // Sets the environment; called by the test main before the application object exists.
 void Init();
+// Removes the sandbox with everything the tests left in it; called when the tests have run.
+void Cleanup();
 // The sandbox's root folder (ends with '/').
 QString Root();
 // A fresh empty folder inside the sandbox (ends with '/').
