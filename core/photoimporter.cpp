@@ -1,0 +1,83 @@
+#include "photoimporter.h"
+
+#include "apppaths.h"
+#include "imagehelpers.h"
+#include "projectstore.h"
+#include "settings.h"
+
+#include <QFileInfo>
+
+namespace {
+
+constexpr int kMaxNameLength = 255;
+
+bool ShouldContinue(const CPhotoImporter::ProgressFn& progress, int done, int total)
+{
+    return !progress || progress(done, total);
+}
+
+} // namespace
+
+CPhotoImporter::Result CPhotoImporter::AddToProject(CProjectStore* store, const QStringList& files,
+                                                    const QString& subFolder, const QString& category,
+                                                    const ProgressFn& progress)
+{
+    Result result;
+    if (!store || !store->m_bLoaded)
+        return result;
+    QString folder = subFolder;
+    if (!folder.isEmpty())
+        folder = AppPaths::WithSlash(folder);
+    const int total = int(files.size());
+    for (int i = 0; i < total; ++i) {
+        if (!ShouldContinue(progress, i, total)) {
+            result.cancelled = true;
+            return result;
+        }
+        _PHOTODATA record;
+        const int row =
+            store->AddPhoto(files.at(i), folder, g_appIni.Output, category, &record, g_appIni.AutoResize);
+        if (row < 0)
+            continue;
+        result.entries.append({files.at(i), store->GetFolder(true) + folder + record.FileName, row, 0});
+        ++result.imported;
+    }
+    ShouldContinue(progress, total, total);
+    return result;
+}
+
+CPhotoImporter::Result CPhotoImporter::CopyToFolder(CProjectStore* store, const QStringList& files,
+                                                    const QString& destFolder, const ProgressFn& progress)
+{
+    Result result;
+    if (!store || destFolder.isEmpty())
+        return result;
+    const QString folder = AppPaths::WithSlash(destFolder);
+    const int total = int(files.size());
+    for (int i = 0; i < total; ++i) {
+        if (!ShouldContinue(progress, i, total)) {
+            result.cancelled = true;
+            return result;
+        }
+        const int code = store->CopyToFolder(files.at(i), folder);
+        if (code != 1 && code != 2)
+            continue;
+        result.entries.append({files.at(i), folder + QFileInfo(files.at(i)).fileName(), -1, code});
+        ++result.imported;
+    }
+    ShouldContinue(progress, total, total);
+    return result;
+}
+
+QStringList CPhotoImporter::ImportableFiles(const QStringList& dropped)
+{
+    QStringList files;
+    for (const QString& path : dropped) {
+        const QFileInfo info(path);
+        if (!info.isAbsolute() || !info.isFile() || info.fileName().size() > kMaxNameLength)
+            continue;
+        if (IsSupportedImageFile(info.fileName()))
+            files.append(info.absoluteFilePath());
+    }
+    return files;
+}

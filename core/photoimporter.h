@@ -1,0 +1,45 @@
+#pragma once
+// Imports a list of picture files, one photo at a time, into the open project (rows and photo files)
+// or into a folder of the unsorted area. Each photo is committed on its own, so a cancel or a kill
+// between photos leaves every photo either fully imported or absent.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class CProjectStore;
+
+class CPhotoImporter
+{
+public:
+    // Told before each file with the number of files done so far, and once more with the total after the
+    // last one. Returning false before a file cancels the import there.
+    using ProgressFn = std::function<bool(int done, int total)>;
+
+    struct Entry
+    {
+        QString source; // the pending file
+        QString path;   // where it now lies
+        int row = -1;   // the new photo row (project imports)
+        int code = 0;   // unsorted copies: 1 copied, 2 an existing file overwritten after the user agreed
+    };
+    struct Result
+    {
+        int imported = 0;
+        bool cancelled = false;
+        QList<Entry> entries; // the files imported, in order
+    };
+
+    // Adds each file to the project in subFolder (relative, may be empty) with the settings' submission
+    // default and reduction and the given category; a file the store refuses is skipped.
+    static Result AddToProject(CProjectStore* store, const QStringList& files, const QString& subFolder,
+                               const QString& category, const ProgressFn& progress = {});
+    // Copies each file into destFolder (a folder of the unsorted area, full path).
+    static Result CopyToFolder(CProjectStore* store, const QStringList& files, const QString& destFolder,
+                               const ProgressFn& progress = {});
+
+    // The files of a drop that can be imported: local supported pictures whose names fit 255 characters,
+    // in the order dropped.
+    static QStringList ImportableFiles(const QStringList& dropped);
+};

@@ -1,0 +1,419 @@
+// Importing pending files into a real project and the unsorted area, the write-back of edited photos,
+// the registration order, the flags, rotation and the wallpaper file.
+
+#include "apppaths.h"
+#include "database.h"
+#include "imagefixtures.h"
+#include "msgrecorder.h"
+#include "photocommands.h"
+#include "photoimporter.h"
+#include "photowriteback.h"
+#include "projectfixture.h"
+#include "projectstore.h"
+#include "sandbox.h"
+#include "settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <exiv2/exiv2.hpp>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace ProjectFixture;
+
+namespace {
+
+class PhotoImport : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        InitGlobalSettings();
+        g_appIni.Quarry = 41;
+        g_appIni.AutoResize = 0;
+        g_appIni.Output = 1;
+        lib = TestSandbox::NewFolder(QStringLiteral("lib"));
+        folder = MakeProject(lib, QStringLiteral("2006年"), QStringLiteral("工事B"));
+        ASSERT_FALSE(folder.isEmpty());
+        ASSERT_TRUE(store.Open(folder, true, true));
+        sources = TestSandbox::NewFolder(QStringLiteral("card"));
+    }
+
+    QString source(const QString& name, int width = 64, int height = 48)
+    {
+        const QString path = sources + name;
+        EXPECT_TRUE(WriteImage(path, width, height));
+        return path;
+    }
+
+    int rowCount()
+    {
+        CDbStatement s(store.m_db, QStringLiteral("SELECT count(*) FROM \"TPhoto\""));
+        return s.Next() ? s.Int(0) : -1;
+    }
+
+    // Every row has its whole file in the folder, and no photo is recorded twice.
+    void expectConsistent(const QString& sub)
+    {
+        CProjectStore reopened;
+        ASSERT_TRUE(reopened.Open(folder, true, true));
+        QSet<QString> names;
+        for (const _PHOTODATA& p : reopened.m_photos) {
+            const QString path = folder + sub + p.FileName;
+            ASSERT_TRUE(QFileInfo::exists(path)) << p.FileName.toStdString();
+            EXPECT_EQ(QFileInfo(path).size(), p.filesize) << p.FileName.toStdString();
+            EXPECT_TRUE(QImageReader(path).canRead()) << p.FileName.toStdString();
+            EXPECT_FALSE(names.contains(p.FileName));
+            names.insert(p.FileName);
+        }
+    }
+
+    QString lib, folder, sources;
+    CProjectStore store;
+};
+
+} // namespace
+
+TEST_F(PhotoImport, CameraPicturesBecomePhotosWithNamesReductionTitleAndDate)
+{
+    const QString big = source(QStringLiteral("DSC_0001.JPG"), 2000, 1500);
+    {
+        auto image = Exiv2::ImageFactory::open(big.toStdString());
+        image->readMetadata();
+        Exiv2::ExifData exif;
+        exif["Exif.Image.ImageDescription"] = std::string("Pier 3 formwork");
+        exif["Exif.Photo.DateTimeOriginal"] = std::string("2006:07:21 09:15:02");
+        image->setExifData(exif);
+        image->writeMetadata();
+    }
+    const QString small = source(QStringLiteral("DSC_0002.JPG"), 640, 480);
+    const QString png = source(QStringLiteral("sketch.png"), 120, 90);
+    g_appIni.AutoResize = 1;
+    CMsgRecorder recorder;
+    QList<QPair<int, int>> steps;
+    const CPhotoImporter::Result result = CPhotoImporter::AddToProject(
+        &store, {big, small, png, sources + QStringLiteral("missing.jpg")}, QStringLiteral("舗装工/表層"),
+        QStringLiteral("着手前"), [&](int done, int total) {
+            steps.append({done, total});
+            return true;
+        });
+
+    EXPECT_EQ(result.imported, 3);
+    EXPECT_FALSE(result.cancelled);
+    EXPECT_EQ(steps, (QList<QPair<int, int>>{{0, 4}, {1, 4}, {2, 4}, {3, 4}, {4, 4}}));
+    ASSERT_EQ(result.entries.size(), 3);
+    const QString dest = folder + QStringLiteral("舗装工/表層/");
+    const QStringList expectedNames{"P0000001.JPG", "P0000002.JPG", "P0000003.JPG"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(result.entries[i].row, i);
+        EXPECT_EQ(result.entries[i].path, dest + expectedNames[i]);
+        EXPECT_EQ(store.m_photos.at(i).FileName, expectedNames[i]);
+        EXPECT_TRUE(ReadFile(dest + expectedNames[i]).startsWith("\xFF\xD8")) << i; // the PNG became a JPEG
+        EXPECT_EQ(store.m_photos.at(i).Submit, 1);
+        EXPECT_EQ(store.m_photos.at(i).Category, QStringLiteral("着手前"));
+    }
+    EXPECT_EQ(QImageReader(dest + expectedNames[0]).size(), QSize(800, 600)); // reduced
+    EXPECT_EQ(ReadFile(dest + expectedNames[1]), ReadFile(small));            // small enough: copied as it is
+    const _PHOTODATA& first = store.m_photos.at(0);
+    EXPECT_EQ(first.Title, QStringLiteral("Pier 3 formwork"));
+    EXPECT_EQ(first.ShotDate.wYear, 2006);
+    EXPECT_EQ(first.ShotDate.wMonth, 7);
+    EXPECT_EQ(first.ShotDate.wDay, 21);
+    EXPECT_EQ(first.ShotDate.wHour, 9);
+    EXPECT_EQ(first.Width, 800);
+    EXPECT_EQ(rowCount(), 3);
+    expectConsistent(QStringLiteral("舗装工/表層/"));
+}
+
+TEST_F(PhotoImport, ThreeHundredPhotosCancelledHalfwayLeaveWholePhotosOnly)
+{
+    QStringList files;
+    for (int i = 0; i < 300; ++i)
+        files.append(source(QStringLiteral("IMG_%1.JPG").arg(i, 4, 10, QChar('0')), 48 + i % 7, 36));
+    int calls = 0;
+    const CPhotoImporter::Result result =
+        CPhotoImporter::AddToProject(&store, files, QString(), QString(), [&](int done, int total) {
+            ++calls;
+            EXPECT_EQ(total, 300);
+            return done < 150;
+        });
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_EQ(result.imported, 150);
+    EXPECT_EQ(calls, 151);
+    EXPECT_EQ(store.GetPhotoCount(), 150);
+    EXPECT_EQ(rowCount(), 150);
+    EXPECT_EQ(QDir(folder).entryList({"P*.JPG"}, QDir::Files).size(), 150);
+    expectConsistent(QString());
+}
+
+TEST_F(PhotoImport, AKilledImportLeavesEveryPhotoWholeOrAbsent)
+{
+    QStringList files;
+    for (int i = 0; i < 300; ++i)
+        files.append(source(QStringLiteral("K_%1.png").arg(i, 4, 10, QChar('0')), 60, 40));
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(pipeFds[0]);
+        CProjectStore importer;
+        if (!importer.Open(folder, true, false))
+            _exit(2);
+        CPhotoImporter::AddToProject(&importer, files, QStringLiteral("工種"), QString(),
+                                     [&](int, int) { return write(pipeFds[1], "x", 1) == 1; });
+        _exit(0);
+    }
+    close(pipeFds[1]);
+    char c;
+    for (int done = 0; done < 40 && read(pipeFds[0], &c, 1) == 1; ++done) {
+    }
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(pipeFds[0]);
+    store.Close();
+    ASSERT_TRUE(store.Open(folder, true, true));
+    EXPECT_GE(store.GetPhotoCount(), 38); // every photo the progress went past is there
+    expectConsistent(QStringLiteral("工種/"));
+}
+
+TEST_F(PhotoImport, UnsortedCopiesAskBeforeReplacingAndDropsKeepOnlyPictures)
+{
+    const QString dest = g_appIni.UnsortedDir + QStringLiteral("カード1/");
+    QDir().mkpath(dest);
+    const QString a = source(QStringLiteral("IMG_0001.JPG"));
+    const QString b = source(QStringLiteral("IMG_0002.JPG"));
+    ASSERT_TRUE(WriteImage(dest + QStringLiteral("IMG_0002.JPG"), 10, 10));
+    QFile text(sources + QStringLiteral("readme.txt"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.close();
+
+    const QStringList dropped{a,
+                              sources + QStringLiteral("readme.txt"),
+                              b,
+                              sources + QStringLiteral("gone.jpg"),
+                              QStringLiteral("relative.jpg"),
+                              sources};
+    const QStringList files = CPhotoImporter::ImportableFiles(dropped);
+    EXPECT_EQ(files, (QStringList{a, b}));
+    EXPECT_TRUE(CPhotoImporter::ImportableFiles({sources + QStringLiteral("notes.doc")}).isEmpty());
+
+    CMsgRecorder recorder;
+    recorder.Answer(IDNO);
+    CPhotoImporter::Result result = CPhotoImporter::CopyToFolder(&store, files, dest);
+    EXPECT_EQ(result.imported, 1);
+    ASSERT_EQ(result.entries.size(), 1);
+    EXPECT_EQ(result.entries[0].path, dest + QStringLiteral("IMG_0001.JPG"));
+    EXPECT_EQ(result.entries[0].code, 1);
+    EXPECT_EQ(recorder.Count(), 1); // the question about IMG_0002.JPG
+    EXPECT_EQ(QImageReader(dest + QStringLiteral("IMG_0002.JPG")).size(), QSize(10, 10));
+
+    recorder.Answer(IDYES);
+    result = CPhotoImporter::CopyToFolder(&store, {b}, dest);
+    ASSERT_EQ(result.entries.size(), 1);
+    EXPECT_EQ(result.entries[0].code, 2);
+    EXPECT_EQ(ReadFile(dest + QStringLiteral("IMG_0002.JPG")), ReadFile(b));
+    EXPECT_EQ(CPhotoImporter::CopyToFolder(&store, {a}, QString()).imported, 0);
+}
+
+TEST_F(PhotoImport, WriteBackDeletesOnlyTheEditorsTemporaryFiles)
+{
+    const QString work = AppPaths::WorkDir();
+    QDir().mkpath(work);
+    const QString unsorted = g_appIni.UnsortedDir + QStringLiteral("現場/");
+    QDir().mkpath(unsorted);
+    ASSERT_GE(
+        store.AddPhoto(source(QStringLiteral("orig.jpg")), QString(), 1, QStringLiteral("完成"), nullptr, 0),
+        0);
+    const QString registered = folder + store.m_photos.at(0).FileName;
+    const QString outside = TestSandbox::NewFolder(QStringLiteral("saved"));
+    const QString link = work + QStringLiteral("link.jpg");
+
+    struct Case
+    {
+        const char* what;
+        QString file;
+        bool managed;
+        QString subFolder;
+        bool deleted;
+    };
+    const QList<Case> cases{
+        {"temporary file of the work folder, managed", work + QStringLiteral("img0001.jpg"), true, QString(),
+         true},
+        {"temporary file of the work folder, unsorted", work + QStringLiteral("orig(1).jpg"), false,
+         QStringLiteral("現場/"), true},
+        {"a file the user saved elsewhere", outside + QStringLiteral("mine.jpg"), true, QString(), false},
+        {"a registered photo", registered, true, QString(), false},
+        {"a link in the work folder to a file outside it", link, true, QString(), false},
+        {"a file already in its unsorted folder", unsorted + QStringLiteral("edit.jpg"), false,
+         QStringLiteral("現場/"), false},
+    };
+    for (const Case& c : cases) {
+        if (c.file == link)
+            ASSERT_TRUE(QFile::link(outside + QStringLiteral("target.jpg"), link));
+        if (!QFileInfo::exists(c.file))
+            ASSERT_TRUE(WriteImage(c.file == link ? outside + QStringLiteral("target.jpg") : c.file, 32, 24));
+        const int before = store.GetPhotoCount();
+        const int result = CPhotoWriteBack::RegisterNewFile(&store, c.file, c.subFolder, c.managed, 0, work);
+        EXPECT_EQ(!QFileInfo::exists(c.file), c.deleted) << c.what;
+        if (c.managed) {
+            ASSERT_GE(result, 0) << c.what;
+            EXPECT_EQ(store.GetPhotoCount(), before + 1) << c.what;
+            // The new photo takes over its source photo's information.
+            EXPECT_EQ(store.m_photos.at(result).Category, QStringLiteral("完成")) << c.what;
+            EXPECT_NE(store.m_photos.at(result).FileName, store.m_photos.at(0).FileName) << c.what;
+        }
+    }
+    EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("target.jpg")));
+    EXPECT_TRUE(QFileInfo::exists(unsorted + QStringLiteral("orig(1).jpg")));
+    EXPECT_EQ(CPhotoWriteBack::RegisterNewFile(&store, unsorted + QStringLiteral("edit.jpg"),
+                                               QStringLiteral("現場/"), false, -1, work),
+              CPhotoWriteBack::NewFileKept);
+
+    // An overwritten photo keeps its row and takes the new size.
+    ASSERT_TRUE(WriteImage(registered, 100, 70));
+    ASSERT_TRUE(CPhotoWriteBack::UpdateOverwrittenRow(&store, 0, registered));
+    CProjectStore reopened;
+    ASSERT_TRUE(reopened.Open(folder, true, true));
+    EXPECT_EQ(reopened.m_photos.at(0).Width, 100);
+    EXPECT_EQ(reopened.m_photos.at(0).Height, 70);
+    EXPECT_EQ(reopened.m_photos.at(0).filesize, QFileInfo(registered).size());
+    EXPECT_FALSE(CPhotoWriteBack::UpdateOverwrittenRow(&store, 99, registered));
+}
+
+TEST_F(PhotoImport, ManagedPathsAreThoseOutsideTheUnsortedFolder)
+{
+    const QString root = g_appIni.TovikDir;
+    const struct
+    {
+        QString path;
+        int managed;
+    } cases[] = {
+        {root + QStringLiteral("未整理/a.jpg"), 0},
+        {root + QStringLiteral("未整理"), 0},
+        {root + QStringLiteral("未整理/sub/b.jpg"), 0},
+        {root + QStringLiteral("未整理済み/a.jpg"), 1},
+        {root + QStringLiteral("写真管理/2006年/工事B/P0000001.JPG"), 1},
+        {QStringLiteral("/elsewhere/未整理/a.jpg"), 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CPhotoWriteBack::IsManagedPath(c.path), c.managed) << c.path.toStdString();
+}
+
+TEST_F(PhotoImport, MovingSelectedPhotosSwapsNeighboursAndRenumbers)
+{
+    const struct
+    {
+        QList<bool> selected;
+        bool up;
+        QList<int> order; // item at each position afterwards, items numbered from 1
+    } cases[] = {
+        {{false, true, true, false}, true, {2, 3, 1, 4}},  {{false, true, true, false}, false, {1, 4, 2, 3}},
+        {{true, false, true, false}, true, {1, 2, 3, 4}},  // the first is selected: nothing moves
+        {{false, true, false, true}, false, {1, 2, 3, 4}}, // the last is selected: nothing moves
+        {{false, true, false, true}, true, {2, 1, 4, 3}},  {{false, false, false, false}, true, {1, 2, 3, 4}},
+    };
+    for (const auto& c : cases) {
+        QList<int> order{1, 2, 3, 4};
+        for (const auto& [a, b] : CPhotoCommands::MoveSelectionSwaps(c.selected, c.up))
+            std::swap(order[a], order[b]);
+        EXPECT_EQ(order, c.order);
+    }
+
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(
+            store.AddPhoto(source(QStringLiteral("r%1.jpg").arg(i)), QString(), 0, QString(), nullptr, 0), i);
+    // Display order 2 3 1 4 (rows 1 2 0 3), ascending: sortNo 1 2 3 4 in that order.
+    EXPECT_EQ(CPhotoCommands::RenumberRows(&store, {1, 2, 0, 3}, true), 4);
+    EXPECT_EQ(CPhotoCommands::RenumberRows(&store, {1, 2, 0, 3}, true), 0); // nothing changed: nothing saved
+    CProjectStore reopened;
+    ASSERT_TRUE(reopened.Open(folder, true, true));
+    EXPECT_EQ(reopened.m_photos.at(1).sortNo, 1);
+    EXPECT_EQ(reopened.m_photos.at(2).sortNo, 2);
+    EXPECT_EQ(reopened.m_photos.at(0).sortNo, 3);
+    EXPECT_EQ(reopened.m_photos.at(3).sortNo, 4);
+    // Descending: the walk starts at the last position; rows of -1 count but are not written.
+    EXPECT_EQ(CPhotoCommands::RenumberRows(&store, {3, -1, 0, 1}, false), 1); // only row 0 changes (3 -> 2)
+    EXPECT_EQ(store.m_photos.at(1).sortNo, 1);
+    EXPECT_EQ(store.m_photos.at(0).sortNo, 2);
+    EXPECT_EQ(store.m_photos.at(3).sortNo, 4);
+
+    // Flags: only rows whose flag differs are saved.
+    EXPECT_EQ(CPhotoCommands::SetFlag(&store, {0, 1, -1, 42}, CPhotoCommands::RepresentativeFlag, true), 2);
+    EXPECT_EQ(CPhotoCommands::SetFlag(&store, {0, 1}, CPhotoCommands::RepresentativeFlag, true), 0);
+    EXPECT_EQ(CPhotoCommands::SetFlag(&store, {0, 2}, CPhotoCommands::SubmitFlag, true), 2);
+    EXPECT_EQ(CPhotoCommands::SetFlag(&store, {0}, CPhotoCommands::SubmitFlag, false), 1);
+    ASSERT_TRUE(reopened.Open(folder, true, true));
+    EXPECT_EQ(reopened.m_photos.at(0).Representative, 1);
+    EXPECT_EQ(reopened.m_photos.at(1).Representative, 1);
+    EXPECT_EQ(reopened.m_photos.at(0).Submit, 0);
+    EXPECT_EQ(reopened.m_photos.at(2).Submit, 1);
+}
+
+TEST_F(PhotoImport, RotationTurnsTheFileAndFourTurnsBringItBack)
+{
+    const QString png = sources + QStringLiteral("turn.png");
+    ASSERT_TRUE(Fixtures::TwoTone(60, 40).save(png));
+    KitBitmap turned;
+    ASSERT_EQ(CPhotoCommands::RotatePhotoFile(png, true, 41, &turned), 1);
+    QImage image(png);
+    ASSERT_EQ(image.size(), QSize(40, 60));
+    EXPECT_LT(Fixtures::ColourDistance(image.pixel(20, 5), qRgb(20, 40, 160)), 30); // the dark half is on top
+    EXPECT_EQ(turned.Width(), 40);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(CPhotoCommands::RotatePhotoFile(png, true, 41), 1);
+    EXPECT_EQ(QImage(png).convertToFormat(QImage::Format_RGB32), Fixtures::TwoTone(60, 40));
+    EXPECT_LT(CPhotoCommands::RotatePhotoFile(sources + QStringLiteral("none.png"), false, 41), 1);
+}
+
+TEST_F(PhotoImport, WallpaperFileIsACopyOfABmpOrA24BitConversion)
+{
+    const QString target = CPhotoCommands::WallpaperFilePath();
+    EXPECT_TRUE(target.endsWith(QStringLiteral("/ZorpWallpaper.bmp")));
+    const QString bmp = sources + QStringLiteral("wall.bmp");
+    ASSERT_TRUE(Fixtures::TwoTone(30, 20).convertToFormat(QImage::Format_Indexed8).save(bmp));
+    ASSERT_EQ(CPhotoCommands::WriteWallpaperFile(bmp, target), 1);
+    EXPECT_EQ(ReadFile(target), ReadFile(bmp));
+
+    const QString png = sources + QStringLiteral("wall.png");
+    ASSERT_TRUE(Fixtures::TwoTone(30, 20).save(png));
+    ASSERT_EQ(CPhotoCommands::WriteWallpaperFile(png, target), 1);
+    const QByteArray bytes = ReadFile(target);
+    ASSERT_GE(bytes.size(), 30);
+    EXPECT_TRUE(bytes.startsWith("BM"));
+    EXPECT_EQ(quint8(bytes[28]) | quint8(bytes[29]) << 8, 24); // bits per pixel of the BMP header
+    EXPECT_EQ(QImage(target).size(), QSize(30, 20));
+
+    const QByteArray before = ReadFile(target);
+    EXPECT_LT(CPhotoCommands::WriteWallpaperFile(sources + QStringLiteral("none.png"), target), 1);
+    EXPECT_EQ(ReadFile(target), before);
+}
+
+TEST_F(PhotoImport, WallpaperIsAppliedThroughTheDesktopSetting)
+{
+    const QString log = TestSandbox::NewFolder(QStringLiteral("gs")) + QStringLiteral("calls.txt");
+    const QString script = TestSandbox::NewFolder(QStringLiteral("gsbin")) + QStringLiteral("gsettings");
+    {
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("#!/bin/sh\necho \"$@\" >> '%1'\n").arg(log).toUtf8());
+    }
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("TOVIK_GSETTINGS", script.toUtf8());
+    EXPECT_TRUE(CPhotoCommands::ApplyWallpaper(QStringLiteral("/tmp/ZorpWallpaper.bmp"), 2));
+    qunsetenv("TOVIK_GSETTINGS");
+    const QStringList calls = QString::fromUtf8(ReadFile(log)).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(calls.size(), 3);
+    EXPECT_EQ(calls[0],
+              QStringLiteral("set org.gnome.desktop.background picture-uri file:///tmp/ZorpWallpaper.bmp"));
+    EXPECT_EQ(calls[1], QStringLiteral("set org.gnome.desktop.background picture-options stretched"));
+
+    const QByteArray desktop = qgetenv("XDG_CURRENT_DESKTOP");
+    qputenv("XDG_CURRENT_DESKTOP", "XFCE");
+    EXPECT_FALSE(CPhotoCommands::ApplyWallpaper(QStringLiteral("/tmp/ZorpWallpaper.bmp"), 0));
+    qputenv("XDG_CURRENT_DESKTOP", desktop);
+}
