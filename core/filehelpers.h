@@ -37,5 +37,7 @@ bool CreateFolderTree(const QString& path);
 bool MakeUniqueFileName(const QString& path, QString* out);
 // Creates a new empty file in the work folder named with the three-letter prefix; false on failure.
 bool MakeTempFileName(const QString& prefix, QString* out);
+// Copies a file whole or not at all (a temporary file in the target's folder renamed over it).
+bool CopyFileWhole(const QString& from, const QString& to);
 // Makes the file writable and deletes it; on failure the previous permissions come back.
 bool ForceDeleteFile(const QString& path);

@@ -31,6 +31,10 @@ public:
     void Close();
     void SaveInfo();
     void SetModified(BOOL modified) { m_bModified = modified; }
+    // Makes a new project folder below photoDir/archive/ with its information file (from info) and its
+    // database (from the program's template), and loads it into the store. A failure is shown
+    // and leaves nothing of the new project behind.
+    BOOL CreateProject(const QString& photoDir, const QString& archive, const _TOVIKINFO& info);
     // After the caller renamed the project folder (to a new 工事名称): the folder the store works in.
     void SetFolderName(const QString& name);
     // Writes folder/TovikInfo.ini from info (its counts taken from this store's photos); copies info

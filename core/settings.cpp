@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <QSettings>
 #include <unistd.h>
 
@@ -82,25 +81,6 @@ void ensureFolder(const QString& folder)
 {
     if (!FolderExists(folder))
         CreateFolderTree(folder);
-}
-
-// Copies a file whole or not at all.
-bool copyWhole(const QString& from, const QString& to)
-{
-    QFile in(from);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    QSaveFile out(to);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(1 << 20);
-        if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
-            return false;
-        if (out.write(chunk) != chunk.size())
-            return false;
-    }
-    return out.commit();
 }
 
 QString albumTextSetting()
@@ -336,7 +316,7 @@ void InitGlobalSettings()
     const QString masterName = QStringLiteral("TovikMst.mdb");
     const QString master = g_appIni.TovikDir + masterName;
     if (!QFileInfo(master).isFile() && QFileInfo(g_strAppDir + masterName).isFile())
-        copyWhole(g_strAppDir + masterName, master);
+        CopyFileWhole(g_strAppDir + masterName, master);
 
     g_strTempDir = AppPaths::WorkDir();
     if (QDir().mkpath(g_strTempDir))

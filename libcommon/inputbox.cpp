@@ -1,5 +1,7 @@
 #include "inputbox.h"
 
+#include "winhelpers.h"
+
 #include "appmsgbox.h"
 #include "codec.h"
 #include "drawhelpers.h"
@@ -109,10 +111,7 @@ bool CInputBox::OnOK()
         m_edit->setFocus();
         return false;
     }
-    if (!Sjis::CanEncode(typed)) {
-        AppMsgBox(this,
-                  QStringLiteral("使用できない文字が含まれています。\n%1").arg(Sjis::Unencodable(typed)),
-                  m_szTitle, MB_ICONEXCLAMATION);
+    if (!CheckEncodableText(this, typed, m_szTitle)) {
         m_edit->setFocus();
         return false;
     }

@@ -1,5 +1,8 @@
 #include "winhelpers.h"
 
+#include "appmsgbox.h"
+#include "codec.h"
+
 #include "qztoolbutton.h"
 #include "texthelpers.h"
 
@@ -150,4 +153,13 @@ QString GetTreeItemPath(const QTreeWidget* tree, const QTreeWidgetItem* item)
     for (; item; item = item->parent())
         path.prepend(item->text(0) + '/');
     return path;
+}
+
+bool CheckEncodableText(QWidget* owner, const QString& text, const QString& caption)
+{
+    if (Sjis::CanEncode(text))
+        return true;
+    AppMsgBox(owner, QStringLiteral("使用できない文字が含まれています。\n%1").arg(Sjis::Unencodable(text)),
+              caption, MB_ICONEXCLAMATION);
+    return false;
 }

@@ -46,3 +46,6 @@ QString BrowseForFolder(QWidget* owner, const QString& initialFolder = QString()
 // The texts of the item and its ancestors from the root down, each followed by '/'
 // (the current item when item is null).
 QString GetTreeItemPath(const QTreeWidget* tree, const QTreeWidgetItem* item = nullptr);
+// Text that Shift-JIS cannot hold is refused where it is typed: shows "使用できない文字が含まれています。"
+// with the characters concerned and returns false; true when the text can be encoded.
+bool CheckEncodableText(QWidget* owner, const QString& text, const QString& caption);

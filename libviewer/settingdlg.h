@@ -1,0 +1,76 @@
+#pragma once
+// The settings dialog ("設定") of the viewer library and its entry point SettingOpenDlg.
+
+#include "dialogbackground.h"
+#include "settings.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QZCheckButton;
+class QZPushButton;
+
+class CSettingDlg : public QDialog
+{
+    Q_OBJECT
+public:
+    static constexpr int IDC_DATADIR = 1224;
+    static constexpr int IDC_ALBUMDIR = 1225;
+
+    explicit CSettingDlg(QWidget* parent = nullptr);
+
+    int DoModal();
+    bool OnInitDialog();
+    // "O K": checks the folders, writes the record and the registry; false keeps the dialog open.
+    bool OnOK();
+    void OnCancel();
+    void OnDefaultDataDir();
+    void OnDefaultAlbumDir();
+
+    _ZORPINI* m_pSettings = nullptr;
+    BOOL m_bAllowFolders = 1;
+    BOOL m_bShowAlbumText = 0;
+
+    // Controls, for the owner and for tests.
+    QLineEdit* m_dataDir = nullptr;
+    QLineEdit* m_albumDir = nullptr;
+    QPushButton* m_browseData = nullptr;
+    QPushButton* m_browseAlbum = nullptr;
+    QPushButton* m_defaultData = nullptr;
+    QPushButton* m_defaultAlbum = nullptr;
+    QZCheckButton* m_actZoom = nullptr;
+    QZCheckButton* m_selMode = nullptr;
+    QZCheckButton* m_autoResize = nullptr;
+    QZCheckButton* m_output = nullptr;
+    QZCheckButton* m_sankouzu = nullptr;
+    QComboBox* m_reduction = nullptr;
+    QLabel* m_reductionSize = nullptr;
+    QComboBox* m_quality = nullptr;
+    QLabel* m_albumTextLabel = nullptr;
+    QListWidget* m_albumText = nullptr;
+    QZPushButton* m_ok = nullptr;
+    QZPushButton* m_cancel = nullptr;
+
+public slots:
+    void accept() override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void OnReductionChanged();
+    void OnAutoResizeToggled();
+    void Browse(QLineEdit* edit, const QString& title);
+
+    DialogBackground m_background;
+    bool m_initialised = false;
+};
+
+// Shows the settings dialog on the record; 1 after "O K" (the record, the registry and the settings
+// re-read), 2 after cancel (only the two changed flags reset).
+int SettingOpenDlg(_ZORPINI* settings, int allowFolders, int showAlbumText);
