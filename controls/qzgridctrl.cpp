@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTableView>
 
 QZGridCtrl::QZGridCtrl(QWidget* parent) : QTableWidget(parent)
 {
@@ -22,6 +23,24 @@ QZGridCtrl::QZGridCtrl(QWidget* parent) : QTableWidget(parent)
     setAttribute(Qt::WA_InputMethodEnabled);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] { PlaceEditor(); });
     connect(verticalHeader(), &QHeaderView::sectionResized, this, [this] { PlaceEditor(); });
+
+    m_fixedView = new QTableView(this);
+    m_fixedView->setModel(model());
+    m_fixedView->horizontalHeader()->hide();
+    m_fixedView->verticalHeader()->hide();
+    m_fixedView->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+    m_fixedView->setFrameShape(QFrame::NoFrame);
+    m_fixedView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_fixedView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_fixedView->setSelectionMode(QAbstractItemView::NoSelection);
+    m_fixedView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_fixedView->setFocusPolicy(Qt::NoFocus);
+    m_fixedView->hide();
+    connect(horizontalHeader(), &QHeaderView::sectionResized, m_fixedView,
+            [this](int col, int, int size) { m_fixedView->setColumnWidth(col, size); });
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_fixedView->horizontalScrollBar(),
+            &QScrollBar::setValue);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { SyncFixedRows(); });
     SetRows(2);
     SetCols(2);
 }
@@ -31,6 +50,7 @@ void QZGridCtrl::SetRows(int rows)
     CancelEdit();
     setRowCount(qMax(0, rows));
     RestyleAll();
+    SyncFixedRows();
     int row = m_row;
     if (row >= rowCount() || row < m_fixedRows)
         row = rowCount() > m_fixedRows ? (row >= rowCount() ? rowCount() - 1 : m_fixedRows) : -1;
@@ -52,6 +72,43 @@ void QZGridCtrl::SetFixedRows(int rows)
 {
     m_fixedRows = qMax(0, rows);
     SetRows(rowCount());
+}
+
+void QZGridCtrl::SetColHidden(int col, bool hidden)
+{
+    setColumnHidden(col, hidden);
+    m_fixedView->setColumnHidden(col, hidden);
+}
+
+int QZGridCtrl::FixedRowsHeight() const
+{
+    int height = 0;
+    for (int row = 0; row < qMin(m_fixedRows, rowCount()); ++row)
+        height += isRowHidden(row) ? 0 : rowHeight(row);
+    return height;
+}
+
+void QZGridCtrl::SyncFixedRows()
+{
+    if (!m_fixedView)
+        return;
+    // Shown only while the rows are scrolled: at the top the grid's own fixed rows are in place.
+    const bool scrolled = verticalScrollBar()->value() > 0 && m_fixedRows > 0 && rowCount() > m_fixedRows;
+    if (!scrolled) {
+        m_fixedView->hide();
+        return;
+    }
+    for (int row = 0; row < rowCount(); ++row)
+        m_fixedView->setRowHidden(row, row >= m_fixedRows || isRowHidden(row));
+    for (int col = 0; col < columnCount(); ++col) {
+        m_fixedView->setColumnWidth(col, columnWidth(col));
+        m_fixedView->setColumnHidden(col, isColumnHidden(col));
+    }
+    const QRect area = viewport()->geometry();
+    m_fixedView->setGeometry(area.left(), area.top(), area.width(), FixedRowsHeight());
+    m_fixedView->horizontalScrollBar()->setValue(horizontalScrollBar()->value());
+    m_fixedView->show();
+    m_fixedView->raise();
 }
 
 void QZGridCtrl::SetFixedCols(int cols)
@@ -456,6 +513,24 @@ void QZGridCtrl::resizeEvent(QResizeEvent* event)
 {
     QTableWidget::resizeEvent(event);
     PlaceEditor();
+    SyncFixedRows();
+}
+
+void QZGridCtrl::updateGeometries()
+{
+    QTableWidget::updateGeometries();
+    SyncFixedRows();
+}
+
+void QZGridCtrl::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    QTableWidget::scrollTo(index, hint);
+    // A row scrolled to the top lies under the fixed rows' view: scroll back until it shows below it.
+    if (!index.isValid() || index.row() < m_fixedRows)
+        return;
+    QScrollBar* bar = verticalScrollBar();
+    while (bar->value() > 0 && visualRect(index).top() < FixedRowsHeight())
+        bar->setValue(bar->value() - 1);
 }
 
 bool QZGridCtrl::eventFilter(QObject* watched, QEvent* event)

@@ -64,11 +64,13 @@ public:
 
     int ColWidth(int col) const { return columnWidth(col); }
     void SetColWidth(int col, int width) { setColumnWidth(col, width); }
+    // The fixed rows stay in view when the rows scroll: this view shows them over the top rows.
+    QTableView* FixedRowView() const { return m_fixedView; }
     int ClientWidth() const;
     bool RowHidden(int row) const { return isRowHidden(row); }
     void SetRowHidden(int row, bool hidden) { setRowHidden(row, hidden); }
     bool ColHidden(int col) const { return isColumnHidden(col); }
-    void SetColHidden(int col, bool hidden) { setColumnHidden(col, hidden); }
+    void SetColHidden(int col, bool hidden);
 
     int Editable() const { return m_editable; }
     void SetEditable(int mode) { m_editable = mode; }
@@ -97,6 +99,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    void updateGeometries() override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -108,6 +112,8 @@ private:
     void StyleItem(QTableWidgetItem* item, int row, int col) const;
     void RestyleAll();
     void PlaceEditor();
+    void SyncFixedRows();
+    int FixedRowsHeight() const;
     void CloseEditor();
     bool HandleEditorKey(QKeyEvent* event);
     void MoveByKey(int virtualKey);
@@ -123,6 +129,7 @@ private:
     bool m_inBeforeMove = false;
     bool m_committing = false;
     QLineEdit* m_editor = nullptr;
+    QTableView* m_fixedView = nullptr;
     int m_editRow = -1;
     int m_editCol = -1;
 };

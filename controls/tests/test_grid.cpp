@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QLineEdit>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -70,6 +72,38 @@ TEST(Grid, KeepsDesignedNumbersWithFixedRowInside)
     grid.SetRows(1);
     EXPECT_EQ(grid.Rows(), 1);
     EXPECT_EQ(grid.TextMatrix(0, 1), QStringLiteral("0,1"));
+}
+
+TEST(Grid, FixedRowStaysInViewWhenTheRowsScroll)
+{
+    QZGridCtrl grid;
+    MakeGrid(grid, 30, 3);
+    grid.resize(300, 200);
+    QTableView* fixed = grid.FixedRowView();
+    EXPECT_FALSE(fixed->isVisible()); // at the top the grid's own row 0 is in place
+
+    grid.Select(25, 1);
+    ASSERT_GT(grid.verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(fixed->isVisible());
+    EXPECT_EQ(fixed->geometry().top(), grid.viewport()->geometry().top());
+    EXPECT_EQ(fixed->height(), grid.rowHeight(0));
+    EXPECT_EQ(fixed->model()->index(0, 2).data().toString(), QStringLiteral("0,2"));
+    const QImage shot = grid.grab().toImage();
+    shot.save(qEnvironmentVariable("TOVIK_SHOT_DIR", QDir::tempPath()) +
+              QStringLiteral("/grid-scrolled.png"));
+    EXPECT_EQ(shot.pixelColor(grid.viewport()->geometry().topLeft() + QPoint(grid.columnWidth(0) + 4, 3)),
+              grid.palette().color(QPalette::Button));
+
+    // Moving up never leaves the current row under the fixed row.
+    for (int step = 0; step < 24; ++step) {
+        QTest::keyClick(&grid, Qt::Key_Up);
+        EXPECT_GE(grid.visualRect(grid.model()->index(grid.Row(), 1)).top(),
+                  fixed->isVisible() ? fixed->height() : 0)
+            << grid.Row();
+    }
+    EXPECT_EQ(grid.Row(), 1);
+    EXPECT_EQ(grid.verticalScrollBar()->value(), 0);
+    EXPECT_FALSE(fixed->isVisible());
 }
 
 TEST(Grid, ValidateRefusesAndTheEditorStaysOpen)
