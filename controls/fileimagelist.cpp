@@ -32,7 +32,11 @@ qint64 PackPoint(const QPoint& p)
 
 bool IsUprightInVerticalText(QChar c)
 {
-    // Full-width characters stand upright in vertical writing; the others lie on their side.
+    // Full-width characters stand upright in vertical writing; the others lie on their side, and so do
+    // the long vowel mark, dashes, waves and brackets, whose vertical forms are the turned ones.
+    static const QString turned = QStringLiteral("ー－～〜…‥（）「」『』【】〔〕〈〉《》［］｛｝＜＞＝―");
+    if (turned.contains(c))
+        return false;
     const ushort u = c.unicode();
     return u >= 0x2E80 || (u >= 0x3000 && u <= 0x9FFF) || (u >= 0xFF01 && u <= 0xFF60) || c.isSurrogate();
 }

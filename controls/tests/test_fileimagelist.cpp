@@ -262,7 +262,7 @@ TEST(FileImageList, DrawsSpinesOnTheShelf)
     CFileImageList shelf;
     shelf.Create(0, 0, QRect(0, 0, 340, 170), nullptr, 1);
     const QString names[] = {QStringLiteral("国道12号改良工事"), QStringLiteral("橋梁補修"),
-                             QStringLiteral("河川護岸工事"), QStringLiteral("下水道管渠"),
+                             QStringLiteral("センター（仮）"), QStringLiteral("下水道管渠"),
                              QStringLiteral("舗装修繕工事")};
     const COLORREF colours[] = {0x3060C0, 0x40A040, 0x1000000, 0xC06020, 0x8040A0};
     for (int i = 0; i < 5; ++i) {
