@@ -1,0 +1,144 @@
+#include "framedown.h"
+
+#include "mainmenus.h"
+#include "qzcommand.h"
+#include "qzmenubutton.h"
+#include "qzprogressctrl.h"
+#include "qzskinbitmap.h"
+#include "qztoolbutton.h"
+#include "settings.h"
+#include "winhelpers.h"
+
+#include <QFileInfo>
+#include <QMenu>
+#include <QProcess>
+
+namespace {
+
+constexpr COLORREF kFace = 0x5E7595;
+constexpr COLORREF kWhite = 0xFFFFFF;
+constexpr int kProgressWidth = 105, kProgressHeight = 15;
+// Buttons of the form, in pixels: 39 x 38 dialog units at y 3.
+constexpr int kButtonWidth = 58, kButtonHeight = 57, kButtonTop = 4;
+
+// Commands the bar hands on to the host window.
+constexpr int kForwarded[] = {32771, 32773, 32840, 32834, 32835, 32844, 32872, 32820, 32848, 32847};
+
+} // namespace
+
+CFrameDown::CFrameDown(QWidget* parent) : QZFrameDlg(kFormId, parent) {}
+
+bool CFrameDown::Create(QZSkinBitmap*, int unused, const QRect& rect, QWidget* parent, QWidget* notify)
+{
+    m_pNotifyWnd = notify;
+    m_programDir = g_strAppDir;
+    if (!CreatePlain(unused, rect, parent, kFormId))
+        return false;
+    OnInitialUpdate();
+    return true;
+}
+
+void CFrameDown::OnInitialUpdate()
+{
+    m_pBarMenu = BuildPopupMenu(MainMenu::Bar, this);
+    const QList<QAction*> popups = m_pBarMenu->actions();
+    struct MenuButtonDef
+    {
+        QZMenuButton** button;
+        int id;
+        const char* caption;
+        int x;
+        int popup;
+        const char* icon;
+    };
+    const MenuButtonDef menuButtons[] = {
+        {&m_btnImport, 1002, "写真取込", 6, 0, "244"},
+        {&m_btnCorrect, 1007, "写真補正", 66, 1, "260"},
+        {&m_btnPrint, 1003, "印刷", 186, 2, "247"},
+        {&m_btnAlbum, 1004, "アルバム", 306, 3, "249"},
+    };
+    for (const MenuButtonDef& def : menuButtons) {
+        auto* button = new QZMenuButton(this);
+        button->Create(popups.value(def.popup)->menu(), QString::fromUtf8(def.caption),
+                       QRect(def.x, kButtonTop, kButtonWidth, kButtonHeight), this, def.id);
+        button->SetBkColor(kFace);
+        button->SetTextColor(kWhite);
+        button->SetFrameColor(kWhite);
+        button->m_bShowCaption = 1;
+        button->LoadIcon(QString::fromLatin1(def.icon), 32, 32, 2);
+        *def.button = button;
+    }
+    struct ToolButtonDef
+    {
+        QZToolButton** button;
+        int id;
+        const char* caption;
+        int x;
+        const char* icon;
+    };
+    const ToolButtonDef toolButtons[] = {
+        {&m_btnInfo, 1008, "写真情報", 126, "356"},
+        {&m_btnOutput, 1009, "XML出力", 246, "357"},
+    };
+    for (const ToolButtonDef& def : toolButtons) {
+        auto* button = new QZToolButton(this);
+        button->Create(QString::fromUtf8(def.caption), QRect(def.x, kButtonTop, kButtonWidth, kButtonHeight),
+                       this, def.id);
+        SetupToolButton(button, kFace, kWhite, 0, 0, kFace, kWhite);
+        button->SetTextColor(kWhite);
+        button->LoadIcon(QString::fromLatin1(def.icon), 32, 32, 2);
+        *def.button = button;
+    }
+    m_wndProgress = new QZProgressCtrl(this);
+    m_wndProgress->Create(&g_skin106, 0, QRect(width() - 115, height() - 20, kProgressWidth, kProgressHeight),
+                          this, kProgressId);
+    m_wndProgress->SetBkColor(kFace);
+    m_wndProgress->ShowPercent(1);
+    m_wndProgress->hide();
+    SetBkColor(g_crSkin1);
+    SetFillColor(kFace);
+    SetFrameColor(kWhite);
+    InstallCommandHandler(this, [this](const QZCommandEvent& e) { return OnCommand(e.id()); });
+}
+
+bool CFrameDown::StartProgram(const QString& programDir, const QString& name)
+{
+    const QString path = programDir + name;
+    if (!QFileInfo(path).isExecutable())
+        return false;
+    return QProcess::startDetached(path, QStringList(), programDir);
+}
+
+bool CFrameDown::OnCommand(int id)
+{
+    switch (id) {
+    case 1008:
+        PostCommand(m_pNotifyWnd, 32790, 0, nullptr);
+        return true;
+    case 1009:
+        PostCommand(m_pNotifyWnd, 32860, 0, nullptr);
+        return true;
+    // A missing album program is not reported.
+    case 32851:
+        StartProgram(m_programDir, QStringLiteral("TovikAlbum"));
+        return true;
+    case 32849:
+        StartProgram(m_programDir, QStringLiteral("Pagewalk"));
+        return true;
+    default:
+        break;
+    }
+    for (int forwarded : kForwarded)
+        if (forwarded == id) {
+            PostCommand(m_pNotifyWnd, id, 0, nullptr);
+            return true;
+        }
+    return false;
+}
+
+void CFrameDown::resizeEvent(QResizeEvent* event)
+{
+    QZFrameDlg::resizeEvent(event);
+    if (m_wndProgress)
+        m_wndProgress->setGeometry(width() - 115, height() - 23, kProgressWidth, 16);
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The bottom bar: large buttons for import, correction, photo information, printing, delivery output and
+// albums, four of them dropping down a pop-up of menu 163, and the progress bar in its bottom-right corner.
+// Commands go to the host window; the album programs are started from the program folder.
+
+#include "qzframedlg.h"
+
+#include <QPointer>
+#include <QStringList>
+
+class QMenu;
+class QZMenuButton;
+class QZProgressCtrl;
+class QZToolButton;
+
+class CFrameDown : public QZFrameDlg
+{
+    Q_OBJECT
+public:
+    explicit CFrameDown(QWidget* parent = nullptr);
+
+    // The bar under `parent` at `rect`; commands go to `notify` (the host window).
+    bool Create(QZSkinBitmap* skin, int unused, const QRect& rect, QWidget* parent, QWidget* notify);
+    void OnInitialUpdate();
+
+    // Starts a program of the program folder; false when its file is missing.
+    static bool StartProgram(const QString& programDir, const QString& name);
+
+    QZToolButton* m_btnOutput = nullptr;
+    QZToolButton* m_btnInfo = nullptr;
+    QZMenuButton* m_btnPrint = nullptr;
+    QZMenuButton* m_btnCorrect = nullptr;
+    QZMenuButton* m_btnAlbum = nullptr;
+    QZMenuButton* m_btnImport = nullptr;
+    QMenu* m_pBarMenu = nullptr;
+    QZProgressCtrl* m_wndProgress = nullptr;
+    QPointer<QWidget> m_pNotifyWnd;
+    QString m_programDir; // where the album programs are
+
+    static constexpr int kFormId = 144;
+    static constexpr int kProgressId = 4101;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    bool OnCommand(int id);
+};

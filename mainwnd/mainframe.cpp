@@ -1,0 +1,645 @@
+#include "mainframe.h"
+
+#include "colorref.h"
+#include "drawhelpers.h"
+#include "framedown.h"
+#include "imagefileinfo.h"
+#include "mainmenus.h"
+#include "projectstore.h"
+#include "qzcommand.h"
+#include "qzmenubarstyle.h"
+#include "qzmenubutton.h"
+#include "qzprogressctrl.h"
+#include "qzsizegrip.h"
+#include "qzskinbitmap.h"
+#include "qzsliderctrl.h"
+#include "qzsplitter.h"
+#include "qztabctrl.h"
+#include "qztooltipctrl.h"
+#include "rightframe.h"
+#include "settings.h"
+
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTextEdit>
+
+namespace {
+
+constexpr int kMinWidth = 600, kMinHeight = 480;
+constexpr int kSidePaneWidth = 153;
+constexpr int kBottomSpace = 78;
+
+// The client area: the skin colour behind the panes.
+class FrameClient : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter dc(this);
+        FillBackground(&dc, g_crSkin1);
+    }
+};
+
+// Whether the focused widget is a text editor that takes plain keys for itself (the label editor of a
+// tree and the editor of a grid cell are such editors too).
+bool IsEditorFocused(QWidget* focus)
+{
+    for (QWidget* w = focus; w; w = w->parentWidget()) {
+        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
+            qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w))
+            return true;
+        if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->isEditable())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+CMainFrame::CMainFrame(CProjectStore* store, QWidget* parent) : QMainWindow(parent), m_pStore(store)
+{
+    setMinimumSize(kMinWidth, kMinHeight);
+    RegisterHandlers();
+}
+
+CMainFrame::~CMainFrame()
+{
+    qApp->removeEventFilter(this);
+    // The list's loader stops before the panes go.
+    if (m_pRightFrame)
+        m_pRightFrame->m_wndList.DeleteAllItems();
+}
+
+CMainFrame* CMainFrame::CreateAndShow(CProjectStore* store)
+{
+    auto* frame = new CMainFrame(store);
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    if (!frame->LoadFrame()) {
+        delete frame;
+        return nullptr;
+    }
+    frame->show();
+    return frame;
+}
+
+bool CMainFrame::LoadFrame()
+{
+    menuBar()->setStyle(new QZMenuBarStyle);
+    menuBar()->style()->setParent(menuBar());
+    BuildMainMenu(menuBar(), MainMenu::Library);
+    connect(menuBar(), &QMenuBar::triggered, this, [this](QAction* a) { OnCommand(a->data().toInt()); });
+    setWindowIcon(QIcon(LoadIconById(128, 32, 32)));
+
+    m_pClient = new FrameClient(this);
+    setCentralWidget(m_pClient);
+
+    m_wndSplitter = new QZSplitter(Qt::Horizontal, m_pClient);
+    m_wndSplitter->SetBarColor(g_crSkin1, 1, 0);
+    m_pLeftFrame = new CLeftFrame;
+    m_pLeftFrame->SetHost(this);
+    m_pLeftFrame->SetStore(m_pStore);
+    if (!m_pLeftFrame->Create(QRect(0, 0, 50, 50), m_wndSplitter, 0))
+        return false;
+    m_pRightFrame = new CRightFrame;
+    m_pRightFrame->SetHost(this);
+    m_pRightFrame->SetStore(m_pStore);
+    m_pRightFrame->m_wndList.m_pHost = this;
+    if (!m_pRightFrame->Create(QRect(0, 0, 200, 100), m_wndSplitter, 0))
+        return false;
+    m_wndSplitter->addWidget(m_pLeftFrame);
+    m_wndSplitter->addWidget(m_pRightFrame);
+    m_wndSplitter->setStretchFactor(1, 1);
+    m_wndSplitter->setChildrenCollapsible(false);
+    m_pLeftFrame->m_pRightFrame = m_pRightFrame;
+
+    m_pFrameDown = new CFrameDown;
+    if (!m_pFrameDown->Create(&g_skin107, 0, QRect(5, 0, 400, 66), m_pClient, this))
+        return false;
+    m_wndSizeGrip = new QZSizeGrip;
+    m_wndSizeGrip->m_clrBack = g_crSkin1;
+    m_wndSizeGrip->Create(m_pClient, 0);
+
+    m_ContextMenu = BuildPopupMenu(MainMenu::Context, this);
+    connect(m_ContextMenu, &QMenu::triggered, this, [this](QAction* a) { OnCommand(a->data().toInt()); });
+    OnCommand(32794);
+    SetSortOrder(0, 1);
+    UpdateZoomMenu();
+
+    m_wndToolTip = new QZToolTipCtrl(this);
+    for (QZIconButton* b : m_pRightFrame->m_buttons)
+        m_wndToolTip->AddTool(reinterpret_cast<QWidget*>(b), nullptr);
+    for (QZIconButton* b : m_pLeftFrame->m_buttons)
+        m_wndToolTip->AddTool(reinterpret_cast<QWidget*>(b), nullptr);
+
+    InstallCommandHandler(this, [this](const QZCommandEvent& e) {
+        OnCommand(e.id());
+        return true;
+    });
+    qApp->installEventFilter(this);
+    SetTitle();
+    resize(1024, 720);
+    RecalcLayout();
+    return true;
+}
+
+void CMainFrame::SetTitle()
+{
+    const QString name = m_pStore ? m_pStore->m_info.ProjectName : QString();
+    const QString standard = m_pStore ? m_pStore->m_info.StandardName : QString();
+    setWindowTitle(QStringLiteral("%1 - %2 %3").arg(QStringLiteral("ゾルペッタ３"), name, standard));
+}
+
+// ---- layout ----------------------------------------------------------------------------------
+
+void CMainFrame::RecalcLayout()
+{
+    if (!m_wndSplitter || !m_pClient || !m_pFrameDown || !m_wndSizeGrip)
+        return;
+    const int cx = m_pClient->width(), cy = m_pClient->height();
+    const bool sidePane = false; // the selection and reference-drawing panes join here
+    m_wndSplitter->setGeometry(2, 0, sidePane ? cx - 160 : cx - 4, qMax(0, cy - kBottomSpace));
+    m_pFrameDown->setGeometry(5, cy - 74, qMax(0, cx - 11), 66);
+    m_wndSizeGrip->Reposition(nullptr);
+    Q_UNUSED(kSidePaneWidth);
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    RecalcLayout();
+}
+
+void CMainFrame::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_bStateLoaded && m_wndSplitter) {
+        m_bStateLoaded = true;
+        LoadWindowState();
+    }
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    SaveWindowState();
+    if (m_pRightFrame)
+        m_pRightFrame->m_wndList.DeleteAllItems();
+    QMainWindow::closeEvent(event);
+}
+
+// ---- keys ------------------------------------------------------------------------------------
+
+int CMainFrame::CommandForKey(QKeyCombination key, QWidget* focus) const
+{
+    const int id = AcceleratorCommand(key);
+    if (!id || !IsCommandEnabled(id))
+        return 0;
+    // Plain keys belong to a text editor while it has the focus.
+    if (IsEditingKey(key) && IsEditorFocused(focus))
+        return 0;
+    return id;
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->window() == this && widget == QApplication::focusWidget()) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (const int id = CommandForKey(key->keyCombination(), widget)) {
+                OnCommand(id);
+                return true;
+            }
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- commands --------------------------------------------------------------------------------
+
+void CMainFrame::RegisterCommand(int id, std::function<void()> handler)
+{
+    m_handlers[id] = std::move(handler);
+    UpdateMenuStates();
+}
+
+bool CMainFrame::IsCommandEnabled(int id) const
+{
+    if (!m_handlers.count(id))
+        return false;
+    if (id == 32878 || id == 32879)
+        return GetCurTab() == 0 && m_nOrder == 0;
+    return true;
+}
+
+void CMainFrame::OnCommand(int id)
+{
+    if (!IsCommandEnabled(id))
+        return;
+    m_handlers[id]();
+}
+
+void CMainFrame::PostCommand(int id)
+{
+    ::PostCommand(this, id, 0, nullptr);
+}
+
+void CMainFrame::RegisterHandlers()
+{
+    for (int id = 32793; id <= 32796; ++id)
+        m_handlers[id] = [this, id] { OnDisplayCommand(id); };
+    m_handlers[32843] = [this] { SetSortOrder(0, -1); };
+    for (int id = 32797; id <= 32800; ++id)
+        m_handlers[id] = [this, id] { SetSortOrder(id - 32796, -1); };
+    m_handlers[32803] = [this] { SetSortOrder(-1, IsCommandChecked(32803) ? 1 : 0); };
+    for (int id = 32805; id <= 32809; ++id)
+        m_handlers[id] = [this, id] { OnSizeCommand(id); };
+    m_handlers[32842] = [this] { RefreshAll(); };
+    m_handlers[32856] = [this] { ::PostCommand(m_pRightFrame, 32856, 0, nullptr); };
+    m_handlers[32857] = [this] { ::PostCommand(m_pRightFrame, 1002, 0, nullptr); };
+    m_handlers[32858] = [this] { ::PostCommand(m_pRightFrame, 1133, 0, nullptr); };
+    m_handlers[57665] = [this] { close(); };
+}
+
+void CMainFrame::SetCheck(int id, bool checked)
+{
+    for (QWidget* menu : {static_cast<QWidget*>(menuBar()),
+                          static_cast<QWidget*>(m_pRightFrame ? m_pRightFrame->m_pViewMenu : nullptr)}) {
+        if (QAction* action = FindCommand(menu, id)) {
+            action->setCheckable(true);
+            action->setChecked(checked);
+        }
+    }
+}
+
+bool CMainFrame::IsCommandChecked(int id) const
+{
+    QAction* action = FindCommand(menuBar(), id);
+    return action && action->isChecked();
+}
+
+void CMainFrame::UpdateMenuStates()
+{
+    std::function<void(QWidget*)> walk = [&](QWidget* menu) {
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions()) {
+            if (action->menu())
+                walk(action->menu());
+            else if (!action->isSeparator())
+                action->setEnabled(IsCommandEnabled(action->data().toInt()));
+        }
+    };
+    walk(menuBar());
+    walk(m_ContextMenu);
+}
+
+QMenu* CMainFrame::ContextMenu(int sub)
+{
+    if (!m_ContextMenu)
+        return nullptr;
+    QAction* action = m_ContextMenu->actions().value(sub);
+    return action ? action->menu() : nullptr;
+}
+
+// ---- view state ------------------------------------------------------------------------------
+
+void CMainFrame::OnDisplayCommand(int id)
+{
+    auto& list = m_pRightFrame->m_wndList;
+    const bool library = GetCurTab() == 0;
+    if (id == 32796 && !library)
+        id = 32795;
+    const int form = id - 32793;
+    if (id == 32796) {
+        m_nDisp = 4;
+        list.SetSelZoom(1.0f, 1);
+    } else {
+        (library ? m_nDisp : m_nDispMi) = form + 1;
+        list.SetSelZoom(g_appIni.ActZoom ? 1.8f : 1.0f, 0);
+        list.SetSelZoomSize(350, 350, 1);
+    }
+    list.SetDisplayMode(form);
+    m_pRightFrame->m_wndDisplay->SetCurItem(form);
+    for (int other = 32793; other <= 32796; ++other)
+        SetCheck(other, other == id);
+}
+
+void CMainFrame::SetSortOrder(int mode, int ascending)
+{
+    auto& list = m_pRightFrame->m_wndList;
+    int currentAscending = 1;
+    const int currentMode = list.GetSortOrder(&currentAscending);
+    if (mode < 0)
+        mode = currentMode < 0 ? 0 : currentMode;
+    if (ascending < 0)
+        ascending = currentAscending;
+    if (GetCurTab() == 0) {
+        m_pRightFrame->SetReorderButtonsVisible(mode == 0);
+        m_nOrder = ascending ? mode : -mode;
+        m_pRightFrame->m_wndOrder->SetCurItem(mode);
+    } else {
+        m_pRightFrame->SetReorderButtonsVisible(false);
+        m_nOrderMi = ascending ? mode : -mode;
+        m_pRightFrame->m_wndOrder->SetCurItem(mode == 2 ? 1 : (mode == 4 ? 2 : 0));
+    }
+    SetCheck(32843, mode == 0);
+    for (int m = 1; m <= 4; ++m)
+        SetCheck(32796 + m, mode == m);
+    SetCheck(32803, !ascending);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    list.SetSortOrder(mode, ascending, 1);
+    QGuiApplication::restoreOverrideCursor();
+    UpdateMenuStates();
+}
+
+void CMainFrame::OnSizeCommand(int id)
+{
+    m_pRightFrame->m_wndSlider->setValue(ZoomSliderPosition(id));
+    UpdateZoomMenu();
+    m_pRightFrame->m_wndList.SetZoomStep(m_pRightFrame->m_wndSlider->value());
+}
+
+void CMainFrame::UpdateZoomMenu()
+{
+    const int checked = ZoomMenuCommand(m_pRightFrame->m_wndSlider->value());
+    for (int id = 32805; id <= 32809; ++id)
+        SetCheck(id, id == checked);
+}
+
+void CMainFrame::SwitchMainMenu(int menu)
+{
+    if (m_nMenu == MainMenu::Library)
+        m_nSavedFocus = m_pRightFrame->m_wndList.m_nCurItem;
+    m_nMenu = menu;
+    BuildMainMenu(menuBar(), menu);
+    int form, order;
+    if (menu == MainMenu::Library) {
+        form = m_nDisp;
+        order = m_nOrder;
+        m_pRightFrame->SetViewMenu(MainMenu::ViewLibrary);
+    } else {
+        form = m_nDispMi;
+        order = m_nOrderMi;
+        m_pRightFrame->SetViewMenu(MainMenu::ViewOther);
+    }
+    if (form >= 1 && form <= 4)
+        OnDisplayCommand(32792 + form);
+    SetSortOrder(qAbs(order), order >= 0 ? 1 : 0);
+    UpdateZoomMenu();
+    UpdateMenuStates();
+}
+
+void CMainFrame::LoadWindowState()
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    MainViewState state;
+    state.Load(g_regUser);
+    if (state.zoomed) {
+        showMaximized();
+    } else if (state.haveRect) {
+        const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+        const QSize full = screen ? screen->size() : QSize(1920, 1080);
+        setGeometry(MainViewState::PullInside(state.rect, full));
+    }
+    const int total = qMax(m_wndSplitter->width(), state.leftCx + 100);
+    m_wndSplitter->setSizes({state.leftCx, total - state.leftCx});
+    m_pLeftFrame->SetRowHeight(state.leftCy);
+
+    if (state.curLibDir.size() > 2 && GetCurTab() == 0) {
+        m_pLeftFrame->FillTrees();
+        QString relative = state.curLibDir;
+        relative.replace('\\', '/');
+        CPhotoLibTree& tree = m_pLeftFrame->m_treeLibrary;
+        if (QTreeWidgetItem* item = tree.FindItemByPath(tree.RootItem(), relative))
+            tree.setCurrentItem(item);
+    }
+    m_pRightFrame->m_wndSlider->setValue(state.thmbSize);
+    m_pRightFrame->m_wndList.SetZoomStep(state.thmbSize);
+    UpdateZoomMenu();
+    m_nOrder = state.orderAsc ? state.order : -state.order;
+    SetSortOrder(state.order, state.orderAsc ? 1 : 0);
+    m_nOrderMi = state.orderMiAsc ? state.orderMi : -state.orderMi;
+    if (state.disp >= 1 && state.disp <= 4)
+        OnDisplayCommand(32792 + state.disp);
+    m_nDisp = state.disp;
+    m_nDispMi = state.dispMi;
+    m_bDispSankou = state.dispSankou;
+    if (m_bDispSankou)
+        OnCommand(32859);
+    QGuiApplication::restoreOverrideCursor();
+}
+
+void CMainFrame::SaveWindowState()
+{
+    if (m_bStateSaved || !m_pRightFrame)
+        return;
+    m_bStateSaved = true;
+    MainViewState state;
+    state.zoomed = isMaximized() ? 1 : 0;
+    state.haveRect = true;
+    state.rect = geometry();
+    state.leftCx = m_wndSplitter->sizes().value(0);
+    state.leftCy = m_pLeftFrame->RowHeight();
+    state.tab = GetCurTab();
+    QString folder;
+    CPhotoLibTree& library = m_pLeftFrame->m_treeLibrary;
+    if (library.currentItem() && library.GetSelectedPath(&folder, 0))
+        state.curLibDir = folder;
+    CPhotoLibTree& unsorted = m_pLeftFrame->m_treeUnsorted;
+    if (unsorted.currentItem() && unsorted.GetSelectedPath(&folder, 1))
+        state.curFolder = folder;
+    state.thmbSize = m_pRightFrame->m_wndSlider->value();
+    state.order = qAbs(m_nOrder);
+    state.orderAsc = m_nOrder >= 0;
+    state.orderMi = qAbs(m_nOrderMi);
+    state.orderMiAsc = m_nOrderMi >= 0;
+    state.disp = m_nDisp;
+    state.dispMi = m_nDispMi;
+    state.dispSankou = m_bDispSankou;
+    state.Save(g_regUser, isMinimized());
+}
+
+void CMainFrame::ShowProgress(bool show, int pos, int range)
+{
+    if (!isActiveWindow())
+        activateWindow();
+    QZProgressCtrl* bar = m_pFrameDown->m_wndProgress;
+    bar->SetRange32(qBound(0, pos, 0xFFFF), qBound(0, range, 0xFFFF));
+    bar->SetPos(pos);
+    bar->setVisible(show);
+    if (show)
+        bar->Refresh(1);
+    QCoreApplication::processEvents();
+}
+
+void CMainFrame::StepProgress(int pos)
+{
+    m_pFrameDown->m_wndProgress->SetPos(pos);
+}
+
+// ---- folders ---------------------------------------------------------------------------------
+
+int CMainFrame::GetCurTab() const
+{
+    return m_pLeftFrame ? m_pLeftFrame->GetCurTab() : 0;
+}
+
+QString CMainFrame::GetSelectedFolder(int tab) const
+{
+    if (!m_pLeftFrame || tab > 1)
+        return QString();
+    const CPhotoLibTree& tree = tab == 0 ? m_pLeftFrame->m_treeLibrary : m_pLeftFrame->m_treeUnsorted;
+    QString folder;
+    if (!tree.currentItem() || !tree.GetSelectedPath(&folder, 1))
+        return QString();
+    return folder;
+}
+
+int CMainFrame::ShowFolder(const QString& folder, int focus)
+{
+    auto& list = m_pRightFrame->m_wndList;
+    if (GetCurTab() != 0) {
+        list.LoadPhotoFolder(folder, 1, nullptr, 0, 1);
+    } else {
+        const CategoryFilter filter = m_pRightFrame->CurrentFilter();
+        list.LoadPhotoFolder(folder, 1, filter.active ? &filter : nullptr, 1, 1);
+    }
+    if (focus >= 0 && focus < list.GetItemCount()) {
+        list.SetCurSel(focus, 1);
+        list.EnsureVisible(focus);
+    }
+    m_pRightFrame->m_nLastCurrent = -2;
+    m_pRightFrame->DrawStatusLine();
+    m_pRightFrame->update();
+    return list.GetItemCount();
+}
+
+void CMainFrame::OnCategoryChanged()
+{
+    const QString folder = GetSelectedFolder(0);
+    if (!folder.isEmpty())
+        ShowFolder(folder, -1);
+}
+
+void CMainFrame::ClearPhotoList()
+{
+    m_pRightFrame->m_wndList.DeleteAllItems();
+    m_pRightFrame->DrawStatusLine();
+}
+
+void CMainFrame::ShowSearchResults()
+{
+    auto& list = m_pRightFrame->m_wndList;
+    list.ExitWaitThread(0);
+    list.DeleteAllItems();
+    list.m_bProjectMode = 0;
+    for (const _PHOTODATA& record : m_SearchResults) {
+        QZImageListItem item;
+        item.path = record.FileName; // the full path of the found photo
+        list.AddItem(&item, nullptr);
+    }
+    list.StartThread();
+    m_pRightFrame->DrawStatusLine();
+}
+
+void CMainFrame::ReloadCurrentFolder(bool full)
+{
+    if (full) {
+        RefreshAll();
+        return;
+    }
+    const int tab = GetCurTab();
+    if (tab > 1)
+        return;
+    const int focus = m_pRightFrame->m_wndList.m_nCurItem;
+    const QString folder = GetSelectedFolder(tab);
+    if (folder.isEmpty())
+        ClearPhotoList();
+    else
+        ShowFolder(folder, focus);
+}
+
+void CMainFrame::RefreshAll()
+{
+    const int tab = GetCurTab();
+    auto& list = m_pRightFrame->m_wndList;
+    const int focus = list.m_nCurItem;
+    CPhotoLibTree& tree = tab == 0 ? m_pLeftFrame->m_treeLibrary : m_pLeftFrame->m_treeUnsorted;
+    QString relative;
+    const bool selected = tree.currentItem() && tree.GetSelectedPath(&relative, 0);
+    const QString root = tab == 0 ? (m_pStore ? m_pStore->GetFolder(1) : QString()) : g_appIni.UnsortedDir;
+    {
+        const QSignalBlocker block(&tree);
+        tree.LoadFolderTree(root, selected ? relative : QString(), tab == 0);
+    }
+    ClearPhotoList();
+    if (selected) {
+        ShowFolder(GetSelectedFolder(tab == 0 ? 0 : 1), -1);
+        if (focus >= 0 && focus < list.GetItemCount()) {
+            list.SetCurSel(focus, 1);
+            list.EnsureVisible(focus);
+        }
+    }
+    m_pLeftFrame->CountTree(&tree);
+}
+
+void CMainFrame::ShowPreview(const QString& path)
+{
+    CImageWnd& preview = m_pLeftFrame->m_wndPreview;
+    if (path.isEmpty())
+        preview.SetBitmap(nullptr, 1);
+    else
+        preview.LoadImageFile(path, 0, nullptr);
+}
+
+// ---- photos ----------------------------------------------------------------------------------
+
+int CMainFrame::IsManagedPath(const QString& path) const
+{
+    return CProjectStore::IsUnsortedPath(path) ? 0 : 1;
+}
+
+void CMainFrame::MoveSelectedPhoto(bool up)
+{
+    OnCommand(up ? 32878 : 32879);
+}
+
+void CMainFrame::WriteBackEditedPhoto(const QString& path, int index)
+{
+    auto& list = m_pRightFrame->m_wndList;
+    if (index < 0 || index >= list.GetItemCount())
+        return;
+    QZImageListItem& item = list.m_items[size_t(index)];
+    if (item.extra) {
+        auto info = std::make_shared<_IMGFILEINFO>();
+        if (GetImageFileInfo(path, info.get(), 2))
+            item.extra = info;
+    }
+    if (!IsManagedPath(path) || !m_pStore)
+        return;
+    const int row = item.userValue;
+    if (row < 0 || row >= m_pStore->m_photos.size())
+        return;
+    _IMGFILEINFO info;
+    if (!GetImageFileInfo(path, &info, 2))
+        return;
+    _PHOTODATA& record = m_pStore->m_photos[row];
+    record.Width = info.width;
+    record.Height = info.height;
+    record.filesize = QFileInfo(path).size();
+    m_pStore->SavePhoto(&record);
+}

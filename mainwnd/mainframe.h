@@ -1,0 +1,112 @@
+#pragma once
+// The main program's one top-level window: the left pane with the folder trees and the preview, the right
+// pane with the photo list, the bottom bar, the main menu of the current tab, the keys, the list's view
+// state and the window state kept under Default\main, and the table that routes every command.
+
+#include "leftframe.h"
+#include "photodata.h"
+#include "photolisthost.h"
+#include "photolistrules.h"
+
+#include <QMainWindow>
+#include <functional>
+#include <map>
+
+class CFrameDown;
+class CProjectStore;
+class CRightFrame;
+class QZSizeGrip;
+class QZSplitter;
+class QZToolTipCtrl;
+
+class CMainFrame : public QMainWindow, public IPhotoListHost, public ILibraryPaneHost
+{
+    Q_OBJECT
+public:
+    explicit CMainFrame(CProjectStore* store, QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    // Builds the window and its panes; false when a pane cannot be created.
+    bool LoadFrame();
+    // What the start-up calls once the project is open: the frame built, titled and shown, or null.
+    static CMainFrame* CreateAndShow(CProjectStore* store);
+
+    // Loading and showing folders
+    int ShowFolder(const QString& folder, int focus) override;
+    void ReloadCurrentFolder(bool full) override;
+    void RefreshAll();
+    void ClearPhotoList() override;
+    void ShowSearchResults() override;
+
+    // View state and menus
+    void SwitchMainMenu(int menu) override;
+    void SetSortOrder(int mode, int ascending);
+    void UpdateZoomMenu() override;
+    void ShowProgress(bool show, int pos, int range);
+    void StepProgress(int pos);
+    void LoadWindowState();
+    void SaveWindowState();
+    void SetTitle();
+    int CurrentMenu() const { return m_nMenu; }
+
+    // Commands: the same number serves the menu item, the key and the pane button.
+    void OnCommand(int id);
+    bool IsCommandEnabled(int id) const;
+    bool IsCommandChecked(int id) const;
+    // Adds (or replaces) the handler of a command; commands without one are greyed and their keys do nothing.
+    void RegisterCommand(int id, std::function<void()> handler);
+    // Whether a key would run a command now (the key table, the handlers and the focused editor).
+    int CommandForKey(QKeyCombination key, QWidget* focus) const;
+
+    // IPhotoListHost
+    int GetCurTab() const override;
+    QString GetSelectedFolder(int tab) const override;
+    void OnCategoryChanged() override;
+    void MoveSelectedPhoto(bool up) override;
+    void WriteBackEditedPhoto(const QString& path, int index) override;
+    void ShowPreview(const QString& path) override;
+    void PostCommand(int id) override;
+    QMenu* ContextMenu(int sub) override;
+    QWidget* HostWindow() override { return this; }
+    // ILibraryPaneHost
+    int SavedFocus() const override { return m_nSavedFocus; }
+
+    // 0 when the path lies in the unsorted-photo folder, 1 otherwise.
+    int IsManagedPath(const QString& path) const;
+
+    QZSizeGrip* m_wndSizeGrip = nullptr;
+    QZToolTipCtrl* m_wndToolTip = nullptr;
+    int m_nDisp = 2;
+    int m_nDispMi = 1;
+    int m_nOrder = 0;
+    int m_nOrderMi = 0;
+    QZSplitter* m_wndSplitter = nullptr;
+    CRightFrame* m_pRightFrame = nullptr;
+    CFrameDown* m_pFrameDown = nullptr;
+    CLeftFrame* m_pLeftFrame = nullptr;
+    QMenu* m_ContextMenu = nullptr;
+    int m_bDispSankou = 0;
+    int m_nSavedFocus = -1;
+    QList<_PHOTODATA> m_SearchResults;
+    CProjectStore* m_pStore = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void RecalcLayout();
+    void OnDisplayCommand(int id);
+    void OnSizeCommand(int id);
+    void SetCheck(int id, bool checked);
+    void UpdateMenuStates();
+    void RegisterHandlers();
+
+    QWidget* m_pClient = nullptr;
+    int m_nMenu = 196;
+    bool m_bStateLoaded = false;
+    bool m_bStateSaved = false;
+    std::map<int, std::function<void()>> m_handlers;
+};

@@ -1,0 +1,34 @@
+#pragma once
+// What the photo panes need from the window that hosts them. The main program's frame is one host; the
+// delivery viewer gives its own, so the panes never reach for the main program's globals.
+
+#include <QString>
+
+class QMenu;
+class QWidget;
+
+class IPhotoListHost
+{
+public:
+    virtual ~IPhotoListHost() = default;
+
+    // The left pane's tab: 0 library, 1 unsorted, 2 search results.
+    virtual int GetCurTab() const = 0;
+    // The folder selected in the tree of a tab (full path ending with '/'); empty when none.
+    virtual QString GetSelectedFolder(int tab) const = 0;
+    // The category tab changed: the folder of the library tab is shown again.
+    virtual void OnCategoryChanged() = 0;
+    virtual void UpdateZoomMenu() = 0;
+    virtual void ReloadCurrentFolder(bool full) = 0;
+    virtual void MoveSelectedPhoto(bool up) = 0;
+    // A photo file was overwritten (rotated): its record or list item takes the new size.
+    virtual void WriteBackEditedPhoto(const QString& path, int index) = 0;
+    // The preview of the current photo; an empty path clears it.
+    virtual void ShowPreview(const QString& path) = 0;
+    // A command for the host window (menu commands a pane does not own).
+    virtual void PostCommand(int id) = 0;
+    // One of the context menus (0..5), or null.
+    virtual QMenu* ContextMenu(int sub) = 0;
+    // The window that gets dropped files and posted commands.
+    virtual QWidget* HostWindow() = 0;
+};

@@ -1,0 +1,94 @@
+#pragma once
+// The main photo list's rules that need no window: the category tabs and their filters, the orders of
+// photo records and of plain picture files, the cell sizes of the zoom steps, the size menu, the status
+// text, and the view state kept under Default\main.
+
+#include "imagefileinfo.h"
+#include "photodata.h"
+#include "wintypes.h"
+
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+class CRegistry;
+
+// Sort modes of the main list.
+enum PhotoSortMode
+{
+    SortRegistration = 0,
+    SortTitle = 1,
+    SortFileSize = 2,
+    SortCategory = 3,
+    SortShotDate = 4
+};
+
+// The category tabs: their captions, and per category the text a tab filters on (short name + alias).
+struct CategoryTabs
+{
+    QStringList captions;   // "(全て)", "(未入力)", the categories, "(その他)"
+    QStringList shortNames; // element 0 is the set's name; "その他" appended last
+    QStringList aliases;    // per element of shortNames (without the appended "その他")
+};
+
+// From the project's categories (fromProject) or the category file's default set; names and shortNames
+// have the set's name as element 0; n is the number the reader returned (0: none found).
+CategoryTabs BuildCategoryTabs(int n, bool fromProject, const QStringList& names,
+                               const QStringList& shortNames);
+
+// The filter of one category tab: none (every photo with a record), a text, and whether it is inverted.
+struct CategoryFilter
+{
+    bool active = false;
+    QString text;
+    bool invert = false;
+};
+CategoryFilter MakeCategoryFilter(int tab, int tabCount, const CategoryTabs& tabs);
+// Whether a photo of the category stays in the list under the filter.
+bool KeepPhotoForFilter(const QString& category, const CategoryFilter& filter);
+
+// A positive result puts a before b.
+int ComparePhotoRecords(const _PHOTODATA& a, const _PHOTODATA& b, int mode, bool ascending);
+int CompareFileInfos(const _IMGFILEINFO& a, const _IMGFILEINFO& b, int mode, bool ascending);
+
+// Cell size of a zoom step (0..6) in a display mode (0..3); clientWidth and marginX for the details form.
+QSize PhotoCellSize(int step, int mode, int clientWidth, int marginX);
+
+// The size command checked for a slider position, and the slider position a size command sets.
+constexpr int kSizeCommandFirst = 32805;
+int ZoomMenuCommand(int sliderPosition);
+int ZoomSliderPosition(int command);
+
+// "全 %dファイル (%s KB)" with the selected part when something is selected.
+QString PhotoStatusText(int count, qint64 totalBytes, int selectedCount, qint64 selectedBytes);
+
+// The window state of the main window.
+struct MainViewState
+{
+    int zoomed = 0;
+    bool haveRect = false;
+    QRect rect;
+    int leftCx = 245;
+    int leftCy = 240;
+    int tab = 0;
+    QString curLibDir;
+    QString curFolder;
+    int thmbSize = 3;
+    // Sort orders as the frame keeps them: the mode, negative when descending (so registration order
+    // descending is kept, and comes back, as ascending).
+    int order = 0;
+    bool orderAsc = true;
+    int orderMi = 0;
+    bool orderMiAsc = true;
+    int disp = 2;
+    int dispMi = 1;
+    int dispSankou = 0;
+
+    static const QString kKey; // "Default\main"
+    void Load(const CRegistry& reg);
+    // minimized: nothing of the rectangle or the zoom is written; maximised: only the zoom.
+    void Save(CRegistry& reg, bool minimized) const;
+    // A stored position pulled back inside the screen: left and top at least 0, at most screen - 64.
+    static QRect PullInside(const QRect& stored, const QSize& screen);
+};

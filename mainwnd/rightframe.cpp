@@ -1,0 +1,430 @@
+#include "rightframe.h"
+
+#include "colorref.h"
+#include "datetime.h"
+#include "drawhelpers.h"
+#include "imagehelpers.h"
+#include "mainmenus.h"
+#include "numbers.h"
+#include "photolisthost.h"
+#include "projectstore.h"
+#include "qzcommand.h"
+#include "qziconbutton.h"
+#include "qzmenubutton.h"
+#include "qzskinbitmap.h"
+#include "qzsliderctrl.h"
+#include "qztabctrl.h"
+#include "settings.h"
+#include "winhelpers.h"
+
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <iterator>
+
+namespace {
+
+constexpr COLORREF kListBack = 0xE3EBF2;
+constexpr COLORREF kStatusBand = 0x4192EF;
+constexpr COLORREF kLabel = 0x404040;
+constexpr COLORREF kValue = 0x202020;
+constexpr COLORREF kInfoFrame = 0x7D786C;
+constexpr COLORREF kSearchTitle = 0x6D451E;
+constexpr int kStatusHeight = 20;
+constexpr int kSearchHeader = 22;
+
+// Commands the pane's buttons and menus hand on to the host window.
+constexpr int kForwarded[] = {32790, 32793, 32794, 32795, 32796, 32797, 32798, 32799, 32800,
+                              32801, 32802, 32803, 32812, 32813, 32814, 32820, 32825, 32826,
+                              32827, 32828, 32831, 32832, 32834, 32835, 32841, 32843, 32844,
+                              32850, 32859, 32864, 32865, 32871, 32875, 32876};
+
+struct ToolButton
+{
+    int command;
+    const char* tip;
+    const char* icon;
+    int x;
+};
+const ToolButton kToolButtons[] = {
+    {32856, "写真情報の表示", "171", 415},      {32859, "参考図の表示", "348", 445},
+    {1002, "写真を左90°回転する", "206", 480},  {1133, "写真を右90°回転する", "207", 510},
+    {1134, "写真並び替え、上移動", "292", 545}, {1135, "写真並び替え、下移動", "291", 575},
+};
+enum
+{
+    kInfoButton = 0,
+    kRefButton = 1,
+    kUpButton = 4,
+    kDownButton = 5
+};
+
+QColor C(COLORREF c)
+{
+    return ColorFromRef(c);
+}
+
+QString SizeText(int width, int height, qint64 bytes)
+{
+    return QStringLiteral("%1 × %2  ,  %3KB").arg(width).arg(height).arg(BytesToKB(quint32(bytes)));
+}
+
+} // namespace
+
+CRightFrame::CRightFrame(QWidget* parent) : CBackWnd(parent) {}
+
+void CRightFrame::SetStore(CProjectStore* store)
+{
+    m_pStore = store;
+    m_wndList.m_pStore = store;
+}
+
+int CRightFrame::HeaderOffset() const
+{
+    return m_pHost && m_pHost->GetCurTab() == 2 ? kSearchHeader : 0;
+}
+
+bool CRightFrame::Create(const QRect& rect, QWidget* parent, int id)
+{
+    if (!CBackWnd::Create(rect, parent, id))
+        return false;
+    MakeFont(&m_font, QStringLiteral("MS UI Gothic"), 10, false, false);
+    setFont(m_font);
+
+    if (!m_wndList.Create(QRect(5, 120, 95, 0), this, kListId))
+        return false;
+    m_wndList.SetBkColor(kListBack);
+    m_wndList.SetSelZoom(g_appIni.ActZoom ? 1.8f : 1.0f, 0);
+    m_wndList.SetSelZoomSize(350, 350, 1);
+    m_wndList.SetSelectionMode(g_appIni.SelMode);
+    m_wndList.setAcceptDrops(true);
+    connect(&m_wndList, &QZImageList::thumbMessage, this, &CRightFrame::OnThumbMessage);
+
+    m_wndTabs = new QZTabCtrl(this);
+    m_wndTabs->Create(0, QRect(5, 95, 95, 25), this, kTabsId);
+    m_wndTabs->SetItemSize(QSize(10, 20));
+    m_wndTabs->m_clrBack = g_crSkin1;
+    FillCategoryTabs();
+    connect(m_wndTabs, &QTabBar::currentChanged, this, [this](int) {
+        if (m_pHost && !m_wndTabs->signalsBlocked())
+            m_pHost->OnCategoryChanged();
+    });
+
+    m_wndSlider = new QZSliderCtrl(this);
+    m_wndSlider->Create(&g_skin104, 0, QRect(18, 37, 80, 22), this, kSliderId);
+    m_wndSlider->SetBkColor(g_crSkin1);
+    m_wndSlider->setPageStep(3);
+    m_wndSlider->setRange(0, 6);
+    m_wndSlider->setValue(3);
+    m_wndList.SetZoomStep(3);
+    connect(m_wndSlider, &QSlider::valueChanged, this, [this](int value) {
+        m_wndList.SetZoomStep(value);
+        if (m_pHost)
+            m_pHost->UpdateZoomMenu();
+    });
+
+    m_wndDisplay = new QZMenuButton(this);
+    m_wndOrder = new QZMenuButton(this);
+    SetViewMenu(MainMenu::ViewLibrary);
+    m_wndDisplay->Create(m_pViewMenu->actions().value(0)->menu(), QString(), QRect(125, 38, 135, 22), this,
+                         kDisplayButtonId);
+    m_wndOrder->Create(m_pViewMenu->actions().value(1)->menu(), QString(), QRect(245, 38, 140, 22), this, 0);
+    for (QZMenuButton* button : {m_wndDisplay, m_wndOrder}) {
+        button->m_bMenuCaption = 1;
+        button->m_bDropMark = 1;
+        SetupToolButton(button, g_crSkin1, g_crSkin5, 1, 0, 0xE3F4FF, 0xFFFFFF);
+    }
+    m_wndDisplay->SetCurItem(m_wndList.GetDisplayMode());
+    m_wndOrder->SetCurItem(0);
+
+    for (size_t i = 0; i < std::size(kToolButtons); ++i) {
+        const ToolButton& b = kToolButtons[i];
+        auto* button = new QZIconButton(this);
+        button->Create(&g_skin101, QString::fromUtf8(b.tip), QRect(b.x, 30, 24, 24), this, b.command);
+        button->setToolTip(QString::fromUtf8(b.tip));
+        button->SetBkColor(g_crSkin1);
+        button->LoadIcon(QString::fromLatin1(b.icon), i == kRefButton ? 14 : 16, i == kRefButton ? 14 : 16,
+                         0);
+        m_buttons[i] = button;
+    }
+    InstallCommandHandler(this, [this](const QZCommandEvent& e) { return OnCommand(e.id()); });
+    m_bCreated = true;
+    RecalcLayout(m_bShowInfo);
+    return true;
+}
+
+void CRightFrame::SetViewMenu(int menu)
+{
+    QMenu* old = m_pViewMenu;
+    m_pViewMenu = BuildPopupMenu(menu, this);
+    if (m_wndDisplay && m_wndOrder && m_wndDisplay->m_pMenu) {
+        m_wndDisplay->Create(m_pViewMenu->actions().value(0)->menu(), QString(), m_wndDisplay->geometry(),
+                             this, kDisplayButtonId);
+        m_wndOrder->Create(m_pViewMenu->actions().value(1)->menu(), QString(), m_wndOrder->geometry(), this,
+                           0);
+    }
+    if (old)
+        old->deleteLater();
+}
+
+void CRightFrame::SetReorderButtonsVisible(bool visible)
+{
+    m_buttons[kUpButton]->setVisible(visible);
+    m_buttons[kDownButton]->setVisible(visible);
+}
+
+void CRightFrame::FillCategoryTabs()
+{
+    QStringList names, shortNames;
+    int n = m_pStore ? m_pStore->ReadCategories(names, shortNames) : 0;
+    bool fromProject = n > 0;
+    if (n == 0) {
+        names.clear();
+        shortNames.clear();
+        n = LoadPhotoCategories(0, names, shortNames);
+    }
+    m_categories = BuildCategoryTabs(n, fromProject, names, shortNames);
+    const QSignalBlocker block(m_wndTabs);
+    while (m_wndTabs->count() > 0)
+        m_wndTabs->removeTab(0);
+    for (int i = 0; i < m_categories.captions.size(); ++i)
+        m_wndTabs->InsertItem(i, m_categories.captions[i]);
+    m_wndTabs->SetPadding(QSize(6, 0));
+    m_wndTabs->SetTabFont(QStringLiteral("MS UI Gothic"), 10, 0);
+    m_wndTabs->setCurrentIndex(0);
+    m_wndTabs->EnableDrop(1, nullptr);
+}
+
+CategoryFilter CRightFrame::CurrentFilter() const
+{
+    return MakeCategoryFilter(m_wndTabs->currentIndex(), m_wndTabs->count(), m_categories);
+}
+
+void CRightFrame::RecalcLayout(BOOL showInfo)
+{
+    if (!m_bCreated)
+        return;
+    const int o = HeaderOffset();
+    m_bShowInfo = showInfo;
+    const int cw = width(), ch = height();
+    QRect work(QPoint(1, o + 62), QPoint(cw - 3 - 1, ch - (showInfo ? 100 : 1) - 1));
+    if (work.right() < work.left())
+        work.setRight(work.left());
+    if (work.bottom() < work.top())
+        work.setBottom(work.top());
+    m_rcInfo = QRect(QPoint(work.left(), work.bottom() + 1 + 6), QPoint(work.right(), ch - 1));
+    const bool library = !m_pHost || m_pHost->GetCurTab() == 0;
+    if (library) {
+        m_wndTabs->setGeometry(work.left(), work.top(), work.width(), 25);
+        m_wndList.setGeometry(work.adjusted(0, 25, 0, 0));
+        m_wndTabs->show();
+        m_buttons[kInfoButton]->show();
+        m_buttons[kRefButton]->show();
+        m_bNonLibrary = 0;
+    } else {
+        m_wndList.setGeometry(work);
+        m_wndTabs->hide();
+        m_buttons[kInfoButton]->hide();
+        m_buttons[kRefButton]->hide();
+        m_bNonLibrary = 1;
+    }
+    m_wndSlider->move(18, o + 37);
+    m_wndDisplay->move(120, o + 38);
+    m_wndOrder->move(265, o + 38);
+    for (size_t i = 0; i < std::size(kToolButtons); ++i)
+        m_buttons[i]->move(kToolButtons[i].x, o + 30);
+    update();
+}
+
+void CRightFrame::resizeEvent(QResizeEvent* event)
+{
+    CBackWnd::resizeEvent(event);
+    if (m_bCreated)
+        RecalcLayout(m_bShowInfo);
+}
+
+QString CRightFrame::StatusText() const
+{
+    qint64 total = 0, selectedTotal = 0;
+    int selected = 0;
+    const int n = m_wndList.GetItemCount();
+    for (int i = 0; i < n; ++i) {
+        const bool isSelected = m_wndList.m_items[size_t(i)].selected;
+        if (isSelected)
+            ++selected;
+        if (const _PHOTODATA* record = m_wndList.Record(i)) {
+            total += record->filesize;
+            if (isSelected)
+                selectedTotal += record->filesize;
+        }
+    }
+    return PhotoStatusText(n, total, selected, selectedTotal);
+}
+
+void CRightFrame::DrawStatusLine()
+{
+    update(QRect(0, HeaderOffset(), width(), kStatusHeight));
+    const int current = m_wndList.m_nCurItem;
+    if (current == m_nLastCurrent)
+        return;
+    m_nLastCurrent = current;
+    if (!m_pHost)
+        return;
+    QString path;
+    if (current >= 0 && GetCurrentPhotoPath(&path) >= 0)
+        m_pHost->ShowPreview(path);
+    else
+        m_pHost->ShowPreview(QString());
+}
+
+int CRightFrame::GetCurrentPhotoPath(QString* out) const
+{
+    QZImageListItem item;
+    const int index = m_wndList.GetCurSel(&item);
+    if (index < 0 || item.path.isEmpty())
+        return -1;
+    if (m_pHost && m_pHost->GetCurTab() != 2 && m_pHost->GetSelectedFolder(m_pHost->GetCurTab()).isEmpty())
+        return -1;
+    *out = item.path;
+    return m_wndList.m_nCurItem;
+}
+
+void CRightFrame::RotateCurrentPhoto(BOOL right)
+{
+    QString path;
+    const int index = GetCurrentPhotoPath(&path);
+    if (index < 0)
+        return;
+    KitFileInfo info;
+    KitBitmap bitmap;
+    // The loader keeps away from the list while its file changes.
+    m_wndList.ExitWaitThread(0);
+    if (KitGetFileInfo(path, &info) >= 1 && KitLoadFile(path, &bitmap, 0) >= 1 &&
+        KitRotateBitmap(&bitmap, right ? 9000 : -9000, KitRotate::Resize, 0) >= 1 &&
+        SaveImageFile(path, bitmap, info.format, bitmap.BitsPerPixel(), g_appIni.Quarry) >= 1) {
+        m_wndList.StoreThumbnail(index, &bitmap);
+        if (m_pHost)
+            m_pHost->WriteBackEditedPhoto(path, index);
+    }
+    m_nLastCurrent = -1;
+    DrawStatusLine();
+    m_wndList.viewport()->update();
+    m_wndList.StartThread();
+}
+
+bool CRightFrame::OnCommand(int id)
+{
+    switch (id) {
+    case 32856:
+        RecalcLayout(!m_bShowInfo);
+        return true;
+    case 1002:
+        RotateCurrentPhoto(0);
+        return true;
+    case 1133:
+        RotateCurrentPhoto(1);
+        return true;
+    case 1134:
+    case 1135:
+        if (m_pHost)
+            m_pHost->MoveSelectedPhoto(id == 1134);
+        return true;
+    default:
+        break;
+    }
+    for (int forwarded : kForwarded)
+        if (forwarded == id) {
+            if (m_pHost)
+                m_pHost->PostCommand(id);
+            return true;
+        }
+    return false;
+}
+
+void CRightFrame::OnThumbMessage(unsigned message, int id, qint64)
+{
+    if (id != kListId)
+        return;
+    if (message == UM_THUMB_SELCHANGE) {
+        if (m_bShowInfo)
+            update(m_rcInfo);
+        DrawStatusLine();
+    } else if (message == UM_THUMB_DBLCLK && m_pHost) {
+        m_pHost->PostCommand(32828);
+    } else if (message == UM_THUMB_RBUTTONDOWN && m_pHost) {
+        const int tab = m_pHost->GetCurTab();
+        if (QMenu* menu = m_pHost->ContextMenu(tab == 0 ? 4 : (tab == 1 ? 3 : 5)))
+            menu->popup(QCursor::pos());
+    }
+}
+
+void CRightFrame::paintEvent(QPaintEvent* event)
+{
+    CBackWnd::paintEvent(event);
+    QPainter dc(this);
+    const int o = HeaderOffset();
+    if (o > 0) {
+        DrawHeaderGradient(&dc, QRect(0, 0, width(), kSearchHeader));
+        QFont title;
+        MakeFont(&title, QStringLiteral("ＭＳ　ゴシック"), 12, true, false);
+        dc.setFont(title);
+        dc.setPen(C(kSearchTitle));
+        dc.drawText(QRect(4, 2, width() - 4, kSearchHeader - 2), Qt::AlignLeft | Qt::AlignTop,
+                    QStringLiteral("検 索 結 果"));
+    }
+    dc.drawPixmap(9, o + 42, LoadIconById(307, 12, 12));
+    dc.drawPixmap(97, o + 42, LoadIconById(308, 12, 12));
+    dc.setFont(m_font);
+    dc.setPen(C(kLabel));
+    const QFontMetrics fm(m_font);
+    dc.drawText(32, o + 24 + fm.ascent(), QStringLiteral("表示サイズ"));
+    dc.drawText(156, o + 24 + fm.ascent(), QStringLiteral("表示内容"));
+    dc.drawText(310, o + 24 + fm.ascent(), QStringLiteral("表示順"));
+    if (m_bShowInfo)
+        PaintInfo(dc);
+
+    // The status band.
+    dc.fillRect(QRect(0, o, width(), kStatusHeight), C(kStatusBand));
+    const int tab = m_pHost ? m_pHost->GetCurTab() : 0;
+    const QPixmap icon = tab == 0 ? LoadIconByName(QStringLiteral("IDI_LIBOPEN"), 16, 16)
+                                  : LoadIconById(tab == 1 ? 167 : 168, 16, 16);
+    dc.drawPixmap(2, o + 2, icon);
+    dc.setPen(Qt::white);
+    dc.drawText(QRect(QPoint(24, o + 3), QPoint(width() - 1, o + 19)), Qt::AlignLeft | Qt::AlignVCenter,
+                StatusText());
+}
+
+void CRightFrame::PaintInfo(QPainter& dc)
+{
+    dc.save();
+    dc.setPen(C(kInfoFrame));
+    dc.setBrush(Qt::white);
+    dc.drawRoundedRect(m_rcInfo.adjusted(0, 0, -1, -1), 5, 5);
+    const _PHOTODATA* record = m_bNonLibrary ? nullptr : m_wndList.Record(m_wndList.m_nCurItem);
+    if (record) {
+        QString date;
+        FormatSystemTime(record->ShotDate, &date, 2);
+        const int x = m_rcInfo.left() + 10, y = m_rcInfo.top() + 5;
+        const QFontMetrics fm(m_font);
+        auto row = [&](int column, int line, const QString& label, const QString& value, int valueWidth) {
+            const int top = y + 14 * line;
+            dc.setPen(C(kLabel));
+            dc.drawText(x + column, top + fm.ascent(), label);
+            dc.setPen(C(kValue));
+            dc.drawText(QRect(x + column + (column ? 58 : 95), top, valueWidth, 14), Qt::AlignLeft, value);
+        };
+        row(0, 0, QStringLiteral("写真タイトル"), record->Title, 268);
+        row(0, 1, QStringLiteral("ファイル名"), record->FileName, 268);
+        row(0, 2, QStringLiteral("写真･ﾌｧｲﾙｻｲｽﾞ"), SizeText(record->Width, record->Height, record->filesize),
+            268);
+        row(0, 3, QStringLiteral("撮影年月日"), date, 268);
+        row(0, 4, QStringLiteral("請負者説明"), record->ContractorNote, 268);
+        const int rest = qMax(0, m_rcInfo.right() - (x + 328));
+        row(270, 0, QStringLiteral("写真区分"), record->Category, rest);
+        row(270, 1, QStringLiteral("工種"), record->WorkType, rest);
+        row(270, 2, QStringLiteral("種別"), record->WorkKind, rest);
+        row(270, 3, QStringLiteral("細別"), record->WorkDetail, rest);
+    }
+    dc.restore();
+}

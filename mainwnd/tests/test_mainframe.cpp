@@ -1,0 +1,398 @@
+// The main window on a real project: its panes laid out, the tabs switching trees, menus and view state,
+// the category filter and the orders on real photos, rotation, keys and the remembered window state.
+
+#include "framedown.h"
+#include "mainframe.h"
+#include "mainmenus.h"
+#include "mainwndfixture.h"
+#include "qziconbutton.h"
+#include "qzprogressctrl.h"
+#include "qzsliderctrl.h"
+#include "qzsplitter.h"
+#include "qztabctrl.h"
+#include "rightframe.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using MainWndFixture::PhotoSpec;
+
+namespace {
+
+const QString kProjectName = QStringLiteral("南川護岸改修工事");
+
+class MainFrameTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        MainWndFixture::InitProgram();
+        g_regUser.DeleteKey(MainViewState::kKey);
+        m_project = MainWndFixture::MakeProject(kProjectName + QString::number(++s_counter));
+        ASSERT_FALSE(m_project.isEmpty());
+        ASSERT_TRUE(m_store.Open(m_project, 1, 0));
+        m_rows = MainWndFixture::AddPhotos(m_store, {
+                                                        {"工区1/", "護岸着手前", "着手前完成", 120, 80},
+                                                        {"工区1/", "床掘状況", "施工状況", 120, 80},
+                                                        {"工区1/", "安全訓練", "安全", 120, 80},
+                                                        {"工区1/", "未分類の写真", "", 120, 80},
+                                                        {"工区1/", "搬入材料", "材料", 96, 64},
+                                                        {"工区2/", "完成全景", "着手前完成", 120, 80},
+                                                    });
+        for (int row : m_rows)
+            ASSERT_GE(row, 0);
+        m_unsorted = g_appIni.UnsortedDir + QStringLiteral("現場写真%1/").arg(s_counter);
+        for (int i = 1; i <= 3; ++i)
+            MainWndFixture::WriteJpeg(m_unsorted, QStringLiteral("IMG_%1.JPG").arg(i), 100 + 10 * i, 75);
+    }
+
+    void TearDown() override
+    {
+        m_frame.reset();
+        m_store.Close();
+    }
+
+    CMainFrame& Frame()
+    {
+        if (!m_frame) {
+            m_frame = std::make_unique<CMainFrame>(&m_store);
+            EXPECT_TRUE(m_frame->LoadFrame());
+            m_frame->resize(1100, 760);
+            m_frame->show();
+            QApplication::processEvents();
+        }
+        return *m_frame;
+    }
+
+    void SelectLibraryFolder(const QString& relative)
+    {
+        CPhotoLibTree& tree = Frame().m_pLeftFrame->m_treeLibrary;
+        QTreeWidgetItem* item = tree.FindItemByPath(tree.RootItem(), relative);
+        ASSERT_NE(item, nullptr) << relative.toStdString();
+        tree.setCurrentItem(item);
+        QApplication::processEvents();
+    }
+
+    // Waits for the loader to bring every thumbnail (no assertion on the time it takes).
+    void WaitForThumbnails()
+    {
+        CPhotoImageList& list = Frame().m_pRightFrame->m_wndList;
+        QElapsedTimer clock;
+        clock.start();
+        for (;;) {
+            QApplication::processEvents();
+            bool all = true;
+            for (const QZImageListItem& item : list.m_items)
+                all = all && item.state == 1;
+            if (all || clock.elapsed() > 20000)
+                return;
+            QTest::qWait(10);
+        }
+    }
+
+    QStringList ListedTitles()
+    {
+        CPhotoImageList& list = Frame().m_pRightFrame->m_wndList;
+        QStringList titles;
+        for (int position = 0; position < list.GetItemCount(); ++position) {
+            const _PHOTODATA* record = list.Record(list.m_order[size_t(position)]);
+            titles << (record ? record->Title : QStringLiteral("?"));
+        }
+        return titles;
+    }
+
+    static int s_counter;
+    QString m_project;
+    QString m_unsorted;
+    CProjectStore m_store;
+    QList<int> m_rows;
+    std::unique_ptr<CMainFrame> m_frame;
+};
+int MainFrameTest::s_counter = 0;
+
+int MenuResource(CMainFrame& frame)
+{
+    return frame.menuBar()->property("menuResource").toInt();
+}
+
+} // namespace
+
+TEST_F(MainFrameTest, OpensWithEveryPaneLaidOut)
+{
+    CMainFrame& frame = Frame();
+    SelectLibraryFolder(QStringLiteral("工区1/"));
+    WaitForThumbnails();
+    CRightFrame* right = frame.m_pRightFrame;
+    right->m_wndList.SetCurSel(0, 1);
+    right->DrawStatusLine();
+    QApplication::processEvents();
+
+    const QImage shot = frame.grab().toImage();
+    const QString png = TestSandbox::Root() + QStringLiteral("mainframe.png");
+    ASSERT_TRUE(shot.save(png));
+    if (const QByteArray keep = qgetenv("TOVIK_SCREENSHOT_DIR"); !keep.isEmpty())
+        shot.save(QString::fromLocal8Bit(keep) + QStringLiteral("/mainframe.png"));
+
+    EXPECT_EQ(frame.windowTitle(), QStringLiteral("ゾルペッタ３ - %1 ").arg(m_store.m_info.ProjectName) +
+                                       m_store.m_info.StandardName);
+    const QWidget* client = frame.centralWidget();
+    const int cx = client->width(), cy = client->height();
+    EXPECT_EQ(frame.m_wndSplitter->geometry(), QRect(2, 0, cx - 4, cy - 78));
+    EXPECT_EQ(frame.m_pFrameDown->geometry(), QRect(5, cy - 74, cx - 11, 66));
+    EXPECT_TRUE(frame.m_pFrameDown->m_wndProgress->isHidden());
+    // Left: the two tabs above the library tree and the preview of the focused photo.
+    CLeftFrame* left = frame.m_pLeftFrame;
+    EXPECT_EQ(left->m_wndTab->count(), 2);
+    EXPECT_EQ(left->m_wndTab->tabText(0), QStringLiteral("整理済み"));
+    EXPECT_TRUE(left->m_treeLibrary.isVisible());
+    EXPECT_FALSE(left->m_treeUnsorted.isVisible());
+    EXPECT_GT(left->m_treeLibrary.height(), 50);
+    EXPECT_TRUE(left->m_wndPreview.isVisible());
+    ASSERT_NE(left->m_wndPreview.Bitmap(), nullptr);
+    EXPECT_EQ(left->m_wndPreview.Bitmap()->Width(), 120);
+    // Right: header, category tabs, list of the folder's five photos with their status line.
+    EXPECT_TRUE(right->m_wndTabs->isVisible());
+    EXPECT_EQ(right->m_wndTabs->tabText(0), QStringLiteral("(全て)"));
+    EXPECT_EQ(right->m_wndTabs->tabText(right->m_wndTabs->count() - 1), QStringLiteral("(その他)"));
+    EXPECT_EQ(right->m_wndList.GetItemCount(), 5);
+    EXPECT_TRUE(right->StatusText().startsWith(QStringLiteral("全 5ファイル")));
+    EXPECT_GE(right->m_wndList.geometry().top(), right->m_wndTabs->geometry().bottom());
+    EXPECT_GT(right->m_wndList.height(), 200);
+    EXPECT_EQ(right->m_wndSlider->value(), 3);
+    // The trees show the photo counts behind the names.
+    CPhotoLibTree& tree = left->m_treeLibrary;
+    EXPECT_EQ(tree.GetItemPhotoCount(tree.FindItemByPath(tree.RootItem(), QStringLiteral("工区1/"))), 5);
+}
+
+TEST_F(MainFrameTest, TabsSwitchTreesMenusAndViewState)
+{
+    CMainFrame& frame = Frame();
+    CLeftFrame* left = frame.m_pLeftFrame;
+    CRightFrame* right = frame.m_pRightFrame;
+    SelectLibraryFolder(QStringLiteral("工区1/"));
+    EXPECT_EQ(MenuResource(frame), MainMenu::Library);
+    EXPECT_NE(FindCommand(frame.menuBar(), 32859), nullptr);
+    frame.RegisterCommand(32878, [] {}); // the photo commands join through their entry points
+    EXPECT_TRUE(FindCommand(frame.menuBar(), 32878)->isEnabled()); // registration order on the library tab
+    frame.OnCommand(32795);                                        // two caption lines on the library tab
+    EXPECT_EQ(frame.m_nDisp, 3);
+
+    left->SetTab(1);
+    EXPECT_EQ(MenuResource(frame), MainMenu::Unsorted);
+    EXPECT_EQ(FindCommand(frame.menuBar(), 32859), nullptr);
+    EXPECT_EQ(FindCommand(frame.menuBar(), 32871)->text(), QStringLiteral("整理済へ移動(&B)"));
+    EXPECT_TRUE(left->m_treeUnsorted.isVisible());
+    EXPECT_FALSE(left->m_treeLibrary.isVisible());
+    EXPECT_FALSE(right->m_wndTabs->isVisible());
+    EXPECT_FALSE(left->m_buttons[2]->isVisible()); // the work-type button is for the library tab only
+    EXPECT_EQ(right->m_wndList.GetItemCount(), 0);
+    EXPECT_EQ(right->m_wndList.GetDisplayMode(), 0); // the unsorted tab's own form (1: photo only)
+    EXPECT_FALSE(frame.IsCommandEnabled(32878));
+    EXPECT_FALSE(FindCommand(frame.menuBar(), 32814)); // the search tab's rename is not on this menu
+    frame.OnCommand(32796); // details exist on the library tab only: acts as two caption lines
+    EXPECT_EQ(frame.m_nDispMi, 3);
+    EXPECT_EQ(right->m_wndList.GetDisplayMode(), 2);
+
+    CPhotoLibTree& unsorted = left->m_treeUnsorted;
+    QString relative = m_unsorted.mid(g_appIni.UnsortedDir.size());
+    unsorted.setCurrentItem(unsorted.FindItemByPath(unsorted.RootItem(), relative));
+    QApplication::processEvents();
+    EXPECT_EQ(right->m_wndList.GetItemCount(), 3);
+    EXPECT_NE(right->m_wndList.FileInfo(0), nullptr);
+    EXPECT_TRUE(right->StatusText().startsWith(QStringLiteral("全 3ファイル (0 KB)")));
+
+    left->AddSearchTab();
+    left->SetTab(2);
+    EXPECT_EQ(MenuResource(frame), MainMenu::Search);
+    EXPECT_NE(FindCommand(frame.menuBar(), 32841), nullptr);
+    EXPECT_EQ(right->HeaderOffset(), 22);
+
+    left->SetTab(0);
+    EXPECT_EQ(MenuResource(frame), MainMenu::Library);
+    EXPECT_TRUE(left->m_treeLibrary.isVisible());
+    EXPECT_TRUE(right->m_wndTabs->isVisible());
+    EXPECT_TRUE(left->m_buttons[2]->isVisible());
+    EXPECT_EQ(right->m_wndList.GetDisplayMode(), 2); // the library tab's form came back
+    EXPECT_EQ(right->m_wndList.GetItemCount(), 5);
+}
+
+TEST_F(MainFrameTest, CategoryTabsFilterTheFolder)
+{
+    CMainFrame& frame = Frame();
+    SelectLibraryFolder(QStringLiteral("工区1/"));
+    CRightFrame* right = frame.m_pRightFrame;
+    QZTabCtrl* tabs = right->m_wndTabs;
+    // The tabs come from the category file's default set: captions are the long names, the filter
+    // texts the short ones.
+    auto tabIndex = [tabs, right](const QString& caption) {
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabText(i) == caption)
+                return i;
+        const int k = int(right->m_categories.shortNames.indexOf(caption));
+        return k > 0 ? k + 1 : -1;
+    };
+    struct Case
+    {
+        const char* tab;
+        QStringList titles;
+    };
+    const Case cases[] = {
+        {"(全て)", {"護岸着手前", "床掘状況", "安全訓練", "未分類の写真", "搬入材料"}},
+        {"(未入力)", {"未分類の写真"}},
+        {"施工状況", {"床掘状況"}},
+        {"安全", {"安全訓練"}},
+        {"着手前完成", {"護岸着手前"}},
+        {"(その他)", {"未分類の写真"}},
+    };
+    for (const Case& c : cases) {
+        const int index = tabIndex(QString::fromUtf8(c.tab));
+        ASSERT_GE(index, 0) << c.tab;
+        tabs->setCurrentIndex(index);
+        QApplication::processEvents();
+        EXPECT_EQ(ListedTitles(), c.titles) << c.tab;
+    }
+}
+
+TEST_F(MainFrameTest, SortCommandsOrderTheList)
+{
+    CMainFrame& frame = Frame();
+    SelectLibraryFolder(QStringLiteral("工区1/"));
+    const QStringList registration = {"護岸着手前", "床掘状況", "安全訓練", "未分類の写真", "搬入材料"};
+    EXPECT_EQ(ListedTitles(), registration);
+    frame.OnCommand(32798); // file size: the smaller photo first
+    EXPECT_EQ(ListedTitles().first(), QStringLiteral("搬入材料"));
+    EXPECT_FALSE(frame.IsCommandEnabled(32878));
+    EXPECT_TRUE(frame.m_pRightFrame->m_buttons[4]->isHidden());
+    frame.OnCommand(32843);
+    frame.OnCommand(32803); // descending
+    QStringList reversed = registration;
+    std::reverse(reversed.begin(), reversed.end());
+    EXPECT_EQ(ListedTitles(), reversed);
+    EXPECT_TRUE(FindCommand(frame.menuBar(), 32803)->isChecked());
+    frame.OnCommand(32803); // ascending again
+    EXPECT_EQ(ListedTitles(), registration);
+    frame.OnCommand(32799); // category, then title
+    QStringList byCategory = ListedTitles();
+    EXPECT_EQ(byCategory.first(), QStringLiteral("未分類の写真")); // the empty category first
+}
+
+TEST_F(MainFrameTest, RotationWritesThePhotoAndItsRecord)
+{
+    CMainFrame& frame = Frame();
+    SelectLibraryFolder(QStringLiteral("工区1/"));
+    CPhotoImageList& list = frame.m_pRightFrame->m_wndList;
+    list.SetCurSel(0, 1);
+    const _PHOTODATA* record = list.Record(0);
+    ASSERT_NE(record, nullptr);
+    const QString path = m_project + QStringLiteral("工区1/") + record->FileName;
+    const QString fileName = record->FileName;
+
+    frame.OnCommand(32858); // right: posted to the right pane as its rotate button
+    QApplication::processEvents();
+    QImage turned(path);
+    ASSERT_EQ(turned.size(), QSize(80, 120));
+    // Turned clockwise: the dark left half is now on top.
+    EXPECT_LT(qBlue(turned.pixel(40, 10)) - qRed(turned.pixel(40, 10)), 255);
+    EXPECT_GT(qBlue(turned.pixel(40, 10)), qRed(turned.pixel(40, 10)));
+    EXPECT_GT(qRed(turned.pixel(40, 110)), qBlue(turned.pixel(40, 110)));
+    EXPECT_EQ(list.Record(0)->Width, 80);
+    EXPECT_EQ(list.Record(0)->Height, 120);
+    EXPECT_EQ(list.Record(0)->filesize, QFileInfo(path).size());
+
+    // The record was saved: a store opened afresh reads the new size.
+    CProjectStore reread;
+    ASSERT_TRUE(reread.Open(m_project, 1, 0));
+    const int row = reread.FindPhoto(fileName);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(reread.m_photos[row].Width, 80);
+    EXPECT_EQ(reread.m_photos[row].Height, 120);
+    reread.Close();
+
+    // Left turns back; with no current photo nothing happens.
+    frame.OnCommand(32857);
+    QApplication::processEvents();
+    EXPECT_EQ(QImage(path).size(), QSize(120, 80));
+    list.SetCurSel(-1, 0);
+    list.m_nCurItem = -1;
+    const QByteArray before = QFile(path).open(QIODevice::ReadOnly) ? QByteArray("x") : QByteArray();
+    frame.OnCommand(32858);
+    QApplication::processEvents();
+    EXPECT_EQ(QImage(path).size(), QSize(120, 80));
+    Q_UNUSED(before);
+}
+
+TEST_F(MainFrameTest, KeysRunCommandsButLeaveEditorsTheirKeys)
+{
+    CMainFrame& frame = Frame();
+    QWidget* list = frame.m_pRightFrame->m_wndList.viewport();
+    auto* edit = new QLineEdit(frame.m_pRightFrame);
+    struct Case
+    {
+        QKeyCombination key;
+        QWidget* focus;
+        int command;
+    };
+    const Case cases[] = {
+        {QKeyCombination(Qt::Key_4), list, 32808},
+        {QKeyCombination(Qt::KeypadModifier, Qt::Key_4), list, 32808},
+        {QKeyCombination(Qt::Key_4), edit, 0},
+        {QKeyCombination(Qt::Key_I), edit, 0},
+        {Qt::CTRL | Qt::Key_PageDown, edit, 32858},
+        {QKeyCombination(Qt::Key_F5), edit, 32842},
+        {QKeyCombination(Qt::Key_F10), list, 0}, // no handler: the key does nothing
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(frame.CommandForKey(c.key, c.focus), c.command) << c.key.toCombined();
+
+    frame.OnCommand(32808);
+    EXPECT_EQ(frame.m_pRightFrame->m_wndSlider->value(), 4);
+    EXPECT_TRUE(FindCommand(frame.menuBar(), 32808)->isChecked());
+    EXPECT_FALSE(FindCommand(frame.menuBar(), 32807)->isChecked());
+    EXPECT_EQ(frame.m_pRightFrame->m_wndList.GetZoomStep(), 4);
+}
+
+TEST_F(MainFrameTest, WindowStateComesBackAfterARestart)
+{
+    {
+        CMainFrame& frame = Frame();
+        SelectLibraryFolder(QStringLiteral("工区2/"));
+        frame.OnCommand(32809); // largest thumbnails
+        frame.OnCommand(32796); // details
+        frame.OnCommand(32843); // registration order ...
+        frame.OnCommand(32803); // ... descending
+        frame.m_pLeftFrame->SetTab(1);
+        frame.OnCommand(32800); // update date on the unsorted tab
+        frame.OnCommand(32803); // descending
+        frame.m_pLeftFrame->SetTab(0);
+        frame.m_wndSplitter->setSizes({310, 700});
+        frame.close();
+        m_frame.reset();
+    }
+    MainViewState stored;
+    stored.Load(g_regUser);
+    EXPECT_EQ(stored.order, 0);
+    EXPECT_TRUE(stored.orderAsc); // registration order descending is kept as ascending
+    EXPECT_EQ(stored.orderMi, 4);
+    EXPECT_FALSE(stored.orderMiAsc);
+    EXPECT_EQ(stored.curLibDir, QStringLiteral("工区2/"));
+    EXPECT_EQ(stored.leftCx, 310);
+
+    CMainFrame& frame = Frame();
+    EXPECT_EQ(frame.m_pRightFrame->m_wndSlider->value(), 6);
+    EXPECT_EQ(frame.m_nDisp, 4);
+    EXPECT_EQ(frame.m_pRightFrame->m_wndList.GetDisplayMode(), 3);
+    EXPECT_EQ(frame.m_nOrder, 0);
+    EXPECT_EQ(frame.m_nOrderMi, -4);
+    EXPECT_EQ(frame.m_wndSplitter->sizes().value(0), 310);
+    EXPECT_EQ(frame.GetSelectedFolder(0), m_project + QStringLiteral("工区2/"));
+    EXPECT_EQ(frame.m_pRightFrame->m_wndList.GetItemCount(), 1);
+    frame.m_pLeftFrame->SetTab(1);
+    int ascending = 1;
+    EXPECT_EQ(frame.m_pRightFrame->m_wndList.GetSortOrder(&ascending), 4);
+    EXPECT_EQ(ascending, 0);
+}

@@ -1,0 +1,202 @@
+// The main list's rules without a window: category filters, orders, cell sizes, the size menu, the
+// status text and the window state in the registry store.
+
+#include "mainwndfixture.h"
+#include "photolistrules.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+CategoryTabs ProjectTabs()
+{
+    const QStringList names = {QStringLiteral("工事写真"), QStringLiteral("施工状況"), QStringLiteral("安全"),
+                               QStringLiteral("施工")};
+    const QStringList shortNames = {QStringLiteral("工事写真"), QStringLiteral("施工状況"),
+                                    QStringLiteral("安全"), QStringLiteral("施工")};
+    return BuildCategoryTabs(3, true, names, shortNames);
+}
+
+} // namespace
+
+TEST(CategoryTabs, CaptionsFromProjectFromFileAndWithoutAny)
+{
+    const CategoryTabs project = ProjectTabs();
+    EXPECT_EQ(project.captions, (QStringList{"(全て)", "(未入力)", "施工状況", "安全", "施工", "(その他)"}));
+    EXPECT_EQ(project.shortNames.last(), QStringLiteral("その他"));
+
+    const CategoryTabs none = BuildCategoryTabs(0, false, {}, {});
+    EXPECT_EQ(none.captions, (QStringList{"(全て)", "(未入力)", "着手前完成", "施工状況", "材料", "安全",
+                                          "品質", "出来形等", "(その他)"}));
+    EXPECT_EQ(none.shortNames.size(), 8);
+    EXPECT_EQ(none.aliases.size(), 8);
+
+    const QStringList fileNames = {"基準",         "着手前及び完成写真", "施工状況写真",  "安全管理写真",
+                                   "使用材料写真", "品質管理写真",       "出来形管理写真"};
+    const QStringList fileShort = {"基準", "着手前", "施工状況", "安全", "材料", "品質", "出来形"};
+    const CategoryTabs file = BuildCategoryTabs(6, false, fileNames, fileShort);
+    EXPECT_EQ(file.captions.size(), 9);
+    EXPECT_EQ(file.aliases.value(1), QStringLiteral("着手前完成"));
+}
+
+TEST(CategoryTabs, FilterTable)
+{
+    const CategoryTabs tabs = ProjectTabs();
+    const int count = int(tabs.captions.size());
+    struct Case
+    {
+        int tab;
+        const char* category;
+        bool kept;
+    };
+    const Case cases[] = {
+        {0, "", true},          {0, "安全", true},  {0, "何か", true},  // (全て)
+        {1, "", true},          {1, "安全", false},                     // (未入力)
+        {2, "施工状況", true},  {2, "安全", false}, {2, "", false},     // 施工状況
+        {4, "施工", true},      {2, "施工", true},                      // a part of another category
+        {5, "何か", true},      {5, "", true},      {5, "安全", false}, // (その他)
+        {5, "施工状況", false},
+    };
+    for (const Case& c : cases) {
+        const CategoryFilter filter = MakeCategoryFilter(c.tab, count, tabs);
+        EXPECT_EQ(KeepPhotoForFilter(QString::fromUtf8(c.category), filter), c.kept)
+            << "tab " << c.tab << " category " << c.category;
+    }
+    EXPECT_TRUE(MakeCategoryFilter(5, count, tabs).invert);
+    EXPECT_FALSE(MakeCategoryFilter(0, count, tabs).active);
+}
+
+TEST(PhotoOrder, RecordKeysInTurnAndDirection)
+{
+    auto photo = [](const char* title, const char* category, int size, int day, int sortNo,
+                    const char* name) {
+        _PHOTODATA p;
+        p.Title = QString::fromUtf8(title);
+        p.Category = QString::fromUtf8(category);
+        p.filesize = size;
+        p.ShotDate.wYear = 2024;
+        p.ShotDate.wMonth = 5;
+        p.ShotDate.wDay = quint16(day);
+        p.sortNo = sortNo;
+        p.FileName = QString::fromUtf8(name);
+        return p;
+    };
+    const _PHOTODATA a = photo("b", "1安全", 300, 2, 1, "P0000001.JPG");
+    const _PHOTODATA b = photo("a", "2品質", 100, 1, 2, "P0000002.JPG");
+    const _PHOTODATA c = photo("a", "1安全", 100, 1, 2, "P0000003.JPG");
+    struct Case
+    {
+        const _PHOTODATA* x;
+        const _PHOTODATA* y;
+        int mode;
+        bool asc;
+        int sign; // +1: x first
+    };
+    const Case cases[] = {
+        {&a, &b, SortRegistration, true, 1}, {&a, &b, SortRegistration, false, -1},
+        {&a, &b, SortTitle, true, -1},       {&b, &c, SortTitle, true, -1}, // title equal: category decides
+        {&a, &b, SortFileSize, true, -1},    {&a, &b, SortFileSize, false, 1},
+        {&a, &b, SortCategory, true, 1},     {&a, &b, SortShotDate, true, -1},
+        {&b, &c, SortShotDate, true, -1},    {&b, &c, SortFileSize, true, 1}, // size equal: file name
+    };
+    for (const Case& t : cases) {
+        const int result = ComparePhotoRecords(*t.x, *t.y, t.mode, t.asc);
+        EXPECT_EQ(result > 0 ? 1 : (result < 0 ? -1 : 0), t.sign) << "mode " << t.mode << " asc " << t.asc;
+    }
+    // Pictures outside a project: title, category and registration order all order by file name.
+    _IMGFILEINFO f1, f2;
+    f1.fileName = QStringLiteral("b.jpg");
+    f2.fileName = QStringLiteral("A.jpg");
+    f1.fileSize = 10;
+    f2.fileSize = 20;
+    for (int mode : {SortRegistration, SortTitle, SortCategory})
+        EXPECT_LT(CompareFileInfos(f1, f2, mode, true), 0);
+    EXPECT_GT(CompareFileInfos(f1, f2, SortFileSize, true), 0);
+}
+
+TEST(PhotoCells, ZoomStepsDisplayModesAndSizeMenu)
+{
+    EXPECT_EQ(PhotoCellSize(0, 0, 800, 6), QSize(50, 45));
+    EXPECT_EQ(PhotoCellSize(6, 0, 800, 6), QSize(230, 207));
+    EXPECT_EQ(PhotoCellSize(3, 1, 800, 6), QSize(140, 126 + 15));
+    EXPECT_EQ(PhotoCellSize(3, 2, 800, 6), QSize(140, 126 + 40));
+    EXPECT_EQ(PhotoCellSize(0, 3, 800, 6), QSize(800 - 12 - 4, 132));
+    EXPECT_EQ(PhotoCellSize(6, 3, 800, 6).height(), 207);
+    const int menu[] = {32805, 32806, 32806, 32807, 32808, 32808, 32809};
+    for (int position = 0; position <= 6; ++position)
+        EXPECT_EQ(ZoomMenuCommand(position), menu[position]);
+    const int slider[] = {0, 2, 3, 4, 6};
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(ZoomSliderPosition(32805 + k), slider[k]);
+}
+
+TEST(PhotoStatus, TextWithAndWithoutSelection)
+{
+    EXPECT_EQ(PhotoStatusText(0, 0, 0, 0), QStringLiteral("全 0ファイル (0 KB)"));
+    EXPECT_EQ(PhotoStatusText(3, 5 * 1024 * 1024, 1, 2048),
+              QStringLiteral("全 3ファイル (5,120 KB)  うち 1個のファイルを選択 (2 KB)"));
+}
+
+TEST(MainViewState, RoundTripThroughTheRegistryStore)
+{
+    MainWndFixture::InitProgram();
+    g_regUser.DeleteKey(MainViewState::kKey);
+    MainViewState defaults;
+    defaults.Load(g_regUser);
+    EXPECT_EQ(defaults.leftCx, 245);
+    EXPECT_EQ(defaults.leftCy, 240);
+    EXPECT_EQ(defaults.thmbSize, 3);
+    EXPECT_EQ(defaults.disp, 2);
+    EXPECT_EQ(defaults.dispMi, 1);
+    EXPECT_FALSE(defaults.haveRect);
+
+    MainViewState state;
+    state.rect = QRect(40, 50, 900, 700);
+    state.haveRect = true;
+    state.leftCx = 300;
+    state.leftCy = 210;
+    state.curLibDir = QStringLiteral("工区1/");
+    state.thmbSize = 5;
+    state.order = 4;
+    state.orderAsc = false;
+    state.orderMi = 2;
+    state.orderMiAsc = false;
+    state.disp = 3;
+    state.dispMi = 2;
+    state.Save(g_regUser, false);
+    MainViewState back;
+    back.Load(g_regUser);
+    EXPECT_EQ(back.rect, state.rect);
+    EXPECT_EQ(back.leftCx, 300);
+    EXPECT_EQ(back.leftCy, 210);
+    EXPECT_EQ(back.curLibDir, state.curLibDir);
+    EXPECT_EQ(back.thmbSize, 5);
+    EXPECT_EQ(back.order, 4);
+    EXPECT_FALSE(back.orderAsc);
+    EXPECT_EQ(back.orderMi, 2);
+    EXPECT_FALSE(back.orderMiAsc);
+    EXPECT_EQ(back.disp, 3);
+    EXPECT_EQ(back.dispMi, 2);
+
+    // Maximised: only the zoom is written, the normal rectangle stays.
+    MainViewState maximised = state;
+    maximised.zoomed = 1;
+    maximised.rect = QRect(0, 0, 10, 10);
+    maximised.Save(g_regUser, false);
+    back.Load(g_regUser);
+    EXPECT_EQ(back.zoomed, 1);
+    EXPECT_EQ(back.rect, state.rect);
+
+    // Out-of-range values are clamped.
+    g_regUser.SetInt(MainViewState::kKey, QStringLiteral("thmbSize"), 9);
+    g_regUser.SetInt(MainViewState::kKey, QStringLiteral("order"), 7);
+    g_regUser.SetInt(MainViewState::kKey, QStringLiteral("leftFrame.cx"), 10);
+    back.Load(g_regUser);
+    EXPECT_EQ(back.thmbSize, 6);
+    EXPECT_EQ(back.order, 4);
+    EXPECT_EQ(back.leftCx, 50);
+
+    const QRect pulled =
+        MainViewState::PullInside(QRect(QPoint(-30, 5000), QPoint(799, 5599)), QSize(1920, 1080));
+    EXPECT_EQ(pulled.topLeft(), QPoint(0, 1080 - 64));
+}
