@@ -3,6 +3,7 @@
 #include "cbackwnd.h"
 #include "colorref.h"
 #include "drawhelpers.h"
+#include "panetoolbutton.h"
 #include "projectstore.h"
 #include "qzcommand.h"
 #include "qziconbutton.h"
@@ -24,14 +25,7 @@ namespace {
 constexpr COLORREF kPreviewBack = RGB(242, 235, 227);
 constexpr int kButtonRow = 26;
 
-struct ToolButton
-{
-    int command;
-    const char* tip;
-    const char* icon;
-    int x;
-};
-const ToolButton kToolButtons[] = {
+const PaneToolButton kToolButtons[] = {
     {32870, "工事情報を入力します", "171", 4},
     {32817, "フォルダを追加します", "172", 34},
     {32873, "工事工種体系マスタからフォルダを追加します", "359", 64},
@@ -138,15 +132,9 @@ bool CLeftFrame::Create(const QRect& rect, QWidget* parent, int id)
     m_wndPreview.SetDisplayMode(int(KitDisplay::Quality));
 
     for (size_t i = 0; i < std::size(kToolButtons); ++i) {
-        const ToolButton& b = kToolButtons[i];
-        auto* button = new QZIconButton(m_pPanes[0]);
-        button->Create(&g_skin101, QString::fromUtf8(b.tip), QRect(b.x, 1, 24, 24), m_pPanes[0], b.command);
-        button->setToolTip(QString::fromUtf8(b.tip));
-        button->SetBkColor(g_crSkin1);
-        button->LoadIcon(QString::fromLatin1(b.icon), 16, 16, 0);
+        m_buttons[i] = CreatePaneToolButton(kToolButtons[i], m_pPanes[0], 1);
         if (int(i) >= kFirstOrderButton)
-            button->EnableButton(0);
-        m_buttons[i] = button;
+            m_buttons[i]->EnableButton(0);
     }
     // The panes' buttons are the main window's commands.
     InstallCommandHandler(m_pPanes[0], [this](const QZCommandEvent& e) {

@@ -6,6 +6,7 @@
 #include "imagehelpers.h"
 #include "mainmenus.h"
 #include "numbers.h"
+#include "panetoolbutton.h"
 #include "photolisthost.h"
 #include "projectstore.h"
 #include "qzcommand.h"
@@ -40,14 +41,7 @@ constexpr int kForwarded[] = {32790, 32793, 32794, 32795, 32796, 32797, 32798, 3
                               32827, 32828, 32831, 32832, 32834, 32835, 32841, 32843, 32844,
                               32850, 32859, 32864, 32865, 32871, 32875, 32876};
 
-struct ToolButton
-{
-    int command;
-    const char* tip;
-    const char* icon;
-    int x;
-};
-const ToolButton kToolButtons[] = {
+const PaneToolButton kToolButtons[] = {
     {32856, "写真情報の表示", "171", 415},      {32859, "参考図の表示", "348", 445},
     {1002, "写真を左90°回転する", "206", 480},  {1133, "写真を右90°回転する", "207", 510},
     {1134, "写真並び替え、上移動", "292", 545}, {1135, "写真並び替え、下移動", "291", 575},
@@ -139,14 +133,7 @@ bool CRightFrame::Create(const QRect& rect, QWidget* parent, int id)
     m_wndOrder->SetCurItem(0);
 
     for (size_t i = 0; i < std::size(kToolButtons); ++i) {
-        const ToolButton& b = kToolButtons[i];
-        auto* button = new QZIconButton(this);
-        button->Create(&g_skin101, QString::fromUtf8(b.tip), QRect(b.x, 30, 24, 24), this, b.command);
-        button->setToolTip(QString::fromUtf8(b.tip));
-        button->SetBkColor(g_crSkin1);
-        button->LoadIcon(QString::fromLatin1(b.icon), i == kRefButton ? 14 : 16, i == kRefButton ? 14 : 16,
-                         0);
-        m_buttons[i] = button;
+        m_buttons[i] = CreatePaneToolButton(kToolButtons[i], this, 30, i == kRefButton ? 14 : 16);
     }
     InstallCommandHandler(this, [this](const QZCommandEvent& e) { return OnCommand(e.id()); });
     m_bCreated = true;
