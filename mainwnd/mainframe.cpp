@@ -5,6 +5,7 @@
 #include "framedown.h"
 #include "imagefileinfo.h"
 #include "mainmenus.h"
+#include "photowriteback.h"
 #include "projectstore.h"
 #include "qzcommand.h"
 #include "qzmenubarstyle.h"
@@ -610,7 +611,7 @@ void CMainFrame::ShowPreview(const QString& path)
 
 int CMainFrame::IsManagedPath(const QString& path) const
 {
-    return CProjectStore::IsUnsortedPath(path) ? 0 : 1;
+    return CPhotoWriteBack::IsManagedPath(path);
 }
 
 void CMainFrame::MoveSelectedPhoto(bool up)
@@ -629,17 +630,6 @@ void CMainFrame::WriteBackEditedPhoto(const QString& path, int index)
         if (GetImageFileInfo(path, info.get(), 2))
             item.extra = info;
     }
-    if (!IsManagedPath(path) || !m_pStore)
-        return;
-    const int row = item.userValue;
-    if (row < 0 || row >= m_pStore->m_photos.size())
-        return;
-    _IMGFILEINFO info;
-    if (!GetImageFileInfo(path, &info, 2))
-        return;
-    _PHOTODATA& record = m_pStore->m_photos[row];
-    record.Width = info.width;
-    record.Height = info.height;
-    record.filesize = QFileInfo(path).size();
-    m_pStore->SavePhoto(&record);
+    if (IsManagedPath(path) && m_pStore)
+        CPhotoWriteBack::UpdateOverwrittenRow(m_pStore, item.userValue, path);
 }

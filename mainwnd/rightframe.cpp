@@ -7,6 +7,7 @@
 #include "mainmenus.h"
 #include "numbers.h"
 #include "panetoolbutton.h"
+#include "photocommands.h"
 #include "photolisthost.h"
 #include "projectstore.h"
 #include "qzcommand.h"
@@ -283,13 +284,10 @@ void CRightFrame::RotateCurrentPhoto(BOOL right)
     const int index = GetCurrentPhotoPath(&path);
     if (index < 0)
         return;
-    KitFileInfo info;
     KitBitmap bitmap;
     // The loader keeps away from the list while its file changes.
     m_wndList.ExitWaitThread(0);
-    if (KitGetFileInfo(path, &info) >= 1 && KitLoadFile(path, &bitmap, 0) >= 1 &&
-        KitRotateBitmap(&bitmap, right ? 9000 : -9000, KitRotate::Resize, 0) >= 1 &&
-        SaveImageFile(path, bitmap, info.format, bitmap.BitsPerPixel(), g_appIni.Quarry) >= 1) {
+    if (CPhotoCommands::RotatePhotoFile(path, right, g_appIni.Quarry, &bitmap) >= 1) {
         m_wndList.StoreThumbnail(index, &bitmap);
         if (m_pHost)
             m_pHost->WriteBackEditedPhoto(path, index);
