@@ -546,8 +546,9 @@ BOOL CProjectStore::MovePhoto(const QString& src, const QString& destFolder)
     const QString projectFolder = GetFolder(true);
     if (!destUnsorted && !DropRules::IsSameOrInside(dest, projectFolder))
         return false; // a managed destination lies in the open project
-    const QString rel =
-        destUnsorted ? QString() : ComponentsBelow(dest, projectFolder).join(QLatin1Char('/'));
+    // The destination relative to the project folder, with its trailing '/' ("" for the project folder).
+    const QStringList levels = destUnsorted ? QStringList() : ComponentsBelow(dest, projectFolder);
+    const QString rel = levels.isEmpty() ? QString() : levels.join(QLatin1Char('/')) + QLatin1Char('/');
 
     if (srcUnsorted) {
         if (AddPhoto(src, rel, g_appIni.Output, QString(), nullptr, g_appIni.AutoResize) < 0)

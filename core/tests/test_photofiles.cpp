@@ -531,6 +531,14 @@ TEST_F(PhotoFiles, MovesInTheFourDirections)
     EXPECT_EQ(rowCount("TPhotoAdd"), 0);
     EXPECT_TRUE(QFileInfo::exists(store.GetRecycleFolder() + "D0000001.JPG"));
 
+    // A one-letter folder is a folder, not the project folder.
+    QDir().mkpath(folder + "X");
+    ASSERT_TRUE(WriteImage(unsorted + "x.jpg", 12, 10));
+    ASSERT_TRUE(store.MovePhoto(unsorted + "x.jpg", folder + "X/"));
+    ASSERT_EQ(store.GetPhotoCount(), 1);
+    EXPECT_TRUE(QFileInfo::exists(folder + "X/" + store.m_photos.at(0).FileName));
+    EXPECT_EQ(store.m_photos.at(0).WorkType, QStringLiteral("X"));
+
     // An unregistered file of a managed folder does not move.
     ASSERT_TRUE(WriteImage(folder + "P0000099.JPG", 10, 10));
     EXPECT_FALSE(store.MovePhoto(folder + "P0000099.JPG", unsorted));
