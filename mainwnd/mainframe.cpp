@@ -4,7 +4,9 @@
 #include "drawhelpers.h"
 #include "framedown.h"
 #include "imagefileinfo.h"
+#include "imagehelpers.h"
 #include "mainmenus.h"
+#include "pendingimports.h"
 #include "photowriteback.h"
 #include "projectstore.h"
 #include "qzcommand.h"
@@ -612,6 +614,38 @@ void CMainFrame::ShowPreview(const QString& path)
 int CMainFrame::IsManagedPath(const QString& path) const
 {
     return CPhotoWriteBack::IsManagedPath(path);
+}
+
+void CMainFrame::DropFiles(const QStringList& files, bool move)
+{
+    g_pendingImports.clear();
+    for (const QString& file : files)
+        if (IsSupportedImageFile(file))
+            g_pendingImports << file;
+    if (g_pendingImports.isEmpty())
+        return;
+    if (move)
+        MovePendingPhotos(GetSelectedFolder(GetCurTab()));
+    else
+        ImportPendingFiles(0);
+}
+
+void CMainFrame::ImportPendingFiles(int selectDestination)
+{
+    if (m_importPending)
+        m_importPending(selectDestination);
+}
+
+void CMainFrame::MovePendingPhotos(const QString& folder)
+{
+    if (m_movePending && !folder.isEmpty())
+        m_movePending(folder);
+}
+
+void CMainFrame::SetPendingPhotosCategory(int tab)
+{
+    if (m_setPendingCategory)
+        m_setPendingCategory(tab);
 }
 
 void CMainFrame::MoveSelectedPhoto(bool up)

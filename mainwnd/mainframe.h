@@ -68,11 +68,26 @@ public:
     void PostCommand(int id) override;
     QMenu* ContextMenu(int sub) override;
     QWidget* HostWindow() override { return this; }
+    void DropFiles(const QStringList& files, bool move) override;
     // ILibraryPaneHost
     int SavedFocus() const override { return m_nSavedFocus; }
 
     // 0 when the path lies in the unsorted-photo folder, 1 otherwise.
     int IsManagedPath(const QString& path) const;
+
+    // What the photo commands do with the pending list (files dropped on a tree, a category tab or the
+    // list): import, move into a folder, give a category. Unset, a drop changes nothing.
+    std::function<void(int)> m_importPending;
+    std::function<void(const QString&)> m_movePending;
+    std::function<void(int)> m_setPendingCategory;
+
+public slots:
+    // The control kit's drop targets call these by name.
+    void ImportPendingFiles(int selectDestination);
+    void MovePendingPhotos(const QString& folder);
+    void SetPendingPhotosCategory(int tab);
+
+public:
 
     QZSizeGrip* m_wndSizeGrip = nullptr;
     QZToolTipCtrl* m_wndToolTip = nullptr;

@@ -187,6 +187,17 @@ QString PhotoStatusText(int count, qint64 totalBytes, int selectedCount, qint64 
     return text;
 }
 
+int PhotoListDropEffect(const QStringList& files, const QString& firstListed, bool shift)
+{
+    if (files.isEmpty())
+        return 0;
+    auto folderOf = [](const QString& path) { return path.left(path.lastIndexOf('/') + 1); };
+    if (!firstListed.isEmpty() &&
+        folderOf(firstListed).compare(folderOf(files.first()), Qt::CaseInsensitive) == 0)
+        return 0;
+    return shift ? 2 : 1;
+}
+
 // ---- view state -------------------------------------------------------------------------------
 
 const QString MainViewState::kKey = QStringLiteral("Default\\main");

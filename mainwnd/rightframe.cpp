@@ -21,6 +21,7 @@
 
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <iterator>
@@ -94,6 +95,8 @@ bool CRightFrame::Create(const QRect& rect, QWidget* parent, int id)
     m_wndList.SetSelZoomSize(350, 350, 1);
     m_wndList.SetSelectionMode(g_appIni.SelMode);
     m_wndList.setAcceptDrops(true);
+    m_wndList.viewport()->setAcceptDrops(true);
+    m_wndList.viewport()->installEventFilter(this);
     connect(&m_wndList, &QZImageList::thumbMessage, this, &CRightFrame::OnThumbMessage);
 
     m_wndTabs = new QZTabCtrl(this);
@@ -342,6 +345,31 @@ void CRightFrame::OnThumbMessage(unsigned message, int id, qint64)
         if (QMenu* menu = m_pHost->ContextMenu(tab == 0 ? 4 : (tab == 1 ? 3 : 5)))
             menu->popup(QCursor::pos());
     }
+}
+
+bool CRightFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_wndList.viewport())
+        return CBackWnd::eventFilter(watched, event);
+    const auto type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return CBackWnd::eventFilter(watched, event);
+    auto* drop = static_cast<QDropEvent*>(event);
+    QStringList files;
+    for (const QUrl& url : drop->mimeData()->urls())
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    const QString first = m_wndList.GetItemCount() > 0 ? m_wndList.m_items.front().path : QString();
+    const int effect = PhotoListDropEffect(files, first, drop->modifiers() & Qt::ShiftModifier);
+    if (effect == 0) {
+        drop->ignore();
+        return true;
+    }
+    drop->setDropAction(effect == 2 ? Qt::MoveAction : Qt::CopyAction);
+    drop->accept();
+    if (type == QEvent::Drop && m_pHost)
+        m_pHost->DropFiles(files, effect == 2);
+    return true;
 }
 
 void CRightFrame::paintEvent(QPaintEvent* event)

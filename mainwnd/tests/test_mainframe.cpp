@@ -12,12 +12,15 @@
 #include "qztabctrl.h"
 #include "rightframe.h"
 
+#include "pendingimports.h"
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QTest>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 using MainWndFixture::PhotoSpec;
@@ -395,4 +398,54 @@ TEST_F(MainFrameTest, WindowStateComesBackAfterARestart)
     int ascending = 1;
     EXPECT_EQ(frame.m_pRightFrame->m_wndList.GetSortOrder(&ascending), 4);
     EXPECT_EQ(ascending, 0);
+}
+
+TEST_F(MainFrameTest, DropsProgressAndTheKitsCallsReachTheFrame)
+{
+    CMainFrame& frame = Frame();
+    SelectLibraryFolder(QStringLiteral("工区1/"));
+    int imports = 0;
+    QString movedTo;
+    frame.m_importPending = [&imports](int) { ++imports; };
+    frame.m_movePending = [&movedTo](const QString& folder) { movedTo = folder; };
+
+    QWidget* viewport = frame.m_pRightFrame->m_wndList.viewport();
+    auto drop = [viewport](const QString& file, Qt::KeyboardModifiers modifiers) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(file)});
+        QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                              modifiers);
+        QApplication::sendEvent(viewport, &enter);
+        QDropEvent dropped(QPointF(20, 20), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                           modifiers);
+        QApplication::sendEvent(viewport, &dropped);
+        return enter.isAccepted();
+    };
+    const QString outside = m_unsorted + QStringLiteral("IMG_1.JPG");
+    EXPECT_TRUE(drop(outside, Qt::NoModifier));
+    EXPECT_EQ(imports, 1);
+    EXPECT_EQ(g_pendingImports, QStringList{outside});
+    EXPECT_TRUE(drop(outside, Qt::ShiftModifier));
+    EXPECT_EQ(movedTo, m_project + QStringLiteral("工区1/"));
+    // A file of the folder shown is refused.
+    const QString shown = frame.m_pRightFrame->m_wndList.m_items.front().path;
+    EXPECT_FALSE(drop(shown, Qt::NoModifier));
+    EXPECT_EQ(imports, 1);
+    // The trees and the category tabs call the frame by name.
+    EXPECT_TRUE(QMetaObject::invokeMethod(&frame, "ImportPendingFiles", Q_ARG(int, 1)));
+    EXPECT_EQ(imports, 2);
+
+    // Progress in the bottom bar's bottom-right corner, also after a resize.
+    frame.ShowProgress(true, 0, 40);
+    QZProgressCtrl* bar = frame.m_pFrameDown->m_wndProgress;
+    EXPECT_TRUE(bar->isVisible());
+    frame.StepProgress(10);
+    EXPECT_EQ(bar->GetPos(), 10);
+    frame.resize(900, 640);
+    QApplication::processEvents();
+    const QRect down = frame.m_pFrameDown->rect();
+    EXPECT_EQ(bar->geometry().right(), down.right() - 115 + 105);
+    EXPECT_EQ(bar->geometry().top(), down.bottom() + 1 - 23);
+    frame.ShowProgress(false, 0, 40);
+    EXPECT_FALSE(bar->isVisible());
 }

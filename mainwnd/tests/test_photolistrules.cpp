@@ -200,3 +200,23 @@ TEST(MainViewState, RoundTripThroughTheRegistryStore)
         MainViewState::PullInside(QRect(QPoint(-30, 5000), QPoint(799, 5599)), QSize(1920, 1080));
     EXPECT_EQ(pulled.topLeft(), QPoint(0, 1080 - 64));
 }
+
+TEST(PhotoListDrop, RefusesTheShownFolderMovesWithShift)
+{
+    const QStringList elsewhere = {QStringLiteral("/media/card/DCIM/IMG_1.JPG")};
+    const QStringList sameFolder = {QStringLiteral("/data/工区1/p0000009.jpg")};
+    const QString listed = QStringLiteral("/data/工区1/P0000001.JPG");
+    struct Case
+    {
+        QStringList files;
+        QString first;
+        bool shift;
+        int effect;
+    };
+    const Case cases[] = {
+        {{}, listed, false, 0},        {sameFolder, listed, false, 0}, {sameFolder, QString(), false, 1},
+        {elsewhere, listed, false, 1}, {elsewhere, listed, true, 2},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PhotoListDropEffect(c.files, c.first, c.shift), c.effect);
+}
