@@ -298,7 +298,8 @@ QString CProjectStore::GetFolder(BOOL withRoot) const
 
 QString CProjectStore::GetRecycleFolder() const
 {
-    return GetFolder(true) + kRecycleFolderName + QLatin1Char('/');
+    const QString folder = GetFolder(true);
+    return folder.isEmpty() ? QString() : folder + kRecycleFolderName + QLatin1Char('/');
 }
 
 BOOL CProjectStore::IsInRecycleBin(const QString& path) const
@@ -390,6 +391,8 @@ int CProjectStore::ReadCategories(QStringList& names, QStringList& shortNames) c
 {
     names.clear();
     shortNames.clear();
+    if (GetFolder(true).isEmpty())
+        return 0;
     const CProfileFile ini(InfoFilePath());
     const QString setName =
         Sjis::Truncate(ini.GetString(kCategorySection, QStringLiteral("NAME")), 255).trimmed();
@@ -412,7 +415,7 @@ int CProjectStore::ReadCategories(QStringList& names, QStringList& shortNames) c
 
 BOOL CProjectStore::WriteCategories(const QStringList& names, const QStringList& shortNames)
 {
-    if (names.isEmpty())
+    if (names.isEmpty() || GetFolder(true).isEmpty())
         return false;
     QList<CProfileFile::KeyValue> entries;
     entries.append({QStringLiteral("NAME"), names.at(0)});

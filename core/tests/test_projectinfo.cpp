@@ -300,6 +300,9 @@ TEST(ProjectStore, CategoriesReadDefaultsAndWriteTheWholeSection)
     QStringList names, shortNames;
     EXPECT_EQ(store.ReadCategories(names, shortNames), 0);
     EXPECT_TRUE(names.isEmpty());
+    CProjectStore closed; // no project: nothing read or written anywhere
+    EXPECT_FALSE(closed.WriteCategories({QStringLiteral("x")}, {}));
+    EXPECT_EQ(closed.ReadCategories(names, shortNames), 0);
 
     EXPECT_FALSE(store.WriteCategories({}, {}));
     ASSERT_TRUE(store.WriteCategories({QStringLiteral("区分セット")}, {QStringLiteral("区分セット")}));
