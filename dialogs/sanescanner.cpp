@@ -1,0 +1,262 @@
+#include "sanescanner.h"
+
+#include <QByteArray>
+#include <sane/sane.h>
+#include <sane/saneopts.h>
+
+namespace {
+
+constexpr int kReadChunk = 64 * 1024;
+
+QString StatusText(SANE_Status status)
+{
+    return QString::fromLocal8Bit(sane_strstatus(status));
+}
+
+// Sets one option by name from its text form; false when the device has no such option or refuses it.
+bool SetOption(SANE_Handle handle, const QString& name, const QString& value)
+{
+    for (SANE_Int i = 1;; ++i) {
+        const SANE_Option_Descriptor* option = sane_get_option_descriptor(handle, i);
+        if (!option)
+            return false;
+        if (!option->name || QString::fromLatin1(option->name) != name)
+            continue;
+        if (!SANE_OPTION_IS_SETTABLE(option->cap) || !SANE_OPTION_IS_ACTIVE(option->cap))
+            return false;
+        SANE_Status status = SANE_STATUS_INVAL;
+        switch (option->type) {
+        case SANE_TYPE_STRING: {
+            QByteArray text = value.toLatin1();
+            text.resize(qMax<qsizetype>(option->size, text.size() + 1), '\0');
+            status = sane_control_option(handle, i, SANE_ACTION_SET_VALUE, text.data(), nullptr);
+            break;
+        }
+        case SANE_TYPE_BOOL: {
+            SANE_Bool on =
+                value == QLatin1String("1") || value.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
+            status = sane_control_option(handle, i, SANE_ACTION_SET_VALUE, &on, nullptr);
+            break;
+        }
+        case SANE_TYPE_INT: {
+            SANE_Int number = value.toInt();
+            status = sane_control_option(handle, i, SANE_ACTION_SET_VALUE, &number, nullptr);
+            break;
+        }
+        case SANE_TYPE_FIXED: {
+            SANE_Fixed number = SANE_FIX(value.toDouble());
+            status = sane_control_option(handle, i, SANE_ACTION_SET_VALUE, &number, nullptr);
+            break;
+        }
+        default:
+            return false;
+        }
+        return status == SANE_STATUS_GOOD;
+    }
+}
+
+QString OptionText(SANE_Handle handle, const char* name)
+{
+    for (SANE_Int i = 1;; ++i) {
+        const SANE_Option_Descriptor* option = sane_get_option_descriptor(handle, i);
+        if (!option)
+            return QString();
+        if (!option->name || qstrcmp(option->name, name) != 0 || option->type != SANE_TYPE_STRING)
+            continue;
+        QByteArray text(option->size + 1, '\0');
+        if (sane_control_option(handle, i, SANE_ACTION_GET_VALUE, text.data(), nullptr) != SANE_STATUS_GOOD)
+            return QString();
+        return QString::fromLatin1(text.constData());
+    }
+}
+
+bool IsFeeder(const QString& source)
+{
+    const QString s = source.toLower();
+    return s.contains(QLatin1String("feeder")) || s.contains(QLatin1String("adf"));
+}
+
+// One sample of a line as 0..255.
+int Sample(const uchar* line, int index, int depth)
+{
+    if (depth == 8)
+        return line[index];
+    if (depth == 16)
+        return reinterpret_cast<const quint16*>(line)[index] >> 8; // host byte order
+    // Line art: a set bit is black.
+    return (line[index / 8] & (0x80 >> (index % 8))) ? 0 : 255;
+}
+
+// Reads the data of one frame; false on a device error (status in *status).
+bool ReadFrame(SANE_Handle handle, QByteArray* data, SANE_Status* status)
+{
+    QByteArray chunk(kReadChunk, '\0');
+    for (;;) {
+        SANE_Int length = 0;
+        *status = sane_read(handle, reinterpret_cast<SANE_Byte*>(chunk.data()), kReadChunk, &length);
+        if (*status == SANE_STATUS_EOF)
+            return true;
+        if (*status != SANE_STATUS_GOOD)
+            return false;
+        data->append(chunk.constData(), length);
+    }
+}
+
+} // namespace
+
+QString CSaneScanner::Device::Label() const
+{
+    const QString text = QStringLiteral("%1 %2").arg(vendor, model).trimmed();
+    return text.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(text, name);
+}
+
+CSaneScanner::CSaneScanner()
+{
+    SANE_Int version = 0;
+    m_open = sane_init(&version, nullptr) == SANE_STATUS_GOOD;
+}
+
+CSaneScanner::~CSaneScanner()
+{
+    if (m_open)
+        sane_exit();
+}
+
+QList<CSaneScanner::Device> CSaneScanner::Devices()
+{
+    QList<Device> devices;
+    if (!m_open)
+        return devices;
+    const SANE_Device** list = nullptr;
+    if (sane_get_devices(&list, SANE_FALSE) != SANE_STATUS_GOOD || !list)
+        return devices;
+    for (int i = 0; list[i]; ++i) {
+        devices.append({QString::fromLocal8Bit(list[i]->name), QString::fromLocal8Bit(list[i]->vendor),
+                        QString::fromLocal8Bit(list[i]->model), QString::fromLocal8Bit(list[i]->type)});
+    }
+    return devices;
+}
+
+int CSaneScanner::Acquire(const QString& deviceName, const PictureFn& onPicture,
+                          const QMap<QString, QString>& options)
+{
+    m_lastError.clear();
+    if (!m_open)
+        return -1;
+    SANE_Handle handle = nullptr;
+    SANE_Status status = sane_open(deviceName.toLocal8Bit().constData(), &handle);
+    if (status != SANE_STATUS_GOOD) {
+        m_lastError = StatusText(status);
+        return -1;
+    }
+    struct Closer
+    {
+        SANE_Handle handle;
+        ~Closer()
+        {
+            sane_cancel(handle);
+            sane_close(handle);
+        }
+    } closer{handle};
+
+    SetOption(handle, QStringLiteral(SANE_NAME_SCAN_MODE), QStringLiteral(SANE_VALUE_SCAN_MODE_COLOR));
+    for (auto it = options.cbegin(); it != options.cend(); ++it)
+        SetOption(handle, it.key(), it.value());
+    const bool feeder = IsFeeder(OptionText(handle, SANE_NAME_SCAN_SOURCE));
+
+    int pictures = 0;
+    for (;;) {
+        status = sane_start(handle);
+        if (status == SANE_STATUS_NO_DOCS && pictures > 0)
+            break;
+        if (status == SANE_STATUS_CANCELLED)
+            return pictures;
+        if (status != SANE_STATUS_GOOD) {
+            m_lastError = StatusText(status);
+            return pictures > 0 ? pictures : -1;
+        }
+        QImage image;
+        QByteArray planes[3];
+        SANE_Parameters parameters{};
+        int width = 0, height = 0, bytesPerLine = 0, depth = 8;
+        for (;;) {
+            status = sane_get_parameters(handle, &parameters);
+            if (status != SANE_STATUS_GOOD)
+                break;
+            QByteArray data;
+            if (!ReadFrame(handle, &data, &status))
+                break;
+            width = parameters.pixels_per_line;
+            bytesPerLine = parameters.bytes_per_line;
+            depth = parameters.depth;
+            height = bytesPerLine > 0 ? int(data.size() / bytesPerLine) : 0;
+            switch (parameters.format) {
+            case SANE_FRAME_RED:
+                planes[0] = data;
+                break;
+            case SANE_FRAME_GREEN:
+                planes[1] = data;
+                break;
+            case SANE_FRAME_BLUE:
+                planes[2] = data;
+                break;
+            default:
+                planes[0] = data;
+                planes[1].clear();
+                break;
+            }
+            if (parameters.last_frame)
+                break;
+            status = sane_start(handle); // the next frame of a three-pass scan
+            if (status != SANE_STATUS_GOOD)
+                break;
+        }
+        if (status != SANE_STATUS_EOF && status != SANE_STATUS_GOOD) {
+            if (status == SANE_STATUS_CANCELLED)
+                return pictures;
+            m_lastError = StatusText(status);
+            return pictures > 0 ? pictures : -1;
+        }
+        if (width <= 0 || height <= 0) {
+            m_lastError = StatusText(SANE_STATUS_IO_ERROR);
+            return pictures > 0 ? pictures : -1;
+        }
+        image = QImage(width, height, QImage::Format_RGB888);
+        const bool separate = !planes[1].isEmpty();
+        const bool colour = parameters.format == SANE_FRAME_RGB;
+        for (int y = 0; y < height; ++y) {
+            uchar* out = image.scanLine(y);
+            for (int x = 0; x < width; ++x) {
+                int r, g, b;
+                if (separate) {
+                    const int offset = y * bytesPerLine;
+                    r = Sample(reinterpret_cast<const uchar*>(planes[0].constData()) + offset, x, depth);
+                    g = Sample(reinterpret_cast<const uchar*>(planes[1].constData()) + offset, x, depth);
+                    b = planes[2].size() >= planes[0].size()
+                            ? Sample(reinterpret_cast<const uchar*>(planes[2].constData()) + offset, x, depth)
+                            : 0;
+                } else {
+                    const uchar* line =
+                        reinterpret_cast<const uchar*>(planes[0].constData()) + y * bytesPerLine;
+                    if (colour) {
+                        r = Sample(line, x * 3, depth);
+                        g = Sample(line, x * 3 + 1, depth);
+                        b = Sample(line, x * 3 + 2, depth);
+                    } else {
+                        r = g = b = Sample(line, x, depth);
+                    }
+                }
+                out[x * 3] = uchar(r);
+                out[x * 3 + 1] = uchar(g);
+                out[x * 3 + 2] = uchar(b);
+            }
+        }
+        ++pictures;
+        const int go = onPicture ? onPicture(image) : 1;
+        if (go != 1)
+            return go;
+        if (!feeder)
+            break;
+    }
+    return pictures;
+}
