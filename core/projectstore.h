@@ -69,6 +69,7 @@ public:
     BOOL HasItemTable();
     BOOL InsertPhoto(const _PHOTODATA* photo);
     BOOL SavePhoto(const _PHOTODATA* photo);
+    // Replaces the photo's drawing rows by its Refs in one transaction; true also when it has none.
     BOOL SaveReferences(const _PHOTODATA* photo);
 
     // A batch of adds, moves or deletes runs in one transaction: between BeginBatch and EndBatch.
@@ -100,9 +101,9 @@ public:
     BOOL m_bModified = false;
     _TOVIKINFO m_info;
     BOOL m_bLoaded = false;
-    QString m_szLibRoot; // library root the project was opened from, ending with '/'
-    QString m_szArchive; // archive name
-    QList<_PHOTODATA> m_photos;
+    QString m_szLibRoot;        // library root the project was opened from, ending with '/'
+    QString m_szArchive;        // archive name
+    QList<_PHOTODATA> m_photos; // FindPhoto's index follows changes in size or in the names it finds
     CDatabase m_db;
 
 private:
