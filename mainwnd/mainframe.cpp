@@ -137,7 +137,11 @@ bool CMainFrame::LoadFrame()
     m_wndSizeGrip->Create(m_pClient, 0);
 
     m_ContextMenu = BuildPopupMenu(MainMenu::Context, this);
-    connect(m_ContextMenu, &QMenu::triggered, this, [this](QAction* a) { OnCommand(a->data().toInt()); });
+    // Each context menu pops up on its own: its choices come to the frame directly.
+    for (QAction* sub : m_ContextMenu->actions())
+        if (sub->menu())
+            connect(sub->menu(), &QMenu::triggered, this,
+                    [this](QAction* a) { OnCommand(a->data().toInt()); });
     OnCommand(32794);
     SetSortOrder(0, 1);
     UpdateZoomMenu();

@@ -135,6 +135,14 @@ TEST_F(MainFrameTest, OpensWithEveryPaneLaidOut)
     right->DrawStatusLine();
     QApplication::processEvents();
 
+    if (const QByteArray keep = qgetenv("TOVIK_SCREENSHOT_DIR"); !keep.isEmpty()) {
+        frame.OnCommand(32796);
+        frame.m_pRightFrame->RecalcLayout(1);
+        WaitForThumbnails();
+        frame.grab().save(QString::fromLocal8Bit(keep) + QStringLiteral("/details.png"));
+        frame.m_pRightFrame->RecalcLayout(0);
+        frame.OnCommand(32794);
+    }
     const QImage shot = frame.grab().toImage();
     const QString png = TestSandbox::Root() + QStringLiteral("mainframe.png");
     ASSERT_TRUE(shot.save(png));
@@ -352,6 +360,11 @@ TEST_F(MainFrameTest, KeysRunCommandsButLeaveEditorsTheirKeys)
     for (const Case& c : cases)
         EXPECT_EQ(frame.CommandForKey(c.key, c.focus), c.command) << c.key.toCombined();
 
+    // The context menu of the list runs the frame's commands.
+    int infoCommands = 0;
+    frame.RegisterCommand(32790, [&infoCommands] { ++infoCommands; });
+    FindCommand(frame.ContextMenu(4), 32790)->trigger();
+    EXPECT_EQ(infoCommands, 1);
     frame.OnCommand(32808);
     EXPECT_EQ(frame.m_pRightFrame->m_wndSlider->value(), 4);
     EXPECT_TRUE(FindCommand(frame.menuBar(), 32808)->isChecked());
