@@ -57,6 +57,33 @@ protected:
     }
 };
 
+// The menu bar: after its own painting, the strip right of the last menu and the line under the whole bar
+// get the items' gradient.
+class FrameMenuBar : public QMenuBar
+{
+public:
+    using QMenuBar::QMenuBar;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QMenuBar::paintEvent(event);
+        int right = 0, top = 0, bottom = height() - 2;
+        for (QAction* action : actions()) {
+            const QRect item = actionGeometry(action);
+            if (item.isValid()) {
+                right = qMax(right, item.x() + item.width());
+                top = item.y();
+                bottom = item.y() + item.height() - 1;
+            }
+        }
+        QPainter dc(this);
+        PaintMenuBarItemBackground(&dc, QRect(right, top, width() - right, bottom - top + 1));
+        dc.setPen(QColor(119, 119, 119));
+        dc.drawLine(0, bottom + 1, width() - 1, bottom + 1);
+    }
+};
+
 // Whether the focused widget is a text editor that takes plain keys for itself (the label editor of a
 // tree and the editor of a grid cell are such editors too).
 bool IsEditorFocused(QWidget* focus)
@@ -101,6 +128,7 @@ CMainFrame* CMainFrame::CreateAndShow(CProjectStore* store)
 
 bool CMainFrame::LoadFrame()
 {
+    setMenuBar(new FrameMenuBar(this));
     menuBar()->setStyle(new QZMenuBarStyle);
     menuBar()->style()->setParent(menuBar());
     BuildMainMenu(menuBar(), MainMenu::Library);
@@ -224,7 +252,8 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget && widget->window() == this && widget == QApplication::focusWidget()) {
+        QWidget* focus = QApplication::focusWidget();
+        if (widget && widget->window() == this && (widget == focus || (!focus && widget == this))) {
             auto* key = static_cast<QKeyEvent*>(event);
             if (const int id = CommandForKey(key->keyCombination(), widget)) {
                 OnCommand(id);
