@@ -356,13 +356,11 @@ void CLeftFrame::UpdateFolderButtons()
         m_buttons[i]->EnableButton(enable);
 }
 
-void CLeftFrame::ShowTreeMenu(CPhotoLibTree* tree, QPoint globalPos)
+QMenu* CLeftFrame::PrepareTreeMenu(CPhotoLibTree* tree)
 {
-    if (!m_pHost)
-        return;
-    QMenu* menu = m_pHost->ContextMenu(tree == &m_treeUnsorted ? 0 : 1);
+    QMenu* menu = m_pHost ? m_pHost->ContextMenu(tree == &m_treeUnsorted ? 0 : 1) : nullptr;
     if (!menu)
-        return;
+        return nullptr;
     QString relative;
     tree->GetSelectedPath(&relative, 0);
     const bool inBin = relative == CPhotoLibTree::kRecycleBinName + '/';
@@ -376,5 +374,11 @@ void CLeftFrame::ShowTreeMenu(CPhotoLibTree* tree, QPoint globalPos)
     } else if (inBin && !empty) {
         menu->addAction(QStringLiteral("ごみ箱を空にする"))->setData(32877);
     }
-    menu->popup(globalPos);
+    return menu;
+}
+
+void CLeftFrame::ShowTreeMenu(CPhotoLibTree* tree, QPoint globalPos)
+{
+    if (QMenu* menu = PrepareTreeMenu(tree))
+        menu->popup(globalPos);
 }

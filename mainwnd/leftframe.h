@@ -53,6 +53,8 @@ public:
     int RowHeight() const;
     void SetRowHeight(int height);
     void UpdateFolderButtons();
+    // The context menu of a tree for its selected folder: "ごみ箱を空にする" only for the recycle bin.
+    QMenu* PrepareTreeMenu(CPhotoLibTree* tree);
 
     QString m_szLastPath;
     QWidget* m_pShownPane = nullptr;

@@ -88,7 +88,6 @@ public slots:
     void SetPendingPhotosCategory(int tab);
 
 public:
-
     QZSizeGrip* m_wndSizeGrip = nullptr;
     QZToolTipCtrl* m_wndToolTip = nullptr;
     int m_nDisp = 2;

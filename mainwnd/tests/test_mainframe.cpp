@@ -462,3 +462,35 @@ TEST_F(MainFrameTest, DropsProgressAndTheKitsCallsReachTheFrame)
     frame.ShowProgress(false, 0, 40);
     EXPECT_FALSE(bar->isVisible());
 }
+
+TEST_F(MainFrameTest, FolderButtonsAndTheBinsMenuFollowTheSelectedFolder)
+{
+    CMainFrame& frame = Frame();
+    CLeftFrame* left = frame.m_pLeftFrame;
+    CPhotoLibTree& tree = left->m_treeLibrary;
+    auto orderButtonsEnabled = [left] {
+        for (int i = 3; i < 7; ++i)
+            if (!left->m_buttons[size_t(i)]->isEnabled())
+                return false;
+        return true;
+    };
+    auto hasEmptyBin = [](QMenu* menu) { return menu && FindCommand(menu, 32877) != nullptr; };
+    struct Case
+    {
+        const char* folder; // "" for the root
+        bool buttons;
+        bool emptyBin;
+    };
+    const Case cases[] = {
+        {"工区1/", true, false}, {"", false, false}, {"ごみ箱/", false, true}, {"工区2/", true, false}};
+    for (const Case& c : cases) {
+        const QString relative = QString::fromUtf8(c.folder);
+        tree.setCurrentItem(relative.isEmpty() ? tree.RootItem()
+                                               : tree.FindItemByPath(tree.RootItem(), relative));
+        QApplication::processEvents();
+        EXPECT_EQ(orderButtonsEnabled(), c.buttons) << c.folder;
+        EXPECT_EQ(hasEmptyBin(left->PrepareTreeMenu(&tree)), c.emptyBin) << c.folder;
+    }
+    left->SetTab(1);
+    EXPECT_FALSE(orderButtonsEnabled()); // never for the unsorted tree
+}
