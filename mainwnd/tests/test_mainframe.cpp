@@ -494,3 +494,41 @@ TEST_F(MainFrameTest, FolderButtonsAndTheBinsMenuFollowTheSelectedFolder)
     left->SetTab(1);
     EXPECT_FALSE(orderButtonsEnabled()); // never for the unsorted tree
 }
+
+TEST_F(MainFrameTest, ListingRulesAndRefresh)
+{
+    // A project folder lists the registered photos only; an unsorted folder every picture.
+    const QString folder = m_project + QStringLiteral("工区1/");
+    MainWndFixture::WriteJpeg(folder, QStringLiteral("other.jpg"), 40, 30);
+    MainWndFixture::WriteJpeg(folder, QStringLiteral("P0000077.JPG"), 40, 30); // no record
+    QFile text(folder + QStringLiteral("P0000078.TXT"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("x");
+    text.close();
+    CMainFrame& frame = Frame();
+    SelectLibraryFolder(QStringLiteral("工区1/"));
+    CPhotoImageList& list = frame.m_pRightFrame->m_wndList;
+    EXPECT_EQ(list.GetItemCount(), 5);
+    for (int i = 0; i < list.GetItemCount(); ++i)
+        EXPECT_NE(list.Record(i), nullptr);
+
+    CLeftFrame* left = frame.m_pLeftFrame;
+    left->SetTab(1);
+    CPhotoLibTree& unsorted = left->m_treeUnsorted;
+    const QString relative = m_unsorted.mid(g_appIni.UnsortedDir.size());
+    unsorted.setCurrentItem(unsorted.FindItemByPath(unsorted.RootItem(), relative));
+    QApplication::processEvents();
+    EXPECT_EQ(list.GetItemCount(), 3);
+    list.SetCurSel(1, 1);
+
+    // A picture added on disk shows after F5, the focused item and the folder kept, the count updated.
+    MainWndFixture::WriteJpeg(m_unsorted, QStringLiteral("IMG_9.JPG"), 64, 48);
+    QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+    list.setFocus();
+    QApplication::sendEvent(list.viewport(), &f5);
+    QApplication::processEvents();
+    EXPECT_EQ(list.GetItemCount(), 4);
+    EXPECT_EQ(list.m_nCurItem, 1);
+    EXPECT_EQ(frame.GetSelectedFolder(1), m_unsorted);
+    EXPECT_EQ(unsorted.GetItemPhotoCount(unsorted.FindItemByPath(unsorted.RootItem(), relative)), 4);
+}
