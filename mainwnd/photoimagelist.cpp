@@ -140,30 +140,29 @@ int CPhotoImageList::CompareItems(const QZImageListItem* a, const QZImageListIte
     const auto* fa = static_cast<const _IMGFILEINFO*>(a->extra.get());
     const auto* fb = static_cast<const _IMGFILEINFO*>(b->extra.get());
     if (fa && fb)
-        return CompareFileInfos(*fa, *fb, m_nSortMode, m_bAscending);
+        return CompareFileInfos(*fa, *fb, m_nPhotoSortMode, m_bAscending);
     if (!m_pStore)
         return 0;
     const int n = int(m_pStore->m_photos.size());
     if (a->userValue < 0 || b->userValue < 0 || a->userValue >= n || b->userValue >= n)
         return 0;
     return ComparePhotoRecords(m_pStore->m_photos[a->userValue], m_pStore->m_photos[b->userValue],
-                               m_nSortMode, m_bAscending);
+                               m_nPhotoSortMode, m_bAscending);
 }
 
 int CPhotoImageList::GetSortOrder(int* ascending) const
 {
     if (ascending)
         *ascending = m_bAscending;
-    return m_nSortMode;
+    return m_nPhotoSortMode;
 }
 
 void CPhotoImageList::SetSortOrder(int mode, BOOL ascending, BOOL redraw)
 {
-    m_nSortMode = mode;
+    m_nPhotoSortMode = mode;
     m_bAscending = ascending ? 1 : 0;
     // The base's own codes: 2 ascending, 3 descending, both through CompareItems.
     Sort(ascending ? 2 : 3, redraw);
-    m_nSortMode = mode;
 }
 
 void CPhotoImageList::PlaceCachedThumbnail(int index, const QString& name, quint32 size,
@@ -269,7 +268,7 @@ void CPhotoImageList::LoadPhotoFolder(const QString& folderIn, BOOL clear, const
         }
         ++index;
     }
-    SetSortOrder(m_nSortMode, m_bAscending, 1);
+    SetSortOrder(m_nPhotoSortMode, m_bAscending, 1);
     m_bCacheInUse = cacheOpen;
     StartThread();
 }

@@ -39,7 +39,7 @@ public:
     // The picture-file information of an item (any-folder mode), or null.
     const _IMGFILEINFO* FileInfo(int index) const;
 
-    int m_nSortMode = 0;
+    int m_nPhotoSortMode = 0; // the photo order (the base's own sort code is 2 or 3)
     BOOL m_bAscending = 1;
     BOOL m_bProjectMode = 1;
     QPixmap m_hRefIcon;
