@@ -63,7 +63,7 @@ inline QString MakeProject(const QString& name)
     return folder;
 }
 
-struct PhotoSpec
+struct NewPhoto
 {
     const char* folder; // relative to the project folder, "" for the project folder itself
     const char* title;
@@ -73,19 +73,19 @@ struct PhotoSpec
 };
 
 // Adds each photo through the store (a JPEG made for it), with its title and category; returns the rows.
-inline QList<int> AddPhotos(CProjectStore& store, const QList<PhotoSpec>& photos)
+inline QList<int> AddPhotos(CProjectStore& store, const QList<NewPhoto>& photos)
 {
     const QString source = TestSandbox::NewFolder(QStringLiteral("src"));
     QList<int> rows;
     int n = 0;
-    for (const PhotoSpec& spec : photos) {
-        const QString src = WriteJpeg(source, QStringLiteral("src%1.jpg").arg(++n), spec.width, spec.height,
+    for (const NewPhoto& photo : photos) {
+        const QString src = WriteJpeg(source, QStringLiteral("src%1.jpg").arg(++n), photo.width, photo.height,
                                       QColor::fromHsv((n * 37) % 360, 80, 240));
         _PHOTODATA record;
-        const int row = store.AddPhoto(src, QString::fromUtf8(spec.folder), 0,
-                                       QString::fromUtf8(spec.category), &record, 0);
+        const int row = store.AddPhoto(src, QString::fromUtf8(photo.folder), 0,
+                                       QString::fromUtf8(photo.category), &record, 0);
         if (row >= 0) {
-            store.m_photos[row].Title = QString::fromUtf8(spec.title);
+            store.m_photos[row].Title = QString::fromUtf8(photo.title);
             store.SavePhoto(&store.m_photos[row]);
         }
         rows << row;

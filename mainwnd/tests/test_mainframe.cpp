@@ -23,7 +23,7 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
-using MainWndFixture::PhotoSpec;
+using MainWndFixture::NewPhoto;
 
 namespace {
 
