@@ -220,13 +220,15 @@ void CLeftFrame::FillTrees()
 
 int CLeftFrame::RowHeight() const
 {
-    return m_pPanes[0]->height();
+    return m_wndSplitter->sizes().value(0);
 }
 
 void CLeftFrame::SetRowHeight(int height)
 {
-    const int total = m_wndSplitter->height() > 0 ? m_wndSplitter->height() : 400;
-    m_wndSplitter->setSizes({qMax(50, height), qMax(10, total - height)});
+    const int available =
+        m_wndSplitter->height() > 0 ? m_wndSplitter->height() - m_wndSplitter->handleWidth() : 400;
+    height = qMax(50, height);
+    m_wndSplitter->setSizes({height, qMax(10, available - height)});
     LayoutUpperPane();
 }
 

@@ -386,6 +386,7 @@ TEST_F(MainFrameTest, WindowStateComesBackAfterARestart)
         frame.OnCommand(32803); // descending
         frame.m_pLeftFrame->SetTab(0);
         frame.m_wndSplitter->setSizes({310, 700});
+        frame.m_pLeftFrame->SetRowHeight(200);
         frame.close();
         m_frame.reset();
     }
@@ -397,6 +398,7 @@ TEST_F(MainFrameTest, WindowStateComesBackAfterARestart)
     EXPECT_FALSE(stored.orderMiAsc);
     EXPECT_EQ(stored.curLibDir, QStringLiteral("工区2/"));
     EXPECT_EQ(stored.leftCx, 310);
+    EXPECT_EQ(stored.leftCy, 200);
 
     CMainFrame& frame = Frame();
     EXPECT_EQ(frame.m_pRightFrame->m_wndSlider->value(), 6);
@@ -405,6 +407,7 @@ TEST_F(MainFrameTest, WindowStateComesBackAfterARestart)
     EXPECT_EQ(frame.m_nOrder, 0);
     EXPECT_EQ(frame.m_nOrderMi, -4);
     EXPECT_EQ(frame.m_wndSplitter->sizes().value(0), 310);
+    EXPECT_EQ(frame.m_pLeftFrame->RowHeight(), 200);
     EXPECT_EQ(frame.GetSelectedFolder(0), m_project + QStringLiteral("工区2/"));
     EXPECT_EQ(frame.m_pRightFrame->m_wndList.GetItemCount(), 1);
     frame.m_pLeftFrame->SetTab(1);
