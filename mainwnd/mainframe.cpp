@@ -7,6 +7,7 @@
 #include "imagehelpers.h"
 #include "mainmenus.h"
 #include "pendingimports.h"
+#include "photocommandhandler.h"
 #include "photowriteback.h"
 #include "projectstore.h"
 #include "qzcommand.h"
@@ -104,6 +105,7 @@ CMainFrame::CMainFrame(CProjectStore* store, QWidget* parent) : QMainWindow(pare
 {
     setMinimumSize(kMinWidth, kMinHeight);
     RegisterHandlers();
+    new CPhotoCommandHandler(this);
 }
 
 CMainFrame::~CMainFrame()

@@ -2,6 +2,7 @@
 
 #include <QAtomicInt>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 namespace TestSandbox {
@@ -60,6 +61,18 @@ QString NewFolder(const QString& hint)
 QString SourceDir()
 {
     return QString::fromLocal8Bit(qgetenv("TOVIK_SOURCE_DIR")) + '/';
+}
+
+QString RecordingProgram(const QString& name, const QString& log)
+{
+    const QString path = NewFolder(QStringLiteral("bin")) + name;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    file.write(QStringLiteral("#!/bin/sh\necho \"$@\" >> '%1'\n").arg(log).toUtf8());
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
 }
 
 } // namespace TestSandbox

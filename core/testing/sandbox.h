@@ -16,5 +16,8 @@ QString Root();
 QString NewFolder(const QString& hint = QStringLiteral("dir"));
 // The source tree (for fixtures checked into tests/data folders).
 QString SourceDir();
+// A program named name in a fresh folder that appends its arguments, one call per line, to the file
+// log; for settings that name an outside program. Its path.
+QString RecordingProgram(const QString& name, const QString& log);
 
 } // namespace TestSandbox

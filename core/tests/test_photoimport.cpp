@@ -396,13 +396,7 @@ TEST_F(PhotoImport, WallpaperFileIsACopyOfABmpOrA24BitConversion)
 TEST_F(PhotoImport, WallpaperIsAppliedThroughTheDesktopSetting)
 {
     const QString log = TestSandbox::NewFolder(QStringLiteral("gs")) + QStringLiteral("calls.txt");
-    const QString script = TestSandbox::NewFolder(QStringLiteral("gsbin")) + QStringLiteral("gsettings");
-    {
-        QFile file(script);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("#!/bin/sh\necho \"$@\" >> '%1'\n").arg(log).toUtf8());
-    }
-    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString script = TestSandbox::RecordingProgram(QStringLiteral("gsettings"), log);
     qputenv("TOVIK_GSETTINGS", script.toUtf8());
     EXPECT_TRUE(CPhotoCommands::ApplyWallpaper(QStringLiteral("/tmp/ZorpWallpaper.bmp"), 2));
     qunsetenv("TOVIK_GSETTINGS");

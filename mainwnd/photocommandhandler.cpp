@@ -1,0 +1,490 @@
+#include "photocommandhandler.h"
+
+#include "appmsgbox.h"
+#include "apppaths.h"
+#include "filehelpers.h"
+#include "imagefileinfo.h"
+#include "imagehelpers.h"
+#include "importsourcedlg.h"
+#include "leftframe.h"
+#include "mainframe.h"
+#include "pendingimports.h"
+#include "photoimporter.h"
+#include "photolibtree.h"
+#include "photowriteback.h"
+#include "projectstore.h"
+#include "qzimagelist.h"
+#include "qztabctrl.h"
+#include "rightframe.h"
+#include "settings.h"
+#include "twainimportdlg.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+
+namespace {
+
+constexpr int kTabLibrary = 0;
+constexpr int kTabUnsorted = 1;
+
+// While a long operation runs: the user's input is held back (no command can start again) except
+// Escape, which asks the operation to stop before its next step. The cursor waits.
+class BusyInput : public QObject
+{
+public:
+    BusyInput()
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        qApp->installEventFilter(this);
+    }
+    ~BusyInput() override
+    {
+        qApp->removeEventFilter(this);
+        QApplication::restoreOverrideCursor();
+    }
+    bool Cancelled()
+    {
+        QCoreApplication::processEvents();
+        return m_cancelled;
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+                m_cancelled = true;
+            return true;
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::Shortcut:
+        case QEvent::ShortcutOverride:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    bool m_cancelled = false;
+};
+
+QList<QZImageListItem*> SelectedItems(QZImageList& list)
+{
+    QList<QZImageListItem*> items;
+    list.GetSelectedItems(&items);
+    return items;
+}
+
+} // namespace
+
+CPhotoCommandHandler::CPhotoCommandHandler(CMainFrame* frame) : QObject(frame), m_frame(frame)
+{
+    frame->m_importPending = [this](int) { ImportPendingFiles(); };
+    frame->m_movePending = [this](const QString& folder) { MovePendingPhotos(folder); };
+    frame->m_setPendingCategory = [this](int tab) { SetPendingPhotosCategory(tab); };
+
+    frame->RegisterCommand(32771, [this] { RunImport(0); });
+    frame->RegisterCommand(32840, [this] { RunImport(1); });
+    frame->RegisterCommand(32773, [this] { RunImport(2); });
+    frame->RegisterCommand(32812, [this] { DeleteSelected(); });
+    frame->RegisterCommand(32865, [this] { SetFlag(CPhotoCommands::SubmitFlag, true); });
+    frame->RegisterCommand(32864, [this] { SetFlag(CPhotoCommands::SubmitFlag, false); });
+    frame->RegisterCommand(32875, [this] { SetFlag(CPhotoCommands::RepresentativeFlag, true); });
+    frame->RegisterCommand(32876, [this] { SetFlag(CPhotoCommands::RepresentativeFlag, false); });
+    frame->RegisterCommand(32878, [this] { MoveSelectedPhoto(true); });
+    frame->RegisterCommand(32879, [this] { MoveSelectedPhoto(false); });
+    for (int id : {32786, 32787, 32788})
+        frame->RegisterCommand(id, [this, id] { SelectCommand(id); });
+    frame->RegisterCommand(32826, [this] { SetWallpaper(0); });
+    frame->RegisterCommand(32825, [this] { SetWallpaper(1); });
+    frame->RegisterCommand(32827, [this] { SetWallpaper(2); });
+}
+
+// ---- pending imports -------------------------------------------------------------------------
+
+int CPhotoCommandHandler::ImportPendingFiles()
+{
+    switch (m_frame->GetCurTab()) {
+    case kTabLibrary:
+        return AddPendingToProject();
+    case kTabUnsorted:
+        return CopyPendingToFolder();
+    default:
+        return 1;
+    }
+}
+
+QString CPhotoCommandHandler::CategoryOfCurrentTab(int tab) const
+{
+    const CRightFrame* right = m_frame->m_pRightFrame;
+    if (!right || !right->m_wndTabs)
+        return QString();
+    const int count = right->m_wndTabs->count();
+    if (tab < 0)
+        tab = right->m_wndTabs->currentIndex();
+    if (tab < 2 || tab > count - 2)
+        return QString();
+    return right->m_categories.shortNames.value(tab - 1);
+}
+
+void CPhotoCommandHandler::RecountSelected(CPhotoLibTree* tree, bool library)
+{
+    QTreeWidgetItem* item = tree->currentItem();
+    if (!item)
+        return;
+    if (library && m_frame->m_pStore)
+        m_frame->m_pStore->CountTreePhotos(tree, item, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    else
+        tree->CountFolderPhotos(item, 0, nullptr, nullptr);
+    tree->viewport()->update();
+}
+
+void CPhotoCommandHandler::FocusLastItem()
+{
+    QZImageList& list = m_frame->m_pRightFrame->m_wndList;
+    const int last = list.GetItemCount() - 1;
+    if (last < 0)
+        return;
+    list.SelectAll(0, 0);
+    list.SetCurSel(last, 1);
+    list.EnsureVisible(last);
+    list.StartThread();
+}
+
+int CPhotoCommandHandler::AddPendingToProject()
+{
+    CProjectStore* store = m_frame->m_pStore;
+    if (!store || !m_frame->m_pLeftFrame)
+        return 0;
+    CPhotoLibTree& tree = m_frame->m_pLeftFrame->m_treeLibrary;
+    QString subFolder;
+    if (tree.currentItem())
+        tree.GetSelectedPath(&subFolder, 0);
+    const QString category = CategoryOfCurrentTab(-1);
+    const QStringList files = g_pendingImports;
+    CPhotoImporter::Result result;
+    {
+        BusyInput busy;
+        m_frame->ShowProgress(true, 0, int(files.size()));
+        result = CPhotoImporter::AddToProject(store, files, subFolder, category, [&](int done, int) {
+            m_frame->StepProgress(done);
+            return !busy.Cancelled();
+        });
+        m_frame->StepProgress(int(files.size()));
+    }
+    m_lastImported.clear();
+    QZImageList& list = m_frame->m_pRightFrame->m_wndList;
+    for (const CPhotoImporter::Entry& entry : result.entries) {
+        m_lastImported.append(entry.source);
+        QZImageListItem item;
+        item.path = entry.path;
+        item.userValue = entry.row;
+        list.AddItem(&item, nullptr);
+    }
+    RecountSelected(&tree, true);
+    if (result.imported > 0)
+        FocusLastItem();
+    m_frame->ShowProgress(false, 0, 0);
+    m_frame->m_pRightFrame->update();
+    return result.imported;
+}
+
+int CPhotoCommandHandler::CopyPendingToFolder()
+{
+    CProjectStore* store = m_frame->m_pStore;
+    if (!store || !m_frame->m_pLeftFrame)
+        return 0;
+    CPhotoLibTree& tree = m_frame->m_pLeftFrame->m_treeUnsorted;
+    QString dest;
+    if (!tree.currentItem() || !tree.GetSelectedPath(&dest, 1) || dest.isEmpty())
+        return 0;
+    const QStringList files = g_pendingImports;
+    CPhotoImporter::Result result;
+    {
+        BusyInput busy;
+        m_frame->ShowProgress(true, 0, int(files.size()));
+        result = CPhotoImporter::CopyToFolder(store, files, dest, [&](int done, int) {
+            m_frame->StepProgress(done);
+            return !busy.Cancelled();
+        });
+    }
+    m_lastImported.clear();
+    QZImageList& list = m_frame->m_pRightFrame->m_wndList;
+    for (const CPhotoImporter::Entry& entry : result.entries) {
+        m_lastImported.append(entry.source);
+        auto info = std::make_shared<_IMGFILEINFO>();
+        GetImageFileInfo(entry.path, info.get(), 2);
+        const int existing = entry.code == 2 ? list.FindItem(entry.path) : -1;
+        if (existing >= 0) {
+            list.m_items[size_t(existing)].extra = info;
+            list.m_items[size_t(existing)].state = 0;
+            continue;
+        }
+        QZImageListItem item;
+        item.path = entry.path;
+        item.extra = info;
+        list.AddItem(&item, nullptr);
+    }
+    RecountSelected(&tree, false);
+    if (result.imported > 0)
+        FocusLastItem();
+    m_frame->ShowProgress(false, 0, 0);
+    m_frame->m_pRightFrame->update();
+    return result.imported;
+}
+
+void CPhotoCommandHandler::MovePendingPhotos(const QString& folder)
+{
+    CProjectStore* store = m_frame->m_pStore;
+    if (g_pendingImports.isEmpty() || !store || folder.isEmpty())
+        return;
+    int moved = 0;
+    {
+        BusyInput busy;
+        m_frame->m_pRightFrame->m_wndList.ExitWaitThread(0);
+        const bool inBatch = store->BeginBatch();
+        for (const QString& path : std::as_const(g_pendingImports))
+            moved += store->MovePhoto(path, folder) ? 1 : 0;
+        if (inBatch)
+            store->EndBatch();
+    }
+    m_frame->m_pRightFrame->update();
+    if (moved == 0)
+        return;
+    m_frame->ReloadCurrentFolder(false);
+    CLeftFrame* left = m_frame->m_pLeftFrame;
+    left->CountTree(CProjectStore::IsUnsortedPath(folder) ? &left->m_treeUnsorted : &left->m_treeLibrary);
+}
+
+void CPhotoCommandHandler::SetPendingPhotosCategory(int tab)
+{
+    CProjectStore* store = m_frame->m_pStore;
+    if (!store)
+        return;
+    const QString category = CategoryOfCurrentTab(tab);
+    QZImageList& list = m_frame->m_pRightFrame->m_wndList;
+    int changed = 0;
+    {
+        BusyInput busy;
+        for (const QString& path : std::as_const(g_pendingImports)) {
+            const int index = list.FindItem(path);
+            const int row = index >= 0 ? list.m_items[size_t(index)].userValue : -1;
+            if (row < 0 || row >= store->GetPhotoCount())
+                continue;
+            _PHOTODATA photo = store->m_photos.at(row);
+            photo.Category = category;
+            if (store->SavePhoto(&photo)) {
+                store->m_photos[row] = photo;
+                ++changed;
+            }
+        }
+    }
+    if (changed > 0)
+        m_frame->ShowFolder(m_frame->GetSelectedFolder(kTabLibrary), -1);
+    m_frame->m_pRightFrame->update();
+}
+
+// ---- import commands -------------------------------------------------------------------------
+
+void CPhotoCommandHandler::RunImport(int source)
+{
+    const QString start =
+        m_frame->GetSelectedFolder(m_frame->GetCurTab() == kTabLibrary ? kTabLibrary : kTabUnsorted);
+    QZImageList& list = m_frame->m_pRightFrame->m_wndList;
+    int result;
+    list.SuspendLoadThread();
+    if (source == 2) {
+        CTwainImportDlg dlg;
+        dlg.m_szStartFolder = start;
+        result = dlg.DoModal();
+    } else {
+        CImportSourceDlg dlg;
+        dlg.m_nFolderSource = source;
+        dlg.m_szStartFolder = start;
+        result = dlg.DoModal();
+    }
+    list.ResumeLoadThread();
+    if (result != IDOK)
+        return;
+
+    CLeftFrame* left = m_frame->m_pLeftFrame;
+    const int tab = g_importDestUnsorted ? kTabUnsorted : kTabLibrary;
+    if (m_frame->GetCurTab() != tab)
+        left->SetTab(tab);
+    CPhotoLibTree& tree = tab == kTabLibrary ? left->m_treeLibrary : left->m_treeUnsorted;
+    if (QTreeWidgetItem* item = tree.FindItemByPath(tree.RootItem(), g_importDestFolder))
+        tree.setCurrentItem(item);
+    else if (g_importDestFolder.isEmpty() && tree.RootItem())
+        tree.setCurrentItem(tree.RootItem());
+    m_lastImported.clear();
+    ImportPendingFiles();
+    if (source == 2)
+        DeleteScannedFiles(m_lastImported);
+}
+
+QStringList CPhotoCommandHandler::DeleteScannedFiles(const QStringList& imported)
+{
+    QStringList kept;
+    for (const QString& file : std::as_const(g_pendingImports)) {
+        if (imported.contains(file))
+            ForceDeleteFile(file);
+        else if (QFileInfo::exists(file))
+            kept.append(file);
+    }
+    if (!kept.isEmpty()) {
+        AppMsgBox(m_frame,
+                  QStringLiteral("取り込めなかったスキャン画像は次のフォルダに残してあります。\n%1")
+                      .arg(QDir::toNativeSeparators(AppPaths::WorkDir())),
+                  QStringLiteral("写真取込"), MB_ICONEXCLAMATION);
+    }
+    return kept;
+}
+
+// ---- commands on the selected photos --------------------------------------------------------
+
+void CPhotoCommandHandler::DeleteSelected()
+{
+    QZImageList& list = m_frame->m_pRightFrame->m_wndList;
+    const QList<QZImageListItem*> items = SelectedItems(list);
+    const QString caption = QStringLiteral("写真削除");
+    if (items.isEmpty()) {
+        AppMsgBox(m_frame, QStringLiteral("削除する写真を選択して下さい。"), caption, MB_ICONEXCLAMATION);
+        return;
+    }
+    const QString question = items.size() == 1
+                                 ? QStringLiteral("選択の写真を削除しますか？")
+                                 : QStringLiteral("選択の %1枚の写真を削除しますか？").arg(items.size());
+    if (AppMsgBox(m_frame, question, caption, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    QStringList paths;
+    for (const QZImageListItem* item : items)
+        paths.append(item->path);
+    CProjectStore* store = m_frame->m_pStore;
+    int deleted = 0;
+    bool lastManaged = true;
+    {
+        BusyInput busy;
+        list.ExitWaitThread(0);
+        for (const QString& path : std::as_const(paths)) {
+            lastManaged = CPhotoWriteBack::IsManagedPath(path) != 0;
+            const bool ok = lastManaged ? store && store->DeletePhotoFile(path, 1, 0)
+                                        : store && store->DeleteUnsortedFile(path, 0);
+            deleted += ok ? 1 : 0;
+        }
+    }
+    if (deleted > 0) {
+        CLeftFrame* left = m_frame->m_pLeftFrame;
+        left->CountTree(lastManaged ? &left->m_treeLibrary : &left->m_treeUnsorted);
+        m_frame->ReloadCurrentFolder(false);
+    }
+    m_frame->m_pRightFrame->update();
+    list.setFocus();
+}
+
+void CPhotoCommandHandler::SetFlag(CPhotoCommands::Flag flag, bool value)
+{
+    QZImageList& list = m_frame->m_pRightFrame->m_wndList;
+    const QList<QZImageListItem*> items = SelectedItems(list);
+    if (items.isEmpty()) {
+        if (flag == CPhotoCommands::SubmitFlag)
+            AppMsgBox(m_frame, QStringLiteral("提出・未提出を変更する写真を選択して下さい。"),
+                      QStringLiteral("写真提出・未提出"), MB_ICONEXCLAMATION);
+        else
+            AppMsgBox(m_frame, QStringLiteral("代表写真を変更する写真を選択して下さい。"),
+                      QStringLiteral("代表写真"), MB_ICONEXCLAMATION);
+        return;
+    }
+    QList<int> rows;
+    for (const QZImageListItem* item : items)
+        rows.append(item->userValue);
+    const int changed = CPhotoCommands::SetFlag(m_frame->m_pStore, rows, flag, value);
+    if (changed > 0 || value)
+        list.viewport()->update();
+}
+
+int CPhotoCommandHandler::MoveSelectedPhoto(bool up)
+{
+    QZImageList& list = m_frame->m_pRightFrame->m_wndList;
+    if (list.GetSelectedCount() == 0) {
+        AppMsgBox(m_frame, QStringLiteral("並び順を変更する写真を選択して下さい。"),
+                  QStringLiteral("並び順変更"), MB_ICONEXCLAMATION);
+        list.setFocus();
+        return 0;
+    }
+    QList<bool> selected;
+    for (int position = 0; position < list.GetItemCount(); ++position)
+        selected.append(list.m_items[size_t(list.m_order[size_t(position)])].selected != 0);
+    const QList<QPair<int, int>> swaps = CPhotoCommands::MoveSelectionSwaps(selected, up);
+    if (!swaps.isEmpty()) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        list.ExitWaitThread(0);
+        for (const auto& [a, b] : swaps)
+            list.SwapItems(list.m_order[size_t(a)], list.m_order[size_t(b)], 0);
+        QList<int> rows;
+        for (int position = 0; position < list.GetItemCount(); ++position)
+            rows.append(list.m_items[size_t(list.m_order[size_t(position)])].userValue);
+        int ascending = 1;
+        m_frame->m_pRightFrame->m_wndList.GetSortOrder(&ascending);
+        CPhotoCommands::RenumberRows(m_frame->m_pStore, rows, ascending != 0);
+        QApplication::restoreOverrideCursor();
+    }
+    list.viewport()->update();
+    list.setFocus();
+    for (const QZImageListItem& item : list.m_items) {
+        if (item.state != 1) {
+            list.StartThread();
+            break;
+        }
+    }
+    return int(swaps.size());
+}
+
+void CPhotoCommandHandler::SelectCommand(int id)
+{
+    QZImageList& list = m_frame->m_pRightFrame->m_wndList;
+    if (id == 32786 || id == 32787) {
+        list.SelectAll(id == 32786 ? 1 : 0, 1);
+    } else {
+        for (QZImageListItem& item : list.m_items)
+            item.selected = item.selected ? 0 : 1;
+        list.viewport()->update();
+    }
+    emit list.thumbMessage(UM_THUMB_SELCHANGE, list.GetDlgCtrlID(), -1);
+}
+
+void CPhotoCommandHandler::SetWallpaper(int style)
+{
+    QZImageList& list = m_frame->m_pRightFrame->m_wndList;
+    if (list.GetItemCount() == 0) {
+        AppMsgBox(m_frame, QStringLiteral("壁紙にする写真がありません。"), QString(), MB_ICONEXCLAMATION);
+        return;
+    }
+    QZImageListItem current;
+    if (list.GetCurSel(&current) < 0) {
+        AppMsgBox(m_frame, QStringLiteral("壁紙する写真を選択して下さい。"), QString(), MB_ICONEXCLAMATION);
+        return;
+    }
+    if (!QFileInfo::exists(current.path)) {
+        AppMsgBox(m_frame, QStringLiteral("選択のファイルが存在しませんでした。"), QString(),
+                  MB_ICONEXCLAMATION);
+        return;
+    }
+    const QString target = CPhotoCommands::WallpaperFilePath();
+    if (CPhotoCommands::WriteWallpaperFile(current.path, target) < 1)
+        return;
+    if (!CPhotoCommands::ApplyWallpaper(target, style)) {
+        AppMsgBox(
+            m_frame,
+            QStringLiteral(
+                "このデスクトップには壁紙を設定できません。\n壁紙の画像は次のファイルに保存しました。\n%1")
+                .arg(QDir::toNativeSeparators(target)),
+            QString(), MB_ICONEXCLAMATION);
+    }
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The main window's photo commands: import from cameras, folders and scanners, the pending-import list's
+// consumers (import, move, category), delete to the bin, the submission and representative flags, the
+// registration order, the selection commands and the desktop wallpaper. It registers its commands with
+// the frame it belongs to and plugs itself into the frame's pending-list hooks.
+
+#include "photocommands.h"
+
+#include <QObject>
+#include <QStringList>
+
+class CMainFrame;
+class CPhotoLibTree;
+class QTreeWidgetItem;
+
+class CPhotoCommandHandler : public QObject
+{
+    Q_OBJECT
+public:
+    explicit CPhotoCommandHandler(CMainFrame* frame);
+
+    // Imports g_pendingImports into the folder selected in the current tab's tree; the number imported
+    // (1 without work on the search tab). Escape cancels between photos.
+    int ImportPendingFiles();
+    int AddPendingToProject();
+    int CopyPendingToFolder();
+    void MovePendingPhotos(const QString& folder);
+    void SetPendingPhotosCategory(int tab);
+
+    // Camera (0), folder (1) or scanner (2) import through the import dialogs.
+    void RunImport(int source);
+    void DeleteSelected();
+    void SetFlag(CPhotoCommands::Flag flag, bool value);
+    int MoveSelectedPhoto(bool up);
+    void SelectCommand(int id);
+    void SetWallpaper(int style);
+
+    // After an import: the scanner's temporary files that were imported are deleted; the others are kept
+    // and the message says where they are. Returns the files kept.
+    QStringList DeleteScannedFiles(const QStringList& imported);
+
+private:
+    QString CategoryOfCurrentTab(int tab) const;
+    void RecountSelected(CPhotoLibTree* tree, bool library);
+    void FocusLastItem();
+
+    CMainFrame* m_frame;
+    QStringList m_lastImported; // sources of the last import, in order
+};

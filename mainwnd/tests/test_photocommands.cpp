@@ -1,0 +1,279 @@
+// The main window's photo commands on a real project: drops and imports through the pending list into
+// the library and the unsorted area, cancelling an import, delete to the bin, flags, registration order,
+// the selection commands, the wallpaper and the scanner's temporary files.
+
+#include "framedown.h"
+#include "leftframe.h"
+#include "mainframe.h"
+#include "mainwndfixture.h"
+#include "msgrecorder.h"
+#include "pendingimports.h"
+#include "photocommandhandler.h"
+#include "photolibtree.h"
+#include "qzprogressctrl.h"
+#include "rightframe.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+class PhotoCommandsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        MainWndFixture::InitProgram();
+        g_appIni.AutoResize = 0;
+        g_appIni.Output = 0;
+        m_project = MainWndFixture::MakeProject(QStringLiteral("写真コマンド工事%1").arg(++s_counter));
+        ASSERT_FALSE(m_project.isEmpty());
+        ASSERT_TRUE(m_store.Open(m_project, 1, 0));
+        m_rows = MainWndFixture::AddPhotos(m_store, {{"工区1/", "一", "", 120, 80},
+                                                     {"工区1/", "二", "", 120, 80},
+                                                     {"工区1/", "三", "", 120, 80},
+                                                     {"工区1/", "四", "", 120, 80}});
+        m_card = TestSandbox::NewFolder(QStringLiteral("card"));
+        m_frame = std::make_unique<CMainFrame>(&m_store);
+        ASSERT_TRUE(m_frame->LoadFrame());
+        m_frame->resize(1000, 700);
+        m_frame->show();
+        QApplication::processEvents();
+        m_handler = m_frame->findChild<CPhotoCommandHandler*>();
+        ASSERT_NE(m_handler, nullptr);
+    }
+
+    void TearDown() override
+    {
+        m_frame.reset();
+        m_store.Close();
+    }
+
+    void SelectFolder(int tab, const QString& relative)
+    {
+        if (m_frame->GetCurTab() != tab)
+            m_frame->m_pLeftFrame->SetTab(tab);
+        CPhotoLibTree& tree =
+            tab == 0 ? m_frame->m_pLeftFrame->m_treeLibrary : m_frame->m_pLeftFrame->m_treeUnsorted;
+        QTreeWidgetItem* item = tree.FindItemByPath(tree.RootItem(), relative);
+        ASSERT_NE(item, nullptr) << relative.toStdString();
+        tree.setCurrentItem(item);
+        QApplication::processEvents();
+    }
+
+    QZImageList& List() { return m_frame->m_pRightFrame->m_wndList; }
+
+    QStringList Titles()
+    {
+        QStringList titles;
+        for (int position = 0; position < List().GetItemCount(); ++position) {
+            const int row = List().m_items[size_t(List().m_order[size_t(position)])].userValue;
+            titles << (row >= 0 ? m_store.m_photos.at(row).Title : QStringLiteral("?"));
+        }
+        return titles;
+    }
+
+    void SelectPositions(std::initializer_list<int> positions)
+    {
+        List().SelectAll(0, 0);
+        for (int position : positions)
+            List().m_items[size_t(List().m_order[size_t(position)])].selected = 1;
+    }
+
+    static int s_counter;
+    QString m_project, m_card;
+    CProjectStore m_store;
+    QList<int> m_rows;
+    std::unique_ptr<CMainFrame> m_frame;
+    CPhotoCommandHandler* m_handler = nullptr;
+};
+int PhotoCommandsTest::s_counter = 0;
+
+} // namespace
+
+TEST_F(PhotoCommandsTest, DroppedPicturesAreImportedIntoTheSelectedFolder)
+{
+    SelectFolder(0, QStringLiteral("工区1/"));
+    ASSERT_EQ(List().GetItemCount(), 4);
+    const QString jpg = MainWndFixture::WriteJpeg(m_card, QStringLiteral("DSC_1.JPG"), 160, 120);
+    const QString png = m_card + QStringLiteral("plan.png");
+    ASSERT_TRUE(MainWndFixture::TwoTone(50, 40).save(png));
+    QFile text(m_card + QStringLiteral("memo.txt"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.close();
+
+    m_frame->DropFiles({jpg, m_card + QStringLiteral("memo.txt"), png}, false);
+    EXPECT_EQ(g_pendingImports, (QStringList{jpg, png}));
+    EXPECT_EQ(m_store.GetPhotoCount(), 6);
+    ASSERT_EQ(List().GetItemCount(), 6);
+    const QZImageListItem& last = List().m_items.back();
+    EXPECT_EQ(last.userValue, 5);
+    EXPECT_EQ(last.path, m_project + QStringLiteral("工区1/") + m_store.m_photos.at(5).FileName);
+    EXPECT_TRUE(QFileInfo::exists(last.path));
+    EXPECT_EQ(List().m_nCurItem, 5);
+    CPhotoLibTree& tree = m_frame->m_pLeftFrame->m_treeLibrary;
+    EXPECT_EQ(tree.GetItemPhotoCount(tree.currentItem()), 6);
+    EXPECT_FALSE(m_frame->m_pFrameDown->m_wndProgress->isVisible()); // hidden again afterwards
+
+    // A drop with no picture imports nothing; on the search tab nothing is imported either.
+    m_frame->DropFiles({m_card + QStringLiteral("memo.txt")}, false);
+    EXPECT_EQ(m_store.GetPhotoCount(), 6);
+    m_frame->m_pLeftFrame->AddSearchTab();
+    m_frame->m_pLeftFrame->SetTab(2);
+    g_pendingImports = QStringList{jpg};
+    EXPECT_EQ(m_handler->ImportPendingFiles(), 1);
+    EXPECT_EQ(m_store.GetPhotoCount(), 6);
+}
+
+TEST_F(PhotoCommandsTest, UnsortedImportsCopyAndListTheFiles)
+{
+    const QString unsorted = g_appIni.UnsortedDir + QStringLiteral("取込先%1/").arg(s_counter);
+    QDir().mkpath(unsorted);
+    m_frame->m_pLeftFrame->FillTrees();
+    m_frame->m_pLeftFrame->m_treeUnsorted.LoadFolderTree(g_appIni.UnsortedDir, QString(), 1);
+    SelectFolder(1, QStringLiteral("取込先%1/").arg(s_counter));
+    const QString a = MainWndFixture::WriteJpeg(m_card, QStringLiteral("A.JPG"), 64, 48);
+    const QString b = MainWndFixture::WriteJpeg(m_card, QStringLiteral("B.JPG"), 64, 48);
+    g_pendingImports = QStringList{a, b};
+    EXPECT_EQ(m_handler->ImportPendingFiles(), 2);
+    EXPECT_TRUE(QFileInfo::exists(unsorted + QStringLiteral("A.JPG")));
+    ASSERT_EQ(List().GetItemCount(), 2);
+    EXPECT_EQ(List().m_items[1].path, unsorted + QStringLiteral("B.JPG"));
+    EXPECT_EQ(List().m_items[1].userValue, -1);
+
+    // Overwriting after the user agreed keeps one item.
+    CMsgRecorder recorder;
+    recorder.Answer(IDYES);
+    g_pendingImports = QStringList{b};
+    EXPECT_EQ(m_handler->ImportPendingFiles(), 1);
+    EXPECT_EQ(List().GetItemCount(), 2);
+}
+
+TEST_F(PhotoCommandsTest, EscapeStopsAnImportBetweenPhotosAndEveryPhotoIsWhole)
+{
+    SelectFolder(0, QStringLiteral("工区1/"));
+    QStringList files;
+    for (int i = 0; i < 40; ++i)
+        files << MainWndFixture::WriteJpeg(m_card, QStringLiteral("IMG_%1.JPG").arg(i), 48, 36);
+    g_pendingImports = files;
+    int ticks = 0;
+    QTimer escape;
+    QObject::connect(&escape, &QTimer::timeout, [&] {
+        if (++ticks == 5)
+            QApplication::postEvent(m_frame.get(),
+                                    new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    });
+    escape.start(0);
+    const int imported = m_handler->ImportPendingFiles();
+    escape.stop();
+    EXPECT_LT(imported, 40);
+    EXPECT_EQ(m_store.GetPhotoCount(), 4 + imported);
+    CProjectStore reopened;
+    ASSERT_TRUE(reopened.Open(m_project, 1, 0));
+    EXPECT_EQ(reopened.GetPhotoCount(), 4 + imported);
+    for (const _PHOTODATA& photo : reopened.m_photos)
+        EXPECT_TRUE(QFileInfo::exists(m_project + QStringLiteral("工区1/") + photo.FileName));
+}
+
+TEST_F(PhotoCommandsTest, DeleteAsksThenMovesTheFilesToTheBin)
+{
+    SelectFolder(0, QStringLiteral("工区1/"));
+    CMsgRecorder recorder;
+    List().SelectAll(0, 0);
+    m_frame->OnCommand(32812);
+    EXPECT_EQ(recorder.LastText(), QStringLiteral("削除する写真を選択して下さい。"));
+    SelectPositions({1, 2});
+    const QString second = List().m_items[size_t(List().m_order[1])].path;
+    recorder.Answer(IDNO);
+    m_frame->OnCommand(32812);
+    EXPECT_EQ(recorder.LastText(), QStringLiteral("選択の 2枚の写真を削除しますか？"));
+    EXPECT_TRUE(QFileInfo::exists(second));
+    recorder.Answer(IDYES);
+    m_frame->OnCommand(32812);
+    EXPECT_FALSE(QFileInfo::exists(second));
+    EXPECT_TRUE(QFileInfo::exists(m_store.GetRecycleFolder() + QFileInfo(second).fileName()));
+    EXPECT_EQ(List().GetItemCount(), 2);
+}
+
+TEST_F(PhotoCommandsTest, FlagsOrderAndSelectionCommands)
+{
+    SelectFolder(0, QStringLiteral("工区1/"));
+    ASSERT_EQ(Titles(), (QStringList{"一", "二", "三", "四"}));
+    CMsgRecorder recorder;
+    List().SelectAll(0, 0);
+    m_frame->OnCommand(32865);
+    EXPECT_EQ(recorder.LastCaption(), QStringLiteral("写真提出・未提出"));
+    m_frame->OnCommand(32875);
+    EXPECT_EQ(recorder.LastCaption(), QStringLiteral("代表写真"));
+
+    SelectPositions({1, 2});
+    m_frame->OnCommand(32865);
+    m_frame->OnCommand(32875);
+    EXPECT_EQ(m_store.m_photos.at(m_rows[1]).Submit, 1);
+    EXPECT_EQ(m_store.m_photos.at(m_rows[2]).Representative, 1);
+    EXPECT_EQ(m_store.m_photos.at(m_rows[0]).Submit, 0);
+
+    // Up with 二 and 三 selected: 二 三 一 四, numbered 1 2 3 4 in that order.
+    m_frame->OnCommand(32878);
+    EXPECT_EQ(Titles(), (QStringList{"二", "三", "一", "四"}));
+    CProjectStore reopened;
+    ASSERT_TRUE(reopened.Open(m_project, 1, 0));
+    EXPECT_EQ(reopened.m_photos.at(m_rows[1]).sortNo, 1);
+    EXPECT_EQ(reopened.m_photos.at(m_rows[2]).sortNo, 2);
+    EXPECT_EQ(reopened.m_photos.at(m_rows[0]).sortNo, 3);
+    EXPECT_EQ(reopened.m_photos.at(m_rows[3]).sortNo, 4);
+    EXPECT_EQ(reopened.m_photos.at(m_rows[1]).Submit, 1);
+    // The first is selected now: up moves nothing.
+    m_frame->OnCommand(32878);
+    EXPECT_EQ(Titles(), (QStringList{"二", "三", "一", "四"}));
+
+    m_frame->OnCommand(32788); // invert
+    EXPECT_EQ(List().GetSelectedCount(), 2);
+    EXPECT_TRUE(List().m_items[size_t(List().m_order[2])].selected);
+    m_frame->OnCommand(32786);
+    EXPECT_EQ(List().GetSelectedCount(), 4);
+    m_frame->OnCommand(32787);
+    EXPECT_EQ(List().GetSelectedCount(), 0);
+}
+
+TEST_F(PhotoCommandsTest, WallpaperIsWrittenAndAppliedOrTheUserIsTold)
+{
+    SelectFolder(0, QStringLiteral("工区1/"));
+    List().SetCurSel(0, 1);
+    const QString log = TestSandbox::NewFolder(QStringLiteral("gs")) + QStringLiteral("calls.txt");
+    const QString script = TestSandbox::RecordingProgram(QStringLiteral("gsettings"), log);
+    qputenv("TOVIK_GSETTINGS", script.toUtf8());
+    CMsgRecorder recorder;
+    m_frame->OnCommand(32825); // tiled
+    qunsetenv("TOVIK_GSETTINGS");
+    EXPECT_EQ(recorder.Count(), 0);
+    const QString target = CPhotoCommands::WallpaperFilePath();
+    EXPECT_EQ(QImage(target).size(), QSize(120, 80));
+    QFile calls(log);
+    ASSERT_TRUE(calls.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(calls.readAll().contains("picture-options wallpaper"));
+
+    const QByteArray desktop = qgetenv("XDG_CURRENT_DESKTOP");
+    qputenv("XDG_CURRENT_DESKTOP", "XFCE");
+    m_frame->OnCommand(32826);
+    qputenv("XDG_CURRENT_DESKTOP", desktop);
+    ASSERT_EQ(recorder.Count(), 1);
+    EXPECT_TRUE(recorder.LastText().startsWith(QStringLiteral("このデスクトップには壁紙を設定できません。")));
+}
+
+TEST_F(PhotoCommandsTest, ScannedFilesAreDeletedOnlyWhenImported)
+{
+    const QString work = AppPaths::WorkDir();
+    QDir().mkpath(work);
+    const QString done = MainWndFixture::WriteJpeg(work, QStringLiteral("scan0001.jpg"), 30, 20);
+    const QString failed = MainWndFixture::WriteJpeg(work, QStringLiteral("scan0002.jpg"), 30, 20);
+    g_pendingImports = QStringList{done, failed};
+    CMsgRecorder recorder;
+    EXPECT_EQ(m_handler->DeleteScannedFiles({done}), QStringList{failed});
+    EXPECT_FALSE(QFileInfo::exists(done));
+    EXPECT_TRUE(QFileInfo::exists(failed));
+    ASSERT_EQ(recorder.Count(), 1);
+    EXPECT_TRUE(recorder.LastText().contains(QDir::toNativeSeparators(work)));
+}
