@@ -8,6 +8,7 @@
 #include "mainmenus.h"
 #include "pendingimports.h"
 #include "photocommandhandler.h"
+#include "photoimporter.h"
 #include "photowriteback.h"
 #include "projectstore.h"
 #include "qzcommand.h"
@@ -653,10 +654,7 @@ int CMainFrame::IsManagedPath(const QString& path) const
 
 void CMainFrame::DropFiles(const QStringList& files, bool move)
 {
-    g_pendingImports.clear();
-    for (const QString& file : files)
-        if (IsSupportedImageFile(file))
-            g_pendingImports << file;
+    g_pendingImports = CPhotoImporter::ImportableFiles(files);
     if (g_pendingImports.isEmpty())
         return;
     if (move)

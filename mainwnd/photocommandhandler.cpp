@@ -158,6 +158,53 @@ void CPhotoCommandHandler::FocusLastItem()
     list.StartThread();
 }
 
+CPhotoImporter::Result CPhotoCommandHandler::ImportWithProgress(const ImportRun& run)
+{
+    const int total = int(g_pendingImports.size());
+    BusyInput busy;
+    m_frame->ShowProgress(true, 0, total);
+    return run([&](int done, int) {
+        m_frame->StepProgress(done);
+        return done == total || !busy.Cancelled();
+    });
+}
+
+void CPhotoCommandHandler::FinishImport(CPhotoLibTree* tree, bool library, int imported)
+{
+    RecountSelected(tree, library);
+    if (imported > 0)
+        FocusLastItem();
+    m_frame->ShowProgress(false, 0, 0);
+    m_frame->m_pRightFrame->update();
+}
+
+int CPhotoCommandHandler::ImportPendingRefDrawings(int photoRow)
+{
+    CProjectStore* store = m_frame->m_pStore;
+    if (!store || photoRow < 0 || photoRow >= store->GetPhotoCount())
+        return 0;
+    QString subFolder;
+    CPhotoLibTree& tree = m_frame->m_pLeftFrame->m_treeLibrary;
+    if (tree.currentItem())
+        tree.GetSelectedPath(&subFolder, 0);
+    const int total = int(g_pendingImports.size());
+    int added = 0;
+    {
+        BusyInput busy;
+        m_frame->ShowProgress(true, 0, total);
+        for (int i = 0; i < total; ++i) {
+            m_frame->StepProgress(i);
+            _PHOTOADD drawing;
+            if (store->AddReference(g_pendingImports.at(i), subFolder, photoRow, &drawing) >= 0)
+                ++added;
+        }
+    }
+    m_frame->ShowProgress(false, 0, 0);
+    // The drawing counts of the photos change.
+    m_frame->m_pRightFrame->m_wndList.viewport()->update();
+    return added;
+}
+
 int CPhotoCommandHandler::AddPendingToProject()
 {
     CProjectStore* store = m_frame->m_pStore;
@@ -168,17 +215,9 @@ int CPhotoCommandHandler::AddPendingToProject()
     if (tree.currentItem())
         tree.GetSelectedPath(&subFolder, 0);
     const QString category = CategoryOfCurrentTab(-1);
-    const QStringList files = g_pendingImports;
-    CPhotoImporter::Result result;
-    {
-        BusyInput busy;
-        m_frame->ShowProgress(true, 0, int(files.size()));
-        result = CPhotoImporter::AddToProject(store, files, subFolder, category, [&](int done, int) {
-            m_frame->StepProgress(done);
-            return !busy.Cancelled();
-        });
-        m_frame->StepProgress(int(files.size()));
-    }
+    const CPhotoImporter::Result result = ImportWithProgress([&](const CPhotoImporter::ProgressFn& progress) {
+        return CPhotoImporter::AddToProject(store, g_pendingImports, subFolder, category, progress);
+    });
     m_lastImported.clear();
     QZImageList& list = m_frame->m_pRightFrame->m_wndList;
     for (const CPhotoImporter::Entry& entry : result.entries) {
@@ -188,11 +227,7 @@ int CPhotoCommandHandler::AddPendingToProject()
         item.userValue = entry.row;
         list.AddItem(&item, nullptr);
     }
-    RecountSelected(&tree, true);
-    if (result.imported > 0)
-        FocusLastItem();
-    m_frame->ShowProgress(false, 0, 0);
-    m_frame->m_pRightFrame->update();
+    FinishImport(&tree, true, result.imported);
     return result.imported;
 }
 
@@ -205,16 +240,9 @@ int CPhotoCommandHandler::CopyPendingToFolder()
     QString dest;
     if (!tree.currentItem() || !tree.GetSelectedPath(&dest, 1) || dest.isEmpty())
         return 0;
-    const QStringList files = g_pendingImports;
-    CPhotoImporter::Result result;
-    {
-        BusyInput busy;
-        m_frame->ShowProgress(true, 0, int(files.size()));
-        result = CPhotoImporter::CopyToFolder(store, files, dest, [&](int done, int) {
-            m_frame->StepProgress(done);
-            return !busy.Cancelled();
-        });
-    }
+    const CPhotoImporter::Result result = ImportWithProgress([&](const CPhotoImporter::ProgressFn& progress) {
+        return CPhotoImporter::CopyToFolder(store, g_pendingImports, dest, progress);
+    });
     m_lastImported.clear();
     QZImageList& list = m_frame->m_pRightFrame->m_wndList;
     for (const CPhotoImporter::Entry& entry : result.entries) {
@@ -232,11 +260,7 @@ int CPhotoCommandHandler::CopyPendingToFolder()
         item.extra = info;
         list.AddItem(&item, nullptr);
     }
-    RecountSelected(&tree, false);
-    if (result.imported > 0)
-        FocusLastItem();
-    m_frame->ShowProgress(false, 0, 0);
-    m_frame->m_pRightFrame->update();
+    FinishImport(&tree, false, result.imported);
     return result.imported;
 }
 

@@ -5,9 +5,11 @@
 // the frame it belongs to and plugs itself into the frame's pending-list hooks.
 
 #include "photocommands.h"
+#include "photoimporter.h"
 
 #include <QObject>
 #include <QStringList>
+#include <functional>
 
 class CMainFrame;
 class CPhotoLibTree;
@@ -26,6 +28,8 @@ public:
     int CopyPendingToFolder();
     void MovePendingPhotos(const QString& folder);
     void SetPendingPhotosCategory(int tab);
+    // Attaches every pending file as a reference drawing of the photo row; the number attached.
+    int ImportPendingRefDrawings(int photoRow);
 
     // Camera (0), folder (1) or scanner (2) import through the import dialogs.
     void RunImport(int source);
@@ -40,6 +44,10 @@ public:
     QStringList DeleteScannedFiles(const QStringList& imported);
 
 private:
+    using ImportRun = std::function<CPhotoImporter::Result(const CPhotoImporter::ProgressFn&)>;
+    // Runs an import of the pending list with the bottom bar's progress, the wait cursor and Escape.
+    CPhotoImporter::Result ImportWithProgress(const ImportRun& run);
+    void FinishImport(CPhotoLibTree* tree, bool library, int imported);
     QString CategoryOfCurrentTab(int tab) const;
     void RecountSelected(CPhotoLibTree* tree, bool library);
     void FocusLastItem();

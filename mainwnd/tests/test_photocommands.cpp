@@ -127,6 +127,30 @@ TEST_F(PhotoCommandsTest, DroppedPicturesAreImportedIntoTheSelectedFolder)
     EXPECT_EQ(m_store.GetPhotoCount(), 6);
 }
 
+TEST_F(PhotoCommandsTest, ATreeDropImportsIntoTheDroppedOnFolderAndDrawingsAttach)
+{
+    SelectFolder(0, QStringLiteral("工区1/"));
+    ASSERT_TRUE(QDir().mkpath(m_project + QStringLiteral("工区3")));
+    CPhotoLibTree& tree = m_frame->m_pLeftFrame->m_treeLibrary;
+    tree.LoadFolderTree(m_project, QStringLiteral("工区1/"), 1);
+    QTreeWidgetItem* target = tree.FindItemByPath(tree.RootItem(), QStringLiteral("工区3/"));
+    ASSERT_NE(target, nullptr);
+    const QString jpg = MainWndFixture::WriteJpeg(m_card, QStringLiteral("drop.jpg"), 90, 60);
+    tree.OnDropFiles(target, {jpg}, 1);
+    EXPECT_EQ(tree.currentItem(), target);
+    ASSERT_EQ(m_store.GetPhotoCount(), 5);
+    EXPECT_TRUE(QFileInfo::exists(m_project + QStringLiteral("工区3/") + m_store.m_photos.at(4).FileName));
+
+    const QString drawing = m_card + QStringLiteral("図面.png");
+    ASSERT_TRUE(MainWndFixture::TwoTone(60, 40).save(drawing));
+    g_pendingImports = QStringList{drawing, m_card + QStringLiteral("none.png")};
+    EXPECT_EQ(m_handler->ImportPendingRefDrawings(4), 1);
+    ASSERT_EQ(m_store.m_photos.at(4).Refs.size(), 1);
+    EXPECT_TRUE(
+        QFileInfo::exists(m_project + QStringLiteral("工区3/") + m_store.m_photos.at(4).Refs[0].FileNameAdd));
+    EXPECT_EQ(m_handler->ImportPendingRefDrawings(99), 0);
+}
+
 TEST_F(PhotoCommandsTest, UnsortedImportsCopyAndListTheFiles)
 {
     const QString unsorted = g_appIni.UnsortedDir + QStringLiteral("取込先%1/").arg(s_counter);
