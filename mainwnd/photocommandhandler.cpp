@@ -273,11 +273,9 @@ void CPhotoCommandHandler::MovePendingPhotos(const QString& folder)
     {
         BusyInput busy;
         m_frame->m_pRightFrame->m_wndList.ExitWaitThread(0);
-        const bool inBatch = store->BeginBatch();
+        // Each move is committed on its own: a kill leaves every photo in one folder or the other.
         for (const QString& path : std::as_const(g_pendingImports))
             moved += store->MovePhoto(path, folder) ? 1 : 0;
-        if (inBatch)
-            store->EndBatch();
     }
     m_frame->m_pRightFrame->update();
     if (moved == 0)

@@ -285,6 +285,26 @@ TEST_F(PhotoImport, WriteBackDeletesOnlyTheEditorsTemporaryFiles)
     EXPECT_FALSE(CPhotoWriteBack::UpdateOverwrittenRow(&store, 99, registered));
 }
 
+TEST_F(PhotoImport, DeletedFilesOfTheSameNameAllReachTheBin)
+{
+    QStringList deleted;
+    for (const char* folder : {"現場A/", "現場B/", "現場C/"}) {
+        const QString path =
+            g_appIni.UnsortedDir + QString::fromUtf8(folder) + QStringLiteral("IMG_0001.JPG");
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        ASSERT_TRUE(WriteImage(path, 20 + deleted.size(), 10));
+        ASSERT_TRUE(store.DeleteUnsortedFile(path, false));
+        deleted.append(path);
+    }
+    const QDir bin(g_appIni.UnsortedDir + kRecycleFolderName);
+    const QStringList names = bin.entryList({QStringLiteral("IMG_0001*")}, QDir::Files);
+    EXPECT_EQ(names.size(), 3); // a clashing name gets a unique one
+    QSet<int> widths;
+    for (const QString& name : names)
+        widths.insert(QImageReader(bin.filePath(name)).size().width());
+    EXPECT_EQ(widths, (QSet<int>{20, 21, 22}));
+}
+
 TEST_F(PhotoImport, ManagedPathsAreThoseOutsideTheUnsortedFolder)
 {
     const QString root = g_appIni.TovikDir;

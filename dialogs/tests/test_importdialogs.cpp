@@ -325,6 +325,9 @@ TEST_F(ImportDialogs, PagesRenderWithTheirHeaderTreesAndList)
     const QImage sourceImage = source.grab().toImage();
     EXPECT_EQ(sourceImage.size(), source.size());
 
+    ASSERT_GE(g_projectStore.AddPhoto(pictures[0], QStringLiteral("舗装工/表層/"), 0, QString(), nullptr, 0),
+              0);
+    ASSERT_GE(g_projectStore.AddPhoto(pictures[1], QStringLiteral("舗装工/"), 0, QString(), nullptr, 0), 0);
     CImportDestDlg page;
     page.m_nSourceKind = CImportDestDlg::SourceFolder;
     page.m_szStartFolder = project + QStringLiteral("舗装工/表層/");
