@@ -71,7 +71,7 @@ QString Relative(CPhotoLibTree* tree, QTreeWidgetItem* item)
 
 } // namespace
 
-CImportDestDlg::CImportDestDlg(QWidget* parent) : QDialog(parent)
+CImportDestDlg::CImportDestDlg(QWidget* parent) : QDialog(parent), m_pStore(&g_projectStore)
 {
     setWindowTitle(kCaption);
     QFont font;
@@ -155,7 +155,8 @@ bool CImportDestDlg::OnInitDialog()
 
 void CImportDestDlg::LoadManagedTree()
 {
-    const QString project = g_projectStore.GetFolder(true);
+    m_managedTree->m_pStore = m_pStore;
+    const QString project = m_pStore->GetFolder(true);
     QString select;
     if (!m_startUnsorted && !m_szStartFolder.isEmpty() && !project.isEmpty()) {
         const QString start = AppPaths::WithSlash(QDir::cleanPath(m_szStartFolder));
@@ -171,7 +172,7 @@ void CImportDestDlg::LoadManagedTree()
 void CImportDestDlg::CountManaged()
 {
     if (HTREEITEM root = m_managedTree->RootItem())
-        g_projectStore.CountTreePhotos(m_managedTree, root, 0, true, nullptr, nullptr, nullptr, nullptr);
+        m_pStore->CountTreePhotos(m_managedTree, root, 0, true, nullptr, nullptr, nullptr, nullptr);
     m_managedTree->viewport()->update();
 }
 

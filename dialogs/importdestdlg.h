@@ -9,6 +9,7 @@
 #include <QDialog>
 
 class CPhotoLibTree;
+class CProjectStore;
 class QZImageList;
 class QZOptionButton;
 class QZPushButton;
@@ -53,6 +54,7 @@ public:
     int m_nSourceKind = SourceCamera;
     QZImageList* m_pSourceList = nullptr; // not owned; null for the scanner
     QString m_szStartFolder;              // full path
+    CProjectStore* m_pStore;              // the open project (the program's store by default)
 
     CPhotoLibTree* m_managedTree = nullptr;
     CPhotoLibTree* m_unsortedTree = nullptr;

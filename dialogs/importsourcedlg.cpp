@@ -219,6 +219,8 @@ void CImportSourceDlg::OnNext()
     page.m_nSourceKind = m_nFolderSource ? CImportDestDlg::SourceFolder : CImportDestDlg::SourceCamera;
     page.m_pSourceList = m_thumbs;
     page.m_szStartFolder = m_szStartFolder;
+    if (m_pStore)
+        page.m_pStore = m_pStore;
     m_thumbs->SuspendLoadThread();
     const int result = RunDestinationPage(&page);
     m_thumbs->ResumeLoadThread();

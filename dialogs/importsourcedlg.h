@@ -15,6 +15,7 @@ class QZPushButton;
 class QZShellFolderTree;
 class QZToolButton;
 class CImportDestDlg;
+class CProjectStore;
 
 class CImportSourceDlg : public QDialog
 {
@@ -49,7 +50,9 @@ public:
 
     int m_nFolderSource = 0; // 0 camera or memory card, 1 a folder
     int m_nRefDrawing = 0;   // non-zero: reference-drawing mode
-    QString m_szStartFolder; // the folder selected in the main window (full path)
+    QString m_szStartFolder;
+    CProjectStore* m_pStore = nullptr; // the open project for the destination page (null: the program's) //
+                                       // the folder selected in the main window (full path)
 
     QListWidget* m_cameraList = nullptr;
     QZShellFolderTree* m_folderTree = nullptr;

@@ -253,6 +253,8 @@ void CTwainImportDlg::OnNext()
     CImportDestDlg page(this);
     page.m_nSourceKind = CImportDestDlg::SourceScanner;
     page.m_szStartFolder = m_szStartFolder;
+    if (m_pStore)
+        page.m_pStore = m_pStore;
     const int pageResult = RunDestinationPage(&page);
     if (pageResult == IDOK) {
         done(IDOK);

@@ -10,6 +10,7 @@
 #include <memory>
 
 class CImportDestDlg;
+class CProjectStore;
 class CSaneScanner;
 class QComboBox;
 class QImage;
@@ -61,6 +62,7 @@ public:
     void SetFormat(int format);
 
     QString m_szStartFolder;
+    CProjectStore* m_pStore = nullptr; // the open project for the destination page (null: the program's)
     int m_nRefDrawing = 0;
     QString m_szBasePath;
     int m_nCount = 0;

@@ -325,11 +325,13 @@ void CPhotoCommandHandler::RunImport(int source)
     if (source == 2) {
         CTwainImportDlg dlg;
         dlg.m_szStartFolder = start;
+        dlg.m_pStore = m_frame->m_pStore;
         result = dlg.DoModal();
     } else {
         CImportSourceDlg dlg;
         dlg.m_nFolderSource = source;
         dlg.m_szStartFolder = start;
+        dlg.m_pStore = m_frame->m_pStore;
         result = dlg.DoModal();
     }
     list.ResumeLoadThread();
@@ -341,10 +343,22 @@ void CPhotoCommandHandler::RunImport(int source)
     if (m_frame->GetCurTab() != tab)
         left->SetTab(tab);
     CPhotoLibTree& tree = tab == kTabLibrary ? left->m_treeLibrary : left->m_treeUnsorted;
-    if (QTreeWidgetItem* item = tree.FindItemByPath(tree.RootItem(), g_importDestFolder))
-        tree.setCurrentItem(item);
-    else if (g_importDestFolder.isEmpty() && tree.RootItem())
-        tree.setCurrentItem(tree.RootItem());
+    QTreeWidgetItem* item = g_importDestFolder.isEmpty()
+                                ? tree.RootItem()
+                                : tree.FindItemByPath(tree.RootItem(), g_importDestFolder);
+    if (!item && !tree.RootPath().isEmpty()) {
+        // A folder made since the tree was filled (on the destination page or outside): fill it again.
+        tree.LoadFolderTree(tree.RootPath(), QString(), 1);
+        left->CountTree(&tree);
+        item = tree.FindItemByPath(tree.RootItem(), g_importDestFolder);
+    }
+    if (!item) {
+        // Never into another folder than the one chosen.
+        AppMsgBox(m_frame, QStringLiteral("指定のフォルダは存在しないか、取込むことが出来ません。"),
+                  QStringLiteral("写真取込"), MB_ICONEXCLAMATION);
+        return;
+    }
+    tree.setCurrentItem(item);
     m_lastImported.clear();
     ImportPendingFiles();
     if (source == 2)

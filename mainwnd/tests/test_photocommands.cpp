@@ -3,6 +3,8 @@
 // the selection commands, the wallpaper and the scanner's temporary files.
 
 #include "framedown.h"
+#include "importdestdlg.h"
+#include "importsourcedlg.h"
 #include "leftframe.h"
 #include "mainframe.h"
 #include "mainwndfixture.h"
@@ -12,6 +14,7 @@
 #include "photolibtree.h"
 #include "qzprogressctrl.h"
 #include "rightframe.h"
+#include "settings.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -149,6 +152,50 @@ TEST_F(PhotoCommandsTest, ATreeDropImportsIntoTheDroppedOnFolderAndDrawingsAttac
     EXPECT_TRUE(
         QFileInfo::exists(m_project + QStringLiteral("工区3/") + m_store.m_photos.at(4).Refs[0].FileNameAdd));
     EXPECT_EQ(m_handler->ImportPendingRefDrawings(99), 0);
+}
+
+TEST_F(PhotoCommandsTest, FolderImportCommandRunsBothPagesAndImportsIntoTheChosenFolder)
+{
+    SelectFolder(0, QStringLiteral("工区1/"));
+    const QString folder = TestSandbox::NewFolder(QStringLiteral("folderimport"));
+    for (int i = 1; i <= 3; ++i)
+        MainWndFixture::WriteJpeg(folder, QStringLiteral("F_%1.JPG").arg(i), 80, 60);
+    ASSERT_TRUE(QDir().mkpath(m_project + QStringLiteral("工区2")));
+    g_regUser.SetString(QStringLiteral("Default\\Import"), QStringLiteral("dir"), folder);
+
+    // The person in front of the two pages: check two pictures, go on, choose 工区2, import.
+    CMsgRecorder recorder;
+    bool sawSource = false, sawDest = false;
+    QTimer::singleShot(0, [&] {
+        auto* source = qobject_cast<CImportSourceDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(source, nullptr);
+        sawSource = true;
+        EXPECT_EQ(source->m_thumbs->GetItemCount(), 3);
+        source->m_thumbs->SetCurSel(0, 1);
+        source->m_thumbs->SetCurSel(2, 1);
+        QTimer::singleShot(0, [&] {
+            auto* page = qobject_cast<CImportDestDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(page, nullptr);
+            sawDest = true;
+            page->m_managedTree->setCurrentItem(page->m_managedTree->FindItemByPath(
+                page->m_managedTree->RootItem(), QStringLiteral("工区2/")));
+            page->OnImport();
+        });
+        source->OnNext();
+    });
+    m_frame->OnCommand(32840);
+    EXPECT_TRUE(sawSource);
+    EXPECT_TRUE(sawDest);
+    EXPECT_EQ(g_importDestFolder, QStringLiteral("工区2/"));
+    EXPECT_EQ(g_pendingImports,
+              (QStringList{folder + QStringLiteral("F_1.JPG"), folder + QStringLiteral("F_3.JPG")}));
+    ASSERT_EQ(m_store.GetPhotoCount(), 6);
+    QString shown;
+    ASSERT_TRUE(m_frame->m_pLeftFrame->m_treeLibrary.GetSelectedPath(&shown, 0));
+    EXPECT_EQ(shown, QStringLiteral("工区2/"));
+    EXPECT_EQ(List().GetItemCount(), 2);
+    for (const QZImageListItem& item : List().m_items)
+        EXPECT_TRUE(item.path.startsWith(m_project + QStringLiteral("工区2/P"))) << item.path.toStdString();
 }
 
 TEST_F(PhotoCommandsTest, UnsortedImportsCopyAndListTheFiles)
