@@ -1,6 +1,7 @@
-#include "appmsgbox.h"
 #include "fileprogressdlg.h"
 #include "qzmsgbox.h"
+#include "qzskinbitmap.h"
+#include "zorptovikapp.h"
 
 #include <QApplication>
 
@@ -10,5 +11,13 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("ゾルペッタ"));
     QZInstallMsgBox();
     QZInstallFileProgress();
-    return 0;
+
+    CZorpTovikApp tovik;
+    tovik.InitApplication();
+    LoadSkinBitmaps();
+    int result = 0;
+    if (tovik.InitInstance() && tovik.MainFrame())
+        result = app.exec();
+    tovik.ExitInstance();
+    return result;
 }

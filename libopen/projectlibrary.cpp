@@ -1,0 +1,104 @@
+#include "projectlibrary.h"
+
+#include "apppaths.h"
+#include "datetime.h"
+#include "projectstore.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace ProjectLibrary {
+
+namespace {
+constexpr int kFirstShownYear = 1901;
+constexpr int kLastShownYear = 2199;
+constexpr int kDateMode = 2;
+
+QString dateText(const SYSTEMTIME& date)
+{
+    QString text;
+    FormatSystemTime(date, &text, kDateMode);
+    return text;
+}
+} // namespace
+
+QStringList ListFolders(const QString& folder)
+{
+    QStringList names;
+    if (folder.isEmpty())
+        return names;
+    const QStringList entries =
+        QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Unsorted);
+    for (const QString& name : entries) {
+        if (!name.startsWith('.'))
+            names << name;
+    }
+    return names;
+}
+
+int FindPrefix(const QStringList& names, const QString& prefix)
+{
+    for (int i = 0; i < names.size(); ++i) {
+        if (names.at(i).startsWith(prefix, Qt::CaseInsensitive))
+            return i;
+    }
+    return -1;
+}
+
+bool SameFolder(const QString& a, const QString& b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    const QString cb = QFileInfo(b).canonicalFilePath();
+    return !ca.isEmpty() && ca == cb;
+}
+
+QList<ProjectEntry> ListProjects(const QString& archiveFolder)
+{
+    QList<ProjectEntry> projects;
+    const QString folder = AppPaths::WithSlash(archiveFolder);
+    for (const QString& name : ListFolders(folder)) {
+        ProjectEntry entry;
+        entry.folder = folder + name;
+        if (CProjectStore::ReadInfoFile(entry.folder + '/' + kInfoFileName, &entry.info))
+            projects << entry;
+    }
+    return projects;
+}
+
+QList<QPair<QString, QString>> InfoRows(const _TOVIKINFO& info)
+{
+    const bool yearShown = info.OrderYear >= kFirstShownYear && info.OrderYear <= kLastShownYear;
+    return {
+        {QStringLiteral("発注年度"), yearShown ? QString::number(info.OrderYear) : QString()},
+        {QStringLiteral("工事番号"), info.ProjectNo},
+        {QStringLiteral("河川・路線名等"), info.RiverRoute},
+        {QStringLiteral("工事名称"), info.ProjectName},
+        {QStringLiteral("工事箇所"), info.ProjectPlace},
+        {QStringLiteral("工期開始日"), dateText(info.StartDate)},
+        {QStringLiteral("工期終了日"), dateText(info.EndDate)},
+        {QStringLiteral("発注者・大分類"), info.ClientClass1},
+        {QStringLiteral("発注者・中分類"), info.ClientClass2},
+        {QStringLiteral("発注者・小分類"), info.ClientClass3},
+        {QStringLiteral("発注者コード"), info.ClientCode},
+        {QStringLiteral("請負者名"), info.Contractor},
+        {QStringLiteral("請負者コード"), info.ContractorCode},
+        {QStringLiteral("請負者備考"), info.Remarks},
+        {QStringLiteral("工事分野"), info.ProjectField},
+        {QStringLiteral("工事業種"), info.ProjectIndustry},
+        {QStringLiteral("工種"), info.WorkType},
+        {QStringLiteral("工法型式"), info.WorkMethod},
+        {QStringLiteral("住所コード"), info.AddressCode},
+        {QStringLiteral("工事内容"), info.ProjectContent},
+        {QStringLiteral("西側境界座標経度"), info.WestLon},
+        {QStringLiteral("東側境界座標経度"), info.EastLon},
+        {QStringLiteral("北側境界座標緯度"), info.NorthLat},
+        {QStringLiteral("南側境界座標緯度"), info.SouthLat},
+        {QStringLiteral("写真枚数"), QString::number(info.PhotoCount)},
+        {QStringLiteral("参考図数"), QString::number(info.RefCount)},
+        {QStringLiteral("適用要領基準"), info.StandardName},
+    };
+}
+
+} // namespace ProjectLibrary

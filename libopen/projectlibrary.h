@@ -1,0 +1,33 @@
+#pragma once
+// The managed-photo folder as the open dialog shows it: its archives, the projects of an archive
+// and the rows of a project's information, without any window.
+
+#include "tovikinfo.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+namespace ProjectLibrary {
+
+// The sub-folders of a folder whose names do not begin with ".", in the file system's order.
+QStringList ListFolders(const QString& folder);
+// The index of the first name that begins with the prefix (case-insensitive), or -1.
+int FindPrefix(const QStringList& names, const QString& prefix);
+// Two folders are the same when their canonical paths are equal.
+bool SameFolder(const QString& a, const QString& b);
+
+// One project folder of an archive with its information.
+struct ProjectEntry
+{
+    QString folder;
+    _TOVIKINFO info;
+};
+// The projects of an archive: every listed sub-folder with a readable information file.
+QList<ProjectEntry> ListProjects(const QString& archiveFolder);
+
+// The label and value of the information grid's rows 1 to 27.
+QList<QPair<QString, QString>> InfoRows(const _TOVIKINFO& info);
+
+} // namespace ProjectLibrary

@@ -1,0 +1,95 @@
+#include "zorptovikapp.h"
+
+#include "aboutdlg.h"
+#include "mainframe.h"
+#include "projectstore.h"
+#include "settings.h"
+#include "tovikopendlg.h"
+
+#include <QDir>
+#include <QMessageBox>
+#include <QStandardPaths>
+
+namespace {
+constexpr int kAboutCommand = 57664;
+}
+
+CZorpTovikApp::CZorpTovikApp() = default;
+
+CZorpTovikApp::~CZorpTovikApp() = default;
+
+QString CZorpTovikApp::SingleInstanceLockPath()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    return folder + QStringLiteral("/ZorpTovikAppMutex.lock");
+}
+
+bool CZorpTovikApp::InitApplication()
+{
+    InitGlobalSettings();
+    return true;
+}
+
+bool CZorpTovikApp::InitInstance()
+{
+    m_pMutex = std::make_unique<QLockFile>(SingleInstanceLockPath());
+    // Only a lock whose process is gone counts as stale, never one that is merely old.
+    m_pMutex->setStaleLockTime(0);
+    if (!m_pMutex->tryLock(0)) {
+        m_pMutex.reset();
+        ShowAlreadyRunning();
+        return false;
+    }
+
+    QString root, archive, project;
+    for (;;) {
+        if (RunOpenDialog(root, archive, project) != IDOK)
+            return false;
+        QString folder = root;
+        if (!folder.endsWith('/'))
+            folder += '/';
+        folder += archive + '/' + project;
+        if (g_projectStore.Open(folder, 1, 1))
+            break;
+    }
+    // The open dialog may have run the settings dialog, which writes the registry.
+    LoadRegistrySettings();
+    m_pMainFrame = CreateMainFrame();
+    return true;
+}
+
+int CZorpTovikApp::ExitInstance()
+{
+    if (m_pMutex) {
+        m_pMutex->unlock();
+        m_pMutex.reset();
+    }
+    g_projectStore.Close();
+    return 0;
+}
+
+void CZorpTovikApp::OnAppAbout()
+{
+    CAboutDlg dlg;
+    dlg.DoModal();
+}
+
+void CZorpTovikApp::ShowAlreadyRunning()
+{
+    QMessageBox::critical(nullptr, QString(), QStringLiteral("このアプリケーションは既に起動中です。"));
+}
+
+int CZorpTovikApp::RunOpenDialog(QString& root, QString& archive, QString& project)
+{
+    return TovikOpenDlg(root, archive, project, QString());
+}
+
+CMainFrame* CZorpTovikApp::CreateMainFrame()
+{
+    CMainFrame* frame = CMainFrame::CreateAndShow(&g_projectStore);
+    if (frame)
+        frame->RegisterCommand(kAboutCommand, [this] { OnAppAbout(); });
+    return frame;
+}
