@@ -40,7 +40,8 @@ QZPushButton* MakeSkinnedButton(QWidget* parent, const QString& text, int style,
     auto* button = new QZPushButton(parent);
     button->setText(text);
     button->AttachSkin(&g_skin103, style);
-    button->setFixedWidth(width);
+    // The skinned buttons have no size hint of their own: the layout gets a fixed size.
+    button->setFixedSize(width, QZPushButton::kHeight);
     return button;
 }
 

@@ -133,7 +133,7 @@ bool CNewProject2Dlg::ReadItems(QList<NewProjectItem>* items)
               exprCode = column("ﾃﾞｰﾀ表現"), length = column("LENGTH"), need = column("必要度"),
               need2 = column("必要度2"), example = column("記入例");
     while (query.Next()) {
-        if (query.Text(name) == QLatin1String("工事名称"))
+        if (query.Text(name) == QStringLiteral("工事名称"))
             continue;
         NewProjectItem item;
         item.name = Sjis::Truncate(query.Text(name), 30);

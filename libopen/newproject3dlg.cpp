@@ -22,15 +22,6 @@ const QString kNoMaster = QStringLiteral("[マスタ使用しない]");
 constexpr int kOrderRole = Qt::UserRole;
 constexpr int kSavedTextRole = Qt::UserRole + 1;
 
-QZToolButton* makeButton(QWidget* parent, const QString& text)
-{
-    auto* button = new QZToolButton(parent);
-    button->setText(text);
-    SetupToolButton(button, 0xA7BBE2, g_crSkin4, 1, 0, 0xE0F3FF, 0xA1B5E0);
-    button->setMinimumSize(56, 24);
-    return button;
-}
-
 QTreeWidgetItem* addNode(QTreeWidgetItem* parent, const WorkTypeNode& node)
 {
     auto* item = new QTreeWidgetItem(parent, {node.text});
@@ -57,12 +48,12 @@ CNewProject3Dlg::CNewProject3Dlg(CTovikOpenDlg* owner, CNewProject1Dlg* page1, C
     m_classTree->setRootIsDecorated(false);
     m_workTree = new QTreeWidget(this);
     m_workTree->setHeaderHidden(true);
-    m_addClass = makeButton(this, QStringLiteral("追加"));
-    m_renameClass = makeButton(this, QStringLiteral("変更"));
-    m_deleteClass = makeButton(this, QStringLiteral("削除"));
-    m_addWork = makeButton(this, QStringLiteral("追加"));
-    m_renameWork = makeButton(this, QStringLiteral("変更"));
-    m_deleteWork = makeButton(this, QStringLiteral("削除"));
+    m_addClass = MakeMasterButton(this, QStringLiteral("追加"));
+    m_renameClass = MakeMasterButton(this, QStringLiteral("変更"));
+    m_deleteClass = MakeMasterButton(this, QStringLiteral("削除"));
+    m_addWork = MakeMasterButton(this, QStringLiteral("追加"));
+    m_renameWork = MakeMasterButton(this, QStringLiteral("変更"));
+    m_deleteWork = MakeMasterButton(this, QStringLiteral("削除"));
     grid->addWidget(new QLabel(QStringLiteral("工事工種体系"), this), 0, 0);
     grid->addWidget(m_classTree, 1, 0);
     auto* classButtons = new QHBoxLayout;
@@ -252,42 +243,61 @@ void CNewProject3Dlg::OnDeleteBusinessClass()
     FillWorkTypeTree();
 }
 
-void CNewProject3Dlg::OnClassLabelEdited(QTreeWidgetItem* item)
+bool CNewProject3Dlg::EndLabelEdit(QTreeWidget* tree, QTreeWidgetItem* item,
+                                   const std::function<QString(const QString&, const QString&, bool*)>& check,
+                                   const std::function<bool(const QString&, const QString&)>& rename)
 {
     const QString old = item->data(0, kSavedTextRole).toString();
     const QString typed = item->text(0).trimmed();
-    bool unchanged = false;
-    QString message = CheckEncodableText(this, typed, kCaption)
-                          ? m_master.CheckBusinessClassName(old, typed, &unchanged)
-                          : QStringLiteral("-");
     const auto restore = [&] {
         m_filling = true;
         item->setText(0, old);
         m_filling = false;
     };
+    if (!CheckEncodableText(this, typed, kCaption)) {
+        restore();
+        Reedit(tree, item);
+        return false;
+    }
+    bool unchanged = false;
+    const QString message = check(old, typed, &unchanged);
     if (unchanged) {
         restore();
-        return;
+        return false;
     }
     if (!message.isEmpty()) {
-        if (message != QLatin1String("-"))
-            AppMsgBox(this, message, kCaption, MB_ICONEXCLAMATION);
+        AppMsgBox(this, message, kCaption, MB_ICONEXCLAMATION);
         restore();
-        Reedit(m_classTree, item);
-        return;
+        Reedit(tree, item);
+        return false;
     }
-    if (!m_master.RenameBusinessClass(old, typed)) {
+    if (!rename(old, typed)) {
         restore();
-        return;
+        return false;
     }
     m_filling = true;
     item->setText(0, typed);
     item->setData(0, kSavedTextRole, typed);
-    if (m_shownClass == item && m_workTree->topLevelItemCount() > 0) {
-        m_workTree->topLevelItem(0)->setText(0, typed);
-        m_workTree->topLevelItem(0)->setData(0, kSavedTextRole, typed);
-    }
     m_filling = false;
+    return true;
+}
+
+void CNewProject3Dlg::OnClassLabelEdited(QTreeWidgetItem* item)
+{
+    const bool renamed = EndLabelEdit(
+        m_classTree, item,
+        [this](const QString& old, const QString& typed, bool* unchanged) {
+            return m_master.CheckBusinessClassName(old, typed, unchanged);
+        },
+        [this](const QString& old, const QString& typed) {
+            return m_master.RenameBusinessClass(old, typed);
+        });
+    if (renamed && m_shownClass == item && m_workTree->topLevelItemCount() > 0) {
+        m_filling = true;
+        m_workTree->topLevelItem(0)->setText(0, item->text(0));
+        m_workTree->topLevelItem(0)->setData(0, kSavedTextRole, item->text(0));
+        m_filling = false;
+    }
 }
 
 void CNewProject3Dlg::OnAddWorkType()
@@ -324,37 +334,13 @@ void CNewProject3Dlg::OnDeleteWorkType()
 
 void CNewProject3Dlg::OnWorkLabelEdited(QTreeWidgetItem* item)
 {
-    const QString old = item->data(0, kSavedTextRole).toString();
-    const QString typed = item->text(0).trimmed();
     const QStringList path = ItemPath(item);
-    bool unchanged = false;
-    QString message = CheckEncodableText(this, typed, kCaption)
-                          ? m_master.CheckWorkTypeName(path, typed, &unchanged)
-                          : QStringLiteral("-");
-    const auto restore = [&] {
-        m_filling = true;
-        item->setText(0, old);
-        m_filling = false;
-    };
-    if (unchanged) {
-        restore();
-        return;
-    }
-    if (!message.isEmpty()) {
-        if (message != QLatin1String("-"))
-            AppMsgBox(this, message, kCaption, MB_ICONEXCLAMATION);
-        restore();
-        Reedit(m_workTree, item);
-        return;
-    }
-    if (!m_master.RenameWorkType(path, typed)) {
-        restore();
-        return;
-    }
-    m_filling = true;
-    item->setText(0, typed);
-    item->setData(0, kSavedTextRole, typed);
-    m_filling = false;
+    EndLabelEdit(
+        m_workTree, item,
+        [this, &path](const QString&, const QString& typed, bool* unchanged) {
+            return m_master.CheckWorkTypeName(path, typed, unchanged);
+        },
+        [this, &path](const QString&, const QString& typed) { return m_master.RenameWorkType(path, typed); });
 }
 
 void CNewProject3Dlg::OnNext()

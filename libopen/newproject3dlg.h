@@ -4,7 +4,9 @@
 
 #include "database.h"
 #include "wizardpage.h"
+
 #include "worktypemaster.h"
+#include <functional>
 
 class CNewProject1Dlg;
 class CNewProject2Dlg;
@@ -56,6 +58,11 @@ private:
     void OnClassLabelEdited(QTreeWidgetItem* item);
     void OnWorkLabelEdited(QTreeWidgetItem* item);
     void Reedit(QTreeWidget* tree, QTreeWidgetItem* item);
+    // The end of a label edit: checks the trimmed text, renames in the master and keeps the label,
+    // or puts the old text back (and reopens the editor after a refusal). True when renamed.
+    bool EndLabelEdit(QTreeWidget* tree, QTreeWidgetItem* item,
+                      const std::function<QString(const QString&, const QString&, bool*)>& check,
+                      const std::function<bool(const QString&, const QString&)>& rename);
     QTreeWidgetItem* m_shownClass = nullptr;
     bool m_filling = false;
 };

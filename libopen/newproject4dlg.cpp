@@ -29,15 +29,6 @@ const QString kNewMasterName = QStringLiteral("写真区分マスタ名");
 constexpr int kSetRole = Qt::UserRole;
 constexpr int kSavedTextRole = Qt::UserRole + 1;
 
-QZToolButton* makeButton(QWidget* parent, const QString& text)
-{
-    auto* button = new QZToolButton(parent);
-    button->setText(text);
-    SetupToolButton(button, 0xA7BBE2, g_crSkin4, 1, 0, 0xE0F3FF, 0xA1B5E0);
-    button->setMinimumSize(56, 24);
-    return button;
-}
-
 QString listLine(const QString& name, const QString& tab)
 {
     return QStringLiteral("%1 | %2").arg(name, tab);
@@ -58,12 +49,12 @@ CNewProject4Dlg::CNewProject4Dlg(CTovikOpenDlg* owner, CNewProject1Dlg* page1, C
     m_masterTree->setHeaderHidden(true);
     m_masterTree->setRootIsDecorated(false);
     m_categories = new QListWidget(this);
-    m_addMaster = makeButton(this, QStringLiteral("追加"));
-    m_renameMaster = makeButton(this, QStringLiteral("変更"));
-    m_deleteMaster = makeButton(this, QStringLiteral("削除"));
-    m_addCategory = makeButton(this, QStringLiteral("追加"));
-    m_changeCategory = makeButton(this, QStringLiteral("変更"));
-    m_deleteCategory = makeButton(this, QStringLiteral("削除"));
+    m_addMaster = MakeMasterButton(this, QStringLiteral("追加"));
+    m_renameMaster = MakeMasterButton(this, QStringLiteral("変更"));
+    m_deleteMaster = MakeMasterButton(this, QStringLiteral("削除"));
+    m_addCategory = MakeMasterButton(this, QStringLiteral("追加"));
+    m_changeCategory = MakeMasterButton(this, QStringLiteral("変更"));
+    m_deleteCategory = MakeMasterButton(this, QStringLiteral("削除"));
     m_up = new QPushButton(QStringLiteral("↑上移動"), this);
     m_up->setToolTip(QStringLiteral("写真区分並び順、上へ移動"));
     m_down = new QPushButton(QStringLiteral("↓下移動"), this);

@@ -22,10 +22,12 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -140,13 +142,16 @@ CTovikOpenDlg::CTovikOpenDlg(QWidget* parent) : QDialog(parent)
     m_grid->SetRows(1);
     m_grid->SetTextMatrix(0, 0, QStringLiteral("項目"));
     m_grid->SetTextMatrix(0, 1, QStringLiteral("内容"));
-    m_grid->SetColWidth(0, 110);
-    m_grid->SetColWidth(1, 200);
+    m_grid->SetColWidth(0, 120);
+    m_grid->SetColWidth(1, 160);
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_grid->SetEditable(QZGridCtrl::kEditNone);
     m_grid->setMinimumWidth(120);
     m_splitter->addWidget(m_shelf);
     m_splitter->addWidget(m_grid);
     m_splitter->setStretchFactor(0, 1);
+    m_splitter->setSizes({420, 320});
     outer->addWidget(m_splitter, 1);
 
     connect(m_new, &QAbstractButton::clicked, this, &CTovikOpenDlg::OnNewProject);
@@ -284,6 +289,7 @@ void CTovikOpenDlg::ShowProjectInfo(int index)
         m_grid->SetTextMatrix(r + 1, 1, rows.at(r).second);
     }
     m_grid->SetRedraw(QZGridCtrl::kRedrawBuffered);
+    m_grid->horizontalScrollBar()->setValue(0);
 }
 
 QString CTovikOpenDlg::SelectedArchive() const

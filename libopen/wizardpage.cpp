@@ -1,7 +1,9 @@
 #include "wizardpage.h"
 
 #include "qzpushbutton.h"
+#include "qztoolbutton.h"
 #include "settings.h"
+#include "winhelpers.h"
 
 #include <QBoxLayout>
 #include <QPainter>
@@ -73,4 +75,13 @@ void CWizardPage::showEvent(QShowEvent* event)
         OnInitDialog();
     }
     QDialog::showEvent(event);
+}
+
+QZToolButton* CWizardPage::MakeMasterButton(QWidget* parent, const QString& text)
+{
+    auto* button = new QZToolButton(parent);
+    button->setText(text);
+    SetupToolButton(button, 0xA7BBE2, g_crSkin4, 1, 0, 0xE0F3FF, 0xA1B5E0);
+    button->setMinimumSize(56, 24);
+    return button;
 }

@@ -23,16 +23,21 @@ public slots:
     void accept() override;
     void reject() override;
 
+public:
+    // The page's buttons in a right-aligned row at the bottom of the layout.
+    QZPushButton* m_back = nullptr;
+    QZPushButton* m_next = nullptr;
+    QZPushButton* m_cancel = nullptr;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     virtual bool OnInitDialog() { return true; }
 
-    // The page's buttons in a right-aligned row at the bottom of the layout.
-    QZPushButton* m_back = nullptr;
-    QZPushButton* m_next = nullptr;
-    QZPushButton* m_cancel = nullptr;
+protected:
     void MakeButtons(class QBoxLayout* layout, bool withBack, const QString& nextText);
+    // The small tool buttons beside the master lists of pages 3 and 4.
+    static class QZToolButton* MakeMasterButton(QWidget* parent, const QString& text);
 
 private:
     DialogBackground m_background;

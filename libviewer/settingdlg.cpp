@@ -29,7 +29,8 @@ QZCheckButton* makeCheck(const QString& text, int style, QWidget* parent)
     auto* check = new QZCheckButton(parent);
     check->setText(text);
     check->AttachSkin(&g_skin107, style);
-    check->setMinimumHeight(20);
+    // The skinned check boxes have no size hint of their own.
+    check->setMinimumSize(check->fontMetrics().horizontalAdvance(text) + 28, 20);
     return check;
 }
 
@@ -146,7 +147,8 @@ CSettingDlg::CSettingDlg(QWidget* parent) : QDialog(parent)
             [this] { Browse(m_albumDir, QStringLiteral("アルバムフォルダ参照")); });
     connect(m_defaultData, &QPushButton::clicked, this, [this] { OnDefaultDataDir(); });
     connect(m_defaultAlbum, &QPushButton::clicked, this, [this] { OnDefaultAlbumDir(); });
-    resize(440, 300);
+    setMinimumWidth(500);
+    resize(500, 300);
 }
 
 int CSettingDlg::DoModal()

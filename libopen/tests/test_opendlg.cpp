@@ -1,0 +1,412 @@
+#include "categorymaster.h"
+#include "databackupdlg.h"
+#include "fileimagelist.h"
+#include "msgrecorder.h"
+#include "newproject1dlg.h"
+#include "newproject2dlg.h"
+#include "newproject3dlg.h"
+#include "newproject4dlg.h"
+#include "newprojectrequest.h"
+#include "openfixture.h"
+#include "profilefile.h"
+#include "qzgridctrl.h"
+#include "qzpushbutton.h"
+#include "qztoolbutton.h"
+#include "sandbox.h"
+#include "settingdlg.h"
+#include "tovikopendlg.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+
+QString makeProject(const QString& archive, const QString& name, const QString& folderName = QString())
+{
+    NewProjectRequest request;
+    request.photoDir = g_appIni.PhotoDir;
+    request.archiveName = archive;
+    request.projectName = name;
+    request.itemValues = QStringList(23);
+    request.itemValues[0] = QStringLiteral("2024");
+    CProjectStore store;
+    CMsgRecorder recorder;
+    EXPECT_TRUE(CreateNewProject(request, &store)) << recorder.LastText().toStdString();
+    QString folder = store.GetFolder(true);
+    store.Close();
+    if (!folder.isEmpty() && !folderName.isEmpty()) {
+        const QString renamed = g_appIni.PhotoDir + archive + '/' + folderName + '/';
+        EXPECT_TRUE(QDir().rename(folder, renamed));
+        folder = renamed;
+    }
+    return folder;
+}
+
+// Saves a picture of the widget for a person to look at.
+void saveScreen(QWidget* widget, const QString& name)
+{
+    const QString folder = QDir::currentPath() + QStringLiteral("/screens/");
+    QDir().mkpath(folder);
+    widget->grab().save(folder + name + QStringLiteral(".png"));
+}
+
+template <typename T> T* activeDialog()
+{
+    return qobject_cast<T*>(QApplication::activeModalWidget());
+}
+
+} // namespace
+
+class OpenDlgTest : public OpenLibTest
+{
+};
+
+TEST_F(OpenDlgTest, OpensTheChosenProjectFolder)
+{
+    CMsgRecorder recorder;
+    makeProject(QStringLiteral("開く書庫"), QStringLiteral("築堤工事"));
+    const QString other = makeProject(QStringLiteral("開く書庫"), QStringLiteral("情報の名前"),
+                                      QStringLiteral("フォルダの名前"));
+    g_regUser.SetString(QStringLiteral("Default\\OpenDlg"), QStringLiteral("Folder"), QStringLiteral("開く"));
+
+    CTovikOpenDlg dlg;
+    dlg.OnInitDialog();
+    dlg.show();
+    EXPECT_EQ(dlg.SelectedArchive(), QStringLiteral("開く書庫"));
+    ASSERT_EQ(dlg.m_shelf->GetItemCount(), 2);
+    EXPECT_EQ(dlg.m_grid->Rows(), 28);
+    EXPECT_EQ(dlg.m_grid->TextMatrix(1, 0), QStringLiteral("発注年度"));
+    EXPECT_EQ(dlg.m_grid->TextMatrix(1, 1), QStringLiteral("2024"));
+    EXPECT_EQ(dlg.m_grid->TextMatrix(27, 0), QStringLiteral("適用要領基準"));
+    saveScreen(&dlg, QStringLiteral("open"));
+
+    // The folder the user picked is opened, whatever its information file names.
+    int otherIndex = -1;
+    for (int i = 0; i < dlg.m_shelf->GetItemCount(); ++i) {
+        FileImageListItem item;
+        dlg.m_shelf->GetItem(i, &item);
+        if (item.path == QDir::cleanPath(other))
+            otherIndex = i;
+    }
+    ASSERT_GE(otherIndex, 0);
+    dlg.m_shelf->SetCurSel(otherIndex, 1);
+    dlg.OnOpenProject();
+    EXPECT_EQ(dlg.result(), IDOK);
+    EXPECT_EQ(dlg.m_root, g_appIni.PhotoDir);
+    EXPECT_EQ(dlg.m_archive, QStringLiteral("開く書庫"));
+    EXPECT_EQ(dlg.m_project, QStringLiteral("フォルダの名前"));
+    EXPECT_EQ(g_regUser.GetString(QStringLiteral("Default\\OpenDlg"), QStringLiteral("Folder")),
+              QStringLiteral("開く書庫"));
+    EXPECT_EQ(recorder.Count(), 0);
+}
+
+TEST_F(OpenDlgTest, EntryPointFillsTheTextsOnlyWhenAProjectIsChosen)
+{
+    const QString folder = makeProject(QStringLiteral("入口書庫"), QStringLiteral("舗装工事"));
+    g_regUser.SetString(QStringLiteral("Default\\OpenDlg"), QStringLiteral("Folder"),
+                        QStringLiteral("入口書庫"));
+    const QString untouched = QStringLiteral("そのまま");
+    struct Case
+    {
+        QString currentPath;
+        bool close;
+        int result;
+    } cases[] = {
+        {QString(), false, IDOK},
+        {folder, false, IDCANCEL}, // the project open now
+        {folder.chopped(1) + QStringLiteral("/../舗装工事"), false,
+         IDCANCEL},                  // the same folder spelled otherwise
+        {QString(), true, IDCANCEL}, // closed
+    };
+    for (const Case& c : cases) {
+        QString root = untouched, archive = untouched, project = untouched;
+        QTimer::singleShot(0, [&] {
+            auto* dlg = activeDialog<CTovikOpenDlg>();
+            ASSERT_NE(dlg, nullptr);
+            if (c.close)
+                dlg->m_close->click();
+            else
+                dlg->m_open->click();
+        });
+        EXPECT_EQ(TovikOpenDlg(root, archive, project, c.currentPath), c.result);
+        if (c.result == IDOK) {
+            EXPECT_EQ(root, g_appIni.PhotoDir);
+            EXPECT_EQ(archive, QStringLiteral("入口書庫"));
+            EXPECT_EQ(project, QStringLiteral("舗装工事"));
+        } else {
+            EXPECT_EQ(root, untouched);
+            EXPECT_EQ(archive, untouched);
+            EXPECT_EQ(project, untouched);
+        }
+    }
+}
+
+TEST_F(OpenDlgTest, DeletesProjectsToTheTrashThenTheEmptyArchive)
+{
+    CMsgRecorder recorder;
+    const QString open = makeProject(QStringLiteral("削除書庫"), QStringLiteral("開いている工事"));
+    const QString other = makeProject(QStringLiteral("削除書庫"), QStringLiteral("消す工事"));
+    g_regUser.SetString(QStringLiteral("Default\\OpenDlg"), QStringLiteral("Folder"),
+                        QStringLiteral("削除書庫"));
+    CTovikOpenDlg dlg;
+    dlg.m_currentPath = open;
+    dlg.OnInitDialog();
+    ASSERT_EQ(dlg.m_shelf->GetItemCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        dlg.m_shelf->SetCurSel(i, 1);
+        FileImageListItem item;
+        dlg.m_shelf->GetItem(i, &item);
+        recorder.Clear();
+        recorder.Answer(IDYES);
+        dlg.OnDelete();
+        if (item.path == QDir::cleanPath(open)) {
+            EXPECT_EQ(recorder.LastText(), QStringLiteral("現在開いているため削除できません"));
+            EXPECT_TRUE(QFileInfo::exists(open));
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(other));
+    EXPECT_TRUE(QFileInfo::exists(open));
+    ASSERT_EQ(dlg.m_shelf->GetItemCount(), 1);
+
+    // Without a project open, the last project goes, then the archive itself.
+    dlg.m_currentPath.clear();
+    dlg.m_shelf->SetCurSel(0, 1);
+    recorder.Answer(IDYES);
+    dlg.OnDelete();
+    EXPECT_EQ(dlg.m_shelf->GetItemCount(), 0);
+    EXPECT_EQ(dlg.m_grid->Rows(), 1);
+    EXPECT_EQ(dlg.SelectedArchive(), QStringLiteral("削除書庫"));
+    recorder.Clear();
+    recorder.Answer(IDNO);
+    dlg.OnDelete();
+    EXPECT_EQ(recorder.LastText(), QStringLiteral("選択の書庫[削除書庫]を削除してもよろしいですか？"));
+    EXPECT_TRUE(QFileInfo::exists(g_appIni.PhotoDir + QStringLiteral("削除書庫")));
+    recorder.Answer(IDYES);
+    dlg.OnDelete();
+    EXPECT_FALSE(QFileInfo::exists(g_appIni.PhotoDir + QStringLiteral("削除書庫")));
+    EXPECT_NE(dlg.SelectedArchive(), QStringLiteral("削除書庫"));
+}
+
+TEST_F(OpenDlgTest, EmptyArchiveHasNothingToOpen)
+{
+    CMsgRecorder recorder;
+    QDir().mkpath(g_appIni.PhotoDir + QStringLiteral("空の書庫"));
+    g_regUser.SetString(QStringLiteral("Default\\OpenDlg"), QStringLiteral("Folder"),
+                        QStringLiteral("空の書庫"));
+    CTovikOpenDlg dlg;
+    dlg.OnInitDialog();
+    EXPECT_EQ(dlg.SelectedArchive(), QStringLiteral("空の書庫"));
+    EXPECT_EQ(dlg.m_shelf->GetItemCount(), 0);
+    EXPECT_EQ(dlg.m_grid->Rows(), 1);
+    dlg.OnOpenProject();
+    EXPECT_EQ(recorder.LastText(), QStringLiteral("開く工事写真ファイルが存在しません。"));
+    EXPECT_EQ(recorder.LastCaption(), QStringLiteral("工事写真ファイル"));
+    QDir(g_appIni.PhotoDir + QStringLiteral("空の書庫")).removeRecursively();
+}
+
+TEST_F(OpenDlgTest, WizardCreatesAndReturnsTheNewProject)
+{
+    CMsgRecorder recorder;
+    QFile::remove(AppPaths::WritableDataFile(QStringLiteral("ShasinKbn.ini")));
+    QString root, archive, project;
+    bool reachedLastPage = false;
+    QTimer::singleShot(0, [&] {
+        auto* open = activeDialog<CTovikOpenDlg>();
+        ASSERT_NE(open, nullptr);
+        QTimer::singleShot(0, [&] {
+            auto* page1 = activeDialog<CNewProject1Dlg>();
+            ASSERT_NE(page1, nullptr);
+            page1->m_projectEdit->setText(QStringLiteral("  新しい護岸工事 "));
+            page1->m_archiveEdit->setText(QStringLiteral("新規書庫"));
+            saveScreen(page1, QStringLiteral("wizard1"));
+            QTimer::singleShot(0, [&] {
+                auto* page2 = activeDialog<CNewProject2Dlg>();
+                ASSERT_NE(page2, nullptr);
+                EXPECT_EQ(page2->m_grid->TextMatrix(1, 1), QStringLiteral("発注年度"));
+                EXPECT_EQ(page2->m_grid->TextMatrix(7, 2), QStringLiteral("工事"));
+                page2->m_grid->SetTextMatrix(2, 2, QStringLiteral("R6-123"));
+                page2->m_grid->SetTextMatrix(5, 2, QStringLiteral("2024-04-01"));
+                saveScreen(page2, QStringLiteral("wizard2"));
+                QTimer::singleShot(0, [&] {
+                    auto* page3 = activeDialog<CNewProject3Dlg>();
+                    ASSERT_NE(page3, nullptr);
+                    ASSERT_GT(page3->m_classTree->topLevelItemCount(), 1);
+                    page3->m_classTree->setCurrentItem(page3->m_classTree->topLevelItem(1));
+                    QTreeWidgetItem* root = page3->m_workTree->topLevelItem(0);
+                    ASSERT_GT(root->childCount(), 0);
+                    page3->m_workTree->setCurrentItem(root->child(0));
+                    saveScreen(page3, QStringLiteral("wizard3"));
+                    QTimer::singleShot(0, [&] {
+                        auto* page4 = activeDialog<CNewProject4Dlg>();
+                        ASSERT_NE(page4, nullptr);
+                        ASSERT_GT(page4->m_masterTree->topLevelItemCount(), 1);
+                        page4->m_masterTree->setCurrentItem(page4->m_masterTree->topLevelItem(1));
+                        EXPECT_GT(page4->m_categories->count(), 0);
+                        saveScreen(page4, QStringLiteral("wizard4"));
+                        reachedLastPage = true;
+                        page4->m_next->click();
+                    });
+                    page3->m_next->click();
+                });
+                page2->m_next->click();
+            });
+            page1->m_next->click();
+        });
+        open->m_new->click();
+    });
+    ASSERT_EQ(TovikOpenDlg(root, archive, project, QString()), IDOK);
+    EXPECT_TRUE(reachedLastPage);
+    EXPECT_EQ(recorder.Count(), 0) << recorder.LastText().toStdString();
+    EXPECT_EQ(root, g_appIni.PhotoDir);
+    EXPECT_EQ(archive, QStringLiteral("新規書庫"));
+    EXPECT_EQ(project, QStringLiteral("新しい護岸工事"));
+    const QString folder = root + archive + '/' + project + '/';
+    CProjectStore store;
+    ASSERT_TRUE(store.Open(folder, true, false));
+    EXPECT_EQ(store.m_info.ProjectNo, QStringLiteral("R6-123"));
+    EXPECT_EQ(store.m_info.StartDate.wMonth, 4);
+    QStringList names, tabs;
+    EXPECT_GT(store.ReadCategories(names, tabs), 0);
+    QStringList master, masterTabs;
+    LoadPhotoCategories(2, master, masterTabs);
+    EXPECT_EQ(names, master);
+    // Folders from the chosen work-type division.
+    EXPECT_FALSE(QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST_F(OpenDlgTest, PageOneRefusesNamesInItsOrder)
+{
+    makeProject(QStringLiteral("既存書庫"), QStringLiteral("既存工事"));
+    CTovikOpenDlg open;
+    CNewProject1Dlg page(&open, QString());
+    page.show();
+    const struct
+    {
+        const char* archive;
+        QString project;
+        const char* message;
+    } cases[] = {
+        {" ", QStringLiteral("工事"), "書庫名を入力して下さい。"},
+        {"ごみ箱", QStringLiteral("工事"), "この書庫名は使用できません。"},
+        {"a.b", QStringLiteral("工事"), "書庫名には以下の文字は使用できません。\n\\ / : . , ; ? \" < > | '"},
+        {"書庫", QStringLiteral("  "), "工事名を入力して下さい。"},
+        {"書庫", QStringLiteral("ごみ箱"), "この工事名は使用できません。"},
+        {"書庫", QStringLiteral("a/b"), "工事名には以下の文字は使用できません。\n\\ / : . , ; ? \" < > | '"},
+        {"書庫", QString(100, QChar(0x5DE5)), "工事名が長すぎるため、フォルダ名として使用できません。"},
+        {"既存書庫", QStringLiteral("既存工事"), "既に同一の工事写真ファイルが存在します。"},
+        {"書庫", QStringLiteral("O'Brien 工事"), ""},
+    };
+    for (const auto& c : cases) {
+        CMsgRecorder recorder;
+        page.m_archiveEdit->setText(QString::fromUtf8(c.archive));
+        page.m_projectEdit->setText(c.project);
+        EXPECT_EQ(page.CheckEntries(), *c.message == 0) << c.message;
+        EXPECT_EQ(recorder.LastText(), QString::fromUtf8(c.message));
+        if (*c.message)
+            EXPECT_EQ(recorder.LastCaption(), QStringLiteral("写真管理ファイル作成"));
+    }
+}
+
+TEST_F(OpenDlgTest, PageTwoNormalisesAndLimitsValues)
+{
+    QList<NewProjectItem> items;
+    ASSERT_TRUE(CNewProject2Dlg::ReadItems(&items));
+    ASSERT_GE(items.size(), 23);
+    EXPECT_EQ(items.at(3).name, QStringLiteral("工事箇所"));
+    NewProjectItem wide;
+    wide.name = QStringLiteral("工事箇所");
+    wide.expressionCode = QStringLiteral("Z");
+    wide.length = 10;
+    NewProjectItem figures;
+    figures.name = QStringLiteral("発注者コード");
+    figures.expressionCode = QStringLiteral("9");
+    figures.length = 8;
+    const struct
+    {
+        int row;
+        const NewProjectItem& item;
+        QString typed;
+        QString stored;
+        QString message;
+    } cases[] = {
+        {5, figures, QStringLiteral("2024/4/1"), QStringLiteral("2024-04-01"), QString()},
+        {6, figures, QString(), QString(), QString()},
+        {6, figures, QStringLiteral("2024/13/1"), QString(), QStringLiteral("正しい日付を入力して下さい。")},
+        {4, wide, QString(10, QChar(0x5DE5)), QString(10, QChar(0x5DE5)), QString()},
+        {4, wide, QString(10, QChar(0x5DE5)) + 'a', QString(),
+         QStringLiteral("[工事箇所]は10文字以内で入力して下さい。")},
+        {10, figures, QStringLiteral("２１３０４０００"), QStringLiteral("21304000"), QString()},
+        {10, figures, QStringLiteral("213040001"), QString(),
+         QStringLiteral("[発注者コード]は8文字以内で入力して下さい。")},
+    };
+    for (const auto& c : cases) {
+        QString text = c.typed;
+        EXPECT_EQ(CNewProject2Dlg::ValidateValue(c.row, c.item, &text), c.message) << c.typed.toStdString();
+        if (c.message.isEmpty())
+            EXPECT_EQ(text, c.stored) << c.typed.toStdString();
+    }
+}
+
+TEST_F(OpenDlgTest, BackupDialogOffersWhatTheOpenDialogHasChosen)
+{
+    CMsgRecorder recorder;
+    makeProject(QStringLiteral("控え書庫"), QStringLiteral("控える工事"));
+    g_regUser.SetString(QStringLiteral("Default\\OpenDlg"), QStringLiteral("Folder"),
+                        QStringLiteral("控え書庫"));
+    CTovikOpenDlg open;
+    open.OnInitDialog();
+
+    CDataBackupDlg withProject(&open);
+    withProject.m_bNoProjectOpen = 0;
+    withProject.OnInitDialog();
+    withProject.show();
+    EXPECT_TRUE(withProject.m_all->isChecked());
+    EXPECT_FALSE(withProject.m_restore->isVisible());
+    EXPECT_EQ(withProject.m_projectName->text(), QStringLiteral("控える工事"));
+    EXPECT_EQ(withProject.m_archiveName->text(), QStringLiteral("控え書庫"));
+    saveScreen(&withProject, QStringLiteral("backup"));
+
+    const QString target = TestSandbox::NewFolder(QStringLiteral("target"));
+    withProject.m_chooseFolder = [&](const QString&, const QString& title) {
+        EXPECT_EQ(title, QStringLiteral("バックアップ先フォルダを選択して下さい。"));
+        return target;
+    };
+    withProject.m_project->setChecked(true);
+    ASSERT_TRUE(withProject.OnRun());
+    EXPECT_EQ(withProject.result(), IDOK);
+    EXPECT_TRUE(QFileInfo::exists(target +
+                                  QStringLiteral("工事写真BKUP/写真管理/控え書庫/控える工事/TovikInfo.ini")));
+    EXPECT_EQ(g_regUser.GetString(QStringLiteral("Default\\DataBackup"), QStringLiteral("BackupDir")),
+              QDir::cleanPath(target));
+
+    CDataBackupDlg restore(&open);
+    restore.m_bNoProjectOpen = 1;
+    restore.OnInitDialog();
+    restore.show();
+    EXPECT_TRUE(restore.m_restore->isVisible());
+    restore.m_restore->click();
+    EXPECT_EQ(restore.m_run->text(), QStringLiteral("データ戻し(&R)"));
+    restore.m_chooseFolder = [&](const QString&, const QString&) {
+        return target + QStringLiteral("工事写真BKUP/写真管理/控え書庫");
+    };
+    recorder.Answer(IDYES);
+    ASSERT_TRUE(restore.OnRun());
+    EXPECT_EQ(restore.result(), CDataBackupDlg::IDC_RESTORE);
+}
+
+TEST_F(OpenDlgTest, DialogsRenderForALook)
+{
+    _ZORPINI record = g_appIni;
+    CSettingDlg settings;
+    settings.m_pSettings = &record;
+    settings.m_bShowAlbumText = 1;
+    settings.OnInitDialog();
+    settings.show();
+    saveScreen(&settings, QStringLiteral("settings"));
+    EXPECT_GT(settings.width(), 300);
+}
