@@ -352,10 +352,6 @@ void CTovikOpenDlg::OnRenameArchive()
     if (old.isEmpty())
         return;
     const QString root = g_appIni.PhotoDir;
-    const QString name =
-        askArchiveName(this, root, QStringLiteral("書庫名"), QStringLiteral("書庫名変更"), old);
-    if (name.isEmpty() || name == old)
-        return;
     // The open project's archive keeps its name while the project is open.
     if (HasOpenProject() &&
         ProjectLibrary::SameFolder(root + old, QFileInfo(QDir::cleanPath(m_currentPath)).path())) {
@@ -363,6 +359,10 @@ void CTovikOpenDlg::OnRenameArchive()
                   MB_ICONEXCLAMATION);
         return;
     }
+    const QString name =
+        askArchiveName(this, root, QStringLiteral("書庫名"), QStringLiteral("書庫名変更"), old);
+    if (name.isEmpty() || name == old)
+        return;
     if (ShellFileOperation(FO_RENAME, {root + old}, {root + name}, 0) != 0)
         return;
     m_archive = name;

@@ -1,6 +1,7 @@
 #include "categorymaster.h"
 #include "databackupdlg.h"
 #include "fileimagelist.h"
+#include "inputbox.h"
 #include "msgrecorder.h"
 #include "newproject1dlg.h"
 #include "newproject2dlg.h"
@@ -409,4 +410,55 @@ TEST_F(OpenDlgTest, DialogsRenderForALook)
     settings.show();
     saveScreen(&settings, QStringLiteral("settings"));
     EXPECT_GT(settings.width(), 300);
+}
+
+TEST_F(OpenDlgTest, AddsAndRenamesArchives)
+{
+    CMsgRecorder recorder;
+    makeProject(QStringLiteral("元の書庫"), QStringLiteral("橋梁工事"));
+    g_regUser.SetString(QStringLiteral("Default\\OpenDlg"), QStringLiteral("Folder"),
+                        QStringLiteral("元の書庫"));
+    CTovikOpenDlg dlg;
+    dlg.OnInitDialog();
+    // Answers the input boxes in turn; each refused answer brings a new box.
+    QStringList answers;
+    std::function<void()> answer = [&] {
+        auto* box = activeDialog<CInputBox>();
+        if (!box || answers.isEmpty())
+            return;
+        box->Edit()->setText(answers.takeFirst());
+        QTimer::singleShot(0, answer);
+        box->accept();
+    };
+
+    answers = {QStringLiteral("元の書庫"), QStringLiteral("a|b"), QStringLiteral(" 追加書庫 ")};
+    QTimer::singleShot(0, answer);
+    dlg.OnAddArchive();
+    ASSERT_EQ(recorder.Count(), 2);
+    EXPECT_EQ(recorder.Messages().at(0).text, QStringLiteral("この書庫名は既に存在します。"));
+    EXPECT_EQ(recorder.Messages().at(1).caption, QStringLiteral("書庫作成"));
+    EXPECT_TRUE(QFileInfo(g_appIni.PhotoDir + QStringLiteral("追加書庫")).isDir());
+    EXPECT_EQ(dlg.SelectedArchive(), QStringLiteral("追加書庫"));
+    EXPECT_EQ(dlg.m_shelf->GetItemCount(), 0);
+
+    // Renaming the archive of the project open now is refused; otherwise the folder takes the new name.
+    const QString openProject = g_appIni.PhotoDir + QStringLiteral("元の書庫/橋梁工事");
+    dlg.m_archives->setCurrentRow(
+        dlg.m_archives->row(dlg.m_archives->findItems(QStringLiteral("元の書庫"), Qt::MatchExactly).first()));
+    dlg.m_currentPath = openProject;
+    recorder.Clear();
+    answers = {QStringLiteral("改名書庫")};
+    QTimer::singleShot(0, answer);
+    dlg.OnRenameArchive();
+    EXPECT_EQ(recorder.LastText(), QStringLiteral("現在開いているため変更できません"));
+    EXPECT_TRUE(QFileInfo(openProject).isDir());
+
+    dlg.m_currentPath.clear();
+    answers = {QStringLiteral("改名書庫")};
+    QTimer::singleShot(0, answer);
+    dlg.OnRenameArchive();
+    EXPECT_TRUE(QFileInfo(g_appIni.PhotoDir + QStringLiteral("改名書庫/橋梁工事/TovikInfo.ini")).isFile());
+    EXPECT_FALSE(QFileInfo::exists(g_appIni.PhotoDir + QStringLiteral("元の書庫")));
+    EXPECT_EQ(dlg.SelectedArchive(), QStringLiteral("改名書庫"));
+    EXPECT_EQ(dlg.m_shelf->GetItemCount(), 1);
 }
