@@ -2,6 +2,7 @@
 
 #include "aboutdlg.h"
 #include "mainframe.h"
+#include "pendingimports.h"
 #include "projectstore.h"
 #include "settings.h"
 #include "tovikopendlg.h"
@@ -66,6 +67,7 @@ int CZorpTovikApp::ExitInstance()
         m_pMutex->unlock();
         m_pMutex.reset();
     }
+    g_pendingImports.clear();
     g_projectStore.Close();
     return 0;
 }
