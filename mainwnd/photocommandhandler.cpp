@@ -51,13 +51,10 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
         switch (event->type()) {
         case QEvent::KeyPress:
-            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
-                m_cancelled = true;
-            return true;
         case QEvent::KeyRelease:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
@@ -65,10 +62,19 @@ protected:
         case QEvent::Wheel:
         case QEvent::Shortcut:
         case QEvent::ShortcutOverride:
-            return true;
+            break;
         default:
             return false;
         }
+        // A question the operation itself asks (an overwrite, a failure) takes its answers as usual.
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (widget && (widget == modal || modal->isAncestorOf(widget)))
+                return false;
+        }
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+            m_cancelled = true;
+        return true;
     }
 
 private:

@@ -12,11 +12,13 @@
 #include "pendingimports.h"
 #include "photocommandhandler.h"
 #include "photolibtree.h"
+#include "qzmsgbox.h"
 #include "qzprogressctrl.h"
 #include "rightframe.h"
 #include "settings.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -214,11 +216,34 @@ TEST_F(PhotoCommandsTest, UnsortedImportsCopyAndListTheFiles)
     EXPECT_EQ(List().m_items[1].path, unsorted + QStringLiteral("B.JPG"));
     EXPECT_EQ(List().m_items[1].userValue, -1);
 
-    // Overwriting after the user agreed keeps one item.
-    CMsgRecorder recorder;
-    recorder.Answer(IDYES);
+    // The overwrite question asked during the import takes the person's keys (the rest of the input is held
+    // back); agreeing keeps one item.
+    bool answered = false;
+    QZInstallMsgBox(); // the real message box, shown modally
+    QTimer person;
+    QObject::connect(&person, &QTimer::timeout, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box)
+            return; // not asked yet
+        person.stop();
+        QWidget* target = box->focusWidget() ? box->focusWidget() : box;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+        QApplication::processEvents();
+        answered = !box->isVisible();
+        if (!answered) {
+            if (auto* dialog = qobject_cast<QDialog*>(box))
+                dialog->reject();
+            else
+                box->close();
+        }
+    });
+    person.start(0);
     g_pendingImports = QStringList{b};
-    EXPECT_EQ(m_handler->ImportPendingFiles(), 1);
+    const int imported = m_handler->ImportPendingFiles();
+    SetMsgBoxHandler({}); // back to the tests' plain handler
+    EXPECT_EQ(imported, 1);
+    EXPECT_TRUE(answered);
     EXPECT_EQ(List().GetItemCount(), 2);
 }
 
