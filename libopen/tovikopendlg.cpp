@@ -92,6 +92,7 @@ CTovikOpenDlg::CTovikOpenDlg(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("ゾルペッタ３ 写真管理ファイル読み込み"));
     setMinimumSize(500, 420);
+    setSizeGripEnabled(true);
     m_background.top = g_crSkin2;
     m_background.bottom = g_crSkin3;
     m_background.topPercent = 50;
