@@ -63,6 +63,21 @@ QString SourceDir()
     return QString::fromLocal8Bit(qgetenv("TOVIK_SOURCE_DIR")) + '/';
 }
 
+void ConfigureSane(bool testBackend)
+{
+    static const QString folder = [] {
+        const QString dir = NewFolder(QStringLiteral("sane"));
+        qputenv("SANE_CONFIG_DIR", QDir::cleanPath(dir).toLocal8Bit());
+        QFile conf(dir + QStringLiteral("test.conf"));
+        if (conf.open(QIODevice::WriteOnly))
+            conf.write("number_of_devices 1\nmode Color\ntest-picture \"Color pattern\"\nresolution 25.0\n");
+        return dir;
+    }();
+    QFile dll(folder + QStringLiteral("dll.conf"));
+    if (dll.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        dll.write(testBackend ? "test\n" : "");
+}
+
 QString RecordingProgram(const QString& name, const QString& log)
 {
     const QString path = NewFolder(QStringLiteral("bin")) + name;

@@ -19,5 +19,8 @@ QString SourceDir();
 // A program named name in a fresh folder that appends its arguments, one call per line, to the file
 // log; for settings that name an outside program. Its path.
 QString RecordingProgram(const QString& name, const QString& log);
+// Points SANE at a configuration folder of the sandbox whose dll.conf lists only SANE's test backend (one
+// colour device), or no backend with testBackend false. SANE reads the folder's place once per process.
+void ConfigureSane(bool testBackend);
 
 } // namespace TestSandbox

@@ -1,6 +1,5 @@
 #pragma once
-// Shared by the dialog tests: a project on disk opened in the program's store, picture files, and the
-// SANE configuration that enables the test backend.
+// Shared by the dialog tests: a project on disk opened in the program's store and picture files.
 
 #include <QString>
 #include <QStringList>
@@ -12,9 +11,6 @@ namespace DialogTest {
 QString OpenProject(const QString& name);
 // Writes count pictures named prefix0001.jpg ... into folder; their paths.
 QStringList WritePictures(const QString& folder, const QString& prefix, int count);
-// Points SANE at a configuration folder of our own whose dll.conf lists only the test backend
-// (or nothing, with testBackend false). The folder is fixed for the process: SANE reads it once.
-void ConfigureSane(bool testBackend);
 // Loads the skins and fills the settings once.
 void InitProgram();
 

@@ -50,7 +50,7 @@ protected:
     void SetUp() override
     {
         DialogTest::InitProgram();
-        DialogTest::ConfigureSane(true);
+        TestSandbox::ConfigureSane(true);
         CSaneScanner probe;
         if (probe.Devices().isEmpty())
             GTEST_SKIP() << "SANE's test backend (libsane1) is not installed";
@@ -240,12 +240,12 @@ TEST_F(Scanner, QualityControlsMoveTogetherAndFollowTheFormat)
 TEST(ScannerMissing, NoDeviceSaysSoAndCancels)
 {
     DialogTest::InitProgram();
-    DialogTest::ConfigureSane(false);
+    TestSandbox::ConfigureSane(false);
     CMsgRecorder recorder;
     CTwainImportDlg dlg;
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     ASSERT_EQ(recorder.Count(), 1);
     EXPECT_EQ(recorder.LastText(),
               QStringLiteral("スキャナ・デジカメ(TWAIN・WIA機器)が接続されていません。"));
-    DialogTest::ConfigureSane(true);
+    TestSandbox::ConfigureSane(true);
 }

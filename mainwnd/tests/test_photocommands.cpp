@@ -16,10 +16,13 @@
 #include "qzprogressctrl.h"
 #include "rightframe.h"
 #include "settings.h"
+#include "twainimportdlg.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -357,6 +360,40 @@ TEST_F(PhotoCommandsTest, WallpaperIsWrittenAndAppliedOrTheUserIsTold)
     qputenv("XDG_CURRENT_DESKTOP", desktop);
     ASSERT_EQ(recorder.Count(), 1);
     EXPECT_TRUE(recorder.LastText().startsWith(QStringLiteral("このデスクトップには壁紙を設定できません。")));
+}
+
+TEST_F(PhotoCommandsTest, ScannerCommandImportsTheScanAndRemovesItsTemporaryFile)
+{
+    TestSandbox::ConfigureSane(true);
+    SelectFolder(0, QStringLiteral("工区1/"));
+    CMsgRecorder recorder;
+    bool sawScanner = false, sawDest = false;
+    QTimer::singleShot(0, [&] {
+        auto* scanner = qobject_cast<CTwainImportDlg*>(QApplication::activeModalWidget());
+        if (!scanner)
+            return; // no device: the dialog said so and ended
+        sawScanner = true;
+        scanner->m_name->setText(QStringLiteral("scan"));
+        QTimer::singleShot(0, [&] {
+            auto* page = qobject_cast<CImportDestDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(page, nullptr);
+            sawDest = true;
+            EXPECT_EQ(page->m_managedTree->ItemPath(page->m_managedTree->currentItem(), false),
+                      QStringLiteral("工区1/"));
+            page->OnImport();
+        });
+        scanner->OnNext();
+    });
+    m_frame->OnCommand(32773);
+    if (!sawScanner)
+        GTEST_SKIP() << "SANE's test backend (libsane1) is not installed";
+    EXPECT_TRUE(sawDest);
+    ASSERT_EQ(g_pendingImports, QStringList{AppPaths::WorkDir() + QStringLiteral("scan0001.jpg")});
+    EXPECT_FALSE(QFileInfo::exists(g_pendingImports.first())); // imported, so removed
+    ASSERT_EQ(m_store.GetPhotoCount(), 5);
+    EXPECT_EQ(List().GetItemCount(), 5);
+    EXPECT_EQ(List().m_items.back().userValue, 4);
+    EXPECT_EQ(recorder.Count(), 0);
 }
 
 TEST_F(PhotoCommandsTest, ScannedFilesAreDeletedOnlyWhenImported)
