@@ -2,7 +2,7 @@
 
 #include "appmsgbox.h"
 #include "apppaths.h"
-#include "dialogpaint.h"
+#include "dialogbackground.h"
 #include "drawhelpers.h"
 #include "filehelpers.h"
 #include "pendingimports.h"
@@ -311,5 +311,5 @@ void CImportDestDlg::resizeEvent(QResizeEvent* event)
 void CImportDestDlg::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    PaintDialogFrame(&painter, rect(), kHeaderHeight, kButtonRowHeight, HeaderText(), kHeaderText);
+    PaintDialogFrame(this, &painter, kHeaderHeight, kButtonRowHeight, HeaderText(), kHeaderText);
 }

@@ -3,7 +3,7 @@
 #include "appmsgbox.h"
 #include "apppaths.h"
 #include "camerafolders.h"
-#include "dialogpaint.h"
+#include "dialogbackground.h"
 #include "drawhelpers.h"
 #include "importdestdlg.h"
 #include "pendingimports.h"
@@ -330,5 +330,5 @@ void CImportSourceDlg::resizeEvent(QResizeEvent* event)
 void CImportSourceDlg::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    PaintDialogFrame(&painter, rect(), kHeaderHeight, kButtonRowHeight, HeaderText(), kHeaderText);
+    PaintDialogFrame(this, &painter, kHeaderHeight, kButtonRowHeight, HeaderText(), kHeaderText);
 }

@@ -3,7 +3,7 @@
 #include "appmsgbox.h"
 #include "apppaths.h"
 #include "codec.h"
-#include "dialogpaint.h"
+#include "dialogbackground.h"
 #include "drawhelpers.h"
 #include "filehelpers.h"
 #include "imagehelpers.h"
@@ -281,5 +281,5 @@ void CTwainImportDlg::reject()
 void CTwainImportDlg::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    PaintDialogFrame(&painter, rect(), kHeaderHeight, kButtonRowHeight, kTitle, kHeaderText);
+    PaintDialogFrame(this, &painter, kHeaderHeight, kButtonRowHeight, kTitle, kHeaderText);
 }

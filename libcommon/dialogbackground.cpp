@@ -2,6 +2,7 @@
 
 #include "colorref.h"
 #include "drawhelpers.h"
+#include "settings.h"
 
 #include "qzpushbutton.h"
 #include "qzskinbitmap.h"
@@ -33,6 +34,19 @@ void DialogBackground::Paint(QWidget* widget, QPainter* painter) const
         const int y = client.height() - etchedFromBottom;
         DrawEtchedLine(painter, 0, y, client.width(), y);
     }
+}
+
+void PaintDialogFrame(QWidget* widget, QPainter* painter, int headerHeight, int buttonRowHeight,
+                      const QString& title, COLORREF titleColor)
+{
+    DialogBackground background;
+    background.top = g_crSkin2;
+    background.bottom = g_crSkin3;
+    background.bandHeight = headerHeight;
+    background.title = title;
+    background.titleColor = titleColor;
+    background.etchedFromBottom = buttonRowHeight;
+    background.Paint(widget, painter);
 }
 
 QZPushButton* MakeSkinnedButton(QWidget* parent, const QString& text, int style, int width)

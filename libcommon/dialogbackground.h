@@ -28,6 +28,11 @@ struct DialogBackground
     void Paint(QWidget* widget, QPainter* painter) const;
 };
 
+// The photo dialogs' frame: the skin gradient, a caption band of headerHeight with the title, and the
+// etched line above the button row (buttonRowHeight 0 leaves it out).
+void PaintDialogFrame(QWidget* widget, QPainter* painter, int headerHeight, int buttonRowHeight,
+                      const QString& title, COLORREF titleColor);
+
 // A push button with the skinned look (push-button skin, the given style) and a fixed width.
 QZPushButton* MakeSkinnedButton(QWidget* parent, const QString& text, int style, int width = 90);
 // Adds a right-aligned row of the buttons to the layout.
