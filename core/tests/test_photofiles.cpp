@@ -5,6 +5,7 @@
 #include "msgrecorder.h"
 #include "projectfixture.h"
 #include "projectstore.h"
+#include "projecttest.h"
 #include "sandbox.h"
 #include "settings.h"
 
@@ -21,40 +22,17 @@ using namespace ProjectFixture;
 
 namespace {
 
-class PhotoFiles : public ::testing::Test
+class PhotoFiles : public ProjectTest
 {
 protected:
     void SetUp() override
     {
-        InitGlobalSettings();
-        g_appIni.Quarry = 41;
-        g_appIni.AutoResize = 0;
-        g_appIni.Output = 0;
-        lib = TestSandbox::NewFolder(QStringLiteral("lib"));
-        folder = MakeProject(lib, QStringLiteral("2006年"), QStringLiteral("工事A"));
-        ASSERT_FALSE(folder.isEmpty());
-        ASSERT_TRUE(store.Open(folder, true, true));
-        sources = TestSandbox::NewFolder(QStringLiteral("src"));
+        OpenProject(QStringLiteral("工事A"), QStringLiteral("src"), 0);
         unsorted = g_appIni.UnsortedDir + QStringLiteral("デジカメ%1/").arg(++s_unsortedCount);
         QDir().mkpath(unsorted);
     }
 
-    // A picture in the source folder.
-    QString source(const QString& name, int width = 64, int height = 48)
-    {
-        const QString path = sources + name;
-        EXPECT_TRUE(WriteImage(path, width, height));
-        return path;
-    }
-
-    int rowCount(const QString& table = QStringLiteral("TPhoto"))
-    {
-        CDbStatement s(store.m_db, QStringLiteral("SELECT count(*) FROM %1").arg(SqlIdentifier(table)));
-        return s.Next() ? s.Int(0) : -1;
-    }
-
-    QString lib, folder, sources, unsorted;
-    CProjectStore store;
+    QString unsorted;
     static int s_unsortedCount;
 };
 

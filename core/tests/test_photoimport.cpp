@@ -10,6 +10,7 @@
 #include "photowriteback.h"
 #include "projectfixture.h"
 #include "projectstore.h"
+#include "projecttest.h"
 #include "sandbox.h"
 #include "settings.h"
 
@@ -26,34 +27,10 @@ using namespace ProjectFixture;
 
 namespace {
 
-class PhotoImport : public ::testing::Test
+class PhotoImport : public ProjectTest
 {
 protected:
-    void SetUp() override
-    {
-        InitGlobalSettings();
-        g_appIni.Quarry = 41;
-        g_appIni.AutoResize = 0;
-        g_appIni.Output = 1;
-        lib = TestSandbox::NewFolder(QStringLiteral("lib"));
-        folder = MakeProject(lib, QStringLiteral("2006年"), QStringLiteral("工事B"));
-        ASSERT_FALSE(folder.isEmpty());
-        ASSERT_TRUE(store.Open(folder, true, true));
-        sources = TestSandbox::NewFolder(QStringLiteral("card"));
-    }
-
-    QString source(const QString& name, int width = 64, int height = 48)
-    {
-        const QString path = sources + name;
-        EXPECT_TRUE(WriteImage(path, width, height));
-        return path;
-    }
-
-    int rowCount()
-    {
-        CDbStatement s(store.m_db, QStringLiteral("SELECT count(*) FROM \"TPhoto\""));
-        return s.Next() ? s.Int(0) : -1;
-    }
+    void SetUp() override { OpenProject(QStringLiteral("工事B"), QStringLiteral("card"), 1); }
 
     // Every row has its whole file in the folder, and no photo is recorded twice.
     void expectConsistent(const QString& sub)
@@ -70,9 +47,6 @@ protected:
             names.insert(p.FileName);
         }
     }
-
-    QString lib, folder, sources;
-    CProjectStore store;
 };
 
 } // namespace
