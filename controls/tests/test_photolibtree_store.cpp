@@ -1,7 +1,5 @@
 // The library tree over a real project: photo numbering by folder and the work types after moves.
 
-#include "apppaths.h"
-#include "codec.h"
 #include "database.h"
 #include "photolibtree.h"
 #include "projectstore.h"
@@ -30,17 +28,8 @@ _PHOTODATA Photo(const QString& name)
 // A project folder made as the program makes one: the template database and an information file.
 QString MakeProject(const QString& name)
 {
-    const QString folder =
-        TestSandbox::NewFolder(QStringLiteral("lib")) + QStringLiteral("写真管理/") + name + '/';
-    QDir().mkpath(folder);
-    if (!QFile::copy(AppPaths::ProgramDir() + QStringLiteral("Photo土木200601.mdb"), folder + kPhotoDbName))
-        return QString();
-    QFile ini(folder + kInfoFileName);
-    if (!ini.open(QIODevice::WriteOnly))
-        return QString();
-    ini.write(Sjis::Encode(QStringLiteral("[工事情報]\r\n工事名称=%1\r\n[基礎情報]\r\n適用要領基準=%2\r\n")
-                               .arg(name, kStandardCode200601)));
-    return folder;
+    return TestSandbox::MakeProjectFolder(
+        TestSandbox::NewFolder(QStringLiteral("lib")) + QStringLiteral("写真管理/") + name + '/', name);
 }
 
 } // namespace

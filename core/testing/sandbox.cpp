@@ -1,5 +1,11 @@
 #include "sandbox.h"
 
+#include "apppaths.h"
+#include "codec.h"
+#include "database.h"
+#include "projectstore.h"
+#include "tovikinfo.h"
+
 #include <QAtomicInt>
 #include <QDir>
 #include <QFile>
@@ -88,6 +94,19 @@ QString RecordingProgram(const QString& name, const QString& log)
     file.close();
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return path;
+}
+
+QString MakeProjectFolder(const QString& folder, const QString& name)
+{
+    QDir().mkpath(folder);
+    if (!QFile::copy(AppPaths::ProgramDir() + kPhotoTemplateDbName, folder + kPhotoDbName))
+        return QString();
+    QFile ini(folder + kInfoFileName);
+    if (!ini.open(QIODevice::WriteOnly))
+        return QString();
+    ini.write(Sjis::Encode(QStringLiteral("[工事情報]\r\n工事名称=%1\r\n[基礎情報]\r\n適用要領基準=%2\r\n")
+                               .arg(name, kStandardCode200601)));
+    return folder;
 }
 
 } // namespace TestSandbox

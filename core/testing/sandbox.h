@@ -16,6 +16,9 @@ QString Root();
 QString NewFolder(const QString& hint = QStringLiteral("dir"));
 // The source tree (for fixtures checked into tests/data folders).
 QString SourceDir();
+// Makes folder a project as the program makes one: the template database from the program folder and
+// an information file naming the project. The folder, or empty on failure.
+QString MakeProjectFolder(const QString& folder, const QString& name);
 // A program named name in a fresh folder that appends its arguments, one call per line, to the file
 // log; for settings that name an outside program. Its path.
 QString RecordingProgram(const QString& name, const QString& log);

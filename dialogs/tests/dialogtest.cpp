@@ -1,7 +1,5 @@
 #include "dialogtest.h"
 
-#include "apppaths.h"
-#include "codec.h"
 #include "database.h"
 #include "projectstore.h"
 #include "qzskinbitmap.h"
@@ -9,7 +7,6 @@
 #include "settings.h"
 
 #include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QPainter>
 
@@ -18,17 +15,8 @@ namespace DialogTest {
 QString OpenProject(const QString& name)
 {
     g_projectStore.Close();
-    const QString folder = g_appIni.PhotoDir + name + QLatin1Char('/');
-    QDir().mkpath(folder);
-    if (!QFile::copy(AppPaths::ProgramDir() + QStringLiteral("Photo土木200601.mdb"), folder + kPhotoDbName))
-        return QString();
-    QFile ini(folder + kInfoFileName);
-    if (!ini.open(QIODevice::WriteOnly))
-        return QString();
-    ini.write(Sjis::Encode(QStringLiteral("[工事情報]\r\n工事名称=%1\r\n[基礎情報]\r\n適用要領基準=%2\r\n")
-                               .arg(name, kStandardCode200601)));
-    ini.close();
-    if (!g_projectStore.Open(folder, true, true))
+    const QString folder = TestSandbox::MakeProjectFolder(g_appIni.PhotoDir + name + QLatin1Char('/'), name);
+    if (folder.isEmpty() || !g_projectStore.Open(folder, true, true))
         return QString();
     return folder;
 }

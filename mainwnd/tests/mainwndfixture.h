@@ -51,16 +51,7 @@ inline QString WriteJpeg(const QString& folder, const QString& name, int width, 
 inline QString MakeProject(const QString& name)
 {
     InitProgram();
-    const QString folder = g_appIni.PhotoDir + QStringLiteral("書庫/") + name + '/';
-    QDir().mkpath(folder);
-    if (!QFile::copy(AppPaths::ProgramDir() + kPhotoTemplateDbName, folder + kPhotoDbName))
-        return QString();
-    QFile ini(folder + kInfoFileName);
-    if (!ini.open(QIODevice::WriteOnly))
-        return QString();
-    ini.write(Sjis::Encode(QStringLiteral("[工事情報]\r\n工事名称=%1\r\n[基礎情報]\r\n適用要領基準=%2\r\n")
-                               .arg(name, kStandardCode200601)));
-    return folder;
+    return TestSandbox::MakeProjectFolder(g_appIni.PhotoDir + QStringLiteral("書庫/") + name + '/', name);
 }
 
 struct NewPhoto
