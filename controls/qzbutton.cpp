@@ -40,7 +40,14 @@ QZButton::QZButton(QWidget* parent) : QAbstractButton(parent)
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    connect(this, &QAbstractButton::clicked, this, [this] { OnSystemClick(); });
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        // A click the button itself reports through clicked() is already posted.
+        if (m_bEmittingClick)
+            return;
+        m_bSystemClick = true;
+        OnSystemClick();
+        m_bSystemClick = false;
+    });
     RecalcClient();
 }
 
@@ -302,6 +309,12 @@ void QZButton::OnSystemClick()
 void QZButton::PostClick(QWidget* source)
 {
     PostCommand(parentWidget(), GetDlgCtrlID(this), BN_CLICKED, source);
+    // Owners that connect to clicked() hear mouse and Enter clicks too, once each.
+    if (m_bSystemClick)
+        return;
+    m_bEmittingClick = true;
+    emit clicked(isChecked());
+    m_bEmittingClick = false;
 }
 
 bool QZButton::TopLevelEnabled() const

@@ -119,6 +119,8 @@ protected:
     void DrawBoxItem(QPainter& dc, const QRect& item, unsigned state, bool checked);
 
     bool m_bCapture = false;
+    bool m_bSystemClick = false;   // inside the handling of a click Qt reported
+    bool m_bEmittingClick = false; // inside our own clicked() of a mouse or Enter click
 };
 
 // Where a check or option box and its caption stand in an item, by the box position (0 left, 1 right,

@@ -11,6 +11,7 @@
 
 #include <QLineEdit>
 #include <QMenu>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace KitTest;
@@ -400,5 +401,46 @@ TEST_F(ButtonTest, ToolButtonIconStandsWhereItsPositionSays)
                     break;
                 }
         EXPECT_EQ(found, c.topLeft) << c.pos;
+    }
+}
+
+TEST_F(ButtonTest, EveryClickReachesBothTheCommandOwnerAndClickedOnce)
+{
+    QZPushButton push;
+    QZToolButton tool;
+    QZCheckButton check;
+    push.Create(&g_skin103, QStringLiteral("p"), 0, QRect(0, 0, 60, 26), &parent, 1);
+    tool.Create(QStringLiteral("t"), QRect(0, 60, 60, 24), &parent, 3);
+    check.Create(&g_skin107, QStringLiteral("c"), 0, QRect(0, 120, 60, 20), &parent, 5);
+    CommandLog log(&parent);
+
+    struct Case
+    {
+        const char* name;
+        std::function<void(QZButton*)> act;
+    } cases[] = {
+        {"mouse",
+         [](QZButton* b) {
+             Press(b, {10, 10});
+             Release(b, {10, 10});
+         }},
+        {"space",
+         [](QZButton* b) {
+             b->animateClick();
+             QTest::qWait(150);
+         }},
+        {"click()", [](QZButton* b) { b->click(); }},
+    };
+    for (const Case& c : cases) {
+        for (QZButton* button : std::initializer_list<QZButton*>{&push, &tool, &check}) {
+            int clicked = 0;
+            const auto connection = QObject::connect(button, &QAbstractButton::clicked, [&] { ++clicked; });
+            log.commands.clear();
+            c.act(button);
+            Pump();
+            QObject::disconnect(connection);
+            EXPECT_EQ(clicked, 1) << c.name << " " << GetDlgCtrlID(button);
+            EXPECT_EQ(log.commands.size(), 1u) << c.name << " " << GetDlgCtrlID(button);
+        }
     }
 }
