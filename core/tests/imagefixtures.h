@@ -6,6 +6,10 @@
 #include <QImage>
 #include <QPainter>
 #include <QString>
+#include <exiv2/exiv2.hpp>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace Fixtures {
 
@@ -47,6 +51,25 @@ inline bool WriteAll(const QString& path, const QByteArray& bytes)
 inline int ColourDistance(QRgb a, QRgb b)
 {
     return qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
+}
+
+// Writes Exif fields into a picture with exiv2, the way a camera would have.
+inline void WriteExif(const QString& path, const std::vector<std::pair<std::string, std::string>>& fields,
+                      const QByteArray& userComment = QByteArray())
+{
+    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path.toStdString());
+    image->readMetadata();
+    Exiv2::ExifData exif;
+    for (const auto& [key, value] : fields) {
+        exif[key] = value;
+    }
+    if (!userComment.isEmpty()) {
+        Exiv2::DataValue comment(Exiv2::undefined);
+        comment.read(reinterpret_cast<const Exiv2::byte*>(userComment.constData()), long(userComment.size()));
+        exif.add(Exiv2::ExifKey("Exif.Photo.UserComment"), &comment);
+    }
+    image->setExifData(exif);
+    image->writeMetadata();
 }
 
 } // namespace Fixtures

@@ -16,25 +16,6 @@ using namespace Fixtures;
 
 namespace {
 
-// Writes Exif fields into a picture with exiv2, the way a camera would have.
-void writeExif(const QString& path, const std::vector<std::pair<std::string, std::string>>& fields,
-               const QByteArray& userComment = QByteArray())
-{
-    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path.toStdString());
-    image->readMetadata();
-    Exiv2::ExifData exif;
-    for (const auto& [key, value] : fields) {
-        exif[key] = value;
-    }
-    if (!userComment.isEmpty()) {
-        Exiv2::DataValue comment(Exiv2::undefined);
-        comment.read(reinterpret_cast<const Exiv2::byte*>(userComment.constData()), long(userComment.size()));
-        exif.add(Exiv2::ExifKey("Exif.Photo.UserComment"), &comment);
-    }
-    image->setExifData(exif);
-    image->writeMetadata();
-}
-
 // FILETIMEs count the local clock from 1601-01-01.
 FILETIME clockTimeOf(const QDateTime& local)
 {
@@ -51,7 +32,7 @@ TEST(ImageFileInfo, CameraFieldsAtLevelOne)
 {
     const QString path = TestSandbox::NewFolder("exif") + "P0000001.JPG";
     ASSERT_EQ(KitSaveFile(path, KitBitmap(PhotoLike(64, 48)), KitFormat::Jfif, 24, 41), 1);
-    writeExif(path,
+    WriteExif(path,
               {
                   {"Exif.Image.Artist", "Tanaka"},
                   {"Exif.Image.Copyright", "Brevanix"},
@@ -108,7 +89,7 @@ TEST(ImageFileInfo, LevelsAndDates)
     const QString folder = TestSandbox::NewFolder("levels");
     const QString undated = folder + "undated.jpg";
     ASSERT_EQ(KitSaveFile(undated, KitBitmap(PhotoLike(64, 48)), KitFormat::Jfif, 24, 41), 1);
-    writeExif(undated, {{"Exif.Image.Make", "CAMERA MAKER"}, {"Exif.Photo.ExposureTime", "1/0"}});
+    WriteExif(undated, {{"Exif.Image.Make", "CAMERA MAKER"}, {"Exif.Photo.ExposureTime", "1/0"}});
     const QString bmp = folder + "plain.bmp";
     ASSERT_EQ(KitSaveFile(bmp, KitBitmap(PhotoLike(30, 20)), KitFormat::Bmp, 24, 0), 1);
     const QString text = folder + "notes.jpg";
@@ -157,7 +138,7 @@ TEST(ImageFileInfo, ACameraPhotoSavedAsExifKeepsItsFields)
     const QString folder = TestSandbox::NewFolder("resave");
     const QString path = folder + "camera.jpg";
     ASSERT_EQ(KitSaveFile(path, KitBitmap(PhotoLike(64, 48)), KitFormat::Jfif, 24, 41), 1);
-    writeExif(path, {{"Exif.Image.Make", "CAMERA MAKER"},
+    WriteExif(path, {{"Exif.Image.Make", "CAMERA MAKER"},
                      {"Exif.Photo.DateTimeOriginal", "2005:03:15 14:30:05"},
                      {"Exif.Image.Orientation", "6"},
                      {"Exif.Photo.PixelXDimension", "64"},
@@ -192,7 +173,7 @@ TEST(ImageFileInfo, TextsKeepTheirByteWidths)
     ASSERT_EQ(KitSaveFile(path, KitBitmap(PhotoLike(16, 16)), KitFormat::Jfif, 24, 41), 1);
     // A camera that writes Shift-JIS into its description (common in Japan), longer than the field.
     const QByteArray description = Sjis::Encode(QString(80, QChar(u'橋')));
-    writeExif(path, {{"Exif.Image.ImageDescription", description.toStdString()}});
+    WriteExif(path, {{"Exif.Image.ImageDescription", description.toStdString()}});
     _IMGFILEINFO info;
     ASSERT_EQ(GetImageFileInfo(path, &info, 1), 1);
     EXPECT_EQ(info.description, QString(49, QChar(u'橋'))); // 99 bytes hold 49 double-byte characters

@@ -2,6 +2,7 @@
 
 #include "apppaths.h"
 #include "database.h"
+#include "imagefixtures.h"
 #include "msgrecorder.h"
 #include "projectfixture.h"
 #include "projectstore.h"
@@ -12,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
-#include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -209,15 +209,8 @@ TEST_F(PhotoFiles, AddCopiesJpegsAndConvertsTheRest)
 TEST_F(PhotoFiles, AddTakesTitleAndDateFromExifOrTheCallersRecord)
 {
     const QString jpg = source(QStringLiteral("exif.jpg"), 64, 48);
-    {
-        auto image = Exiv2::ImageFactory::open(jpg.toStdString());
-        image->readMetadata();
-        Exiv2::ExifData exif;
-        exif["Exif.Image.ImageDescription"] = std::string("Bridge pier, north side");
-        exif["Exif.Photo.DateTimeOriginal"] = std::string("2006:05:17 13:04:59");
-        image->setExifData(exif);
-        image->writeMetadata();
-    }
+    Fixtures::WriteExif(jpg, {{"Exif.Image.ImageDescription", "Bridge pier, north side"},
+                              {"Exif.Photo.DateTimeOriginal", "2006:05:17 13:04:59"}});
     ASSERT_EQ(store.AddPhoto(jpg, QString(), false, QString(), nullptr, 0), 0);
     const _PHOTODATA& p = store.m_photos.at(0);
     EXPECT_EQ(p.Title, QStringLiteral("Bridge pier, north side"));

@@ -17,7 +17,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
-#include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -54,15 +53,8 @@ protected:
 TEST_F(PhotoImport, CameraPicturesBecomePhotosWithNamesReductionTitleAndDate)
 {
     const QString big = source(QStringLiteral("DSC_0001.JPG"), 2000, 1500);
-    {
-        auto image = Exiv2::ImageFactory::open(big.toStdString());
-        image->readMetadata();
-        Exiv2::ExifData exif;
-        exif["Exif.Image.ImageDescription"] = std::string("Pier 3 formwork");
-        exif["Exif.Photo.DateTimeOriginal"] = std::string("2006:07:21 09:15:02");
-        image->setExifData(exif);
-        image->writeMetadata();
-    }
+    Fixtures::WriteExif(big, {{"Exif.Image.ImageDescription", "Pier 3 formwork"},
+                              {"Exif.Photo.DateTimeOriginal", "2006:07:21 09:15:02"}});
     const QString small = source(QStringLiteral("DSC_0002.JPG"), 640, 480);
     const QString png = source(QStringLiteral("sketch.png"), 120, 90);
     g_appIni.AutoResize = 1;
