@@ -40,20 +40,12 @@ void Touch(const QString& path)
 }
 
 // The source page with the destination page driven by the test instead of a person.
-class TestSourceDlg : public CImportSourceDlg
+class TestSourceDlg : public DialogTest::DrivenDestination<CImportSourceDlg>
 {
 public:
-    std::function<int(CImportDestDlg*)> onPage;
     QStringList cameraFolders;
-    int pagesRun = 0;
 
 protected:
-    int RunDestinationPage(CImportDestDlg* page) override
-    {
-        ++pagesRun;
-        page->OnInitDialog();
-        return onPage ? onPage(page) : IDCANCEL;
-    }
     QStringList CameraFolderList() const override { return cameraFolders; }
 };
 

@@ -29,20 +29,7 @@ namespace {
 const QMap<QString, QString> kFeeder{{QStringLiteral("source"), QStringLiteral("Automatic Document Feeder")}};
 
 // The scanner dialog with the destination page answered by the test.
-class TestTwainDlg : public CTwainImportDlg
-{
-public:
-    std::function<int(CImportDestDlg*)> onPage;
-    int pagesRun = 0;
-
-protected:
-    int RunDestinationPage(CImportDestDlg* page) override
-    {
-        ++pagesRun;
-        page->OnInitDialog();
-        return onPage ? onPage(page) : IDCANCEL;
-    }
-};
+using TestTwainDlg = DialogTest::DrivenDestination<CTwainImportDlg>;
 
 class Scanner : public ::testing::Test
 {
