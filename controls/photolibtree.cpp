@@ -421,6 +421,15 @@ int CPhotoLibTree::GetPhotoCounts(HTREEITEM item, int* subtreeTotal) const
     return own;
 }
 
+QString CPhotoLibTree::CountText(int own, int subtreeTotal)
+{
+    if (subtreeTotal < 0)
+        return own == 0 ? QString() : QStringLiteral("(%1)").arg(own);
+    if (own + subtreeTotal == 0)
+        return QString();
+    return QStringLiteral("(%1/%2)").arg(own).arg(subtreeTotal);
+}
+
 void CPhotoLibTree::ExpandBranch(HTREEITEM item, BOOL expand)
 {
     if (!item)

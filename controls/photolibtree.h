@@ -75,6 +75,9 @@ public:
     // The item's own count; with subtreeTotal the total of the item and its descendants, or -1
     // when the item has no children.
     int GetPhotoCounts(HTREEITEM item, int* subtreeTotal) const;
+    // The count text drawn after a folder's name: "(own)" or "(own/subtree)"; empty when nothing is shown.
+    // subtreeTotal is -1 for a folder without sub-folders.
+    static QString CountText(int own, int subtreeTotal);
     void ExpandBranch(HTREEITEM item, BOOL expand);
 
     // Moves a folder one place down or up among its siblings, into its next sibling, or out of its

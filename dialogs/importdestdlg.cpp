@@ -44,7 +44,7 @@ public:
             return;
         int subtree = -1;
         const int own = m_tree->GetPhotoCounts(item, &subtree);
-        const QString text = CImportDestDlg::CountText(own, subtree);
+        const QString text = CPhotoLibTree::CountText(own, subtree);
         if (text.isEmpty())
             return;
         QStyleOptionViewItem opt = option;
@@ -120,15 +120,6 @@ int CImportDestDlg::DoModal()
     if (!OnInitDialog())
         return IDCANCEL;
     return exec();
-}
-
-QString CImportDestDlg::CountText(int own, int subtreeTotal)
-{
-    if (subtreeTotal < 0)
-        return own == 0 ? QString() : QStringLiteral("(%1)").arg(own);
-    if (own + subtreeTotal == 0)
-        return QString();
-    return QStringLiteral("(%1/%2)").arg(own).arg(subtreeTotal);
 }
 
 bool CImportDestDlg::OnInitDialog()

@@ -47,10 +47,6 @@ public:
     void OnRefresh();
     void ShowUnsortedTree(bool unsorted);
 
-    // The count text drawn after a folder's name: "(own)" or "(own/subtree)"; empty when nothing is shown.
-    // subtreeTotal is -1 for a folder without sub-folders.
-    static QString CountText(int own, int subtreeTotal);
-
     int m_nSourceKind = SourceCamera;
     QZImageList* m_pSourceList = nullptr; // not owned; null for the scanner
     QString m_szStartFolder;              // full path

@@ -51,10 +51,9 @@ public:
             return;
         int total = -1;
         const int own = m_tree->GetPhotoCounts(item, &total);
-        if ((total <= 0 ? own : own + total) <= 0)
+        const QString text = CPhotoLibTree::CountText(own, total);
+        if (text.isEmpty())
             return;
-        const QString text =
-            total < 0 ? QStringLiteral("(%1)").arg(own) : QStringLiteral("(%1/%2)").arg(own).arg(total);
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);
         const QFontMetrics fm(opt.font);

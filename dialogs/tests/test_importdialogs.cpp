@@ -275,7 +275,7 @@ TEST_F(ImportDialogs, DestinationPageRefusesAMissingFolderAndCountsPhotos)
         const char* text;
     } counts[] = {{0, -1, ""}, {3, -1, "(3)"}, {0, 0, ""}, {0, 4, "(0/4)"}, {2, 5, "(2/5)"}};
     for (const auto& c : counts)
-        EXPECT_EQ(CImportDestDlg::CountText(c.own, c.subtree), QString::fromUtf8(c.text));
+        EXPECT_EQ(CPhotoLibTree::CountText(c.own, c.subtree), QString::fromUtf8(c.text));
 
     CMsgRecorder recorder;
     page.m_managedTree->setCurrentItem(paving);
