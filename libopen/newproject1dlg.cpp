@@ -5,6 +5,7 @@
 #include "filehelpers.h"
 #include "newproject2dlg.h"
 #include "projectlibrary.h"
+#include "projectstore.h"
 #include "qzcolorbutton.h"
 #include "qzpushbutton.h"
 #include "settings.h"
@@ -25,7 +26,6 @@ namespace {
 const QString kCaption = QStringLiteral("写真管理ファイル作成");
 const QString kNewFileKey = QStringLiteral("Default\\NewFile");
 const QString kForbidden = QStringLiteral("\\ / : . , ; ? \" < > | '");
-const QString kRecycleName = QStringLiteral("ごみ箱");
 constexpr int kImeHiragana = 5;
 constexpr int kMaxFolderNameBytes = 255;
 } // namespace
@@ -137,7 +137,7 @@ bool CNewProject1Dlg::CheckEntries()
     projectName = m_projectEdit->text();
     if (archiveName.isEmpty())
         return refuse(QStringLiteral("書庫名を入力して下さい。"), m_archiveEdit);
-    if (archiveName == kRecycleName)
+    if (archiveName == kRecycleFolderName)
         return refuse(QStringLiteral("この書庫名は使用できません。"), m_archiveEdit);
     if (!IsValidFileName(archiveName) || archiveName == QLatin1String(".."))
         return refuse(QStringLiteral("書庫名には以下の文字は使用できません。\n") + kForbidden, m_archiveEdit);
@@ -148,7 +148,7 @@ bool CNewProject1Dlg::CheckEntries()
     projectName = TrimSpaces(projectName);
     if (projectName.isEmpty())
         return refuse(QStringLiteral("工事名を入力して下さい。"), m_projectEdit);
-    if (projectName == kRecycleName)
+    if (projectName == kRecycleFolderName)
         return refuse(QStringLiteral("この工事名は使用できません。"), m_projectEdit);
     if (!IsValidFileName(projectName) || projectName == QLatin1String(".."))
         return refuse(QStringLiteral("工事名には以下の文字は使用できません。\n") + kForbidden, m_projectEdit);

@@ -2,6 +2,7 @@
 
 #include "appmsgbox.h"
 #include "codec.h"
+#include "projectstore.h"
 #include "texthelpers.h"
 
 namespace {
@@ -187,7 +188,7 @@ QString CWorkTypeMaster::CheckBusinessClassName(const QString& oldName, const QS
         return QStringLiteral("事業区分は全角20文字以内で入力して下さい。");
     if (!IsValidFileName(newName))
         return QStringLiteral("事業区分には以下の文字は使用できません。\n") + kForbiddenChars;
-    if (newName.contains(QStringLiteral("ごみ箱")))
+    if (newName.contains(kRecycleFolderName))
         return QStringLiteral("入力された名前は使用できません。");
     bool exists = false;
     if (!Exists(QStringLiteral("SELECT 1 FROM %1 WHERE \"事業区分\"=? LIMIT 1").arg(kTable), {newName},
@@ -272,7 +273,7 @@ QString CWorkTypeMaster::CheckWorkTypeName(const QStringList& path, const QStrin
         return QStringLiteral("工種体系名は全角20文字以内で入力して下さい。");
     if (!IsValidFileName(newName))
         return QStringLiteral("工種体系名には以下の文字は使用できません。\n") + kForbiddenChars;
-    if (newName.contains(QStringLiteral("ごみ箱")))
+    if (newName.contains(kRecycleFolderName))
         return QStringLiteral("入力された名前は使用できません。");
     QStringList renamed = path;
     if (!renamed.isEmpty())
