@@ -7,7 +7,11 @@
 #include "sandbox.h"
 #include "settings.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 class ProjectTest : public ::testing::Test
 {
@@ -43,3 +47,26 @@ protected:
     QString lib, folder, sources;
     CProjectStore store;
 };
+
+// Runs work in a child process, which writes a byte to stepFd after each step, and kills the child once
+// it has taken steps steps (or has ended). Call through ASSERT_NO_FATAL_FAILURE.
+inline void KillAfterSteps(int steps, const std::function<void(int stepFd)>& work)
+{
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(pipeFds[0]);
+        work(pipeFds[1]);
+        _exit(0);
+    }
+    close(pipeFds[1]);
+    char c;
+    for (int done = 0; done < steps && read(pipeFds[0], &c, 1) == 1; ++done) {
+    }
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(pipeFds[0]);
+}

@@ -14,8 +14,6 @@
 #include <QFile>
 #include <QImageReader>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace ProjectFixture;
@@ -279,30 +277,16 @@ TEST_F(PhotoFiles, AKilledImportLeavesEveryPhotoWholeOrAbsent)
     for (int i = 0; i < 40; ++i)
         files.append(source(QStringLiteral("k%1.jpg").arg(i, 3, 10, QChar('0')), 320 + i, 240));
     for (int round = 0; round < 3; ++round) {
-        int pipeFds[2];
-        ASSERT_EQ(pipe(pipeFds), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(pipeFds[0]);
+        ASSERT_NO_FATAL_FAILURE(KillAfterSteps(5 + round * 7, [&](int stepFd) {
             CProjectStore importer;
             if (!importer.Open(folder, true, false))
                 _exit(2);
             for (const QString& f : files) {
                 importer.AddPhoto(f, QStringLiteral("工種"), false, QString(), nullptr, round == 1 ? 1 : 0);
-                if (write(pipeFds[1], "x", 1) != 1)
+                if (write(stepFd, "x", 1) != 1)
                     _exit(3);
             }
-            _exit(0);
-        }
-        close(pipeFds[1]);
-        char c;
-        for (int done = 0; done < 5 + round * 7 && read(pipeFds[0], &c, 1) == 1; ++done) {
-        }
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
-        close(pipeFds[0]);
+        }));
     }
     store.Close();
     ASSERT_TRUE(store.Open(folder, true, true));

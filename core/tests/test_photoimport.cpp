@@ -18,8 +18,6 @@
 #include <QFile>
 #include <QImageReader>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace ProjectFixture;
@@ -120,27 +118,13 @@ TEST_F(PhotoImport, AKilledImportLeavesEveryPhotoWholeOrAbsent)
     QStringList files;
     for (int i = 0; i < 300; ++i)
         files.append(source(QStringLiteral("K_%1.png").arg(i, 4, 10, QChar('0')), 60, 40));
-    int pipeFds[2];
-    ASSERT_EQ(pipe(pipeFds), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(pipeFds[0]);
+    ASSERT_NO_FATAL_FAILURE(KillAfterSteps(40, [&](int stepFd) {
         CProjectStore importer;
         if (!importer.Open(folder, true, false))
             _exit(2);
         CPhotoImporter::AddToProject(&importer, files, QStringLiteral("工種"), QString(),
-                                     [&](int, int) { return write(pipeFds[1], "x", 1) == 1; });
-        _exit(0);
-    }
-    close(pipeFds[1]);
-    char c;
-    for (int done = 0; done < 40 && read(pipeFds[0], &c, 1) == 1; ++done) {
-    }
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    close(pipeFds[0]);
+                                     [&](int, int) { return write(stepFd, "x", 1) == 1; });
+    }));
     store.Close();
     ASSERT_TRUE(store.Open(folder, true, true));
     EXPECT_GE(store.GetPhotoCount(), 38); // every photo the progress went past is there
