@@ -59,7 +59,8 @@ CImportSourceDlg::CImportSourceDlg(QWidget* parent) : QDialog(parent)
     m_folderTree = new QZShellFolderTree(this);
     SetDlgCtrlID(m_folderTree, IDC_FOLDER_TREE);
     m_folderTree->InitImageList();
-    connect(m_folderTree, &QTreeWidget::currentItemChanged, this, [this] { OnFolderSelChange(); });
+    // Selection, not the current item: a mouse click makes the folder current before it is selected.
+    connect(m_folderTree, &QTreeWidget::itemSelectionChanged, this, [this] { OnFolderSelChange(); });
 
     m_thumbs = new QZImageList(this);
     m_thumbs->Create(QRect(kListLeft, kListTop, 400, 300), this, IDC_THUMBS);

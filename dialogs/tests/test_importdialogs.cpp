@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPixmap>
+#include <QTest>
 #include <QThread>
 #include <functional>
 #include <gtest/gtest.h>
@@ -232,6 +233,20 @@ TEST_F(ImportDialogs, FolderPageRemembersTheFolderAndTheUnsortedDestination)
 
     // Choose another folder, then import into the unsorted folder the page opened on.
     ASSERT_TRUE(dlg.m_folderTree->SelectPath(QDir::cleanPath(other), 1));
+    ASSERT_EQ(dlg.m_thumbs->GetItemCount(), 2);
+
+    // A folder clicked with the mouse lists its pictures too (the click makes it current before selected).
+    QTreeWidgetItem* otherItem = dlg.m_folderTree->currentItem();
+    QTreeWidgetItem* cardItem = dlg.m_folderTree->SelectPath(QDir::cleanPath(card), 0);
+    ASSERT_NE(cardItem, nullptr);
+    dlg.show();
+    dlg.m_folderTree->scrollToItem(cardItem);
+    QTest::mouseClick(dlg.m_folderTree->viewport(), Qt::LeftButton, {},
+                      dlg.m_folderTree->visualItemRect(cardItem).center());
+    EXPECT_EQ(dlg.m_thumbs->GetItemCount(), 5);
+    dlg.m_folderTree->scrollToItem(otherItem);
+    QTest::mouseClick(dlg.m_folderTree->viewport(), Qt::LeftButton, {},
+                      dlg.m_folderTree->visualItemRect(otherItem).center());
     ASSERT_EQ(dlg.m_thumbs->GetItemCount(), 2);
     dlg.OnSelectAll(true);
     EXPECT_EQ(dlg.m_countLine->text(), QStringLiteral("全 2ファイル  うち 2個のファイルを選択"));
