@@ -193,6 +193,7 @@ void CTovikOpenDlg::showEvent(QShowEvent* event)
     if (!m_initialised)
         OnInitDialog();
     QDialog::showEvent(event);
+    applyPendingSplit();
 }
 
 void CTovikOpenDlg::LoadWindowRect()
@@ -211,11 +212,20 @@ void CTovikOpenDlg::LoadWindowRect()
     topEdge = qBound(0, topEdge, qMax(0, screen.height() - 64));
     if (right > left && bottom > topEdge)
         setGeometry(QRect(QPoint(left, topEdge), QPoint(right - 1, bottom - 1)).normalized());
-    const int split = value("open.SplitterH.left", -1);
-    if (split > 0) {
-        const int total = m_splitter->width() > 0 ? m_splitter->width() : width();
-        m_splitter->setSizes({split, qMax(120, total - split)});
-    }
+    m_pendingSplit = value("open.SplitterH.left", -1);
+    if (isVisible())
+        applyPendingSplit();
+}
+
+void CTovikOpenDlg::applyPendingSplit()
+{
+    // Before the first layout the splitter has no real width, so the grid's share is only known now.
+    if (m_pendingSplit <= 0)
+        return;
+    const int total = m_splitter->width() - m_splitter->handleWidth();
+    const int left = qBound(0, m_pendingSplit, qMax(0, total - 120));
+    m_splitter->setSizes({left, total - left});
+    m_pendingSplit = -1;
 }
 
 void CTovikOpenDlg::SaveWindowRect()

@@ -41,6 +41,9 @@ public:
 
     // The selected archive's name ("" when none) and the current shelf item's folder.
     QString SelectedArchive() const;
+    // Window rectangle and splitter position, saved when the dialog closes.
+    void LoadWindowRect();
+    void SaveWindowRect();
     QString CurrentProjectFolder() const;
     bool HasOpenProject() const { return !m_currentPath.isEmpty(); }
 
@@ -71,12 +74,12 @@ protected:
 
 private:
     void OnShelfMessage(unsigned message, int id, qint64 lParam);
-    void LoadWindowRect();
-    void SaveWindowRect();
+    void applyPendingSplit();
     void SelectArchive(const QString& name);
 
     DialogBackground m_background;
     bool m_initialised = false;
+    int m_pendingSplit = -1; // the shelf's saved width, applied once the dialog is laid out
 };
 
 // Runs the open dialog. 1 when a project was chosen or created: root gets the managed-photo folder

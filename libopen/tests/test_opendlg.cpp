@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QSplitter>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -66,6 +67,29 @@ template <typename T> T* activeDialog()
 class OpenDlgTest : public OpenLibTest
 {
 };
+
+TEST_F(OpenDlgTest, WindowAndSplitterComeBackAsTheyWereLeft)
+{
+    {
+        CTovikOpenDlg dlg;
+        dlg.OnInitDialog();
+        dlg.setGeometry(40, 30, 800, 560);
+        dlg.show();
+        QApplication::processEvents();
+        dlg.m_splitter->setSizes({300, 480});
+        QApplication::processEvents();
+        dlg.SaveWindowRect();
+    }
+    CTovikOpenDlg dlg;
+    dlg.OnInitDialog();
+    dlg.show();
+    QApplication::processEvents();
+    EXPECT_EQ(dlg.width(), 800);
+    const QList<int> sizes = dlg.m_splitter->sizes();
+    ASSERT_EQ(sizes.size(), 2);
+    EXPECT_NEAR(sizes[0], 300, 2);
+    EXPECT_GT(sizes[1], 400); // the information grid keeps its share
+}
 
 TEST_F(OpenDlgTest, OpensTheChosenProjectFolder)
 {
