@@ -101,6 +101,37 @@ void CFrameDown::OnInitialUpdate()
     InstallCommandHandler(this, [this](const QZCommandEvent& e) { return OnCommand(e.id()); });
 }
 
+void CFrameDown::UpdateButtons(const std::function<bool(int)>& commandEnabled)
+{
+    const bool haveAlbum = QFileInfo(m_programDir + QStringLiteral("TovikAlbum")).isExecutable();
+    const bool haveViewer = QFileInfo(m_programDir + QStringLiteral("Pagewalk")).isExecutable();
+    auto enabled = [&](int id) {
+        if (id == 32851)
+            return haveAlbum;
+        if (id == 32849)
+            return haveViewer;
+        return commandEnabled(id);
+    };
+    for (QZMenuButton* button : {m_btnImport, m_btnCorrect, m_btnPrint, m_btnAlbum}) {
+        if (!button || !button->m_pMenu)
+            continue;
+        bool any = false;
+        for (QAction* action : button->m_pMenu->actions()) {
+            if (action->isSeparator() || action->menu())
+                continue;
+            action->setEnabled(enabled(action->data().toInt()));
+            any = any || action->isEnabled();
+        }
+        button->setEnabled(any);
+    }
+    if (m_btnAlbum)
+        m_btnAlbum->setVisible(haveAlbum || haveViewer);
+    if (m_btnInfo)
+        m_btnInfo->setEnabled(commandEnabled(32790));
+    if (m_btnOutput)
+        m_btnOutput->setEnabled(commandEnabled(32860));
+}
+
 bool CFrameDown::StartProgram(const QString& programDir, const QString& name)
 {
     const QString path = programDir + name;

@@ -1,4 +1,6 @@
 #pragma once
+
+#include <functional>
 // The bottom bar: large buttons for import, correction, photo information, printing, delivery output and
 // albums, four of them dropping down a pop-up of menu 163, and the progress bar in its bottom-right corner.
 // Commands go to the host window; the album programs are started from the program folder.
@@ -33,6 +35,9 @@ public:
     QZMenuButton* m_btnAlbum = nullptr;
     QZMenuButton* m_btnImport = nullptr;
     QMenu* m_pBarMenu = nullptr;
+    // Greys the buttons and popup items whose commands the frame cannot run; the album button shows only
+    // when an album program is installed beside this one.
+    void UpdateButtons(const std::function<bool(int)>& commandEnabled);
     QZProgressCtrl* m_wndProgress = nullptr;
     QPointer<QWidget> m_pNotifyWnd;
     QString m_programDir; // where the album programs are

@@ -344,6 +344,8 @@ void CMainFrame::UpdateMenuStates()
     };
     walk(menuBar());
     walk(m_ContextMenu);
+    if (m_pFrameDown)
+        m_pFrameDown->UpdateButtons([this](int id) { return IsCommandEnabled(id); });
 }
 
 QMenu* CMainFrame::ContextMenu(int sub)

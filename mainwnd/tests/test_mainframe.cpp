@@ -6,10 +6,12 @@
 #include "mainmenus.h"
 #include "mainwndfixture.h"
 #include "qziconbutton.h"
+#include "qzmenubutton.h"
 #include "qzprogressctrl.h"
 #include "qzsliderctrl.h"
 #include "qzsplitter.h"
 #include "qztabctrl.h"
+#include "qztoolbutton.h"
 #include "rightframe.h"
 
 #include "pendingimports.h"
@@ -178,6 +180,27 @@ TEST_F(MainFrameTest, OpensWithEveryPaneLaidOut)
     // The trees show the photo counts behind the names.
     CPhotoLibTree& tree = left->m_treeLibrary;
     EXPECT_EQ(tree.GetItemPhotoCount(tree.FindItemByPath(tree.RootItem(), QStringLiteral("工区1/"))), 5);
+}
+
+TEST_F(MainFrameTest, BottomBarOffersOnlyWhatCanRun)
+{
+    CMainFrame& frame = Frame();
+    CFrameDown* bar = frame.m_pFrameDown;
+    EXPECT_EQ(bar->m_btnOutput->isEnabled(), frame.IsCommandEnabled(32860));
+    EXPECT_EQ(bar->m_btnInfo->isEnabled(), frame.IsCommandEnabled(32790));
+    // No album program beside the test binaries: the album button stays out of sight.
+    EXPECT_TRUE(bar->m_btnAlbum->isHidden());
+    for (QZMenuButton* button : {bar->m_btnImport, bar->m_btnCorrect, bar->m_btnPrint}) {
+        bool any = false;
+        for (QAction* action : button->m_pMenu->actions()) {
+            if (action->isSeparator() || action->menu())
+                continue;
+            EXPECT_EQ(action->isEnabled(), frame.IsCommandEnabled(action->data().toInt()))
+                << action->text().toStdString();
+            any = any || action->isEnabled();
+        }
+        EXPECT_EQ(button->isEnabled(), any);
+    }
 }
 
 TEST_F(MainFrameTest, TabsSwitchTreesMenusAndViewState)
