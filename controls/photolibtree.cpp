@@ -18,6 +18,8 @@
 #include <QDirIterator>
 #include <QDragEnterEvent>
 #include <QMimeData>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -774,4 +776,47 @@ void CPhotoLibTree::SetStoredCheck(Item item, bool checked)
 void CPhotoLibTree::SetItemPhotoCount(Item item, int count)
 {
     SetItemPhotoCount(AsItem(item), count);
+}
+
+namespace {
+
+// Draws a folder's photo counts after its name.
+class PhotoCountDelegate : public QStyledItemDelegate
+{
+public:
+    explicit PhotoCountDelegate(CPhotoLibTree* tree) : QStyledItemDelegate(tree), m_tree(tree) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        QTreeWidgetItem* item = m_tree->itemFromIndex(index);
+        if (!item)
+            return;
+        int subtree = -1;
+        const int own = m_tree->GetPhotoCounts(item, &subtree);
+        const QString text = CPhotoLibTree::CountText(own, subtree);
+        if (text.isEmpty())
+            return;
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QRect textRect = m_tree->style()->subElementRect(QStyle::SE_ItemViewItemText, &opt, m_tree);
+        const int left = textRect.left() + opt.fontMetrics.horizontalAdvance(opt.text) + 6;
+        painter->save();
+        painter->setPen(ColorFromRef(kPhotoCountColour));
+        painter->drawText(
+            QRect(left, option.rect.top(), qMax(0, option.rect.right() - left), option.rect.height()),
+            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        painter->restore();
+    }
+
+private:
+    static constexpr COLORREF kPhotoCountColour = 0xFF0000; // blue
+    CPhotoLibTree* m_tree;
+};
+
+} // namespace
+
+void CPhotoLibTree::ShowPhotoCounts()
+{
+    setItemDelegate(new PhotoCountDelegate(this));
 }

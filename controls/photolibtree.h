@@ -78,6 +78,8 @@ public:
     // The count text drawn after a folder's name: "(own)" or "(own/subtree)"; empty when nothing is shown.
     // subtreeTotal is -1 for a folder without sub-folders.
     static QString CountText(int own, int subtreeTotal);
+    // Paints each folder's photo counts in blue behind its name.
+    void ShowPhotoCounts();
     void ExpandBranch(HTREEITEM item, BOOL expand);
 
     // Moves a folder one place down or up among its siblings, into its next sibling, or out of its

@@ -20,47 +20,13 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QStyledItemDelegate>
 
 namespace {
 
 const QString kCaption = QStringLiteral("写真取込");
 constexpr int kHeaderHeight = 40;
 constexpr int kButtonRowHeight = 42;
-constexpr COLORREF kCountColour = 0xFF0000; // blue
 constexpr COLORREF kHeaderText = 0x000000;
-
-// Draws each folder's photo counts after its name.
-class CountDelegate : public QStyledItemDelegate
-{
-public:
-    CountDelegate(CPhotoLibTree* tree) : QStyledItemDelegate(tree), m_tree(tree) {}
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::paint(painter, option, index);
-        QTreeWidgetItem* item = m_tree->itemFromIndex(index);
-        if (!item)
-            return;
-        int subtree = -1;
-        const int own = m_tree->GetPhotoCounts(item, &subtree);
-        const QString text = CPhotoLibTree::CountText(own, subtree);
-        if (text.isEmpty())
-            return;
-        QStyleOptionViewItem opt = option;
-        initStyleOption(&opt, index);
-        const QRect textRect = m_tree->style()->subElementRect(QStyle::SE_ItemViewItemText, &opt, m_tree);
-        const int textWidth = opt.fontMetrics.horizontalAdvance(opt.text);
-        QRect countRect(textRect.left() + textWidth + 2 + 4, option.rect.top(), 200, option.rect.height());
-        painter->save();
-        painter->setPen(ColorFromRef(kCountColour));
-        painter->drawText(countRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
-        painter->restore();
-    }
-
-private:
-    CPhotoLibTree* m_tree;
-};
 
 QString Relative(CPhotoLibTree* tree, QTreeWidgetItem* item)
 {
@@ -86,7 +52,7 @@ CImportDestDlg::CImportDestDlg(QWidget* parent) : QDialog(parent), m_pStore(&g_p
     SetDlgCtrlID(m_unsortedTree, IDC_UNSORTED_TREE);
     for (CPhotoLibTree* tree : {m_managedTree, m_unsortedTree}) {
         tree->InitIcons();
-        tree->setItemDelegate(new CountDelegate(tree));
+        tree->ShowPhotoCounts();
     }
 
     m_optManaged = new QZOptionButton(this);

@@ -18,7 +18,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
-#include <QStyledItemDelegate>
 
 namespace {
 
@@ -36,39 +35,6 @@ const PaneToolButton kToolButtons[] = {
 };
 constexpr int kWorkTypeButton = 2;
 constexpr int kFirstOrderButton = 3;
-
-// Draws each folder's photo counts behind its name: "(n)" for a leaf, "(n/t)" with the subtree's total.
-class CountDelegate : public QStyledItemDelegate
-{
-public:
-    CountDelegate(CPhotoLibTree* tree) : QStyledItemDelegate(tree), m_tree(tree) {}
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::paint(painter, option, index);
-        QTreeWidgetItem* item = m_tree->itemFromIndex(index);
-        if (!item)
-            return;
-        int total = -1;
-        const int own = m_tree->GetPhotoCounts(item, &total);
-        const QString text = CPhotoLibTree::CountText(own, total);
-        if (text.isEmpty())
-            return;
-        QStyleOptionViewItem opt = option;
-        initStyleOption(&opt, index);
-        const QFontMetrics fm(opt.font);
-        const int textLeft =
-            opt.rect.left() + opt.decorationSize.width() + 6 + fm.horizontalAdvance(opt.text);
-        painter->save();
-        painter->setPen(QColor(0, 0, 255));
-        painter->drawText(QRect(textLeft + 2, opt.rect.top(), opt.rect.right() - textLeft, opt.rect.height()),
-                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
-        painter->restore();
-    }
-
-private:
-    CPhotoLibTree* m_tree;
-};
 
 } // namespace
 
@@ -96,7 +62,7 @@ bool CLeftFrame::Create(const QRect& rect, QWidget* parent, int id)
          {TreeDef{&m_treeLibrary, kLibraryTreeId}, TreeDef{&m_treeUnsorted, kUnsortedTreeId}}) {
         CreateChild(def.tree, m_pPanes[0], QRect(0, 0, 70, 100), def.id);
         def.tree->header()->hide();
-        def.tree->setItemDelegate(new CountDelegate(def.tree));
+        def.tree->ShowPhotoCounts();
         def.tree->EnableDropTarget(1);
         def.tree->installEventFilter(this);
         def.tree->setContextMenuPolicy(Qt::CustomContextMenu);
