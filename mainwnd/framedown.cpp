@@ -1,5 +1,6 @@
 #include "framedown.h"
 
+#include "commandids.h"
 #include "mainmenus.h"
 #include "qzcommand.h"
 #include "qzmenubutton.h"
@@ -22,7 +23,9 @@ constexpr int kProgressWidth = 105, kProgressHeight = 15;
 constexpr int kButtonWidth = 58, kButtonHeight = 57, kButtonTop = 4;
 
 // Commands the bar hands on to the host window.
-constexpr int kForwarded[] = {32771, 32773, 32840, 32834, 32835, 32844, 32872, 32820, 32848, 32847};
+constexpr int kForwarded[] = {
+    ID_IMPORT_CAMERA, ID_IMPORT_SCANNER, ID_IMPORT_FOLDER, ID_PHOTO_COLOR_CORRECT, ID_PHOTO_PROCESS,
+    ID_PHOTO_RESIZE,  ID_PHOTO_PANORAMA, ID_FILE_PRINT,    ID_FILE_ALBUM_CREATE,   ID_FILE_PRINT_INDEX};
 
 } // namespace
 
@@ -52,10 +55,10 @@ void CFrameDown::OnInitialUpdate()
         const char* icon;
     };
     const MenuButtonDef menuButtons[] = {
-        {&m_btnImport, 1002, "写真取込", 6, 0, "244"},
-        {&m_btnCorrect, 1007, "写真補正", 66, 1, "260"},
-        {&m_btnPrint, 1003, "印刷", 186, 2, "247"},
-        {&m_btnAlbum, 1004, "アルバム", 306, 3, "249"},
+        {&m_btnImport, IDC_IMPORT, "写真取込", 6, 0, "244"},
+        {&m_btnCorrect, IDC_CORRECT, "写真補正", 66, 1, "260"},
+        {&m_btnPrint, IDC_PRINT, "印刷", 186, 2, "247"},
+        {&m_btnAlbum, IDC_ALBUM, "アルバム", 306, 3, "249"},
     };
     for (const MenuButtonDef& def : menuButtons) {
         auto* button = new QZMenuButton(this);
@@ -77,8 +80,8 @@ void CFrameDown::OnInitialUpdate()
         const char* icon;
     };
     const ToolButtonDef toolButtons[] = {
-        {&m_btnInfo, 1008, "写真情報", 126, "356"},
-        {&m_btnOutput, 1009, "XML出力", 246, "357"},
+        {&m_btnInfo, IDC_INFO, "写真情報", 126, "356"},
+        {&m_btnOutput, IDC_OUTPUT, "XML出力", 246, "357"},
     };
     for (const ToolButtonDef& def : toolButtons) {
         auto* button = new QZToolButton(this);
@@ -106,9 +109,9 @@ void CFrameDown::UpdateButtons(const std::function<bool(int)>& commandEnabled)
     const bool haveAlbum = QFileInfo(m_programDir + QStringLiteral("TovikAlbum")).isExecutable();
     const bool haveViewer = QFileInfo(m_programDir + QStringLiteral("Pagewalk")).isExecutable();
     auto enabled = [&](int id) {
-        if (id == 32851)
+        if (id == ID_TOOL_ALBUM_EDIT)
             return haveAlbum;
-        if (id == 32849)
+        if (id == ID_TOOL_ALBUM_VIEWER)
             return haveViewer;
         return commandEnabled(id);
     };
@@ -127,9 +130,9 @@ void CFrameDown::UpdateButtons(const std::function<bool(int)>& commandEnabled)
     if (m_btnAlbum)
         m_btnAlbum->setVisible(haveAlbum || haveViewer);
     if (m_btnInfo)
-        m_btnInfo->setEnabled(commandEnabled(32790));
+        m_btnInfo->setEnabled(commandEnabled(ID_PHOTO_INFO_INPUT));
     if (m_btnOutput)
-        m_btnOutput->setEnabled(commandEnabled(32860));
+        m_btnOutput->setEnabled(commandEnabled(ID_FILE_XML_OUTPUT));
 }
 
 bool CFrameDown::StartProgram(const QString& programDir, const QString& name)
@@ -143,17 +146,17 @@ bool CFrameDown::StartProgram(const QString& programDir, const QString& name)
 bool CFrameDown::OnCommand(int id)
 {
     switch (id) {
-    case 1008:
-        PostCommand(m_pNotifyWnd, 32790, 0, nullptr);
+    case IDC_INFO:
+        PostCommand(m_pNotifyWnd, ID_PHOTO_INFO_INPUT, 0, nullptr);
         return true;
-    case 1009:
-        PostCommand(m_pNotifyWnd, 32860, 0, nullptr);
+    case IDC_OUTPUT:
+        PostCommand(m_pNotifyWnd, ID_FILE_XML_OUTPUT, 0, nullptr);
         return true;
     // A missing album program is not reported.
-    case 32851:
+    case ID_TOOL_ALBUM_EDIT:
         StartProgram(m_programDir, QStringLiteral("TovikAlbum"));
         return true;
-    case 32849:
+    case ID_TOOL_ALBUM_VIEWER:
         StartProgram(m_programDir, QStringLiteral("Pagewalk"));
         return true;
     default:

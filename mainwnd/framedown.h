@@ -43,6 +43,12 @@ public:
     QString m_programDir; // where the album programs are
 
     static constexpr int kFormId = 144;
+    static constexpr int IDC_IMPORT = 1002;
+    static constexpr int IDC_PRINT = 1003;
+    static constexpr int IDC_ALBUM = 1004;
+    static constexpr int IDC_CORRECT = 1007;
+    static constexpr int IDC_INFO = 1008;
+    static constexpr int IDC_OUTPUT = 1009;
     static constexpr int kProgressId = 4101;
 
 protected:

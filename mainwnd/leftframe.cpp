@@ -2,6 +2,7 @@
 
 #include "cbackwnd.h"
 #include "colorref.h"
+#include "commandids.h"
 #include "drawhelpers.h"
 #include "panetoolbutton.h"
 #include "projectstore.h"
@@ -25,13 +26,13 @@ constexpr COLORREF kPreviewBack = RGB(242, 235, 227);
 constexpr int kButtonRow = 26;
 
 const PaneToolButton kToolButtons[] = {
-    {32870, "工事情報を入力します", "171", 4},
-    {32817, "フォルダを追加します", "172", 34},
-    {32873, "工事工種体系マスタからフォルダを追加します", "359", 64},
-    {32880, "フォルダの並び替え、前へ移動(同一階層内)", "292", 94},
-    {32882, "フォルダの並び替え、次へ移動(同一階層内)", "291", 122},
-    {32883, "フォルダの並び替え、前へ移動(階層移動)", "367", 150},
-    {32884, "フォルダの並び替え、次へ移動(階層移動)", "366", 178},
+    {ID_FILE_PROJECT_INFO, "工事情報を入力します", "171", 4},
+    {ID_FOLDER_NEW, "フォルダを追加します", "172", 34},
+    {ID_FOLDER_FROM_MASTER, "工事工種体系マスタからフォルダを追加します", "359", 64},
+    {ID_FOLDER_MOVE_PREV, "フォルダの並び替え、前へ移動(同一階層内)", "292", 94},
+    {ID_FOLDER_MOVE_NEXT, "フォルダの並び替え、次へ移動(同一階層内)", "291", 122},
+    {ID_FOLDER_MOVE_PREV_LEVEL, "フォルダの並び替え、前へ移動(階層移動)", "367", 150},
+    {ID_FOLDER_MOVE_NEXT_LEVEL, "フォルダの並び替え、次へ移動(階層移動)", "366", 178},
 };
 constexpr int kWorkTypeButton = 2;
 constexpr int kFirstOrderButton = 3;
@@ -231,7 +232,7 @@ bool CLeftFrame::eventFilter(QObject* watched, QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         // The Delete key in a tree deletes the folder, never the photos (the label editor gets its own keys).
         if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier && m_pHost) {
-            m_pHost->PostCommand(32829);
+            m_pHost->PostCommand(ID_FOLDER_DELETE);
             return true;
         }
     }
@@ -333,13 +334,13 @@ QMenu* CLeftFrame::PrepareTreeMenu(CPhotoLibTree* tree)
     const bool inBin = relative == CPhotoLibTree::kRecycleBinName + '/';
     QAction* empty = nullptr;
     for (QAction* action : menu->actions())
-        if (action->data().toInt() == 32877)
+        if (action->data().toInt() == ID_FOLDER_EMPTY_BIN)
             empty = action;
     if (!inBin && empty) {
         menu->removeAction(empty);
         empty->deleteLater();
     } else if (inBin && !empty) {
-        menu->addAction(QStringLiteral("ごみ箱を空にする"))->setData(32877);
+        menu->addAction(QStringLiteral("ごみ箱を空にする"))->setData(ID_FOLDER_EMPTY_BIN);
     }
     return menu;
 }

@@ -1,6 +1,7 @@
 #include "mainframe.h"
 
 #include "colorref.h"
+#include "commandids.h"
 #include "drawhelpers.h"
 #include "framedown.h"
 #include "imagefileinfo.h"
@@ -173,7 +174,7 @@ bool CMainFrame::LoadFrame()
         if (sub->menu())
             connect(sub->menu(), &QMenu::triggered, this,
                     [this](QAction* a) { OnCommand(a->data().toInt()); });
-    OnCommand(32794);
+    OnCommand(ID_VIEW_TITLE);
     SetSortOrder(0, 1);
     UpdateZoomMenu();
 
@@ -279,7 +280,7 @@ bool CMainFrame::IsCommandEnabled(int id) const
 {
     if (!m_handlers.count(id))
         return false;
-    if (id == 32878 || id == 32879)
+    if (id == ID_PHOTO_MOVE_UP || id == ID_PHOTO_MOVE_DOWN)
         return GetCurTab() == 0 && m_nOrder == 0;
     return true;
 }
@@ -298,19 +299,24 @@ void CMainFrame::PostCommand(int id)
 
 void CMainFrame::RegisterHandlers()
 {
-    for (int id = 32793; id <= 32796; ++id)
+    for (int id = ID_VIEW_PHOTO_ONLY; id <= ID_VIEW_DETAILS; ++id)
         m_handlers[id] = [this, id] { OnDisplayCommand(id); };
-    m_handlers[32843] = [this] { SetSortOrder(0, -1); };
-    for (int id = 32797; id <= 32800; ++id)
-        m_handlers[id] = [this, id] { SetSortOrder(id - 32796, -1); };
-    m_handlers[32803] = [this] { SetSortOrder(-1, IsCommandChecked(32803) ? 1 : 0); };
-    for (int id = 32805; id <= 32809; ++id)
+    for (int mode = 0; mode <= 4; ++mode)
+        m_handlers[SortModeCommand(mode)] = [this, mode] { SetSortOrder(mode, -1); };
+    m_handlers[ID_SORT_DESCENDING] = [this] {
+        SetSortOrder(-1, IsCommandChecked(ID_SORT_DESCENDING) ? 1 : 0);
+    };
+    for (int id = ID_SIZE_SMALLEST; id <= ID_SIZE_LARGEST; ++id)
         m_handlers[id] = [this, id] { OnSizeCommand(id); };
-    m_handlers[32842] = [this] { RefreshAll(); };
-    m_handlers[32856] = [this] { ::PostCommand(m_pRightFrame, 32856, 0, nullptr); };
-    m_handlers[32857] = [this] { ::PostCommand(m_pRightFrame, 1002, 0, nullptr); };
-    m_handlers[32858] = [this] { ::PostCommand(m_pRightFrame, 1133, 0, nullptr); };
-    m_handlers[57665] = [this] { close(); };
+    m_handlers[ID_VIEW_REFRESH] = [this] { RefreshAll(); };
+    m_handlers[ID_VIEW_PHOTO_INFO] = [this] { ::PostCommand(m_pRightFrame, ID_VIEW_PHOTO_INFO, 0, nullptr); };
+    m_handlers[ID_PHOTO_ROTATE_LEFT] = [this] {
+        ::PostCommand(m_pRightFrame, CRightFrame::IDC_ROTATE_LEFT, 0, nullptr);
+    };
+    m_handlers[ID_PHOTO_ROTATE_RIGHT] = [this] {
+        ::PostCommand(m_pRightFrame, CRightFrame::IDC_ROTATE_RIGHT, 0, nullptr);
+    };
+    m_handlers[ID_APP_EXIT] = [this] { close(); };
 }
 
 void CMainFrame::SetCheck(int id, bool checked)
@@ -362,10 +368,10 @@ void CMainFrame::OnDisplayCommand(int id)
 {
     auto& list = m_pRightFrame->m_wndList;
     const bool library = GetCurTab() == 0;
-    if (id == 32796 && !library)
-        id = 32795;
-    const int form = id - 32793;
-    if (id == 32796) {
+    if (id == ID_VIEW_DETAILS && !library)
+        id = ID_VIEW_DATE_CATEGORY;
+    const int form = id - ID_VIEW_PHOTO_ONLY;
+    if (id == ID_VIEW_DETAILS) {
         m_nDisp = 4;
         list.SetSelZoom(1.0f, 1);
     } else {
@@ -375,7 +381,7 @@ void CMainFrame::OnDisplayCommand(int id)
     }
     list.SetDisplayMode(form);
     m_pRightFrame->m_wndDisplay->SetCurItem(form);
-    for (int other = 32793; other <= 32796; ++other)
+    for (int other = ID_VIEW_PHOTO_ONLY; other <= ID_VIEW_DETAILS; ++other)
         SetCheck(other, other == id);
 }
 
@@ -397,10 +403,10 @@ void CMainFrame::SetSortOrder(int mode, int ascending)
         m_nOrderMi = ascending ? mode : -mode;
         m_pRightFrame->m_wndOrder->SetCurItem(mode == 2 ? 1 : (mode == 4 ? 2 : 0));
     }
-    SetCheck(32843, mode == 0);
+    SetCheck(ID_SORT_REGISTRATION, mode == 0);
     for (int m = 1; m <= 4; ++m)
-        SetCheck(32796 + m, mode == m);
-    SetCheck(32803, !ascending);
+        SetCheck(SortModeCommand(m), mode == m);
+    SetCheck(ID_SORT_DESCENDING, !ascending);
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     list.SetSortOrder(mode, ascending, 1);
     QGuiApplication::restoreOverrideCursor();
@@ -417,7 +423,7 @@ void CMainFrame::OnSizeCommand(int id)
 void CMainFrame::UpdateZoomMenu()
 {
     const int checked = ZoomMenuCommand(m_pRightFrame->m_wndSlider->value());
-    for (int id = 32805; id <= 32809; ++id)
+    for (int id = ID_SIZE_SMALLEST; id <= ID_SIZE_LARGEST; ++id)
         SetCheck(id, id == checked);
 }
 
@@ -438,7 +444,7 @@ void CMainFrame::SwitchMainMenu(int menu)
         m_pRightFrame->SetViewMenu(MainMenu::ViewOther);
     }
     if (form >= 1 && form <= 4)
-        OnDisplayCommand(32792 + form);
+        OnDisplayCommand(DisplayFormCommand(form - 1));
     SetSortOrder(qAbs(order), order >= 0 ? 1 : 0);
     UpdateZoomMenu();
     UpdateMenuStates();
@@ -475,12 +481,12 @@ void CMainFrame::LoadWindowState()
     SetSortOrder(state.order, state.orderAsc ? 1 : 0);
     m_nOrderMi = state.orderMiAsc ? state.orderMi : -state.orderMi;
     if (state.disp >= 1 && state.disp <= 4)
-        OnDisplayCommand(32792 + state.disp);
+        OnDisplayCommand(DisplayFormCommand(state.disp - 1));
     m_nDisp = state.disp;
     m_nDispMi = state.dispMi;
     m_bDispSankou = state.dispSankou;
     if (m_bDispSankou)
-        OnCommand(32859);
+        OnCommand(ID_VIEW_REF_DRAWINGS);
     QGuiApplication::restoreOverrideCursor();
 }
 
@@ -685,7 +691,7 @@ void CMainFrame::SetPendingPhotosCategory(int tab)
 
 void CMainFrame::MoveSelectedPhoto(bool up)
 {
-    OnCommand(up ? 32878 : 32879);
+    OnCommand(up ? ID_PHOTO_MOVE_UP : ID_PHOTO_MOVE_DOWN);
 }
 
 void CMainFrame::WriteBackEditedPhoto(const QString& path, int index)

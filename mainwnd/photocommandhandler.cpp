@@ -2,6 +2,7 @@
 
 #include "appmsgbox.h"
 #include "apppaths.h"
+#include "commandids.h"
 #include "filehelpers.h"
 #include "imagefileinfo.h"
 #include "imagehelpers.h"
@@ -96,21 +97,23 @@ CPhotoCommandHandler::CPhotoCommandHandler(CMainFrame* frame) : QObject(frame), 
     frame->m_movePending = [this](const QString& folder) { MovePendingPhotos(folder); };
     frame->m_setPendingCategory = [this](int tab) { SetPendingPhotosCategory(tab); };
 
-    frame->RegisterCommand(32771, [this] { RunImport(0); });
-    frame->RegisterCommand(32840, [this] { RunImport(1); });
-    frame->RegisterCommand(32773, [this] { RunImport(2); });
-    frame->RegisterCommand(32812, [this] { DeleteSelected(); });
-    frame->RegisterCommand(32865, [this] { SetFlag(CPhotoCommands::SubmitFlag, true); });
-    frame->RegisterCommand(32864, [this] { SetFlag(CPhotoCommands::SubmitFlag, false); });
-    frame->RegisterCommand(32875, [this] { SetFlag(CPhotoCommands::RepresentativeFlag, true); });
-    frame->RegisterCommand(32876, [this] { SetFlag(CPhotoCommands::RepresentativeFlag, false); });
-    frame->RegisterCommand(32878, [this] { MoveSelectedPhoto(true); });
-    frame->RegisterCommand(32879, [this] { MoveSelectedPhoto(false); });
-    for (int id : {32786, 32787, 32788})
+    frame->RegisterCommand(ID_IMPORT_CAMERA, [this] { RunImport(0); });
+    frame->RegisterCommand(ID_IMPORT_FOLDER, [this] { RunImport(1); });
+    frame->RegisterCommand(ID_IMPORT_SCANNER, [this] { RunImport(2); });
+    frame->RegisterCommand(ID_PHOTO_DELETE, [this] { DeleteSelected(); });
+    frame->RegisterCommand(ID_PHOTO_SUBMIT, [this] { SetFlag(CPhotoCommands::SubmitFlag, true); });
+    frame->RegisterCommand(ID_PHOTO_UNSUBMIT, [this] { SetFlag(CPhotoCommands::SubmitFlag, false); });
+    frame->RegisterCommand(ID_PHOTO_REPRESENTATIVE,
+                           [this] { SetFlag(CPhotoCommands::RepresentativeFlag, true); });
+    frame->RegisterCommand(ID_PHOTO_REPRESENTATIVE_CANCEL,
+                           [this] { SetFlag(CPhotoCommands::RepresentativeFlag, false); });
+    frame->RegisterCommand(ID_PHOTO_MOVE_UP, [this] { MoveSelectedPhoto(true); });
+    frame->RegisterCommand(ID_PHOTO_MOVE_DOWN, [this] { MoveSelectedPhoto(false); });
+    for (int id : {ID_EDIT_SELECT_ALL, ID_EDIT_SELECT_NONE, ID_EDIT_SELECT_INVERT})
         frame->RegisterCommand(id, [this, id] { SelectCommand(id); });
-    frame->RegisterCommand(32826, [this] { SetWallpaper(0); });
-    frame->RegisterCommand(32825, [this] { SetWallpaper(1); });
-    frame->RegisterCommand(32827, [this] { SetWallpaper(2); });
+    frame->RegisterCommand(ID_WALLPAPER_CENTER, [this] { SetWallpaper(0); });
+    frame->RegisterCommand(ID_WALLPAPER_TILE, [this] { SetWallpaper(1); });
+    frame->RegisterCommand(ID_WALLPAPER_STRETCH, [this] { SetWallpaper(2); });
 }
 
 // ---- pending imports -------------------------------------------------------------------------
@@ -491,8 +494,8 @@ int CPhotoCommandHandler::MoveSelectedPhoto(bool up)
 void CPhotoCommandHandler::SelectCommand(int id)
 {
     QZImageList& list = m_frame->m_pRightFrame->m_wndList;
-    if (id == 32786 || id == 32787) {
-        list.SelectAll(id == 32786 ? 1 : 0, 1);
+    if (id == ID_EDIT_SELECT_ALL || id == ID_EDIT_SELECT_NONE) {
+        list.SelectAll(id == ID_EDIT_SELECT_ALL ? 1 : 0, 1);
     } else {
         for (QZImageListItem& item : list.m_items)
             item.selected = item.selected ? 0 : 1;

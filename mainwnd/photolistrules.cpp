@@ -1,5 +1,6 @@
 #include "photolistrules.h"
 
+#include "commandids.h"
 #include "datetime.h"
 #include "numbers.h"
 #include "settings.h"
@@ -165,13 +166,13 @@ QSize PhotoCellSize(int step, int mode, int clientWidth, int marginX)
 int ZoomMenuCommand(int position)
 {
     static const int commands[] = {0, 1, 1, 2, 3, 3, 4};
-    return kSizeCommandFirst + commands[qBound(0, position, 6)];
+    return ID_SIZE_SMALLEST + commands[qBound(0, position, 6)];
 }
 
 int ZoomSliderPosition(int command)
 {
     static const int positions[] = {0, 2, 3, 4, 6};
-    const int k = command - kSizeCommandFirst;
+    const int k = command - ID_SIZE_SMALLEST;
     return k >= 0 && k < 5 ? positions[k] : -1;
 }
 

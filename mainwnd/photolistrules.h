@@ -56,7 +56,6 @@ int CompareFileInfos(const _IMGFILEINFO& a, const _IMGFILEINFO& b, int mode, boo
 QSize PhotoCellSize(int step, int mode, int clientWidth, int marginX);
 
 // The size command checked for a slider position, and the slider position a size command sets.
-constexpr int kSizeCommandFirst = 32805;
 int ZoomMenuCommand(int sliderPosition);
 int ZoomSliderPosition(int command);
 

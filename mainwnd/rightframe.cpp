@@ -1,6 +1,7 @@
 #include "rightframe.h"
 
 #include "colorref.h"
+#include "commandids.h"
 #include "datetime.h"
 #include "drawhelpers.h"
 #include "imagehelpers.h"
@@ -38,15 +39,35 @@ constexpr int kStatusHeight = 20;
 constexpr int kSearchHeader = 22;
 
 // Commands the pane's buttons and menus hand on to the host window.
-constexpr int kForwarded[] = {32790, 32793, 32794, 32795, 32796, 32797, 32798, 32799, 32800,
-                              32801, 32802, 32803, 32812, 32813, 32814, 32820, 32825, 32826,
-                              32827, 32828, 32831, 32832, 32834, 32835, 32841, 32843, 32844,
-                              32850, 32859, 32864, 32865, 32871, 32875, 32876};
+// Commands the pane hands on to the frame, as ranges of numbers (first, last).
+struct CommandRange
+{
+    int first, last;
+};
+constexpr CommandRange kForwarded[] = {
+    {ID_PHOTO_INFO_INPUT, ID_PHOTO_INFO_INPUT},
+    {ID_VIEW_PHOTO_ONLY, ID_SORT_DESCENDING}, // display forms and sort orders
+    {ID_PHOTO_DELETE, ID_PHOTO_RENAME},
+    {ID_FILE_PRINT, ID_FILE_PRINT},
+    {ID_WALLPAPER_TILE, ID_PHOTO_VIEWER}, // wallpaper styles and the viewer
+    {ID_PHOTO_RESERVED, ID_FOLDER_EXPLORE},
+    {ID_PHOTO_COLOR_CORRECT, ID_PHOTO_PROCESS},
+    {ID_SEARCH_JUMP, ID_SEARCH_JUMP},
+    {ID_SORT_REGISTRATION, ID_PHOTO_RESIZE},
+    {ID_TOOL_MAIL, ID_TOOL_MAIL},
+    {ID_VIEW_REF_DRAWINGS, ID_VIEW_REF_DRAWINGS},
+    {ID_PHOTO_UNSUBMIT, ID_PHOTO_SUBMIT},
+    {ID_PHOTO_MOVE, ID_PHOTO_MOVE},
+    {ID_PHOTO_REPRESENTATIVE, ID_PHOTO_REPRESENTATIVE_CANCEL},
+};
 
 const PaneToolButton kToolButtons[] = {
-    {32856, "写真情報の表示", "171", 415},      {32859, "参考図の表示", "348", 445},
-    {1002, "写真を左90°回転する", "206", 480},  {1133, "写真を右90°回転する", "207", 510},
-    {1134, "写真並び替え、上移動", "292", 545}, {1135, "写真並び替え、下移動", "291", 575},
+    {ID_VIEW_PHOTO_INFO, "写真情報の表示", "171", 415},
+    {ID_VIEW_REF_DRAWINGS, "参考図の表示", "348", 445},
+    {CRightFrame::IDC_ROTATE_LEFT, "写真を左90°回転する", "206", 480},
+    {CRightFrame::IDC_ROTATE_RIGHT, "写真を右90°回転する", "207", 510},
+    {CRightFrame::IDC_MOVE_UP, "写真並び替え、上移動", "292", 545},
+    {CRightFrame::IDC_MOVE_DOWN, "写真並び替え、下移動", "291", 575},
 };
 enum
 {
@@ -304,25 +325,25 @@ void CRightFrame::RotateCurrentPhoto(BOOL right)
 bool CRightFrame::OnCommand(int id)
 {
     switch (id) {
-    case 32856:
+    case ID_VIEW_PHOTO_INFO:
         RecalcLayout(!m_bShowInfo);
         return true;
-    case 1002:
+    case IDC_ROTATE_LEFT:
         RotateCurrentPhoto(0);
         return true;
-    case 1133:
+    case IDC_ROTATE_RIGHT:
         RotateCurrentPhoto(1);
         return true;
-    case 1134:
-    case 1135:
+    case IDC_MOVE_UP:
+    case IDC_MOVE_DOWN:
         if (m_pHost)
-            m_pHost->MoveSelectedPhoto(id == 1134);
+            m_pHost->MoveSelectedPhoto(id == IDC_MOVE_UP);
         return true;
     default:
         break;
     }
-    for (int forwarded : kForwarded)
-        if (forwarded == id) {
+    for (const CommandRange& forwarded : kForwarded)
+        if (id >= forwarded.first && id <= forwarded.last) {
             if (m_pHost)
                 m_pHost->PostCommand(id);
             return true;
@@ -339,7 +360,7 @@ void CRightFrame::OnThumbMessage(unsigned message, int id, qint64)
             update(m_rcInfo);
         DrawStatusLine();
     } else if (message == UM_THUMB_DBLCLK && m_pHost) {
-        m_pHost->PostCommand(32828);
+        m_pHost->PostCommand(ID_PHOTO_VIEWER);
     } else if (message == UM_THUMB_RBUTTONDOWN && m_pHost) {
         const int tab = m_pHost->GetCurTab();
         if (QMenu* menu = m_pHost->ContextMenu(tab == 0 ? 4 : (tab == 1 ? 3 : 5)))

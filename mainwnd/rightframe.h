@@ -59,6 +59,11 @@ public:
     CProjectStore* m_pStore = nullptr;
     IPhotoListHost* m_pHost = nullptr;
 
+    // The pane's own tool buttons.
+    static constexpr int IDC_ROTATE_LEFT = 1002;
+    static constexpr int IDC_ROTATE_RIGHT = 1133;
+    static constexpr int IDC_MOVE_UP = 1134;
+    static constexpr int IDC_MOVE_DOWN = 1135;
     static constexpr int kListId = 4002;
     static constexpr int kSliderId = 4001;
     static constexpr int kTabsId = 2012;

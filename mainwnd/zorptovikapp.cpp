@@ -1,6 +1,7 @@
 #include "zorptovikapp.h"
 
 #include "aboutdlg.h"
+#include "commandids.h"
 #include "mainframe.h"
 #include "pendingimports.h"
 #include "projectstore.h"
@@ -10,10 +11,6 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QStandardPaths>
-
-namespace {
-constexpr int kAboutCommand = 57664;
-}
 
 CZorpTovikApp::CZorpTovikApp() = default;
 
@@ -92,6 +89,6 @@ CMainFrame* CZorpTovikApp::CreateMainFrame()
 {
     CMainFrame* frame = CMainFrame::CreateAndShow(&g_projectStore);
     if (frame)
-        frame->RegisterCommand(kAboutCommand, [this] { OnAppAbout(); });
+        frame->RegisterCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
     return frame;
 }

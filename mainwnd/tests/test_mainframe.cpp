@@ -1,6 +1,7 @@
 // The main window on a real project: its panes laid out, the tabs switching trees, menus and view state,
 // the category filter and the orders on real photos, rotation, keys and the remembered window state.
 
+#include "commandids.h"
 #include "framedown.h"
 #include "mainframe.h"
 #include "mainmenus.h"
@@ -138,12 +139,12 @@ TEST_F(MainFrameTest, OpensWithEveryPaneLaidOut)
     QApplication::processEvents();
 
     if (const QByteArray keep = qgetenv("TOVIK_SCREENSHOT_DIR"); !keep.isEmpty()) {
-        frame.OnCommand(32796);
+        frame.OnCommand(ID_VIEW_DETAILS);
         frame.m_pRightFrame->RecalcLayout(1);
         WaitForThumbnails();
         frame.grab().save(QString::fromLocal8Bit(keep) + QStringLiteral("/details.png"));
         frame.m_pRightFrame->RecalcLayout(0);
-        frame.OnCommand(32794);
+        frame.OnCommand(ID_VIEW_TITLE);
     }
     const QImage shot = frame.grab().toImage();
     const QString png = TestSandbox::Root() + QStringLiteral("mainframe.png");
@@ -186,8 +187,8 @@ TEST_F(MainFrameTest, BottomBarOffersOnlyWhatCanRun)
 {
     CMainFrame& frame = Frame();
     CFrameDown* bar = frame.m_pFrameDown;
-    EXPECT_EQ(bar->m_btnOutput->isEnabled(), frame.IsCommandEnabled(32860));
-    EXPECT_EQ(bar->m_btnInfo->isEnabled(), frame.IsCommandEnabled(32790));
+    EXPECT_EQ(bar->m_btnOutput->isEnabled(), frame.IsCommandEnabled(ID_FILE_XML_OUTPUT));
+    EXPECT_EQ(bar->m_btnInfo->isEnabled(), frame.IsCommandEnabled(ID_PHOTO_INFO_INPUT));
     // No album program beside the test binaries: the album button stays out of sight.
     EXPECT_TRUE(bar->m_btnAlbum->isHidden());
     for (QZMenuButton* button : {bar->m_btnImport, bar->m_btnCorrect, bar->m_btnPrint}) {
@@ -210,25 +211,27 @@ TEST_F(MainFrameTest, TabsSwitchTreesMenusAndViewState)
     CRightFrame* right = frame.m_pRightFrame;
     SelectLibraryFolder(QStringLiteral("工区1/"));
     EXPECT_EQ(MenuResource(frame), MainMenu::Library);
-    EXPECT_NE(FindCommand(frame.menuBar(), 32859), nullptr);
-    frame.RegisterCommand(32878, [] {}); // the photo commands join through their entry points
-    EXPECT_TRUE(FindCommand(frame.menuBar(), 32878)->isEnabled()); // registration order on the library tab
-    frame.OnCommand(32795);                                        // two caption lines on the library tab
+    EXPECT_NE(FindCommand(frame.menuBar(), ID_VIEW_REF_DRAWINGS), nullptr);
+    frame.RegisterCommand(ID_PHOTO_MOVE_UP, [] {}); // the photo commands join through their entry points
+    EXPECT_TRUE(
+        FindCommand(frame.menuBar(), ID_PHOTO_MOVE_UP)->isEnabled()); // registration order on the library tab
+    frame.OnCommand(ID_VIEW_DATE_CATEGORY);                           // two caption lines on the library tab
     EXPECT_EQ(frame.m_nDisp, 3);
 
     left->SetTab(1);
     EXPECT_EQ(MenuResource(frame), MainMenu::Unsorted);
-    EXPECT_EQ(FindCommand(frame.menuBar(), 32859), nullptr);
-    EXPECT_EQ(FindCommand(frame.menuBar(), 32871)->text(), QStringLiteral("整理済へ移動(&B)"));
+    EXPECT_EQ(FindCommand(frame.menuBar(), ID_VIEW_REF_DRAWINGS), nullptr);
+    EXPECT_EQ(FindCommand(frame.menuBar(), ID_PHOTO_MOVE)->text(), QStringLiteral("整理済へ移動(&B)"));
     EXPECT_TRUE(left->m_treeUnsorted.isVisible());
     EXPECT_FALSE(left->m_treeLibrary.isVisible());
     EXPECT_FALSE(right->m_wndTabs->isVisible());
     EXPECT_FALSE(left->m_buttons[2]->isVisible()); // the work-type button is for the library tab only
     EXPECT_EQ(right->m_wndList.GetItemCount(), 0);
     EXPECT_EQ(right->m_wndList.GetDisplayMode(), 0); // the unsorted tab's own form (1: photo only)
-    EXPECT_FALSE(frame.IsCommandEnabled(32878));
-    EXPECT_FALSE(FindCommand(frame.menuBar(), 32814)); // the search tab's rename is not on this menu
-    frame.OnCommand(32796); // details exist on the library tab only: acts as two caption lines
+    EXPECT_FALSE(frame.IsCommandEnabled(ID_PHOTO_MOVE_UP));
+    EXPECT_FALSE(
+        FindCommand(frame.menuBar(), ID_PHOTO_RENAME)); // the search tab's rename is not on this menu
+    frame.OnCommand(ID_VIEW_DETAILS); // details exist on the library tab only: acts as two caption lines
     EXPECT_EQ(frame.m_nDispMi, 3);
     EXPECT_EQ(right->m_wndList.GetDisplayMode(), 2);
 
@@ -243,7 +246,7 @@ TEST_F(MainFrameTest, TabsSwitchTreesMenusAndViewState)
     left->AddSearchTab();
     left->SetTab(2);
     EXPECT_EQ(MenuResource(frame), MainMenu::Search);
-    EXPECT_NE(FindCommand(frame.menuBar(), 32841), nullptr);
+    EXPECT_NE(FindCommand(frame.menuBar(), ID_SEARCH_JUMP), nullptr);
     EXPECT_EQ(right->HeaderOffset(), 22);
 
     left->SetTab(0);
@@ -298,19 +301,19 @@ TEST_F(MainFrameTest, SortCommandsOrderTheList)
     SelectLibraryFolder(QStringLiteral("工区1/"));
     const QStringList registration = {"護岸着手前", "床掘状況", "安全訓練", "未分類の写真", "搬入材料"};
     EXPECT_EQ(ListedTitles(), registration);
-    frame.OnCommand(32798); // file size: the smaller photo first
+    frame.OnCommand(ID_SORT_FILE_SIZE); // file size: the smaller photo first
     EXPECT_EQ(ListedTitles().first(), QStringLiteral("搬入材料"));
-    EXPECT_FALSE(frame.IsCommandEnabled(32878));
+    EXPECT_FALSE(frame.IsCommandEnabled(ID_PHOTO_MOVE_UP));
     EXPECT_TRUE(frame.m_pRightFrame->m_buttons[4]->isHidden());
-    frame.OnCommand(32843);
-    frame.OnCommand(32803); // descending
+    frame.OnCommand(ID_SORT_REGISTRATION);
+    frame.OnCommand(ID_SORT_DESCENDING); // descending
     QStringList reversed = registration;
     std::reverse(reversed.begin(), reversed.end());
     EXPECT_EQ(ListedTitles(), reversed);
-    EXPECT_TRUE(FindCommand(frame.menuBar(), 32803)->isChecked());
-    frame.OnCommand(32803); // ascending again
+    EXPECT_TRUE(FindCommand(frame.menuBar(), ID_SORT_DESCENDING)->isChecked());
+    frame.OnCommand(ID_SORT_DESCENDING); // ascending again
     EXPECT_EQ(ListedTitles(), registration);
-    frame.OnCommand(32799); // category, then title
+    frame.OnCommand(ID_SORT_CATEGORY); // category, then title
     QStringList byCategory = ListedTitles();
     EXPECT_EQ(byCategory.first(), QStringLiteral("未分類の写真")); // the empty category first
 }
@@ -326,7 +329,7 @@ TEST_F(MainFrameTest, RotationWritesThePhotoAndItsRecord)
     const QString path = m_project + QStringLiteral("工区1/") + record->FileName;
     const QString fileName = record->FileName;
 
-    frame.OnCommand(32858); // right: posted to the right pane as its rotate button
+    frame.OnCommand(ID_PHOTO_ROTATE_RIGHT); // right: posted to the right pane as its rotate button
     QApplication::processEvents();
     QImage turned(path);
     ASSERT_EQ(turned.size(), QSize(80, 120));
@@ -348,13 +351,13 @@ TEST_F(MainFrameTest, RotationWritesThePhotoAndItsRecord)
     reread.Close();
 
     // Left turns back; with no current photo nothing happens.
-    frame.OnCommand(32857);
+    frame.OnCommand(ID_PHOTO_ROTATE_LEFT);
     QApplication::processEvents();
     EXPECT_EQ(QImage(path).size(), QSize(120, 80));
     list.SetCurSel(-1, 0);
     list.m_nCurItem = -1;
     const QByteArray before = QFile(path).open(QIODevice::ReadOnly) ? QByteArray("x") : QByteArray();
-    frame.OnCommand(32858);
+    frame.OnCommand(ID_PHOTO_ROTATE_RIGHT);
     QApplication::processEvents();
     EXPECT_EQ(QImage(path).size(), QSize(120, 80));
     Q_UNUSED(before);
@@ -372,12 +375,12 @@ TEST_F(MainFrameTest, KeysRunCommandsButLeaveEditorsTheirKeys)
         int command;
     };
     const Case cases[] = {
-        {QKeyCombination(Qt::Key_4), list, 32808},
-        {QKeyCombination(Qt::KeypadModifier, Qt::Key_4), list, 32808},
+        {QKeyCombination(Qt::Key_4), list, ID_SIZE_LARGE},
+        {QKeyCombination(Qt::KeypadModifier, Qt::Key_4), list, ID_SIZE_LARGE},
         {QKeyCombination(Qt::Key_4), edit, 0},
         {QKeyCombination(Qt::Key_I), edit, 0},
-        {Qt::CTRL | Qt::Key_PageDown, edit, 32858},
-        {QKeyCombination(Qt::Key_F5), edit, 32842},
+        {Qt::CTRL | Qt::Key_PageDown, edit, ID_PHOTO_ROTATE_RIGHT},
+        {QKeyCombination(Qt::Key_F5), edit, ID_VIEW_REFRESH},
         {QKeyCombination(Qt::Key_F10), list, 0}, // no handler: the key does nothing
     };
     for (const Case& c : cases)
@@ -385,13 +388,13 @@ TEST_F(MainFrameTest, KeysRunCommandsButLeaveEditorsTheirKeys)
 
     // The context menu of the list runs the frame's commands.
     int infoCommands = 0;
-    frame.RegisterCommand(32790, [&infoCommands] { ++infoCommands; });
-    FindCommand(frame.ContextMenu(4), 32790)->trigger();
+    frame.RegisterCommand(ID_PHOTO_INFO_INPUT, [&infoCommands] { ++infoCommands; });
+    FindCommand(frame.ContextMenu(4), ID_PHOTO_INFO_INPUT)->trigger();
     EXPECT_EQ(infoCommands, 1);
-    frame.OnCommand(32808);
+    frame.OnCommand(ID_SIZE_LARGE);
     EXPECT_EQ(frame.m_pRightFrame->m_wndSlider->value(), 4);
-    EXPECT_TRUE(FindCommand(frame.menuBar(), 32808)->isChecked());
-    EXPECT_FALSE(FindCommand(frame.menuBar(), 32807)->isChecked());
+    EXPECT_TRUE(FindCommand(frame.menuBar(), ID_SIZE_LARGE)->isChecked());
+    EXPECT_FALSE(FindCommand(frame.menuBar(), ID_SIZE_MEDIUM)->isChecked());
     EXPECT_EQ(frame.m_pRightFrame->m_wndList.GetZoomStep(), 4);
 }
 
@@ -400,13 +403,13 @@ TEST_F(MainFrameTest, WindowStateComesBackAfterARestart)
     {
         CMainFrame& frame = Frame();
         SelectLibraryFolder(QStringLiteral("工区2/"));
-        frame.OnCommand(32809); // largest thumbnails
-        frame.OnCommand(32796); // details
-        frame.OnCommand(32843); // registration order ...
-        frame.OnCommand(32803); // ... descending
+        frame.OnCommand(ID_SIZE_LARGEST);      // largest thumbnails
+        frame.OnCommand(ID_VIEW_DETAILS);      // details
+        frame.OnCommand(ID_SORT_REGISTRATION); // registration order ...
+        frame.OnCommand(ID_SORT_DESCENDING);   // ... descending
         frame.m_pLeftFrame->SetTab(1);
-        frame.OnCommand(32800); // update date on the unsorted tab
-        frame.OnCommand(32803); // descending
+        frame.OnCommand(ID_SORT_DATE);       // update date on the unsorted tab
+        frame.OnCommand(ID_SORT_DESCENDING); // descending
         frame.m_pLeftFrame->SetTab(0);
         frame.m_wndSplitter->setSizes({310, 700});
         frame.m_pLeftFrame->SetRowHeight(200);
@@ -500,7 +503,7 @@ TEST_F(MainFrameTest, FolderButtonsAndTheBinsMenuFollowTheSelectedFolder)
                 return false;
         return true;
     };
-    auto hasEmptyBin = [](QMenu* menu) { return menu && FindCommand(menu, 32877) != nullptr; };
+    auto hasEmptyBin = [](QMenu* menu) { return menu && FindCommand(menu, ID_FOLDER_EMPTY_BIN) != nullptr; };
     struct Case
     {
         const char* folder; // "" for the root

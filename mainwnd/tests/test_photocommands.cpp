@@ -2,6 +2,7 @@
 // the library and the unsorted area, cancelling an import, delete to the bin, flags, registration order,
 // the selection commands, the wallpaper and the scanner's temporary files.
 
+#include "commandids.h"
 #include "framedown.h"
 #include "importdestdlg.h"
 #include "importsourcedlg.h"
@@ -188,7 +189,7 @@ TEST_F(PhotoCommandsTest, FolderImportCommandRunsBothPagesAndImportsIntoTheChose
         });
         source->OnNext();
     });
-    m_frame->OnCommand(32840);
+    m_frame->OnCommand(ID_IMPORT_FOLDER);
     EXPECT_TRUE(sawSource);
     EXPECT_TRUE(sawDest);
     EXPECT_EQ(g_importDestFolder, QStringLiteral("工区2/"));
@@ -281,16 +282,16 @@ TEST_F(PhotoCommandsTest, DeleteAsksThenMovesTheFilesToTheBin)
     SelectFolder(0, QStringLiteral("工区1/"));
     CMsgRecorder recorder;
     List().SelectAll(0, 0);
-    m_frame->OnCommand(32812);
+    m_frame->OnCommand(ID_PHOTO_DELETE);
     EXPECT_EQ(recorder.LastText(), QStringLiteral("削除する写真を選択して下さい。"));
     SelectPositions({1, 2});
     const QString second = List().m_items[size_t(List().m_order[1])].path;
     recorder.Answer(IDNO);
-    m_frame->OnCommand(32812);
+    m_frame->OnCommand(ID_PHOTO_DELETE);
     EXPECT_EQ(recorder.LastText(), QStringLiteral("選択の 2枚の写真を削除しますか？"));
     EXPECT_TRUE(QFileInfo::exists(second));
     recorder.Answer(IDYES);
-    m_frame->OnCommand(32812);
+    m_frame->OnCommand(ID_PHOTO_DELETE);
     EXPECT_FALSE(QFileInfo::exists(second));
     EXPECT_TRUE(QFileInfo::exists(m_store.GetRecycleFolder() + QFileInfo(second).fileName()));
     EXPECT_EQ(List().GetItemCount(), 2);
@@ -302,20 +303,20 @@ TEST_F(PhotoCommandsTest, FlagsOrderAndSelectionCommands)
     ASSERT_EQ(Titles(), (QStringList{"一", "二", "三", "四"}));
     CMsgRecorder recorder;
     List().SelectAll(0, 0);
-    m_frame->OnCommand(32865);
+    m_frame->OnCommand(ID_PHOTO_SUBMIT);
     EXPECT_EQ(recorder.LastCaption(), QStringLiteral("写真提出・未提出"));
-    m_frame->OnCommand(32875);
+    m_frame->OnCommand(ID_PHOTO_REPRESENTATIVE);
     EXPECT_EQ(recorder.LastCaption(), QStringLiteral("代表写真"));
 
     SelectPositions({1, 2});
-    m_frame->OnCommand(32865);
-    m_frame->OnCommand(32875);
+    m_frame->OnCommand(ID_PHOTO_SUBMIT);
+    m_frame->OnCommand(ID_PHOTO_REPRESENTATIVE);
     EXPECT_EQ(m_store.m_photos.at(m_rows[1]).Submit, 1);
     EXPECT_EQ(m_store.m_photos.at(m_rows[2]).Representative, 1);
     EXPECT_EQ(m_store.m_photos.at(m_rows[0]).Submit, 0);
 
     // Up with 二 and 三 selected: 二 三 一 四, numbered 1 2 3 4 in that order.
-    m_frame->OnCommand(32878);
+    m_frame->OnCommand(ID_PHOTO_MOVE_UP);
     EXPECT_EQ(Titles(), (QStringList{"二", "三", "一", "四"}));
     CProjectStore reopened;
     ASSERT_TRUE(reopened.Open(m_project, 1, 0));
@@ -325,15 +326,15 @@ TEST_F(PhotoCommandsTest, FlagsOrderAndSelectionCommands)
     EXPECT_EQ(reopened.m_photos.at(m_rows[3]).sortNo, 4);
     EXPECT_EQ(reopened.m_photos.at(m_rows[1]).Submit, 1);
     // The first is selected now: up moves nothing.
-    m_frame->OnCommand(32878);
+    m_frame->OnCommand(ID_PHOTO_MOVE_UP);
     EXPECT_EQ(Titles(), (QStringList{"二", "三", "一", "四"}));
 
-    m_frame->OnCommand(32788); // invert
+    m_frame->OnCommand(ID_EDIT_SELECT_INVERT); // invert
     EXPECT_EQ(List().GetSelectedCount(), 2);
     EXPECT_TRUE(List().m_items[size_t(List().m_order[2])].selected);
-    m_frame->OnCommand(32786);
+    m_frame->OnCommand(ID_EDIT_SELECT_ALL);
     EXPECT_EQ(List().GetSelectedCount(), 4);
-    m_frame->OnCommand(32787);
+    m_frame->OnCommand(ID_EDIT_SELECT_NONE);
     EXPECT_EQ(List().GetSelectedCount(), 0);
 }
 
@@ -345,7 +346,7 @@ TEST_F(PhotoCommandsTest, WallpaperIsWrittenAndAppliedOrTheUserIsTold)
     const QString script = TestSandbox::RecordingProgram(QStringLiteral("gsettings"), log);
     qputenv("TOVIK_GSETTINGS", script.toUtf8());
     CMsgRecorder recorder;
-    m_frame->OnCommand(32825); // tiled
+    m_frame->OnCommand(ID_WALLPAPER_TILE); // tiled
     qunsetenv("TOVIK_GSETTINGS");
     EXPECT_EQ(recorder.Count(), 0);
     const QString target = CPhotoCommands::WallpaperFilePath();
@@ -356,7 +357,7 @@ TEST_F(PhotoCommandsTest, WallpaperIsWrittenAndAppliedOrTheUserIsTold)
 
     const QByteArray desktop = qgetenv("XDG_CURRENT_DESKTOP");
     qputenv("XDG_CURRENT_DESKTOP", "XFCE");
-    m_frame->OnCommand(32826);
+    m_frame->OnCommand(ID_WALLPAPER_CENTER);
     qputenv("XDG_CURRENT_DESKTOP", desktop);
     ASSERT_EQ(recorder.Count(), 1);
     EXPECT_TRUE(recorder.LastText().startsWith(QStringLiteral("このデスクトップには壁紙を設定できません。")));
@@ -384,7 +385,7 @@ TEST_F(PhotoCommandsTest, ScannerCommandImportsTheScanAndRemovesItsTemporaryFile
         });
         scanner->OnNext();
     });
-    m_frame->OnCommand(32773);
+    m_frame->OnCommand(ID_IMPORT_SCANNER);
     if (!sawScanner)
         GTEST_SKIP() << "SANE's test backend (libsane1) is not installed";
     EXPECT_TRUE(sawDest);

@@ -1,6 +1,7 @@
 // The main list's rules without a window: category filters, orders, cell sizes, the size menu, the
 // status text and the window state in the registry store.
 
+#include "commandids.h"
 #include "mainwndfixture.h"
 #include "photolistrules.h"
 
@@ -122,12 +123,13 @@ TEST(PhotoCells, ZoomStepsDisplayModesAndSizeMenu)
     EXPECT_EQ(PhotoCellSize(3, 2, 800, 6), QSize(140, 126 + 40));
     EXPECT_EQ(PhotoCellSize(0, 3, 800, 6), QSize(800 - 12 - 4, 132));
     EXPECT_EQ(PhotoCellSize(6, 3, 800, 6).height(), 207);
-    const int menu[] = {32805, 32806, 32806, 32807, 32808, 32808, 32809};
+    const int menu[] = {ID_SIZE_SMALLEST, ID_SIZE_SMALL, ID_SIZE_SMALL,  ID_SIZE_MEDIUM,
+                        ID_SIZE_LARGE,    ID_SIZE_LARGE, ID_SIZE_LARGEST};
     for (int position = 0; position <= 6; ++position)
         EXPECT_EQ(ZoomMenuCommand(position), menu[position]);
     const int slider[] = {0, 2, 3, 4, 6};
     for (int k = 0; k < 5; ++k)
-        EXPECT_EQ(ZoomSliderPosition(32805 + k), slider[k]);
+        EXPECT_EQ(ZoomSliderPosition(ID_SIZE_SMALLEST + k), slider[k]);
 }
 
 TEST(PhotoStatus, TextWithAndWithoutSelection)
