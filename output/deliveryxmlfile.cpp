@@ -4,6 +4,8 @@
 #include "apppaths.h"
 #include "codec.h"
 #include "datetime.h"
+#include "deliverymediumcopier.h"
+#include "deliveryxmlreader.h"
 #include "drawhelpers.h"
 #include "imaging/imaging.h"
 #include "projectstore.h"
@@ -13,40 +15,19 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
 #include <QImageReader>
 #include <QSaveFile>
-#include <QSet>
-#include <QXmlStreamReader>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+using namespace DeliveryLayout;
 
 namespace {
-
-const QString kPhotoFolder = QStringLiteral("PHOTO");
-const QString kPicFolder = QStringLiteral("PIC");
-const QString kDraFolder = QStringLiteral("DRA");
-const QString kViewerFolder = QStringLiteral("Markscope");
-const QString kPhotoXml = QStringLiteral("PHOTO.XML");
-const QString kIndexXml = QStringLiteral("INDEX_C.XML");
-const QString kPhotoDtd = QStringLiteral("PHOTO04.DTD");
-const QString kIndexDtd = QStringLiteral("INDE_C03.DTD");
-const QString kPhotoCacheName = QStringLiteral("zorpmage.tmb");
-const QString kDrawingCacheName = QStringLiteral("sankou.tmb");
 
 const QString kCopyCaption = QStringLiteral("デジタル写真管理ファイル出力");
 const QString kPhotoCopyFailed = QStringLiteral("写真ファイルのコピーに失敗しました。\n出力先の容量またはフォ"
                                                 "ルダの読み込み専用等、セキュリティを確認して下さい。");
 const QString kDrawingCopyFailed = QStringLiteral("参考図ファイルのコピーに失敗しました。\n出力先の容量または"
                                                   "フォルダの読み込み専用等、セキュリティを確認して下さい。");
-const QString kRefusedNames =
-    QStringLiteral("ファイル名が正しくないため、次の写真または参考図を読み込みませんでした。\n%1");
-
 // The software maker's tag: the maker, the product title in half-width characters and this version.
 const QString kMakerName = QStringLiteral("Brevanix");
 const QString kProductTitle = QStringLiteral("ゾルペッタ３");
@@ -58,35 +39,8 @@ constexpr int kThumbHeight = 225;
 constexpr int kLargeWidth = 500;
 constexpr int kLargeHeight = 450;
 
-// Longest file name taken from a medium, in CP932 bytes (the longest name a file system allows).
-constexpr int kMaxNameBytes = 255;
-
 // Thumbnails being decoded at once, at most; beyond this AddPhoto waits for the oldest.
 constexpr size_t kMaxPendingThumbnails = 32;
-
-// Files of the program folder copied onto each medium, in this order: source name, name on the medium.
-// The viewer's shared libraries (every "lib*.so*" of the program folder) follow the settings files.
-// The Windows runtime, the installer and the toolkit's and controls' libraries have no counterpart here.
-struct ProgramFile
-{
-    const char* source;
-    const char* target;
-};
-const ProgramFile kViewerFilesBeforeLibraries[] = {
-    {"AUTORUN.INF", "AUTORUN.INF"},
-    {"CustomPaper.ini", "Markscope/CustomPaper.ini"},
-    {"ShasinKbn.ini", "Markscope/ShasinKbn.ini"},
-    {"ZorpTovik.ini", "Markscope/ZorpTovik.ini"},
-};
-const ProgramFile kViewerFilesAfterLibraries[] = {
-    {"logo.bmp", "Markscope/logo.bmp"},
-    {"Ostview", "Markscope/Markscope"},
-};
-
-QString SlashEnded(const QString& folder)
-{
-    return AppPaths::WithSlash(QDir::fromNativeSeparators(folder));
-}
 
 // "&", "<" and ">" escaped; a CR or LF becomes a blank so that a value stays on its line.
 QString EscapeValue(const QString& value)
@@ -132,108 +86,6 @@ QString DeliveryDateText(const SYSTEMTIME& date)
     if (!IsValidSystemTime(check))
         return QString();
     return CProjectStore::FormatDate(date);
-}
-
-// A date read from the medium: "YYYY-MM" and "YYYY-MM-00" are month-only dates (day 0); shorter texts
-// are ignored; anything else must parse as a full date.
-void ReadDeliveryDate(const QString& value, SYSTEMTIME& date)
-{
-    const QByteArray bytes = Sjis::Encode(value);
-    if (bytes.size() <= 6)
-        return;
-    SYSTEMTIME parsed;
-    if (bytes.size() == 7 || bytes.endsWith("00")) {
-        const QString monthText = Sjis::Decode(bytes.left(7)) + QStringLiteral("-01");
-        if (!ParseDateTimeToSystemTime(monthText, &parsed))
-            return;
-        parsed.wDay = 0;
-        parsed.wDayOfWeek = 0;
-        date = parsed;
-        return;
-    }
-    if (ParseDateTimeToSystemTime(value, &parsed))
-        date = parsed;
-}
-
-// One plain file name: no folder separator, no drive, not "." or "..". It is kept whole, never cut:
-// a cut name would name another file.
-bool IsPlainName(const QString& name)
-{
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        return false;
-    for (const QChar c : name) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.unicode() < 0x20)
-            return false;
-    }
-    return Sjis::ByteCount(name) <= kMaxNameBytes;
-}
-
-// The name of an entry of the folder that equals the given one without regard to case (the exact
-// name when it exists); the given name when there is none.
-QString ResolveEntry(const QString& folder, const QString& name)
-{
-    if (name.isEmpty() || QFileInfo::exists(folder + name))
-        return name;
-    const QStringList entries =
-        QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-    for (const QString& entry : entries) {
-        if (entry.compare(name, Qt::CaseInsensitive) == 0)
-            return entry;
-    }
-    return name;
-}
-
-// Copies a file whole (a temporary file beside the target, renamed over it), keeping the source's
-// modification time and permission bits. No sync per file: a medium holds thousands of photos.
-bool CopyFileKeepTime(const QString& source, const QString& target)
-{
-    const int inFd = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
-    if (inFd < 0)
-        return false;
-    struct stat info;
-    if (fstat(inFd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(inFd);
-        return false;
-    }
-    const QFileInfo targetInfo(target);
-    QByteArray temporary = QFile::encodeName(targetInfo.absolutePath() + QStringLiteral("/.") +
-                                             targetInfo.fileName() + QStringLiteral(".XXXXXX"));
-    const int outFd = mkostemp(temporary.data(), O_CLOEXEC);
-    if (outFd < 0) {
-        ::close(inFd);
-        return false;
-    }
-    bool ok = true;
-    off_t remaining = info.st_size;
-    while (remaining > 0) {
-        const ssize_t n = copy_file_range(inFd, nullptr, outFd, nullptr, size_t(remaining), 0);
-        if (n <= 0)
-            break;
-        remaining -= n;
-    }
-    if (remaining > 0) {
-        // The kernel would not copy between these two: read and write.
-        ok = lseek(inFd, info.st_size - remaining, SEEK_SET) >= 0;
-        char buffer[1 << 16];
-        while (ok && remaining > 0) {
-            const ssize_t n = ::read(inFd, buffer, sizeof buffer);
-            ok = n > 0;
-            for (ssize_t done = 0; ok && done < n;) {
-                const ssize_t w = ::write(outFd, buffer + done, size_t(n - done));
-                ok = w > 0;
-                done += w;
-            }
-            remaining -= n;
-        }
-    }
-    const timespec times[2] = {info.st_atim, info.st_mtim};
-    ok = ok && fchmod(outFd, info.st_mode & 07777) == 0 && futimens(outFd, times) == 0;
-    ok = (::close(outFd) == 0) && ok;
-    ::close(inFd);
-    ok = ok && ::rename(temporary.constData(), QFile::encodeName(target).constData()) == 0;
-    if (!ok)
-        ::unlink(temporary.constData());
-    return ok;
 }
 
 // The size of a picture's thumbnail: fitted into 500 x 450, then into 250 x 225 (never enlarged).
@@ -341,28 +193,6 @@ bool CDeliveryXmlFile::WriteElement(const QString& name, const QString& value, b
     return WriteLine(Sjis::Encode(QStringLiteral("<%1>%2</%1>").arg(name, EscapeValue(value))));
 }
 
-bool CDeliveryXmlFile::CopyProgramFile(const QString& sourceName, const QString& mediumName)
-{
-    const QString source = AppPaths::ReadableDataFile(sourceName);
-    if (!QFileInfo(source).isFile())
-        return false;
-    return CopyFileKeepTime(source, m_rootDir + mediumName);
-}
-
-void CDeliveryXmlFile::CopyViewerFiles()
-{
-    if (!QDir().mkpath(m_rootDir + kViewerFolder))
-        return;
-    for (const ProgramFile& file : kViewerFilesBeforeLibraries)
-        CopyProgramFile(QString::fromUtf8(file.source), QString::fromUtf8(file.target));
-    const QStringList libraries =
-        QDir(AppPaths::ProgramDir()).entryList({QStringLiteral("lib*.so*")}, QDir::Files, QDir::Name);
-    for (const QString& library : libraries)
-        CopyProgramFile(library, kViewerFolder + QLatin1Char('/') + library);
-    for (const ProgramFile& file : kViewerFilesAfterLibraries)
-        CopyProgramFile(QString::fromUtf8(file.source), QString::fromUtf8(file.target));
-}
-
 QString CDeliveryXmlFile::SoftwareMakerTag() const
 {
     QString title;
@@ -385,12 +215,13 @@ int CDeliveryXmlFile::BeginMedium(const QString& mediumFolder, CProjectStore* st
         if (!QDir().mkpath(folder))
             return 0;
     }
-    CopyViewerFiles();
+    CDeliveryMediumCopier(m_rootDir).CopyViewerFiles();
 
     m_photoCache->Open(m_photoDir + kPhotoCacheName, true, false);
     m_drawingCache->Open(m_drawingDir + kDrawingCacheName, true, false);
 
-    if (!CopyProgramFile(kPhotoDtd, kPhotoFolder + QLatin1Char('/') + kPhotoDtd)) {
+    if (!CDeliveryMediumCopier(m_rootDir).CopyProgramFile(kPhotoDtd,
+                                                          kPhotoFolder + QLatin1Char('/') + kPhotoDtd)) {
         Close();
         return 0;
     }
@@ -428,7 +259,7 @@ int CDeliveryXmlFile::AddPhoto(int index, const QString& projectFolder)
     const _PHOTODATA& photo = m_store->m_photos.at(index);
     const QString source = SlashEnded(projectFolder) + photo.FileName;
     const QString newName = SequenceName(QLatin1Char('P'), m_photoCounter + 1, photo.FileName);
-    if (!CopyFileKeepTime(source, m_photoDir + newName)) {
+    if (!CDeliveryMediumCopier::CopyFileKeepTime(source, m_photoDir + newName)) {
         AppMsgBox(kPhotoCopyFailed, kCopyCaption, MB_ICONERROR);
         return 0;
     }
@@ -465,7 +296,7 @@ int CDeliveryXmlFile::WritePhoto04(const _PHOTODATA& photo, const QString& proje
     for (const _PHOTOADD& drawing : photo.Refs) {
         const QString source = projectFolder + drawing.FileNameAdd;
         const QString drawingName = SequenceName(QLatin1Char('D'), m_drawingCounter + 1, drawing.FileNameAdd);
-        if (!CopyFileKeepTime(source, m_drawingDir + drawingName)) {
+        if (!CDeliveryMediumCopier::CopyFileKeepTime(source, m_drawingDir + drawingName)) {
             AppMsgBox(kDrawingCopyFailed, kCopyCaption, MB_ICONERROR);
             return 0;
         }
@@ -595,7 +426,7 @@ int CDeliveryXmlFile::WriteIndexXml(CProjectStore* store, const QString& mediumF
         return 0;
     {
         const QString source = AppPaths::ReadableDataFile(kIndexDtd);
-        if (!QFileInfo(source).isFile() || !CopyFileKeepTime(source, root + kIndexDtd))
+        if (!QFileInfo(source).isFile() || !CDeliveryMediumCopier::CopyFileKeepTime(source, root + kIndexDtd))
             return 0;
     }
     // The line writer works on the open file; PHOTO.XML of the last medium is finished by now.
@@ -674,300 +505,13 @@ int CDeliveryXmlFile::WriteIndexXml(CProjectStore* store, const QString& mediumF
 
 int CDeliveryXmlFile::ReadPhotoXml(CProjectStore* store, const QString& xmlPath)
 {
-    if (!store)
-        return 0;
-    const QString path = QDir::fromNativeSeparators(xmlPath);
-    const QFileInfo file(path);
-    if (file.fileName().contains(QLatin1String("INDEX_"), Qt::CaseInsensitive)) {
-        const QString folder = SlashEnded(file.absolutePath());
-        const QString photoFolder = folder + ResolveEntry(folder, kPhotoFolder) + QLatin1Char('/');
-        if (!ReadPhotoXml(store, photoFolder + ResolveEntry(photoFolder, kPhotoXml)))
-            return 0;
-        return ReadXmlFile(store, path, true);
-    }
-
-    m_refusedNames.clear();
-    store->m_info = _TOVIKINFO();
-    store->m_photos.clear();
-    const QString folder = SlashEnded(file.absolutePath());
-    m_rootDir = folder;
-    m_indexDir = folder;
-    m_photoDir = folder + ResolveEntry(folder, kPicFolder) + QLatin1Char('/');
-    m_drawingDir = folder + ResolveEntry(folder, kDraFolder) + QLatin1Char('/');
-    m_standardCode = kStandard200207;
-    if (!ReadXmlFile(store, path, false)) {
-        store->m_info = _TOVIKINFO();
-        store->m_photos.clear();
-        return 0;
-    }
-    ResolveReadNames(store);
-    // The store works in the XML's folder: root and archive above it, the folder itself as the project's.
-    const QFileInfo xmlFolder(QDir::cleanPath(folder));
-    const QFileInfo parentFolder(xmlFolder.path());
-    store->m_szLibRoot = SlashEnded(parentFolder.path());
-    store->m_szArchive = parentFolder.fileName();
-    store->SetFolderName(xmlFolder.fileName());
-    if (!m_refusedNames.isEmpty())
-        AppMsgBox(kRefusedNames.arg(m_refusedNames.join(QLatin1Char('\n'))), QString(), MB_ICONEXCLAMATION);
-    return 1;
-}
-
-void CDeliveryXmlFile::ReadVersion(const QString& versionText)
-{
-    qsizetype start = 0;
-    while (start < versionText.size() && !versionText.at(start).isDigit())
-        ++start;
-    qsizetype end = start;
-    while (end < versionText.size() && versionText.at(end).isDigit())
-        ++end;
-    if (end == start)
-        return;
-    const int version = versionText.mid(start, end - start).toInt();
-    if (version == 3 || version == 4)
-        m_standardCode = kStandard200601;
-    else if (version == 1 || version == 2)
-        m_standardCode = kStandard200207;
-}
-
-int CDeliveryXmlFile::ReadXmlFile(CProjectStore* store, const QString& path, bool indexFile)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    // The text is decoded here, so the reader takes it as it is whatever its declaration says.
-    QXmlStreamReader xml(Sjis::Decode(file.readAll()));
-    file.close();
-
-    const QString rootName = indexFile ? QStringLiteral("constdata") : QStringLiteral("photodata");
-    const QString photoName = QStringLiteral("写真情報");
-    const QString drawingName = QStringLiteral("付加情報");
-
-    _TOVIKINFO& info = store->m_info;
-    _PHOTODATA photo;
-    _PHOTOADD drawing;
-    bool inPhoto = false;
-    bool inDrawing = false;
-    QString text;
-    bool leaf = false; // the innermost open element has no child element so far
-    int depth = 0;
-    while (!xml.atEnd()) {
-        switch (xml.readNext()) {
-        case QXmlStreamReader::StartElement: {
-            const QString name = xml.name().toString();
-            if (depth == 0) {
-                if (name != rootName)
-                    return 0;
-                // The standard code follows the photo index; the project index has its own numbering.
-                if (!indexFile)
-                    ReadVersion(xml.attributes().value(QLatin1String("DTD_version")).toString());
-            } else if (!indexFile && name == photoName && !inPhoto) {
-                photo = _PHOTODATA();
-                photo.Submit = 1;
-                inPhoto = true;
-            } else if (inPhoto && name == drawingName && !inDrawing) {
-                drawing = _PHOTOADD();
-                inDrawing = true;
-            }
-            ++depth;
-            text.clear();
-            leaf = true;
-            break;
-        }
-        case QXmlStreamReader::Characters:
-            if (leaf)
-                text += xml.text();
-            break;
-        case QXmlStreamReader::EndElement: {
-            const QString name = xml.name().toString();
-            --depth;
-            if (leaf) {
-                QString value = text;
-                if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')))
-                    value = value.trimmed()
-                                .replace(QLatin1Char('\r'), QLatin1Char(' '))
-                                .replace(QLatin1Char('\n'), QLatin1Char(' '));
-                if (inDrawing)
-                    ReadReferenceLeaf(drawing, name, value);
-                else if (inPhoto)
-                    ReadPhotoLeaf(photo, name, value);
-                else
-                    ReadProjectLeaf(info, name, value, indexFile);
-            }
-            leaf = false;
-            text.clear();
-            if (inDrawing && name == drawingName) {
-                inDrawing = false;
-                if (IsPlainName(drawing.FileNameAdd))
-                    photo.Refs.append(drawing);
-                else
-                    m_refusedNames.append(drawing.FileNameAdd);
-            } else if (inPhoto && name == photoName) {
-                inPhoto = false;
-                if (IsPlainName(photo.FileName)) {
-                    info.RefCount += int(photo.Refs.size());
-                    store->m_photos.append(photo);
-                } else {
-                    m_refusedNames.append(photo.FileName);
-                }
-            }
-            break;
-        }
-        default:
-            break;
-        }
-    }
-    if (xml.hasError() || depth != 0)
-        return 0;
-    if (!indexFile)
-        info.PhotoCount = int(store->m_photos.size());
-    return 1;
-}
-
-void CDeliveryXmlFile::ReadProjectLeaf(_TOVIKINFO& info, const QString& name, const QString& value,
-                                       bool indexFile)
-{
-    struct TextField
-    {
-        const char16_t* name;
-        QString _TOVIKINFO::*field;
-        int cap;
-        bool photoFile; // read from PHOTO.XML
-        bool indexFile; // read from INDEX_C.XML
-    };
-    static const TextField kFields[] = {
-        {u"工事番号", &_TOVIKINFO::ProjectNo, TovikInfoCap::ProjectNo, true, true},
-        {u"河川-路線名等", &_TOVIKINFO::RiverRoute, TovikInfoCap::RiverRoute, true, false},
-        {u"工事名称", &_TOVIKINFO::ProjectName, TovikInfoCap::ProjectName, true, true},
-        {u"工事箇所", &_TOVIKINFO::ProjectPlace, TovikInfoCap::ProjectPlace, true, false},
-        {u"住所", &_TOVIKINFO::ProjectPlace, TovikInfoCap::ProjectPlace, false, true},
-        {u"発注者-大分類", &_TOVIKINFO::ClientClass1, TovikInfoCap::ClientClass, true, true},
-        {u"発注者-中分類", &_TOVIKINFO::ClientClass2, TovikInfoCap::ClientClass, true, true},
-        {u"発注者-小分類", &_TOVIKINFO::ClientClass3, TovikInfoCap::ClientClass, true, true},
-        {u"発注者コード", &_TOVIKINFO::ClientCode, TovikInfoCap::ClientCode, true, true},
-        {u"請負者名", &_TOVIKINFO::Contractor, TovikInfoCap::Contractor, true, true},
-        {u"請負者コード", &_TOVIKINFO::ContractorCode, TovikInfoCap::ContractorCode, true, true},
-        {u"請負者備考", &_TOVIKINFO::Remarks, TovikInfoCap::Remarks, true, false},
-        // The rest of what the project index carries, so that a medium reads back whole.
-        {u"工事分野", &_TOVIKINFO::ProjectField, TovikInfoCap::ProjectField, false, true},
-        {u"工事業種", &_TOVIKINFO::ProjectIndustry, TovikInfoCap::ProjectIndustry, false, true},
-        {u"工種", &_TOVIKINFO::WorkType, TovikInfoCap::WorkType, false, true},
-        {u"工法型式", &_TOVIKINFO::WorkMethod, TovikInfoCap::WorkMethod, false, true},
-        {u"住所コード", &_TOVIKINFO::AddressCode, TovikInfoCap::AddressCode, false, true},
-        {u"工事内容", &_TOVIKINFO::ProjectContent, TovikInfoCap::ProjectContent, false, true},
-        {u"西側境界座標経度", &_TOVIKINFO::WestLon, TovikInfoCap::Coordinate, false, true},
-        {u"東側境界座標経度", &_TOVIKINFO::EastLon, TovikInfoCap::Coordinate, false, true},
-        {u"北側境界座標緯度", &_TOVIKINFO::NorthLat, TovikInfoCap::Coordinate, false, true},
-        {u"南側境界座標緯度", &_TOVIKINFO::SouthLat, TovikInfoCap::Coordinate, false, true},
-    };
-    if (name == QStringLiteral("発注年度")) {
-        info.OrderYear = ParseInt(value);
-        return;
-    }
-    if (name == QStringLiteral("工期開始日")) {
-        ReadDeliveryDate(value, info.StartDate);
-        return;
-    }
-    if (name == QStringLiteral("工期終了日")) {
-        ReadDeliveryDate(value, info.EndDate);
-        return;
-    }
-    for (const TextField& field : kFields) {
-        if ((indexFile ? field.indexFile : field.photoFile) && name == QStringView(field.name)) {
-            info.*field.field = Sjis::Truncate(value, field.cap);
-            return;
-        }
-    }
-}
-
-void CDeliveryXmlFile::ReadPhotoLeaf(_PHOTODATA& photo, const QString& name, const QString& value)
-{
-    struct TextField
-    {
-        const char16_t* name;
-        QString _PHOTODATA::*field;
-        int width;
-    };
-    static const TextField kFields[] = {
-        {u"写真ファイル名", &_PHOTODATA::FileName, 0},
-        {u"写真ファイル日本語名", &_PHOTODATA::JapaneseName, PhotoWidth::JapaneseName},
-        {u"メディア番号", &_PHOTODATA::MediaNo, PhotoWidth::MediaNo},
-        {u"写真ファイル情報予備", &_PHOTODATA::FileInfoSpare, PhotoWidth::FileInfoSpare},
-        {u"写真-大分類", &_PHOTODATA::MajorClass, PhotoWidth::MajorClass},
-        {u"写真区分", &_PHOTODATA::Category, PhotoWidth::Category},
-        {u"工種", &_PHOTODATA::WorkType, PhotoWidth::WorkType},
-        {u"種別", &_PHOTODATA::WorkKind, PhotoWidth::WorkType},
-        {u"細別", &_PHOTODATA::WorkDetail, PhotoWidth::WorkType},
-        {u"写真タイトル", &_PHOTODATA::Title, PhotoWidth::Title},
-        {u"撮影箇所", &_PHOTODATA::Place, PhotoWidth::Place},
-        {u"撮影情報予備", &_PHOTODATA::ShotSpare, PhotoWidth::Spare},
-        {u"施工管理値", &_PHOTODATA::ControlValue, PhotoWidth::Spare},
-        {u"施工管理値予備", &_PHOTODATA::ControlSpare, PhotoWidth::Spare},
-        {u"状況説明予備", &_PHOTODATA::Situation, PhotoWidth::Spare},
-        {u"請負者説明", &_PHOTODATA::ContractorNote, PhotoWidth::Spare},
-        {u"請負者説明文", &_PHOTODATA::ContractorNote, PhotoWidth::Spare},
-        {u"写真情報予備", &_PHOTODATA::PhotoInfoSpare, PhotoWidth::Spare},
-    };
-    if (name == QStringLiteral("工種区分予備")) {
-        QString& target = photo.WorkSpare1.isEmpty() ? photo.WorkSpare1 : photo.WorkSpare2;
-        target = FitField(value, PhotoWidth::WorkType);
-        return;
-    }
-    if (name == QStringLiteral("撮影年月日")) {
-        ReadDeliveryDate(value, photo.ShotDate);
-        return;
-    }
-    if (name == QStringLiteral("代表写真")) {
-        photo.Representative = short(ParseInt(value));
-        return;
-    }
-    for (const TextField& field : kFields) {
-        if (name == QStringView(field.name)) {
-            // A file name is taken whole: one that does not fit is refused, not cut.
-            photo.*field.field = field.width ? FitField(value, field.width) : value;
-            return;
-        }
-    }
-}
-
-void CDeliveryXmlFile::ReadReferenceLeaf(_PHOTOADD& drawing, const QString& name, const QString& value)
-{
-    if (name == QStringLiteral("参考図ファイル名"))
-        drawing.FileNameAdd = value;
-    else if (name == QStringLiteral("参考図ファイル日本語名"))
-        drawing.JapaneseName = FitField(value, RefWidth::JapaneseName);
-    else if (name == QStringLiteral("参考図タイトル"))
-        drawing.Title = FitField(value, RefWidth::Title);
-    else if (name == QStringLiteral("付加情報予備"))
-        drawing.Spare = FitField(value, RefWidth::Spare);
-}
-
-// A medium copied by a system that changed the case of names still opens: each photo and drawing
-// takes the name its file has on disk.
-void CDeliveryXmlFile::ResolveReadNames(CProjectStore* store)
-{
-    struct FolderNames
-    {
-        QSet<QString> exact;
-        QHash<QString, QString> byFoldedName;
-
-        explicit FolderNames(const QString& folder)
-        {
-            const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Hidden);
-            for (const QString& entry : entries) {
-                exact.insert(entry);
-                byFoldedName.insert(entry.toCaseFolded(), entry);
-            }
-        }
-        QString Resolve(const QString& name) const
-        {
-            return exact.contains(name) ? name : byFoldedName.value(name.toCaseFolded(), name);
-        }
-    };
-    const FolderNames photos(m_photoDir);
-    const FolderNames drawings(m_drawingDir);
-    for (_PHOTODATA& photo : store->m_photos) {
-        photo.FileName = photos.Resolve(photo.FileName);
-        for (_PHOTOADD& drawing : photo.Refs)
-            drawing.FileNameAdd = drawings.Resolve(drawing.FileNameAdd);
-    }
+    CDeliveryXmlReader reader;
+    const int result = reader.ReadPhotoXml(store, xmlPath);
+    m_rootDir = reader.m_rootDir;
+    m_indexDir = reader.m_indexDir;
+    m_photoDir = reader.m_photoDir;
+    m_drawingDir = reader.m_drawingDir;
+    m_refusedNames = reader.m_refusedNames;
+    m_standardCode = reader.StandardCode();
+    return result;
 }

@@ -1,8 +1,10 @@
 #pragma once
 // Electronic-delivery media: writes the folder layout of each medium with PHOTO.XML, INDEX_C.XML, their
 // document types, the renamed photos and drawings with their thumbnail caches and the viewer folder;
-// reads PHOTO.XML / INDEX_C.XML back into a project store.
+// reads PHOTO.XML / INDEX_C.XML back into a project store. This class is the front: the files are copied
+// by CDeliveryMediumCopier and the XML is read by CDeliveryXmlReader.
 
+#include "deliverylayout.h"
 #include "photodata.h"
 
 #include <QByteArray>
@@ -16,7 +18,6 @@
 
 class CProjectStore;
 class QSaveFile;
-class QXmlStreamReader;
 class QZImageListFile;
 struct _TOVIKINFO;
 
@@ -24,8 +25,8 @@ class CDeliveryXmlFile
 {
 public:
     // Standard codes: document version 02 and 04 of the photo index.
-    static constexpr int kStandard200207 = 1200207;
-    static constexpr int kStandard200601 = 1200601;
+    static constexpr int kStandard200207 = DeliveryLayout::kStandard200207;
+    static constexpr int kStandard200601 = DeliveryLayout::kStandard200601;
 
     CDeliveryXmlFile();
     ~CDeliveryXmlFile(); // finishes an open PHOTO.XML
@@ -73,21 +74,11 @@ private:
     bool OpenElement(const QString& name);
     bool CloseElement();
     bool WriteElement(const QString& name, const QString& value, bool required);
-    bool CopyProgramFile(const QString& sourceName, const QString& mediumName);
-    void CopyViewerFiles();
     int AddThumbnail(QZImageListFile* cache, const QString& sourcePath, const QString& newName);
     int WritePhoto04(const _PHOTODATA& photo, const QString& projectFolder, const QString& newName);
     QByteArray SourceThumbnail(const QString& sourcePath, const QString& cacheName);
     void FinishThumbnails(bool waitAll);
     QString SoftwareMakerTag() const;
-
-    // Reader: the leaves of one file by element name.
-    int ReadXmlFile(CProjectStore* store, const QString& path, bool indexFile);
-    void ReadProjectLeaf(_TOVIKINFO& info, const QString& name, const QString& value, bool indexFile);
-    static void ReadPhotoLeaf(_PHOTODATA& photo, const QString& name, const QString& value);
-    static void ReadReferenceLeaf(_PHOTOADD& drawing, const QString& name, const QString& value);
-    void ReadVersion(const QString& versionText);
-    void ResolveReadNames(CProjectStore* store);
 
     std::unique_ptr<QSaveFile> m_file; // PHOTO.XML while a medium is open
     bool m_writeFailed = false;

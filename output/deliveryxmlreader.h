@@ -1,0 +1,41 @@
+#pragma once
+// Reads an electronic-delivery medium's PHOTO.XML / INDEX_C.XML back into a project store.
+
+#include "deliverylayout.h"
+#include "photodata.h"
+
+#include <QString>
+#include <QStringList>
+
+class CProjectStore;
+struct _TOVIKINFO;
+
+class CDeliveryXmlReader
+{
+public:
+    // A PHOTO.XML, or an INDEX_C.XML (then PHOTO/PHOTO.XML beside it first). Replaces the store's
+    // content. 0 when a file cannot be read or is not well-formed XML of the expected root.
+    int ReadPhotoXml(CProjectStore* store, const QString& xmlPath);
+
+    int StandardCode() const { return m_standardCode; }
+
+    // Folders, each ending in '/': the XML's folder (root and photo index), + "PIC/" and + "DRA/".
+    QString m_rootDir;
+    QString m_indexDir;
+    QString m_photoDir;
+    QString m_drawingDir;
+
+    // File names the last read refused (not one plain name); those records were left out.
+    QStringList m_refusedNames;
+
+private:
+    // The leaves of one file by element name.
+    int ReadXmlFile(CProjectStore* store, const QString& path, bool indexFile);
+    void ReadProjectLeaf(_TOVIKINFO& info, const QString& name, const QString& value, bool indexFile);
+    static void ReadPhotoLeaf(_PHOTODATA& photo, const QString& name, const QString& value);
+    static void ReadReferenceLeaf(_PHOTOADD& drawing, const QString& name, const QString& value);
+    void ReadVersion(const QString& versionText);
+    void ResolveReadNames(CProjectStore* store);
+
+    int m_standardCode = DeliveryLayout::kStandard200601;
+};
