@@ -1,7 +1,7 @@
 #include "codec.h"
 
-#include <QStringDecoder>
 #include <QList>
+#include <QStringDecoder>
 #include <QStringEncoder>
 
 namespace Sjis {
@@ -30,17 +30,88 @@ bool isAscii(const QString& text)
     }
     return true;
 }
-} // namespace
 
-QByteArray Encode(const QString& text)
+// The forms other software uses for characters CP932 has under another code point.
+struct FormMapping
 {
-    if (isAscii(text))
-        return text.toLatin1();
+    char16_t from;
+    char16_t to;
+};
+constexpr FormMapping kCp932Forms[] = {
+    {u'\u301C', u'\uFF5E'}, // WAVE DASH -> FULLWIDTH TILDE
+    {u'\u2212', u'\uFF0D'}, // MINUS SIGN -> FULLWIDTH HYPHEN-MINUS
+    {u'\u2016', u'\u2225'}, // DOUBLE VERTICAL LINE -> PARALLEL TO
+    {u'\u00A2', u'\uFFE0'}, // CENT SIGN
+    {u'\u00A3', u'\uFFE1'}, // POUND SIGN
+    {u'\u00AC', u'\uFFE2'}, // NOT SIGN
+    {u'\u2014', u'\u2015'}, // EM DASH -> HORIZONTAL BAR
+};
+
+// One converter call on text that has only CP932 forms.
+QByteArray encodeRaw(const QString& text)
+{
     QStringEncoder& enc = encoder();
     enc.resetState();
     QByteArray out = enc.encode(text);
     enc.resetState();
     return out;
+}
+
+QString decodeRaw(QByteArrayView bytes)
+{
+    QStringDecoder& dec = decoder();
+    dec.resetState();
+    QString out = dec.decode(bytes);
+    dec.resetState();
+    return out;
+}
+
+// The converter's error flag stays set once raised and its substitute for a missing character is a
+// byte pair of its own, so a character counts as encodable only when its bytes decode back to it.
+bool encodesExactly(const QString& one, QByteArray* bytes)
+{
+    *bytes = encodeRaw(one);
+    return !bytes->isEmpty() && decodeRaw(*bytes) == one;
+}
+
+// Text already in CP932 forms: the converter's bytes when the whole text comes back unchanged, else
+// character by character with '?' for each that has no encoding.
+QByteArray encodeForms(const QString& text)
+{
+    QByteArray whole = encodeRaw(text);
+    if (decodeRaw(whole) == text)
+        return whole;
+    QByteArray out;
+    out.reserve(whole.size());
+    const auto ucs4 = text.toUcs4();
+    for (uint cp32 : ucs4) {
+        const char32_t cp = cp32;
+        QByteArray bytes;
+        out += encodesExactly(QString::fromUcs4(&cp, 1), &bytes) ? bytes : QByteArray("?");
+    }
+    return out;
+}
+} // namespace
+
+QString ToCp932Forms(const QString& text)
+{
+    QString out = text;
+    for (QChar& c : out) {
+        for (const FormMapping& form : kCp932Forms) {
+            if (c.unicode() == form.from) {
+                c = QChar(form.to);
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+QByteArray Encode(const QString& text)
+{
+    if (isAscii(text))
+        return text.toLatin1();
+    return encodeForms(ToCp932Forms(text));
 }
 
 QString Decode(const QByteArray& bytes)
@@ -59,30 +130,28 @@ QString Decode(const char* bytes, qsizetype length)
     }
     if (ascii)
         return QString::fromLatin1(bytes, length);
-    QStringDecoder& dec = decoder();
-    dec.resetState();
-    QString out = dec.decode(QByteArrayView(bytes, length));
-    dec.resetState();
-    return out;
+    return decodeRaw(QByteArrayView(bytes, length));
 }
 
 bool CanEncode(const QString& text)
 {
     if (isAscii(text))
         return true;
-    // The converter's error flag stays set once raised, so decide by the round trip instead:
-    // a character without a CP932 form comes back as something else.
-    return Decode(Encode(text)) == text;
+    const QString forms = ToCp932Forms(text);
+    return decodeRaw(encodeRaw(forms)) == forms;
 }
 
 QString Unencodable(const QString& text)
 {
     QString bad;
+    if (CanEncode(text))
+        return bad;
     const auto ucs4 = text.toUcs4();
     for (uint cp32 : ucs4) {
         const char32_t cp = cp32;
         const QString one = QString::fromUcs4(&cp, 1);
-        if (!CanEncode(one) && !bad.contains(one))
+        QByteArray bytes;
+        if (cp >= 0x80 && !encodesExactly(ToCp932Forms(one), &bytes) && !bad.contains(one))
             bad += one;
     }
     return bad;
@@ -115,7 +184,8 @@ QByteArray TruncateBytes(const QByteArray& bytes, qsizetype maxBytes)
         return bytes;
     qsizetype i = 0;
     while (i < bytes.size()) {
-        const qsizetype step = IsLeadByte(static_cast<unsigned char>(bytes[i])) && i + 1 < bytes.size() ? 2 : 1;
+        const qsizetype step =
+            IsLeadByte(static_cast<unsigned char>(bytes[i])) && i + 1 < bytes.size() ? 2 : 1;
         if (i + step > maxBytes)
             break;
         i += step;

@@ -6,14 +6,20 @@
 
 namespace Sjis {
 
-// Encodes to CP932. Characters CP932 cannot encode become '?'; use CanEncode first where that matters.
+// The text with the Unicode forms other software uses for JIS characters replaced by the forms CP932
+// encodes: 〜 U+301C, − U+2212, ‖ U+2016, ¢ £ ¬ and — U+2014 (Linux input methods type them).
+QString ToCp932Forms(const QString& text);
+
+// Encodes to CP932 after ToCp932Forms. A character CP932 still cannot encode becomes '?' (never bytes
+// that are no character); callers that must not lose text check CanEncode or Unencodable first.
 QByteArray Encode(const QString& text);
 QString Decode(const QByteArray& bytes);
 QString Decode(const char* bytes, qsizetype length);
 
-// True when every character of the text has a CP932 encoding.
+// True when every character of the text has a CP932 encoding (after ToCp932Forms).
 bool CanEncode(const QString& text);
-// The characters of the text that CP932 cannot encode, each once, in order of appearance.
+// The characters of the text that CP932 cannot encode, each once, in order of appearance: what a caller
+// refuses where text is typed, or reports where it comes from a file.
 QString Unencodable(const QString& text);
 
 // Length of the text in CP932 bytes.
