@@ -206,7 +206,7 @@ void CViewer::WaitForPrefetch()
 
 void CViewer::StartPrefetch(int index)
 {
-    if (index < 0 || index >= m_FileList.size() || index == m_prefetchIndex)
+    if (!m_bPrefetch || index < 0 || index >= m_FileList.size() || index == m_prefetchIndex)
         return;
     WaitForPrefetch(); // at most one picture decodes ahead
     QRect area;

@@ -78,6 +78,8 @@ public:
     // Waits for the background decode (benchmarks and tests).
     void WaitForPrefetch();
     int PrefetchedIndex() const { return m_prefetchIndex; }
+    // Off: every picture is decoded when it is shown (for measuring).
+    bool m_bPrefetch = true;
 
     int m_nZoomShown = -1;
     int m_nZoom = 0;
