@@ -4,6 +4,7 @@
 // cold deletes the folder's cache first (decode everything, write the cache); warm reads the cache
 // that a cold run left. The thumbnail box defaults to the list's 250 x 225.
 
+#include "apppaths.h"
 #include "qzimagelist.h"
 #include "settings.h"
 
@@ -51,9 +52,7 @@ int main(int argc, char** argv)
     if (args.size() < 3 || (args[1] != QLatin1String("cold") && args[1] != QLatin1String("warm")))
         return usage();
     const bool cold = args[1] == QLatin1String("cold");
-    QString folder = args[2];
-    if (!folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
+    const QString folder = AppPaths::WithSlash(args[2]);
     InitGlobalSettings();
 
     const QString cache = folder + kCacheName;

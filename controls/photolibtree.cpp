@@ -1,6 +1,7 @@
 #include "photolibtree.h"
 
 #include "appmsgbox.h"
+#include "apppaths.h"
 #include "codec.h"
 #include "drawhelpers.h"
 #include "droprules.h"
@@ -25,8 +26,6 @@
 #include <cstdio>
 #include <cstring>
 
-const QString CPhotoLibTree::kRecycleBinName = QStringLiteral("ごみ箱");
-
 namespace {
 
 // The item record lives in the item's data.
@@ -35,7 +34,6 @@ constexpr int kOrderRole = Qt::UserRole + 2;
 constexpr int kCountRole = Qt::UserRole + 3;
 constexpr int kCheckRole = Qt::UserRole + 4;
 
-const QString kAppCaption = QStringLiteral("ゾルペッタ３");
 constexpr int kMaxDroppedPath = 255; // longer dropped paths did not fit the drop buffer
 
 // The main window, which imports or moves the dropped pictures.
@@ -75,13 +73,6 @@ int CompareNamesNoCase(const QString& a, const QString& b)
     if (result != 0)
         return result;
     return x.size() < y.size() ? -1 : (x.size() > y.size() ? 1 : 0);
-}
-
-QString WithSlash(const QString& path)
-{
-    QString result = path;
-    AddBackslash(result);
-    return result;
 }
 
 QString WithoutSlash(const QString& path)
@@ -162,23 +153,23 @@ void CPhotoLibTree::LoadFolderTree(const QString& root, const QString& selectPat
     }
     setUpdatesEnabled(false);
     DeleteAllFolders();
-    m_rootPath = WithSlash(cleaned);
+    m_rootPath = AppPaths::WithSlash(cleaned);
 
     HTREEITEM rootItem = NewItem(QDir(cleaned).dirName(), IconFolder, IconFolderOpen);
     addTopLevelItem(rootItem);
     ReadFolderOrder(rootItem);
 
-    const QString select = selectPath.isEmpty() ? QString() : WithSlash(selectPath);
+    const QString select = selectPath.isEmpty() ? QString() : AppPaths::WithSlash(selectPath);
     AddSubFolders(rootItem, m_rootPath, select);
 
     if (withBin) {
-        const QString binFolder = m_rootPath + kRecycleBinName;
+        const QString binFolder = m_rootPath + kRecycleFolderName;
         if (!FolderExists(binFolder))
             CreateFolderTree(binFolder);
-        HTREEITEM bin = NewItem(kRecycleBinName, IconRecycleBin, IconRecycleBin);
+        HTREEITEM bin = NewItem(kRecycleFolderName, IconRecycleBin, IconRecycleBin);
         rootItem->addChild(bin);
         SetItemOrder(bin, kRecycleBinOrder);
-        if (select.compare(kRecycleBinName + QLatin1Char('/'), Qt::CaseInsensitive) == 0)
+        if (select.compare(kRecycleFolderName + QLatin1Char('/'), Qt::CaseInsensitive) == 0)
             setCurrentItem(bin);
     }
     // Sorted before anything is expanded: taking items out of the tree forgets their expansion.
@@ -196,7 +187,7 @@ void CPhotoLibTree::AddSubFolders(HTREEITEM parent, const QString& folder, const
     const QStringList names =
         QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Unsorted);
     for (const QString& name : names) {
-        if (name.startsWith(QLatin1Char('.')) || name == kRecycleBinName)
+        if (name.startsWith(QLatin1Char('.')) || name == kRecycleFolderName)
             continue;
         HTREEITEM child = NewItem(name, IconFolder, IconFolderOpen);
         parent->addChild(child);
@@ -264,7 +255,7 @@ HTREEITEM CPhotoLibTree::FindItemByPath(HTREEITEM start, const QString& relPath)
 {
     if (!start)
         return nullptr;
-    const QString wanted = WithSlash(relPath);
+    const QString wanted = AppPaths::WithSlash(relPath);
     for (int i = 0; i < start->childCount(); ++i) {
         HTREEITEM child = start->child(i);
         if (ItemPath(child, false).compare(wanted, Qt::CaseInsensitive) == 0)
@@ -277,7 +268,7 @@ HTREEITEM CPhotoLibTree::FindItemByPath(HTREEITEM start, const QString& relPath)
 
 BOOL CPhotoLibTree::IsRecycleBin(HTREEITEM item) const
 {
-    return item && item->text(0) == kRecycleBinName;
+    return item && item->text(0) == kRecycleFolderName;
 }
 
 HTREEITEM CPhotoLibTree::InsertFolderItem(const QString& text, HTREEITEM parent, HTREEITEM insertAfter,
@@ -486,14 +477,14 @@ BOOL CPhotoLibTree::MoveFolder(HTREEITEM item, BOOL intoOrOut, BOOL up)
         if (QFileInfo::exists(destination)) {
             AppMsgBox(window(),
                       QStringLiteral("移動先に同じ名前のフォルダが既に存在します。\n\n%1").arg(destination),
-                      kAppCaption, MB_ICONEXCLAMATION);
+                      kProductTitle, MB_ICONEXCLAMATION);
             return false;
         }
         if (std::rename(QFile::encodeName(source).constData(), QFile::encodeName(destination).constData()) !=
             0) {
             QString error;
             GetSystemErrorText(errno, &error);
-            AppMsgBox(window(), error.left(499), kAppCaption, MB_ICONEXCLAMATION);
+            AppMsgBox(window(), error.left(499), kProductTitle, MB_ICONEXCLAMATION);
             return false;
         }
     }
@@ -548,9 +539,9 @@ void CPhotoLibTree::SaveWorkTypesBelow(const QString& folder)
     // The work types of a photo follow its folder's place below the project folder.
     CProjectStore* store = m_pStore ? m_pStore : &g_projectStore;
     const QString projectFolder = store->GetFolder(true);
-    if (projectFolder.isEmpty() || !DropRules::IsSameOrInside(folder, projectFolder))
+    if (projectFolder.isEmpty() || !IsSameOrInside(folder, projectFolder))
         return;
-    const QString projectCanonical = DropRules::CanonicalPath(projectFolder);
+    const QString projectCanonical = CanonicalPath(projectFolder);
     store->BeginBatch();
     QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -558,11 +549,11 @@ void CPhotoLibTree::SaveWorkTypesBelow(const QString& folder)
         const int index = store->FindPhoto(file.fileName());
         if (index < 0)
             continue;
-        QString relFolder = DropRules::CanonicalPath(file.absolutePath()).mid(projectCanonical.size());
+        QString relFolder = CanonicalPath(file.absolutePath()).mid(projectCanonical.size());
         while (relFolder.startsWith(QLatin1Char('/')))
             relFolder.remove(0, 1);
         _PHOTODATA& photo = store->m_photos[index];
-        store->SetWorkTypesFromPath(WithSlash(relFolder), &photo);
+        store->SetWorkTypesFromPath(AppPaths::WithSlash(relFolder), &photo);
         store->SavePhoto(&photo);
     }
     store->EndBatch();
@@ -572,7 +563,7 @@ int CPhotoLibTree::NumberPhotosByFolder(HTREEITEM item, int firstNumber, QList<_
 {
     QHash<QString, int> byName;
     for (int i = 0; i < photos.size(); ++i)
-        byName.insert(photos[i].FileName.toLower(), i); // a name held twice maps to the last record
+        byName.insert(photos[i].FileName.toCaseFolded(), i); // a name held twice maps to the last record
     if (item) {
         NumberFolder(item, firstNumber, byName, photos);
         NumberSubFolders(item, firstNumber + 1, byName, photos);
@@ -585,7 +576,7 @@ void CPhotoLibTree::NumberFolder(HTREEITEM item, int number, const QHash<QString
 {
     const QStringList files = QDir(ItemPath(item, true)).entryList(QDir::Files | QDir::Hidden);
     for (const QString& name : files) {
-        const auto found = byName.constFind(name.toLower());
+        const auto found = byName.constFind(name.toCaseFolded());
         if (found != byName.constEnd())
             photos[found.value()].FolderOrder = number;
     }

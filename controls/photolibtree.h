@@ -18,7 +18,6 @@ class CPhotoLibTree : public QTreeWidget, public CFolderTree
 {
     Q_OBJECT
 public:
-    static const QString kRecycleBinName; // "ごみ箱"
     static constexpr int kRecycleBinOrder = 0xF000;
     // Icon numbers of the tree's image list.
     enum Icon

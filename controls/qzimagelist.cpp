@@ -1,5 +1,6 @@
 #include "qzimagelist.h"
 
+#include "colorref.h"
 #include "imagehelpers.h"
 
 #include <QApplication>
@@ -22,11 +23,6 @@ constexpr int kCounterBoxHeight = 16;
 constexpr COLORREF kSelectedFace = 0xCCEAFF;
 constexpr COLORREF kNumberText = 0x800000;
 const char* const kPlaceholderResource = ":/icons/IDB_READING.png";
-
-QColor colour(COLORREF c)
-{
-    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-}
 
 // Fits w x h into a box without enlarging; the box keeps one side and the other follows the picture.
 QSize fitSize(int w, int h, int boxW, int boxH)
@@ -472,7 +468,7 @@ void QZImageList::paintEvent(QPaintEvent* event)
 {
     QPainter p(viewport());
     const QRect area = event->rect();
-    p.fillRect(area, colour(m_crBack));
+    p.fillRect(area, ColorFromRef(m_crBack));
     if (!m_bRedraw)
         return;
     p.setFont(m_font);
@@ -498,11 +494,11 @@ void QZImageList::DrawItem(int index, QPainter* dc, const QRect& cell)
     const bool focusFrame = index == m_nCurItem && (m_nSelMode == 2 || m_nSelMode == 3) && hasFocus();
     QRect face = cell;
     if (item.selected) {
-        dc->fillRect(cell.adjusted(-2, -2, 2, 2), colour(m_crSelect));
+        dc->fillRect(cell.adjusted(-2, -2, 2, 2), ColorFromRef(m_crSelect));
         face = cell.adjusted(1, 1, -1, -1);
-        dc->fillRect(face, colour(kSelectedFace));
+        dc->fillRect(face, ColorFromRef(kSelectedFace));
     } else {
-        dc->fillRect(cell, colour(m_crFace));
+        dc->fillRect(cell, ColorFromRef(m_crFace));
     }
     if (focusFrame) {
         dc->save();
@@ -534,7 +530,7 @@ void QZImageList::DrawItem(int index, QPainter* dc, const QRect& cell)
         const QRect r(cell.x() + 2, cell.y() + 2, fm.horizontalAdvance(text), fm.height());
         dc->fillRect(r, Qt::white);
         dc->save();
-        dc->setPen(colour(kNumberText));
+        dc->setPen(ColorFromRef(kNumberText));
         dc->drawText(r, Qt::AlignLeft | Qt::AlignTop, text);
         dc->restore();
     }
@@ -556,11 +552,11 @@ void QZImageList::DrawCounter(int index, QPainter* dc, const QRect& box)
 {
     const int l = box.x(), t = box.y(), r = box.x() + box.width(), b = box.y() + box.height();
     const int pressed = index == m_nPressedItem ? m_nPressedSide : 0;
-    const QColor glyph = colour(0x606060);
+    const QColor glyph = ColorFromRef(0x606060);
     dc->save();
-    dc->fillRect(QRect(l + 1, t + 1, 18, 14), colour(pressed < 0 ? 0xAAB8BC : 0xC3D0D3));
-    dc->fillRect(QRect(r - 19, t + 1, 18, 14), colour(pressed > 0 ? 0xAAB8BC : 0xC3D0D3));
-    dc->fillRect(QRect(l + 20, t + 1, 31, 14), colour(0xE0E0E0));
+    dc->fillRect(QRect(l + 1, t + 1, 18, 14), ColorFromRef(pressed < 0 ? 0xAAB8BC : 0xC3D0D3));
+    dc->fillRect(QRect(r - 19, t + 1, 18, 14), ColorFromRef(pressed > 0 ? 0xAAB8BC : 0xC3D0D3));
+    dc->fillRect(QRect(l + 20, t + 1, 31, 14), ColorFromRef(0xE0E0E0));
     auto line = [dc](int x1, int y1, int x2, int y2, const QColor& c) {
         dc->setPen(c);
         dc->drawLine(x1, y1, x2, y2);
@@ -568,9 +564,9 @@ void QZImageList::DrawCounter(int index, QPainter* dc, const QRect& box)
     line(l, t, l, b - 1, Qt::white);
     line(r - 20, t + 1, r - 20, b - 1, Qt::white);
     if (pressed <= 0)
-        line(r - 21, t + 1, r - 21, b - 1, colour(0x909090));
-    line(l, b - 1, r - 1, b - 1, colour(0x505050));
-    line(r - 1, t, r - 1, b - 1, colour(0x505050));
+        line(r - 21, t + 1, r - 21, b - 1, ColorFromRef(0x909090));
+    line(l, b - 1, r - 1, b - 1, ColorFromRef(0x505050));
+    line(r - 1, t, r - 1, b - 1, ColorFromRef(0x505050));
     line(l + 19, t + 1, l + 19, b - 1, glyph);
     if (pressed < 0) {
         line(l + 1, t + 1, l + 1, b - 2, glyph);

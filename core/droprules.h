@@ -1,6 +1,6 @@
 #pragma once
 // What a drop of files on a library folder does. Folders are compared as canonical paths, element
-// by element, never as text inside text.
+// by element, never as text inside text (see IsSameFolder).
 
 #include <QString>
 #include <QStringList>
@@ -13,13 +13,6 @@ enum Effect
     DropCopy = 1,
     DropMove = 2
 };
-
-// The canonical form of a path (links resolved), or its cleaned absolute form when it does not exist.
-QString CanonicalPath(const QString& path);
-// True when both name the same folder.
-bool IsSameFolder(const QString& a, const QString& b);
-// True when path is folder itself or lies below it.
-bool IsSameOrInside(const QString& path, const QString& folder);
 
 // The effect of dropping files whose first is firstFile on targetFolder: none when the file already
 // lies directly in that folder; a move when it comes from the unsorted-photos folder or the open

@@ -19,8 +19,7 @@ bool hasWildcard(const QString& name)
 
 void AddBackslash(QString& path)
 {
-    if (!path.isEmpty() && !path.endsWith('/'))
-        path += '/';
+    path = AppPaths::WithSlash(path);
 }
 
 void RemoveBackslash(QString& path)
@@ -76,6 +75,53 @@ int ExtractFileName(const QString& path, QString* name)
 QString GetPathFileName(const QString& path)
 {
     return path.mid(path.lastIndexOf('/') + 1);
+}
+
+QString CanonicalPath(const QString& path)
+{
+    if (path.isEmpty())
+        return QString();
+    QString current = QDir::cleanPath(QDir(path).absolutePath());
+    QString rest;
+    for (;;) {
+        const QString canonical = QFileInfo(current).canonicalFilePath();
+        if (!canonical.isEmpty())
+            return QDir::cleanPath(canonical + rest);
+        const qsizetype slash = current.lastIndexOf('/');
+        if (slash < 0 || current == QLatin1String("/"))
+            return QDir::cleanPath(current + rest);
+        rest = current.mid(slash) + rest;
+        current = slash == 0 ? QStringLiteral("/") : current.left(slash);
+    }
+}
+
+namespace {
+QStringList canonicalElements(const QString& path)
+{
+    return CanonicalPath(path).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+}
+} // namespace
+
+bool IsSameFolder(const QString& a, const QString& b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    return CanonicalPath(a) == CanonicalPath(b);
+}
+
+bool IsSameOrInside(const QString& path, const QString& folder)
+{
+    if (path.isEmpty() || folder.isEmpty())
+        return false;
+    const QStringList inner = canonicalElements(path);
+    const QStringList outer = canonicalElements(folder);
+    if (outer.size() > inner.size())
+        return false;
+    for (qsizetype i = 0; i < outer.size(); ++i) {
+        if (inner[i] != outer[i])
+            return false;
+    }
+    return true;
 }
 
 QString GetProgramSubDir(const QString& subFolder)

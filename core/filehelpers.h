@@ -22,6 +22,14 @@ bool HasExtension(const QString& name, const QString& extension);
 int ExtractFileName(const QString& path, QString* name);
 // The text after the last '/' (or the whole path).
 QString GetPathFileName(const QString& path);
+// The canonical form of a path (links resolved, no trailing '/'). A path that does not exist takes the
+// canonical path of its nearest existing folder with the rest as written (cleaned); empty stays empty.
+QString CanonicalPath(const QString& path);
+// Two paths are the same folder only when their canonical paths are equal (with case). A missing path
+// compares by the form above, so a folder about to be made equals itself; an empty path equals nothing.
+bool IsSameFolder(const QString& a, const QString& b);
+// True when path is folder itself or lies below it, compared by canonical path elements.
+bool IsSameOrInside(const QString& path, const QString& folder);
 // The program folder's sub-folder, ending with '/'.
 QString GetProgramSubDir(const QString& subFolder);
 

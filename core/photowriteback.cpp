@@ -1,7 +1,6 @@
 #include "photowriteback.h"
 
 #include "apppaths.h"
-#include "droprules.h"
 #include "filehelpers.h"
 #include "imagefileinfo.h"
 #include "projectstore.h"
@@ -19,13 +18,13 @@ bool CPhotoWriteBack::IsEditingTempFile(const QString& file, const QString& work
 {
     if (file.isEmpty() || workFolder.isEmpty() || !QFileInfo(file).isFile())
         return false;
-    const QString canonical = DropRules::CanonicalPath(file);
-    if (!DropRules::IsSameOrInside(canonical, workFolder))
+    const QString canonical = CanonicalPath(file);
+    if (!IsSameOrInside(canonical, workFolder))
         return false;
     const QString projectFolder = store.GetFolder(true);
-    if (!projectFolder.isEmpty() && DropRules::IsSameOrInside(canonical, projectFolder))
+    if (!projectFolder.isEmpty() && IsSameOrInside(canonical, projectFolder))
         return false;
-    return !DropRules::IsSameOrInside(canonical, g_appIni.UnsortedDir);
+    return !IsSameOrInside(canonical, g_appIni.UnsortedDir);
 }
 
 int CPhotoWriteBack::RegisterNewFile(CProjectStore* store, const QString& file, const QString& subFolder,
@@ -50,7 +49,7 @@ int CPhotoWriteBack::RegisterNewFile(CProjectStore* store, const QString& file, 
     } else {
         const QString destFolder = AppPaths::WithSlash(g_appIni.UnsortedDir + subFolder);
         // A file already in its destination folder stays where it is.
-        if (DropRules::IsSameFolder(QFileInfo(file).absolutePath(), destFolder))
+        if (IsSameFolder(QFileInfo(file).absolutePath(), destFolder))
             return NewFileKept;
         result = store->CopyToFolder(file, destFolder);
         if (result == 0)

@@ -310,7 +310,7 @@ BOOL CProjectStore::IsInRecycleBin(const QString& path) const
 
 BOOL CProjectStore::IsUnsortedPath(const QString& path)
 {
-    return DropRules::IsSameOrInside(path, UnsortedRoot());
+    return IsSameOrInside(path, UnsortedRoot());
 }
 
 bool CProjectStore::CreateSubFolders(const QString& relPath)

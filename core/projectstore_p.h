@@ -2,7 +2,7 @@
 // Shared by the project store's source files only.
 
 #include "apppaths.h"
-#include "droprules.h"
+#include "filehelpers.h"
 #include "settings.h"
 
 #include <QDir>
@@ -38,10 +38,10 @@ inline QString CleanFolder(const QString& path)
 // Both are compared in canonical form, element by element.
 inline QStringList ComponentsBelow(const QString& path, const QString& root)
 {
-    if (path.isEmpty() || root.isEmpty() || !DropRules::IsSameOrInside(path, root))
+    if (path.isEmpty() || root.isEmpty() || !IsSameOrInside(path, root))
         return {};
-    const QStringList outer = DropRules::CanonicalPath(root).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    return DropRules::CanonicalPath(path).split(QLatin1Char('/'), Qt::SkipEmptyParts).mid(outer.size());
+    const QStringList outer = CanonicalPath(root).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    return CanonicalPath(path).split(QLatin1Char('/'), Qt::SkipEmptyParts).mid(outer.size());
 }
 
 } // namespace StorePrivate

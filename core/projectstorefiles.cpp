@@ -3,7 +3,6 @@
 #include "appmsgbox.h"
 #include "datetime.h"
 #include "drawhelpers.h"
-#include "droprules.h"
 #include "filehelpers.h"
 #include "fileoperation.h"
 #include "imagefileinfo.h"
@@ -280,7 +279,7 @@ int CProjectStore::AddPhoto(const QString& src, const QString& subFolder, BOOL s
     if (!rel.isEmpty() && !CreateSubFolders(rel))
         return -1;
     const QString destFolder = GetFolder(true) + (rel.isEmpty() ? QString() : withSlash(rel));
-    const bool fromLibraryRoot = !convert && DropRules::IsSameFolder(srcFolder, m_szLibRoot);
+    const bool fromLibraryRoot = !convert && IsSameFolder(srcFolder, m_szLibRoot);
     const QSize newSize = fromLibraryRoot ? QSize() : DownSize(resizeMode, record.Width, record.Height);
 
     // A file that already carries the next free name (left behind, never registered) is not overwritten:
@@ -391,7 +390,7 @@ int CProjectStore::CopyToFolder(const QString& src, const QString& destFolder)
     QString srcFolder, name;
     splitPath(src, &srcFolder, &name);
     const QString folder = withSlash(destFolder);
-    if (DropRules::IsSameFolder(folder, srcFolder))
+    if (IsSameFolder(folder, srcFolder))
         return 0;
     const QString target = folder + name;
     const QFileInfo existing(target);
@@ -537,14 +536,14 @@ BOOL CProjectStore::MovePhoto(const QString& src, const QString& destFolder)
     QString srcFolder, name;
     splitPath(src, &srcFolder, &name);
     const QString dest = withSlash(destFolder);
-    if (DropRules::IsSameFolder(srcFolder, dest))
+    if (IsSameFolder(srcFolder, dest))
         return true;
 
     if (srcUnsorted && destUnsorted)
         return ShellFileOperation(FO_MOVE, {src}, {dest}, kQuietMoveFlags) == 0;
 
     const QString projectFolder = GetFolder(true);
-    if (!destUnsorted && !DropRules::IsSameOrInside(dest, projectFolder))
+    if (!destUnsorted && !IsSameOrInside(dest, projectFolder))
         return false; // a managed destination lies in the open project
     // The destination relative to the project folder, with its trailing '/' ("" for the project folder).
     const QStringList levels = destUnsorted ? QStringList() : ComponentsBelow(dest, projectFolder);

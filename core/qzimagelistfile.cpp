@@ -2,6 +2,7 @@
 
 #include "appmsgbox.h"
 #include "codec.h"
+#include "filehelpers.h"
 #include "imaging/imaging.h"
 
 #include <QDir>
@@ -68,12 +69,6 @@ void put16(QByteArray& b, int at, quint16 v)
     qToLittleEndian<quint16>(v, b.data() + at);
 }
 
-QString bareName(const QString& path)
-{
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash < 0 ? path : path.mid(slash + 1);
-}
-
 QString folderOf(const QString& path)
 {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
@@ -92,7 +87,7 @@ QString resolveCase(const QString& path)
 {
     if (QFileInfo::exists(path))
         return path;
-    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString name = GetPathFileName(path);
     const QDir folder(folderOf(path).isEmpty() ? QStringLiteral(".") : folderOf(path));
     for (const QString& entry : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
         if (entry.compare(name, Qt::CaseInsensitive) == 0)
@@ -396,7 +391,7 @@ int QZImageListFile::FindItem(const QString& name, BOOL stripPath)
             m_nameIndex[m_used[i].name.toCaseFolded()].append(i);
         m_nameIndexValid = true;
     }
-    const auto it = m_nameIndex.constFind((stripPath ? bareName(name) : name).toCaseFolded());
+    const auto it = m_nameIndex.constFind((stripPath ? GetPathFileName(name) : name).toCaseFolded());
     if (it == m_nameIndex.constEnd())
         return -1;
     // The first match from the last hit onwards, else the first one of all.
@@ -424,7 +419,7 @@ BOOL QZImageListFile::GetFileInfo(const QString& path, QZImageListFileInfo* out)
     if (::stat(local.constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return 0;
     if (out) {
-        out->name = bareName(path);
+        out->name = GetPathFileName(path);
         out->userValue = 0;
         const quint64 ticks =
             (quint64(st.st_mtim.tv_sec) + kEpochDelta) * 10000000ULL + quint64(st.st_mtim.tv_nsec) / 100;
@@ -558,7 +553,7 @@ QByteArray QZImageListFile::makeEntryHeader(quint32 blockSize, quint32 prev, qui
 // The CP932 bytes of the bare name, or empty when the name cannot be a key.
 static QByteArray keyBytes(const QString& name)
 {
-    const QString bare = bareName(name);
+    const QString bare = GetPathFileName(name);
     if (bare.isEmpty() || !Sjis::CanEncode(bare))
         return QByteArray();
     QByteArray bytes = Sjis::Encode(bare);

@@ -89,6 +89,8 @@ struct _SOFTINFO
 };
 
 extern _SOFTINFO g_softInfo;
+// The product's title in window titles, message captions and the version line.
+inline const QString kProductTitle = QStringLiteral("ゾルペッタ３");
 
 // Skin colours (COLORREF).
 extern COLORREF g_crSkin1; // pane background

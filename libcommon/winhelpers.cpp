@@ -1,6 +1,7 @@
 #include "winhelpers.h"
 
 #include "appmsgbox.h"
+#include "apppaths.h"
 #include "codec.h"
 
 #include "qztoolbutton.h"
@@ -138,11 +139,8 @@ QRect GetRectBetween(const QWidget* parent, const QWidget* left, const QWidget* 
 QString BrowseForFolder(QWidget* owner, const QString& initialFolder, const QString& title)
 {
     const QString caption = title.isEmpty() ? QStringLiteral("フォルダを選んで下さい") : title;
-    QString chosen =
-        QFileDialog::getExistingDirectory(owner, caption, initialFolder, QFileDialog::ShowDirsOnly);
-    if (!chosen.isEmpty() && !chosen.endsWith('/'))
-        chosen += '/';
-    return chosen;
+    return AppPaths::WithSlash(
+        QFileDialog::getExistingDirectory(owner, caption, initialFolder, QFileDialog::ShowDirsOnly));
 }
 
 QString GetTreeItemPath(const QTreeWidget* tree, const QTreeWidgetItem* item)

@@ -28,24 +28,6 @@ QString plainPath(const QString& path)
     return clean;
 }
 
-// The canonical path, for a path that does not exist yet that of its nearest existing ancestor
-// joined with the rest.
-QString resolvedPath(const QString& path)
-{
-    QString current = plainPath(QDir(path).absolutePath());
-    QString rest;
-    for (;;) {
-        const QString canonical = QFileInfo(current).canonicalFilePath();
-        if (!canonical.isEmpty())
-            return plainPath(canonical + rest);
-        if (current == QLatin1String("/"))
-            return plainPath(path);
-        const qsizetype slash = current.lastIndexOf('/');
-        rest = current.mid(slash) + rest;
-        current = slash <= 0 ? QStringLiteral("/") : current.left(slash);
-    }
-}
-
 bool sameName(const QString& a, const QString& b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
@@ -101,17 +83,6 @@ void failMessage(const QString& text)
 }
 
 } // namespace
-
-bool IsInsideFolder(const QString& path, const QString& folder)
-{
-    const QString p = resolvedPath(path);
-    const QString f = resolvedPath(folder);
-    if (f.isEmpty())
-        return false;
-    if (f == QLatin1String("/"))
-        return true;
-    return p == f || p.startsWith(f + '/');
-}
 
 QString BackupTarget(const QString& chosen)
 {
@@ -169,7 +140,7 @@ int Backup(Kind kind, const QString& chosen, const QString& dataDir, const QStri
 {
     const QString data = plainPath(dataDir);
     const QString target = BackupTarget(chosen);
-    if (IsInsideFolder(chosen, data) || IsInsideFolder(target, data)) {
+    if (IsSameOrInside(chosen, data) || IsSameOrInside(target, data)) {
         failMessage(QStringLiteral("バックアップ元フォルダと同じフォルダにはバックアップ出来ません。"));
         return FOERR_FAILED;
     }
@@ -261,7 +232,7 @@ RestorePlan FindRestore(const QString& chosen, const QString& dataDir)
 int Restore(const QString& chosen, const QString& dataDir)
 {
     const QString data = plainPath(dataDir);
-    if (IsInsideFolder(chosen, data) || IsInsideFolder(data, chosen)) {
+    if (IsSameOrInside(chosen, data) || IsSameOrInside(data, chosen)) {
         failMessage(QStringLiteral("指定のフォルダは現在使用しているフォルダです。正しくバックアップを行った"
                                    "フォルダを選択して下さい。"));
         return FOERR_FAILED;

@@ -18,9 +18,6 @@ enum class Kind
 inline const QString kBackupFolderName = QStringLiteral("工事写真BKUP");
 inline const QString kCaption = QStringLiteral("データバックアップ");
 
-// The path lies in the folder or is the folder itself, decided on canonical paths by component.
-bool IsInsideFolder(const QString& path, const QString& folder);
-
 // The backup folder for a chosen folder: the folder itself when it is named "工事写真BKUP"
 // (without regard to case), else its sub-folder of that name.
 QString BackupTarget(const QString& chosen);

@@ -45,15 +45,6 @@ int FindPrefix(const QStringList& names, const QString& prefix)
     return -1;
 }
 
-bool SameFolder(const QString& a, const QString& b)
-{
-    if (a.isEmpty() || b.isEmpty())
-        return false;
-    const QString ca = QFileInfo(a).canonicalFilePath();
-    const QString cb = QFileInfo(b).canonicalFilePath();
-    return !ca.isEmpty() && ca == cb;
-}
-
 QList<ProjectEntry> ListProjects(const QString& archiveFolder)
 {
     QList<ProjectEntry> projects;

@@ -15,8 +15,6 @@ namespace ProjectLibrary {
 QStringList ListFolders(const QString& folder);
 // The index of the first name that begins with the prefix (case-insensitive), or -1.
 int FindPrefix(const QStringList& names, const QString& prefix);
-// Two folders are the same when their canonical paths are equal.
-bool SameFolder(const QString& a, const QString& b);
 
 // One project folder of an archive with its information.
 struct ProjectEntry

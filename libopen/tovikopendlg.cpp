@@ -90,7 +90,7 @@ QString askArchiveName(QWidget* owner, const QString& root, const QString& promp
 
 CTovikOpenDlg::CTovikOpenDlg(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("ゾルペッタ３ 写真管理ファイル読み込み"));
+    setWindowTitle(kProductTitle + QStringLiteral(" 写真管理ファイル読み込み"));
     setMinimumSize(500, 420);
     setSizeGripEnabled(true);
     m_background.top = g_crSkin2;
@@ -364,8 +364,7 @@ void CTovikOpenDlg::OnRenameArchive()
         return;
     const QString root = g_appIni.PhotoDir;
     // The open project's archive keeps its name while the project is open.
-    if (HasOpenProject() &&
-        ProjectLibrary::SameFolder(root + old, QFileInfo(QDir::cleanPath(m_currentPath)).path())) {
+    if (HasOpenProject() && IsSameFolder(root + old, QFileInfo(QDir::cleanPath(m_currentPath)).path())) {
         AppMsgBox(this, QStringLiteral("現在開いているため変更できません"), QStringLiteral("書庫名変更"),
                   MB_ICONEXCLAMATION);
         return;
@@ -389,7 +388,7 @@ void CTovikOpenDlg::OnDelete()
         if (!m_shelf->GetItem(m_shelf->m_nCurrent, &item))
             return;
         const QString caption = QStringLiteral("工事写真ファイル削除");
-        if (HasOpenProject() && ProjectLibrary::SameFolder(item.path, m_currentPath)) {
+        if (HasOpenProject() && IsSameFolder(item.path, m_currentPath)) {
             AppMsgBox(this, QStringLiteral("現在開いているため削除できません"), caption, MB_ICONEXCLAMATION);
             return;
         }
@@ -415,8 +414,7 @@ void CTovikOpenDlg::OnDelete()
     const QString archive = SelectedArchive();
     if (archive.isEmpty())
         return;
-    if (HasOpenProject() &&
-        ProjectLibrary::SameFolder(root + archive, QFileInfo(QDir::cleanPath(m_currentPath)).path())) {
+    if (HasOpenProject() && IsSameFolder(root + archive, QFileInfo(QDir::cleanPath(m_currentPath)).path())) {
         AppMsgBox(this, QStringLiteral("現在開いているため削除できません"), QStringLiteral("書庫削除"),
                   MB_ICONEXCLAMATION);
         return;
@@ -461,7 +459,7 @@ void CTovikOpenDlg::OnOpenProject()
     m_archive = SelectedArchive();
     m_root = g_appIni.PhotoDir;
     m_project = QFileInfo(item.path).fileName();
-    if (HasOpenProject() && ProjectLibrary::SameFolder(item.path, m_currentPath)) {
+    if (HasOpenProject() && IsSameFolder(item.path, m_currentPath)) {
         done(IDCANCEL);
         return;
     }

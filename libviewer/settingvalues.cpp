@@ -49,12 +49,6 @@ const char16_t* const kAlbumTextNames[kAlbumTextItems] = {
 // Where removable media are mounted.
 const char* const kRemovableMounts[] = {"/media/", "/run/media/", "/mnt/"};
 
-QString canonicalOrClean(const QString& folder)
-{
-    const QString canonical = QFileInfo(folder).canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(QDir(folder).absolutePath()) : canonical;
-}
-
 } // namespace
 
 int QuarryFromPosition(int position)
@@ -119,14 +113,9 @@ QString StandardDataFolder()
     return AppPaths::DefaultDataRoot();
 }
 
-bool SameFolder(const QString& a, const QString& b)
-{
-    return canonicalOrClean(a) == canonicalOrClean(b);
-}
-
 bool IsFixedDiskRoot(const QString& folder)
 {
-    const QString path = canonicalOrClean(folder);
+    const QString path = CanonicalPath(folder);
     if (path == QLatin1String("/"))
         return true;
     const QStorageInfo volume(path);
@@ -184,12 +173,12 @@ QString RefusalText(Refusal refusal)
 void Apply(const Entry& entry, _ZORPINI* record, bool withAlbumText)
 {
     const QString dataFolder = AppPaths::WithSlash(entry.dataFolder);
-    record->DataDirChanged = SameFolder(dataFolder, record->TovikDir) ? 0 : 1;
+    record->DataDirChanged = IsSameFolder(dataFolder, record->TovikDir) ? 0 : 1;
     record->TovikDir = dataFolder;
     record->PhotoDir = dataFolder + QStringLiteral("写真管理/");
     record->UnsortedDir = dataFolder + QStringLiteral("未整理/");
     const QString albumFolder = AppPaths::WithSlash(entry.albumFolder);
-    record->AlbumDirChanged = SameFolder(albumFolder, record->AlbumDir) ? 0 : 1;
+    record->AlbumDirChanged = IsSameFolder(albumFolder, record->AlbumDir) ? 0 : 1;
     record->AlbumDir = albumFolder;
     record->ActZoom = entry.actZoom ? 1 : 0;
     record->SelMode = entry.mouseOnlySelection ? 3 : 2;

@@ -28,9 +28,6 @@ QString AlbumTextItem(int index);
 
 // The folder the "標準に戻す" buttons give (ends with '/').
 QString StandardDataFolder();
-// Two folders are the same when their canonical paths are equal (with case); a missing folder
-// compares by its clean absolute path.
-bool SameFolder(const QString& a, const QString& b);
 // The root of a mounted volume that is not removable media.
 bool IsFixedDiskRoot(const QString& folder);
 

@@ -59,8 +59,7 @@ int CAboutDlg::DoModal()
 
 bool CAboutDlg::OnInitDialog()
 {
-    m_strVersion =
-        QStringLiteral("%1  Version %2").arg(QStringLiteral("ゾルペッタ３"), g_softInfo.version).left(60);
+    m_strVersion = QStringLiteral("%1  Version %2").arg(kProductTitle, g_softInfo.version).left(60);
     m_strMaker = kMakerName.left(40);
     m_version->setText(m_strVersion);
     m_maker->setText(m_strMaker);

@@ -331,7 +331,7 @@ QMenu* CLeftFrame::PrepareTreeMenu(CPhotoLibTree* tree)
         return nullptr;
     QString relative;
     tree->GetSelectedPath(&relative, 0);
-    const bool inBin = relative == CPhotoLibTree::kRecycleBinName + '/';
+    const bool inBin = relative == kRecycleFolderName + '/';
     QAction* empty = nullptr;
     for (QAction* action : menu->actions())
         if (action->data().toInt() == ID_FOLDER_EMPTY_BIN)

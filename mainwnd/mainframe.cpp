@@ -199,7 +199,7 @@ void CMainFrame::SetTitle()
 {
     const QString name = m_pStore ? m_pStore->m_info.ProjectName : QString();
     const QString standard = m_pStore ? m_pStore->m_info.StandardName : QString();
-    setWindowTitle(QStringLiteral("%1 - %2 %3").arg(QStringLiteral("ゾルペッタ３"), name, standard));
+    setWindowTitle(QStringLiteral("%1 - %2 %3").arg(kProductTitle, name, standard));
 }
 
 // ---- layout ----------------------------------------------------------------------------------

@@ -25,11 +25,6 @@ constexpr COLORREF kSubmitFill = 0x64EB81, kSubmitLine = 0x4EB766;
 constexpr COLORREF kRepresentFill = 0x0000FF, kRepresentLine = 0x0000AA;
 constexpr int kReloadDelayMs = 80;
 
-QColor C(COLORREF c)
-{
-    return ColorFromRef(c);
-}
-
 FILETIME FileTimeOf(const QFileInfo& info)
 {
     return FileTimeFromDateTime(info.lastModified());
@@ -283,25 +278,25 @@ void CPhotoImageList::DrawItem(int index, QPainter* dc, const QRect& cell)
     const int l = cell.left(), t = cell.top(), r = cell.left() + cell.width(), b = cell.top() + cell.height();
     dc->save();
     dc->setFont(m_font);
-    dc->setPen(C(kTextColour));
+    dc->setPen(ColorFromRef(kTextColour));
 
     static const COLORREF shadows[] = {0x909090, 0xB0B0B0, 0xD0D0D0};
     for (int k = 0; k < 3; ++k) {
-        dc->setPen(C(shadows[k]));
+        dc->setPen(ColorFromRef(shadows[k]));
         dc->drawLine(l + 4, b + k, r + k, b + k);
         dc->drawLine(r + k, b + k, r + k, t + 4);
     }
 
     const int marker = (!record || !record->Submit) ? 0 : (record->Representative == 1 ? 2 : 1);
     if (item.selected) {
-        dc->fillRect(QRect(QPoint(l - 2, t - 2), QPoint(r + 1, b + 1)), C(m_crSelect));
-        dc->fillRect(QRect(QPoint(l + 1, t + 1), QPoint(r - 2, b - 2)), C(kSelectedFace));
+        dc->fillRect(QRect(QPoint(l - 2, t - 2), QPoint(r + 1, b + 1)), ColorFromRef(m_crSelect));
+        dc->fillRect(QRect(QPoint(l + 1, t + 1), QPoint(r - 2, b - 2)), ColorFromRef(kSelectedFace));
     } else {
-        dc->fillRect(cell, C(m_crFace));
+        dc->fillRect(cell, ColorFromRef(m_crFace));
     }
     if (marker) {
-        const QColor fill = C(marker == 2 ? kRepresentFill : kSubmitFill);
-        dc->setPen(C(marker == 2 ? kRepresentLine : kSubmitLine));
+        const QColor fill = ColorFromRef(marker == 2 ? kRepresentFill : kSubmitFill);
+        dc->setPen(ColorFromRef(marker == 2 ? kRepresentLine : kSubmitLine));
         if (m_nDisplayMode == 3) {
             dc->fillRect(QRect(l + 1, t + 1, 18, cell.height() - 2), fill);
             dc->drawLine(l + 1, t, l + 18, t);
@@ -343,7 +338,7 @@ void CPhotoImageList::DrawItem(int index, QPainter* dc, const QRect& cell)
     if (record && !record->Refs.isEmpty() && !m_hRefIcon.isNull())
         dc->drawPixmap(l + 2, t + 2, m_hRefIcon);
 
-    dc->setPen(C(kTextColour));
+    dc->setPen(ColorFromRef(kTextColour));
     const QRect text(QPoint(l + 3, t), QPoint(r - 2, b - 1));
     const int flags = Qt::AlignLeft | Qt::TextSingleLine;
     if (info && !record) {
@@ -385,9 +380,9 @@ void CPhotoImageList::DrawItem(int index, QPainter* dc, const QRect& cell)
             const QRect details(QPoint(qMax(x, boxRight + 10), t + 3), QPoint(r - 2, b - 2));
             for (int row = 0; row < 9; ++row) {
                 const int y = details.top() + 14 * row;
-                dc->setPen(C(kLabelColour));
+                dc->setPen(ColorFromRef(kLabelColour));
                 DrawTextAt(dc, details.left(), y, details, QString::fromUtf8(labels[row]), flags);
-                dc->setPen(C(kTextColour));
+                dc->setPen(ColorFromRef(kTextColour));
                 DrawTextAt(dc, details.left() + 94, y, details, values[row], flags);
             }
         }

@@ -77,11 +77,6 @@ enum
     kDownButton = 5
 };
 
-QColor C(COLORREF c)
-{
-    return ColorFromRef(c);
-}
-
 QString SizeText(int width, int height, qint64 bytes)
 {
     return QStringLiteral("%1 × %2  ,  %3KB").arg(width).arg(height).arg(BytesToKB(quint32(bytes)));
@@ -403,14 +398,14 @@ void CRightFrame::paintEvent(QPaintEvent* event)
         QFont title;
         MakeFont(&title, QStringLiteral("ＭＳ　ゴシック"), 12, true, false);
         dc.setFont(title);
-        dc.setPen(C(kSearchTitle));
+        dc.setPen(ColorFromRef(kSearchTitle));
         dc.drawText(QRect(4, 2, width() - 4, kSearchHeader - 2), Qt::AlignLeft | Qt::AlignTop,
                     QStringLiteral("検 索 結 果"));
     }
     dc.drawPixmap(9, o + 42, LoadIconById(307, 12, 12));
     dc.drawPixmap(97, o + 42, LoadIconById(308, 12, 12));
     dc.setFont(m_font);
-    dc.setPen(C(kLabel));
+    dc.setPen(ColorFromRef(kLabel));
     const QFontMetrics fm(m_font);
     dc.drawText(32, o + 24 + fm.ascent(), QStringLiteral("表示サイズ"));
     dc.drawText(156, o + 24 + fm.ascent(), QStringLiteral("表示内容"));
@@ -419,7 +414,7 @@ void CRightFrame::paintEvent(QPaintEvent* event)
         PaintInfo(dc);
 
     // The status band.
-    dc.fillRect(QRect(0, o, width(), kStatusHeight), C(kStatusBand));
+    dc.fillRect(QRect(0, o, width(), kStatusHeight), ColorFromRef(kStatusBand));
     const int tab = m_pHost ? m_pHost->GetCurTab() : 0;
     const QPixmap icon = tab == 0 ? LoadIconByName(QStringLiteral("IDI_LIBOPEN"), 16, 16)
                                   : LoadIconById(tab == 1 ? 167 : 168, 16, 16);
@@ -432,7 +427,7 @@ void CRightFrame::paintEvent(QPaintEvent* event)
 void CRightFrame::PaintInfo(QPainter& dc)
 {
     dc.save();
-    dc.setPen(C(kInfoFrame));
+    dc.setPen(ColorFromRef(kInfoFrame));
     dc.setBrush(Qt::white);
     dc.drawRoundedRect(m_rcInfo.adjusted(0, 0, -1, -1), 5, 5);
     const _PHOTODATA* record = m_bNonLibrary ? nullptr : m_wndList.Record(m_wndList.m_nCurItem);
@@ -443,9 +438,9 @@ void CRightFrame::PaintInfo(QPainter& dc)
         const QFontMetrics fm(m_font);
         auto row = [&](int column, int line, const QString& label, const QString& value, int valueWidth) {
             const int top = y + 14 * line;
-            dc.setPen(C(kLabel));
+            dc.setPen(ColorFromRef(kLabel));
             dc.drawText(x + column, top + fm.ascent(), label);
-            dc.setPen(C(kValue));
+            dc.setPen(ColorFromRef(kValue));
             dc.drawText(QRect(x + column + (column ? 58 : 95), top, valueWidth, 14), Qt::AlignLeft, value);
         };
         row(0, 0, QStringLiteral("写真タイトル"), record->Title, 268);

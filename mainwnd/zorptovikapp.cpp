@@ -1,6 +1,7 @@
 #include "zorptovikapp.h"
 
 #include "aboutdlg.h"
+#include "apppaths.h"
 #include "commandids.h"
 #include "mainframe.h"
 #include "pendingimports.h"
@@ -45,10 +46,7 @@ bool CZorpTovikApp::InitInstance()
     for (;;) {
         if (RunOpenDialog(root, archive, project) != IDOK)
             return false;
-        QString folder = root;
-        if (!folder.endsWith('/'))
-            folder += '/';
-        folder += archive + '/' + project;
+        const QString folder = AppPaths::WithSlash(root) + archive + '/' + project;
         if (g_projectStore.Open(folder, 1, 1))
             break;
     }

@@ -10,6 +10,7 @@
 #include "imaging/imaging.h"
 #include "projectstore.h"
 #include "qzimagelistfile.h"
+#include "settings.h"
 #include "texthelpers.h"
 
 #include <QBuffer>
@@ -30,7 +31,6 @@ const QString kDrawingCopyFailed = QStringLiteral("参考図ファイルのコ�
                                                   "フォルダの読み込み専用等、セキュリティを確認して下さい。");
 // The software maker's tag: the maker, the product title in half-width characters and this version.
 const QString kMakerName = QStringLiteral("Brevanix");
-const QString kProductTitle = QStringLiteral("ゾルペッタ３");
 const QString kTagVersion = QStringLiteral("3.00.000");
 
 // Thumbnails on the medium: first shrunk into the large box, then into the cache's box.

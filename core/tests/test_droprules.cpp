@@ -42,13 +42,3 @@ TEST(DropRules, LibraryDropEffectTable)
     // Without a project or unsorted folder nothing is a move.
     EXPECT_EQ(LibraryDropEffect(project + "b.jpg", site, QString(), QString()), DropCopy);
 }
-
-TEST(DropRules, FolderComparisonIsByElements)
-{
-    EXPECT_TRUE(IsSameOrInside(QStringLiteral("/a/b/c"), QStringLiteral("/a/b")));
-    EXPECT_TRUE(IsSameOrInside(QStringLiteral("/a/b/"), QStringLiteral("/a/b")));
-    EXPECT_FALSE(IsSameOrInside(QStringLiteral("/a/bc"), QStringLiteral("/a/b")));
-    EXPECT_FALSE(IsSameOrInside(QStringLiteral("/a"), QStringLiteral("/a/b")));
-    EXPECT_TRUE(IsSameFolder(QStringLiteral("/a/./b/"), QStringLiteral("/a/b")));
-    EXPECT_FALSE(IsSameFolder(QStringLiteral("/a/B"), QStringLiteral("/a/b")));
-}

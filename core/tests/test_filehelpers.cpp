@@ -107,6 +107,42 @@ TEST(FileHelpers, FilesAndFolders)
     EXPECT_FALSE(ForceDeleteFile(dir + "ro.tmp"));
 }
 
+// Folders are the same only when their canonical paths are; a missing path resolves what exists of it.
+TEST(FileHelpers, SameFolderByCanonicalPath)
+{
+    const QString base = TestSandbox::NewFolder(QStringLiteral("same"));
+    QDir(base).mkpath(QStringLiteral("real/inner"));
+    QDir(base).mkpath(QStringLiteral("other"));
+    QFile::link(base + QStringLiteral("real"), base + QStringLiteral("link"));
+    const struct
+    {
+        QString a, b;
+        bool same, inside; // IsSameFolder(a, b), IsSameOrInside(a, b)
+    } cases[] = {
+        {base + "real", base + "real/", true, true},
+        {base + "./real/inner/..", base + "real", true, true},
+        {base + "link", base + "real", true, true}, // through a link
+        {base + "link/inner", base + "real", false, true},
+        {base + "link/new", base + "real/new", true, true},                // missing, under a link
+        {base + "link/new/deeper/", base + "real/new/deeper", true, true}, // two missing levels
+        {base + "other/../real/new", base + "real/new", true, true},
+        {base + "real/new", base + "real/New", false, false}, // case counts
+        {base + "real", base + "realm", false, false},        // a name that only starts alike
+        {base + "real", base + "real/inner", false, false},
+        {base + "real/inner", base + "other", false, false},
+        {QString(), base + "real", false, false}, // empty equals nothing
+        {base + "real", QString(), false, false},
+        {QString(), QString(), false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsSameFolder(c.a, c.b), c.same) << c.a.toStdString() << " | " << c.b.toStdString();
+        EXPECT_EQ(IsSameFolder(c.b, c.a), c.same) << c.b.toStdString() << " | " << c.a.toStdString();
+        EXPECT_EQ(IsSameOrInside(c.a, c.b), c.inside) << c.a.toStdString() << " | " << c.b.toStdString();
+    }
+    EXPECT_TRUE(IsSameOrInside(base + "real", QStringLiteral("/")));
+    EXPECT_EQ(CanonicalPath(base + "link/new/x.jpg"), CanonicalPath(base + "real") + "/new/x.jpg");
+}
+
 TEST(FileHelpers, TempFilesGoIntoTheWorkFolder)
 {
     QString a, b;

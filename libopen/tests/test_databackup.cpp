@@ -1,4 +1,5 @@
 #include "databackup.h"
+#include "filehelpers.h"
 #include "msgrecorder.h"
 #include "openfixture.h"
 #include "sandbox.h"
@@ -155,8 +156,8 @@ TEST_F(DataBackupTest, FoldersInsideTheDataFolderAreRefused)
     // A sibling whose name only begins like the data folder is not inside it.
     const QString sibling = QDir::cleanPath(data) + QStringLiteral("2/");
     QDir().mkpath(sibling);
-    EXPECT_FALSE(DataBackup::IsInsideFolder(sibling, data));
-    EXPECT_TRUE(DataBackup::IsInsideFolder(data + QStringLiteral("写真管理/../写真管理"), data));
+    EXPECT_FALSE(IsSameOrInside(sibling, data));
+    EXPECT_TRUE(IsSameOrInside(data + QStringLiteral("写真管理/../写真管理"), data));
     // A folder without a backup in it.
     EXPECT_NE(DataBackup::Restore(sibling, data), 0);
     EXPECT_EQ(recorder.LastText(),
