@@ -1,0 +1,624 @@
+#include "albumfile.h"
+
+#include "appmsgbox.h"
+#include "codec.h"
+
+#include <QtEndian>
+
+CAlbumFile g_albumFile;
+
+namespace {
+
+const char kAlbumMagic[] = "[TOVIKALBUMFILE]";
+constexpr quint16 kAlbumVersion = 256;
+
+const QString kAlbumCaption = QStringLiteral("アルバム作成");
+const QString kReadCaption = QStringLiteral("データ読み込み");
+const QString kTooManyFramesText = QStringLiteral("1ページに置ける写真・図面の枠は63個までです。");
+const QString kTooManyTextsText = QStringLiteral("1ページに置けるテキストは63個までです。");
+const QString kTooManyPagesText = QStringLiteral("アルバムのページは4095ページまでです。");
+const QString kTooManyImagesText = QStringLiteral("アルバムに登録できる図は4095個までです。");
+const QString kUnsupportedText =
+    QStringLiteral("アルバムの画像が対応していない形式で保存されているため、表示できません。");
+const QString kUnfinishedText =
+    QStringLiteral("アルバムのページの入れ替えが途中で終わっています。アルバムを編集用に開き直してください。");
+
+bool isJpeg(const QByteArray& b)
+{
+    return b.startsWith("\xFF\xD8\xFF");
+}
+bool isPng(const QByteArray& b)
+{
+    return b.startsWith("\x89PNG\r\n\x1A\n");
+}
+
+QByteArray le32(quint32 v)
+{
+    QByteArray b(4, '\0');
+    qToLittleEndian<quint32>(v, b.data());
+    return b;
+}
+
+} // namespace
+
+QByteArray CAlbumFile::Journal::ToBytes() const
+{
+    QByteArray b(Size, '\0');
+    qToLittleEndian<quint32>(AlbumKey::Journal, b.data());
+    qToLittleEndian<quint16>(op, b.data() + 4);
+    qToLittleEndian<quint16>(phase, b.data() + 6);
+    qToLittleEndian<qint32>(page, b.data() + 8);
+    qToLittleEndian<qint32>(oldCount, b.data() + 12);
+    qToLittleEndian<qint32>(current, b.data() + 16);
+    return b;
+}
+
+bool CAlbumFile::Journal::FromBytes(const QByteArray& b)
+{
+    if (b.size() < Size)
+        return false;
+    op = qFromLittleEndian<quint16>(b.constData() + 4);
+    phase = qFromLittleEndian<quint16>(b.constData() + 6);
+    page = qFromLittleEndian<qint32>(b.constData() + 8);
+    oldCount = qFromLittleEndian<qint32>(b.constData() + 12);
+    current = qFromLittleEndian<qint32>(b.constData() + 16);
+    const bool pagesOk = page >= 1 && page <= AlbumKey::MaxPage && oldCount >= 0 && oldCount <= AlbumKey::MaxPage;
+    return (op == DeleteOp || op == InsertOp) && pagesOk && current >= 0 && current <= AlbumKey::MaxPage + 1;
+}
+
+CAlbumFile::CAlbumFile()
+{
+    SetMagic(kAlbumMagic, kAlbumVersion);
+}
+
+CAlbumFile::~CAlbumFile()
+{
+    CAlbumFile::Close();
+}
+
+int CAlbumFile::QualityFactorFor(int percent)
+{
+    return (20000 - 198 * percent) / 100;
+}
+
+BOOL CAlbumFile::Open(const QString& path, BOOL create, BOOL readOnly)
+{
+    if (!QZListFile::Open(path, create, readOnly))
+        return 0;
+    SetSlack(0);
+    m_header = AlbumHeader();
+    m_names.clear();
+    m_unsupportedShown = false;
+    if (create) {
+        m_header.version = kAlbumVersion;
+        return 1;
+    }
+    QZListRecord record;
+    if (!ReadRecord(AlbumKey::Header, &record)) {
+        SetModified(false);
+        Close();
+        return 0;
+    }
+    m_header.FromBytes(record.data);
+    m_qualityFactor = QualityFactorFor(m_header.quality);
+    ReadNameTable();
+    SetModified(false);
+
+    QZListRecord journalRecord;
+    Journal journal;
+    if (ReadRecord(AlbumKey::Journal, &journalRecord) && journal.FromBytes(journalRecord.data)) {
+        if (IsReadOnly()) {
+            // Pages half moved would show a mixture; the next writable open finishes the change.
+            AppMsgBox(kUnfinishedText, kReadCaption, MB_ICONWARNING);
+            Close();
+            return 0;
+        }
+        runJournal(journal);
+    }
+    return 1;
+}
+
+void CAlbumFile::Flush()
+{
+    if (IsOpen() && !IsReadOnly() && IsModified()) {
+        WriteRecord(AlbumKey::Header, m_header.ToBytes());
+        WriteNameTable();
+    }
+    QZListFile::Flush();
+}
+
+void CAlbumFile::Close()
+{
+    if (!IsOpen())
+        return;
+    if (IsModified())
+        Flush();
+    m_names.clear();
+    QZListFile::Close();
+}
+
+BOOL CAlbumFile::ReadRecord(quint32 key, QZListRecord* out, int maxBytes)
+{
+    const int index = FindKey(key);
+    return index >= 0 && ReadAt(index, out, maxBytes);
+}
+
+BOOL CAlbumFile::WriteRecord(quint32 key, const QByteArray& data)
+{
+    const int index = FindKey(key);
+    if (index >= 0)
+        return ReplaceAt(index, {key, data}) == 1;
+    return InsertAt(-1, {key, data}) >= 0;
+}
+
+BOOL CAlbumFile::DeleteRecord(quint32 key)
+{
+    const int index = FindKey(key);
+    return index >= 0 && DeleteAt(index);
+}
+
+bool CAlbumFile::decodePicture(const QByteArray& bytes, KitBitmap* out)
+{
+    // Pictures are JPEG or PNG; anything else is refused rather than guessed at.
+    if (!isJpeg(bytes) && !isPng(bytes)) {
+        if (!bytes.isEmpty() && !m_unsupportedShown) {
+            m_unsupportedShown = true;
+            AppMsgBox(kUnsupportedText, kReadCaption, MB_ICONWARNING);
+        }
+        return false;
+    }
+    return KitLoadMemory(bytes, out) >= KitError::Success;
+}
+
+bool CAlbumFile::encodePicture(const KitBitmap& image, bool png, QByteArray* out) const
+{
+    if (image.IsNull())
+        return false;
+    const int result = png ? KitSaveMemory(image, out, KitFormat::Png, 32, m_qualityFactor)
+                           : KitSaveMemory(image, out, KitFormat::Compressed, 24, m_qualityFactor);
+    return result >= KitError::Success && !out->isEmpty();
+}
+
+BOOL CAlbumFile::ReadImage(quint32 key, AlbumImageRecord* out)
+{
+    out->image = KitBitmap();
+    QZListRecord record;
+    if (!ReadRecord(key, &record) || !out->FromBytes(record.data))
+        return 0;
+    return decodePicture(record.data.mid(AlbumImageRecord::Size), &out->image);
+}
+
+BOOL CAlbumFile::WriteImage(quint32 key, AlbumImageRecord* record, BOOL withData, BOOL png)
+{
+    if (!writable())
+        return 0;
+    record->key = key;
+    const int index = FindKey(key);
+    if (index >= 0 && !withData)
+        return OverwriteAt(index, record->ToBytes());
+    QByteArray picture;
+    if (!encodePicture(record->image, png, &picture))
+        return 0;
+    return WriteRecord(key, record->ToBytes() + picture);
+}
+
+BOOL CAlbumFile::ReadPhoto(quint32 key, AlbumPhotoRecord* out)
+{
+    out->image = KitBitmap();
+    QZListRecord record;
+    if (!ReadRecord(key, &record) || !out->FromBytes(record.data))
+        return 0;
+    return decodePicture(record.data.mid(AlbumPhotoRecord::Size), &out->image);
+}
+
+BOOL CAlbumFile::WritePhoto(quint32 key, AlbumPhotoRecord* record, BOOL withData)
+{
+    if (!writable())
+        return 0;
+    record->key = key;
+    const int index = FindKey(key);
+    if (index >= 0 && !withData)
+        return OverwriteAt(index, record->ToBytes());
+    QByteArray picture;
+    if (!encodePicture(record->image, false, &picture))
+        return 0;
+    return WriteRecord(key, record->ToBytes() + picture);
+}
+
+BOOL CAlbumFile::ReadText(quint32 key, AlbumTextRecord* out)
+{
+    QZListRecord record;
+    return ReadRecord(key, &record, AlbumTextRecord::Size) && out->FromBytes(record.data);
+}
+
+BOOL CAlbumFile::ReadPageInfo(int page, AlbumPageInfo* out, BOOL withImage)
+{
+    out->image = KitBitmap();
+    QZListRecord record;
+    if (!ReadRecord(AlbumKey::PageHeaderKey(page), &record, withImage ? 0 : AlbumPageInfo::Size))
+        return 0;
+    if (!out->FromBytes(record.data))
+        return 0;
+    return !withImage || decodePicture(record.data.mid(AlbumPageInfo::Size), &out->image);
+}
+
+BOOL CAlbumFile::WritePageInfo(AlbumPageInfo* info, BOOL deleteFirst, BOOL withImage)
+{
+    if (!writable() || info->page < 1)
+        return 0;
+    if (info->page > AlbumKey::MaxPage) {
+        AppMsgBox(kTooManyPagesText, kAlbumCaption, MB_ICONWARNING);
+        return 0;
+    }
+    if (deleteFirst && !DeletePage(info->page, false))
+        return 0;
+    info->key = AlbumKey::PageHeaderKey(info->page);
+    const int index = FindKey(info->key);
+    QByteArray bytes = info->ToBytes();
+    if (!info->image.IsNull() && (withImage || index < 0)) {
+        QByteArray picture;
+        if (!encodePicture(info->image, false, &picture))
+            return 0;
+        bytes += picture;
+    }
+    BOOL result;
+    if (index < 0)
+        result = InsertAt(-1, {info->key, bytes}) >= 0;
+    else if (withImage)
+        result = ReplaceAt(index, {info->key, bytes}) == 1;
+    else
+        result = OverwriteAt(index, bytes.left(AlbumPageInfo::Size));
+    if (info->page > m_header.pageCount)
+        m_header.pageCount = info->page;
+    recomputeTotals();
+    SetModified();
+    return result;
+}
+
+void CAlbumFile::recomputeTotals()
+{
+    m_header.photoTotal = 0;
+    m_header.figureTotal = 0;
+    for (int page = 1; page <= m_header.pageCount; ++page) {
+        AlbumPageInfo info;
+        if (ReadPageInfo(page, &info, false)) {
+            m_header.photoTotal += info.photoCount;
+            m_header.figureTotal += info.figureCount;
+        }
+    }
+}
+
+BOOL CAlbumFile::ReadPageItems(quint32 key, AlbumPageItems* out, BOOL skipPlaceholders)
+{
+    QZListRecord record;
+    if (!ReadRecord(key, &record))
+        return 0;
+    AlbumPageItems items;
+    if (!items.FromBytes(record.data))
+        return 0;
+    if (skipPlaceholders) {
+        const auto isPlaceholder = [](const AlbumFrameItem& item) { return AlbumKey::IsPlaceholder(item.key); };
+        items.frames.removeIf(isPlaceholder);
+        items.figures.removeIf(isPlaceholder);
+        items.texts.removeIf([this](const AlbumTextItem& item) {
+            if (!AlbumKey::IsPlaceholder(item.key))
+                return false;
+            AlbumTextRecord text;
+            return !ReadText(item.key, &text) || text.text.isEmpty();
+        });
+    }
+    items.frameCount = quint16(items.frames.size());
+    items.textCount = quint16(items.texts.size());
+    items.figureCount = quint16(items.figures.size());
+    *out = items;
+    return 1;
+}
+
+BOOL CAlbumFile::WritePageItems(quint32 key, AlbumPageItems* items)
+{
+    if (!writable())
+        return 0;
+    if (qMin<int>(items->frameCount, items->frames.size()) > AlbumKey::MaxItems) {
+        AppMsgBox(kTooManyFramesText, kAlbumCaption, MB_ICONWARNING);
+        return 0;
+    }
+    if (qMin<int>(items->textCount, items->texts.size()) > AlbumKey::MaxItems) {
+        AppMsgBox(kTooManyTextsText, kAlbumCaption, MB_ICONWARNING);
+        return 0;
+    }
+    items->key = key;
+    return WriteRecord(key, items->ToBytes());
+}
+
+void CAlbumFile::ClearPageItems(AlbumPageItems* items)
+{
+    items->frameCount = items->textCount = items->figureCount = 0;
+    items->frames.clear();
+    items->texts.clear();
+    items->figures.clear();
+}
+
+int CAlbumFile::IsImageUsed(quint32 imageKey, int exceptPage)
+{
+    if (FindKey(imageKey) < 0)
+        return 0;
+    for (int page = 1; page <= m_header.pageCount; ++page) {
+        if (page == exceptPage)
+            continue;
+        AlbumPageItems items;
+        if (!ReadPageItems(AlbumKey::PageItemsKey(page), &items, false))
+            continue;
+        for (const AlbumFrameItem& figure : std::as_const(items.figures))
+            if (figure.key == imageKey)
+                return page;
+    }
+    return 0;
+}
+
+void CAlbumFile::deletePageRecords(int page)
+{
+    AlbumPageInfo info;
+    if (ReadPageInfo(page, &info, false)) {
+        m_header.photoTotal -= info.photoCount;
+        m_header.figureTotal -= info.figureCount;
+        DeleteRecord(info.key);
+    }
+    AlbumPageItems items;
+    if (ReadPageItems(AlbumKey::PageItemsKey(page), &items, false)) {
+        for (const AlbumFrameItem& figure : std::as_const(items.figures)) {
+            if (IsImageUsed(figure.key, page) == 0) {
+                DeleteRecord(figure.key);
+                removeImageName(figure.key);
+            }
+        }
+        for (const AlbumFrameItem& frame : std::as_const(items.frames))
+            DeleteRecord(frame.key);
+        for (const AlbumTextItem& text : std::as_const(items.texts))
+            DeleteRecord(text.key);
+        DeleteRecord(AlbumKey::PageItemsKey(page));
+    }
+    SetModified();
+}
+
+BOOL CAlbumFile::DeletePage(int page, BOOL renumber)
+{
+    if (!writable() || page < 1 || page > AlbumKey::MaxPage)
+        return 0;
+    if (!renumber) {
+        deletePageRecords(page);
+        return 1;
+    }
+    Journal journal;
+    journal.op = Journal::DeleteOp;
+    journal.page = page;
+    journal.oldCount = m_header.pageCount;
+    journal.current = page + 1;
+    if (!writeJournal(journal))
+        return 0;
+    runJournal(journal);
+    return 1;
+}
+
+BOOL CAlbumFile::InsertPage(int page)
+{
+    if (!writable() || page < 1 || page > m_header.pageCount)
+        return 0;
+    if (m_header.pageCount >= AlbumKey::MaxPage) {
+        AppMsgBox(kTooManyPagesText, kAlbumCaption, MB_ICONWARNING);
+        return 0;
+    }
+    Journal journal;
+    journal.op = Journal::InsertOp;
+    journal.phase = 1;
+    journal.page = page;
+    journal.oldCount = m_header.pageCount;
+    journal.current = m_header.pageCount;
+    if (!writeJournal(journal))
+        return 0;
+    runJournal(journal);
+    return 1;
+}
+
+bool CAlbumFile::writeJournal(const Journal& journal)
+{
+    const int index = FindKey(AlbumKey::Journal);
+    if (index >= 0)
+        return OverwriteAt(index, journal.ToBytes());
+    return InsertAt(-1, {AlbumKey::Journal, journal.ToBytes()}) >= 0;
+}
+
+// Runs (or finishes) a page deletion or insertion. Every step can be repeated: a page move looks for each
+// record under its old key and then under its new one, so a journal left by a killed process is simply run
+// again from the page it names.
+void CAlbumFile::runJournal(Journal journal)
+{
+    int newCount = journal.oldCount;
+    if (journal.op == Journal::DeleteOp) {
+        if (journal.phase == 0) {
+            deletePageRecords(journal.page);
+            journal.phase = 1;
+            writeJournal(journal);
+        }
+        for (int page = qMax(journal.current, journal.page + 1); page <= journal.oldCount; ++page) {
+            journal.current = page;
+            writeJournal(journal);
+            movePage(page, page - 1);
+        }
+        if (journal.oldCount >= journal.page)
+            newCount = journal.oldCount - 1;
+    } else {
+        for (int page = qMin(journal.current, journal.oldCount); page >= journal.page; --page) {
+            journal.current = page;
+            writeJournal(journal);
+            movePage(page, page + 1);
+        }
+        newCount = journal.oldCount + 1;
+    }
+    m_header.pageCount = newCount;
+    recomputeTotals();
+    pruneNameTable();
+    // The new state is whole on disk before the journal goes.
+    WriteRecord(AlbumKey::Header, m_header.ToBytes());
+    WriteNameTable();
+    DeleteRecord(AlbumKey::Journal);
+    SetModified();
+    Flush();
+}
+
+void CAlbumFile::moveRecord(quint32 oldKey, quint32 newKey, const QByteArray& prefix)
+{
+    int index = FindKey(oldKey);
+    if (index >= 0 && ChangeKey(oldKey, newKey, prefix))
+        return;
+    if (index < 0) {
+        index = FindKey(newKey);
+        if (index < 0 || OverwriteAt(index, prefix))
+            return;
+    }
+    // A block too small for its own data (written by other software): the record is rewritten elsewhere.
+    QZListRecord record;
+    if (!ReadAt(index, &record))
+        return;
+    record.data.replace(0, qMin(prefix.size(), record.data.size()), prefix.left(record.data.size()));
+    ReplaceAt(index, {newKey, record.data});
+}
+
+void CAlbumFile::movePage(int from, int to)
+{
+    const quint32 oldItemsKey = AlbumKey::PageItemsKey(from);
+    const quint32 newItemsKey = AlbumKey::PageItemsKey(to);
+    AlbumPageItems items;
+    const bool itemsAtOld = ReadPageItems(oldItemsKey, &items, false);
+    const bool haveItems = itemsAtOld || ReadPageItems(newItemsKey, &items, false);
+    if (haveItems) {
+        const auto moveItem = [&](quint32& key) {
+            const quint32 newKey = AlbumKey::WithPage(key, to);
+            moveRecord(AlbumKey::WithPage(key, from), newKey, le32(newKey));
+            key = newKey;
+        };
+        for (AlbumFrameItem& frame : items.frames)
+            moveItem(frame.key);
+        for (AlbumTextItem& text : items.texts)
+            moveItem(text.key);
+    }
+
+    QByteArray headerPrefix = le32(AlbumKey::PageHeaderKey(to));
+    headerPrefix.append(char(to & 0xFF)).append(char((to >> 8) & 0xFF));
+    moveRecord(AlbumKey::PageHeaderKey(from), AlbumKey::PageHeaderKey(to), headerPrefix);
+
+    if (haveItems) {
+        items.key = newItemsKey;
+        items.page = quint16(to);
+        moveRecord(oldItemsKey, newItemsKey, items.ToBytes());
+    }
+    SetModified();
+}
+
+BOOL CAlbumFile::ReadNameTable()
+{
+    QZListRecord record;
+    if (!ReadRecord(AlbumKey::NameTable, &record))
+        return 0;
+    m_names.clear();
+    const QByteArray& b = record.data;
+    if (b.size() < 2)
+        return 1;
+    const int count = qFromLittleEndian<quint16>(b.constData());
+    qsizetype at = 2 + qsizetype(count) * 4;
+    for (int i = 0; i < count && 2 + (i + 1) * 4 <= b.size(); ++i) {
+        ImageName entry;
+        entry.key = qFromLittleEndian<quint32>(b.constData() + 2 + i * 4);
+        if (at < b.size()) {
+            const qsizetype length = qstrnlen(b.constData() + at, b.size() - at);
+            entry.name = Sjis::Decode(b.constData() + at, length);
+            at += length + 1;
+        }
+        m_names.append(entry);
+    }
+    return 1;
+}
+
+BOOL CAlbumFile::WriteNameTable()
+{
+    QByteArray b(2, '\0');
+    qToLittleEndian<quint16>(quint16(m_names.size()), b.data());
+    for (const ImageName& entry : std::as_const(m_names))
+        b += le32(entry.key);
+    for (const ImageName& entry : std::as_const(m_names))
+        b += Sjis::Encode(entry.name) + '\0';
+    return WriteRecord(AlbumKey::NameTable, b);
+}
+
+int CAlbumFile::FindImageName(const QString& name, quint32* key) const
+{
+    for (int i = 0; i < m_names.size(); ++i) {
+        if (m_names[i].name.compare(name, Qt::CaseInsensitive) == 0) {
+            if (key)
+                *key = m_names[i].key;
+            return i;
+        }
+    }
+    return -1;
+}
+
+int CAlbumFile::GetImageName(quint32 key, QString* name) const
+{
+    for (int i = 0; i < m_names.size(); ++i) {
+        if (m_names[i].key == key) {
+            if (name)
+                *name = m_names[i].name;
+            return i;
+        }
+    }
+    return -1;
+}
+
+BOOL CAlbumFile::SetImageName(const QString& name, quint32 key)
+{
+    if (name.isEmpty())
+        return 0;
+    const int byKey = GetImageName(key, nullptr);
+    if (byKey >= 0) {
+        if (m_names[byKey].name.compare(name, Qt::CaseInsensitive) == 0)
+            return 1;
+        m_names.removeAt(byKey);
+    }
+    const int byName = FindImageName(name, nullptr);
+    if (byName >= 0)
+        m_names[byName].key = key;
+    else
+        m_names.append({key, name});
+    SetModified();
+    return 1;
+}
+
+quint32 CAlbumFile::NewImageKey()
+{
+    for (int n = 1; n <= AlbumKey::MaxImage; ++n) {
+        const quint32 key = AlbumKey::ImageKey(n);
+        if (GetImageName(key, nullptr) < 0)
+            return key;
+    }
+    AppMsgBox(kTooManyImagesText, kAlbumCaption, MB_ICONWARNING);
+    return 0;
+}
+
+void CAlbumFile::ClearNameTable()
+{
+    m_names.clear();
+    SetModified();
+}
+
+void CAlbumFile::removeImageName(quint32 key)
+{
+    const int index = GetImageName(key, nullptr);
+    if (index >= 0) {
+        m_names.removeAt(index);
+        SetModified();
+    }
+}
+
+void CAlbumFile::pruneNameTable()
+{
+    m_names.removeIf([this](const ImageName& entry) { return FindKey(entry.key) < 0; });
+}

@@ -1,0 +1,617 @@
+#include "qzlistfile.h"
+
+#include "appmsgbox.h"
+#include "blockchain.h"
+
+#include <QFileInfo>
+#include <QSet>
+#include <QtEndian>
+
+#include <unistd.h>
+
+namespace {
+
+// File header fields
+constexpr int kHdrVersion = 20;
+constexpr int kHdrRecordCount = 22;
+constexpr int kHdrFreeCount = 26;
+constexpr int kHdrFirstRecord = 30;
+constexpr int kHdrFirstFree = 34;
+
+// Block header fields
+constexpr int kBlkSize = 0;
+constexpr int kBlkPrev = 4;
+constexpr int kBlkNext = 8;
+constexpr int kBlkFreeMark = 12;
+constexpr int kBlkKey = 14;
+constexpr int kBlkScratch = 18;
+constexpr int kBlkLength = 22;
+constexpr int kBlkChecksum = 46;
+constexpr int kChecksumLength = 8; // key and scratch word
+
+const char kContainerMagic[] = "[QZLISTFILE1]";
+constexpr quint16 kContainerVersion = 256;
+
+const QString kReadCaption = QStringLiteral("データ読み込み");
+const QString kWrongFormatText = QStringLiteral("ファイル形式が異なります。");
+const QString kTooNewText = QStringLiteral("ファイルバージョンが新しい為、読み込めません。");
+const QString kDamagedText = QStringLiteral("サムネイルデータが破損しています。");
+
+quint32 get32(const QByteArray& b, int at)
+{
+    return qFromLittleEndian<quint32>(b.constData() + at);
+}
+quint16 get16(const QByteArray& b, int at)
+{
+    return qFromLittleEndian<quint16>(b.constData() + at);
+}
+void put32(QByteArray& b, int at, quint32 v)
+{
+    qToLittleEndian<quint32>(v, b.data() + at);
+}
+void put16(QByteArray& b, int at, quint16 v)
+{
+    qToLittleEndian<quint16>(v, b.data() + at);
+}
+QByteArray le32(quint32 v)
+{
+    QByteArray b(4, '\0');
+    put32(b, 0, v);
+    return b;
+}
+
+} // namespace
+
+QByteArray QZListBlockHeader::ToBytes() const
+{
+    QByteArray b(Size, '\0');
+    put32(b, kBlkSize, blockSize);
+    put32(b, kBlkPrev, prev);
+    put32(b, kBlkNext, next);
+    put16(b, kBlkFreeMark, freeMark);
+    put32(b, kBlkKey, key);
+    put32(b, kBlkScratch, scratch);
+    put32(b, kBlkLength, length);
+    put16(b, kBlkChecksum, BlockChain::Checksum(b.constData() + kBlkKey, kChecksumLength));
+    return b;
+}
+
+bool QZListBlockHeader::FromBytes(const QByteArray& b)
+{
+    if (b.size() < Size)
+        return false;
+    blockSize = get32(b, kBlkSize);
+    prev = get32(b, kBlkPrev);
+    next = get32(b, kBlkNext);
+    freeMark = get16(b, kBlkFreeMark);
+    key = get32(b, kBlkKey);
+    scratch = get32(b, kBlkScratch);
+    length = get32(b, kBlkLength);
+    checksum = get16(b, kBlkChecksum);
+    return checksum == BlockChain::Checksum(b.constData() + kBlkKey, kChecksumLength);
+}
+
+QZListFile::QZListFile() : m_magic(kContainerMagic), m_version(kContainerVersion), m_header(HeaderSize, '\0') {}
+
+QZListFile::~QZListFile()
+{
+    // A subclass has closed its own part already; this closes what is left.
+    QZListFile::Close();
+}
+
+void QZListFile::SetMagic(const QByteArray& magic, quint16 version)
+{
+    m_magic = magic.left(MagicSize - 1);
+    m_version = version;
+}
+
+void QZListFile::reset()
+{
+    m_open = false;
+    m_readOnly = false;
+    m_modified = false;
+    m_created = false;
+    m_damaged = false;
+    m_records.clear();
+    m_free.clear();
+    m_hint = 0;
+}
+
+BOOL QZListFile::Open(const QString& path, BOOL create, BOOL readOnly)
+{
+    Close();
+    m_file.setFileName(path);
+    m_path = path;
+    m_folder = path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
+
+    if (!create && readOnly) {
+        if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            return 0;
+        m_readOnly = true;
+        return openExisting();
+    }
+
+    const QFileInfo info(path);
+    const bool exists = info.exists();
+    // A file without any write permission bit is read-only for everyone, whatever access() says.
+    const QFile::Permissions writeBits = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    const bool mayWrite = info.isWritable() && (info.permissions() & writeBits);
+    if (!exists)
+        create = true;
+    if (create) {
+        // An existing file is replaced only when the user lets us write it and no other writer has it.
+        if (exists && (!info.isFile() || !mayWrite))
+            return 0;
+        const QIODevice::OpenMode mode = QIODevice::ReadWrite | QIODevice::Unbuffered;
+        if (!m_file.open(exists ? mode : mode | QIODevice::NewOnly))
+            return 0;
+        if (!BlockChain::TryLockWriter(m_file) || !m_file.resize(0)) {
+            m_file.close();
+            return 0;
+        }
+        m_header.fill('\0');
+        qstrncpy(m_header.data(), m_magic.constData(), MagicSize);
+        put16(m_header, kHdrVersion, m_version);
+        if (!writeAt(0, m_header)) {
+            m_file.close();
+            QFile::remove(path);
+            return 0;
+        }
+        m_open = true;
+        m_created = true;
+        m_modified = true;
+        return 1;
+    }
+
+    // The user's read-only permission stands: such a file is only read.
+    bool writable = mayWrite && m_file.open(QIODevice::ReadWrite | QIODevice::Unbuffered);
+    if (writable && !BlockChain::TryLockWriter(m_file)) {
+        m_file.close();
+        writable = false;
+    }
+    if (!writable) {
+        if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            return 0;
+        m_readOnly = true;
+    }
+    return openExisting();
+}
+
+bool QZListFile::openExisting()
+{
+    m_file.seek(0);
+    const QByteArray header = m_file.read(HeaderSize);
+    const QByteArray magic(header.constData(), qstrnlen(header.constData(), qMin<qsizetype>(MagicSize, header.size())));
+    if (header.size() < HeaderSize || magic != m_magic) {
+        m_file.close();
+        reset();
+        AppMsgBox(kWrongFormatText, kReadCaption, MB_ICONWARNING);
+        return 0;
+    }
+    if (get16(header, kHdrVersion) > m_version) {
+        m_file.close();
+        reset();
+        AppMsgBox(kTooNewText, kReadCaption, MB_ICONWARNING);
+        return 0;
+    }
+    m_header = header;
+    m_open = true;
+    m_records.clear();
+    m_free.clear();
+    m_hint = 0;
+    // One set for both chains: a block that both reach, or a chain that turns back, ends the walk.
+    QSet<quint32> seen;
+    if (!walkChain(get32(header, kHdrFirstRecord), seen))
+        m_damaged = true;
+    if (!walkChain(get32(header, kHdrFirstFree), seen))
+        m_damaged = true;
+    m_modified = false;
+    return 1;
+}
+
+bool QZListFile::walkChain(quint32 first, QSet<quint32>& seen)
+{
+    const bool whole = BlockChain::Walk(
+        m_file, first, QZListBlockHeader::Size, HeaderSize, seen, [this](quint32 offset, const QByteArray& bytes) {
+            QZListBlockHeader h;
+            if (!h.FromBytes(bytes) || h.blockSize < quint32(QZListBlockHeader::Size))
+                return qint64(-1);
+            const QZListIndexEntry entry{offset, h.blockSize, h.key};
+            if (h.freeMark == QZListBlockHeader::FreeMark)
+                m_free.append(entry);
+            else
+                m_records.append(entry);
+            return qint64(h.next);
+        });
+    if (!whole)
+        AppMsgBox(kDamagedText, QString(), MB_ICONERROR);
+    return whole;
+}
+
+void QZListFile::Close()
+{
+    if (!m_open)
+        return;
+    Flush();
+    // Only an empty file this object created for writing is removed: a file merely looked at, or one whose
+    // chain was damaged, stays.
+    const bool remove = m_created && !m_readOnly && !m_damaged && m_records.isEmpty();
+    m_file.close();
+    if (remove)
+        QFile::remove(m_path);
+    reset();
+}
+
+void QZListFile::Flush()
+{
+    if (!m_open || m_readOnly || !m_modified)
+        return;
+    // Free blocks at the end of the file are cut off.
+    qint64 cut = m_file.size();
+    bool didCut = false;
+    while (!m_free.isEmpty()) {
+        int last = 0;
+        for (int i = 1; i < m_free.size(); ++i)
+            if (m_free[i].offset > m_free[last].offset)
+                last = i;
+        if (qint64(m_free[last].offset) + m_free[last].blockSize < cut)
+            break;
+        cut = m_free[last].offset;
+        UnlinkFreeBlock(last);
+        didCut = true;
+    }
+    if (didCut)
+        m_file.resize(cut);
+
+    memset(m_header.data(), 0, MagicSize);
+    qstrncpy(m_header.data(), m_magic.constData(), MagicSize);
+    put16(m_header, kHdrVersion, m_version);
+    put32(m_header, kHdrRecordCount, quint32(m_records.size()));
+    put32(m_header, kHdrFreeCount, quint32(m_free.size()));
+    put32(m_header, kHdrFirstRecord, m_records.isEmpty() ? 0 : m_records.first().offset);
+    put32(m_header, kHdrFirstFree, m_free.isEmpty() ? 0 : m_free.first().offset);
+    if (writeAt(0, m_header)) {
+        ::fsync(m_file.handle());
+        m_modified = false;
+    }
+}
+
+bool QZListFile::canWrite(int index) const
+{
+    return m_open && !m_readOnly && index >= 0 && index < m_records.size();
+}
+
+int QZListFile::FindKey(quint32 key)
+{
+    const int count = int(m_records.size());
+    if (count == 0)
+        return -1;
+    if (m_hint >= count)
+        m_hint = 0;
+    for (int n = 0; n < count; ++n) {
+        const int i = (m_hint + n) % count;
+        if (m_records[i].key == key) {
+            m_hint = i;
+            return i;
+        }
+    }
+    return -1;
+}
+
+BOOL QZListFile::ReadAt(int index, QZListRecord* out, int maxBytes)
+{
+    QZListBlockHeader header;
+    QByteArray data;
+    if (!ReadBlock(index, &header, &data, maxBytes))
+        return 0;
+    out->key = header.key;
+    out->data = data;
+    return 1;
+}
+
+BOOL QZListFile::ReadBlock(int index, QZListBlockHeader* header, QByteArray* data, int maxBytes)
+{
+    if (!m_open || index < 0 || index >= m_records.size())
+        return 0;
+    const QZListIndexEntry& e = m_records[index];
+    if (!m_file.seek(e.offset))
+        return 0;
+    QZListBlockHeader h;
+    if (!h.FromBytes(m_file.read(QZListBlockHeader::Size)))
+        return 0;
+    if (header)
+        *header = h;
+    if (!data)
+        return 1;
+    data->clear();
+    // A length beyond the end of the file is damage, never an allocation.
+    const qint64 room = m_file.size() - e.offset - QZListBlockHeader::Size;
+    if (qint64(h.length) > room)
+        return 0;
+    const qint64 wanted = maxBytes > 0 ? qMin<qint64>(h.length, maxBytes) : qint64(h.length);
+    if (wanted > 0)
+        *data = m_file.read(wanted);
+    return 1;
+}
+
+int QZListFile::FindFreeBlock(quint32 size) const
+{
+    int best = -1;
+    for (int i = 0; i < m_free.size(); ++i) {
+        if (m_free[i].blockSize >= size && (best < 0 || m_free[i].blockSize < m_free[best].blockSize))
+            best = i;
+    }
+    if (best >= 0 || m_free.isEmpty())
+        return best;
+    int last = 0;
+    for (int i = 1; i < m_free.size(); ++i)
+        if (m_free[i].offset > m_free[last].offset)
+            last = i;
+    return const_cast<QZListFile*>(this)->IsLastBlock(m_free[last].offset) ? last : -1;
+}
+
+BOOL QZListFile::IsLastBlock(quint32 offset)
+{
+    if (!m_file.seek(offset))
+        return 1;
+    const QByteArray bytes = m_file.read(QZListBlockHeader::Size);
+    if (bytes.size() < QZListBlockHeader::Size)
+        return 1;
+    QZListBlockHeader h;
+    if (!h.FromBytes(bytes))
+        return 0;
+    return qint64(offset) + h.blockSize >= m_file.size();
+}
+
+int QZListFile::InsertAt(int index, const QZListRecord& record)
+{
+    if (!m_open || m_readOnly)
+        return -1;
+    const int count = int(m_records.size());
+    const int pos = index >= 0 && index < count ? index : count;
+    const quint32 prevOffset = pos > 0 ? m_records[pos - 1].offset : 0;
+    const quint32 nextOffset = pos < count ? m_records[pos].offset : 0;
+    const quint32 needed = quint32(record.data.size()) + QZListBlockHeader::Size;
+
+    const qint64 fileLength = m_file.size();
+    const int freeIndex = FindFreeBlock(needed);
+    QZListBlockHeader h;
+    quint32 offset = quint32(fileLength);
+    h.blockSize = needed + quint32(m_slack);
+    bool grows = true;
+    if (freeIndex >= 0) {
+        offset = m_free[freeIndex].offset;
+        // A block that ends the file and is too small grows with the record and says so.
+        grows = m_free[freeIndex].blockSize < needed;
+        if (!grows)
+            h.blockSize = m_free[freeIndex].blockSize;
+    }
+    h.prev = prevOffset;
+    h.next = nextOffset;
+    h.key = record.key;
+    h.length = quint32(record.data.size());
+    QByteArray bytes = h.ToBytes() + record.data;
+    if (grows)
+        bytes.append(QByteArray(m_slack, '\0'));
+    if (!writeAt(offset, bytes)) {
+        if (m_file.size() > fileLength)
+            m_file.resize(fileLength);
+        return -1;
+    }
+    if (prevOffset)
+        writeLink(prevOffset, kBlkNext, offset);
+    else
+        setHead(kHdrFirstRecord, offset);
+    if (nextOffset)
+        writeLink(nextOffset, kBlkPrev, offset);
+    m_records.insert(pos, {offset, h.blockSize, record.key});
+    if (freeIndex >= 0)
+        UnlinkFreeBlock(freeIndex);
+    m_modified = true;
+    return pos;
+}
+
+int QZListFile::ReplaceAt(int index, const QZListRecord& record)
+{
+    if (!canWrite(index))
+        return 0;
+    const QZListIndexEntry old = m_records[index];
+    const quint32 prevOffset = index > 0 ? m_records[index - 1].offset : 0;
+    const quint32 nextOffset = index + 1 < m_records.size() ? m_records[index + 1].offset : 0;
+    const quint32 needed = quint32(record.data.size()) + QZListBlockHeader::Size;
+    QZListBlockHeader h;
+    h.prev = prevOffset;
+    h.next = nextOffset;
+    h.key = record.key;
+    h.length = quint32(record.data.size());
+
+    if (needed <= old.blockSize) {
+        h.blockSize = old.blockSize;
+        if (!writeAt(old.offset, h.ToBytes() + record.data))
+            return -1;
+        m_records[index].key = record.key;
+        m_modified = true;
+        return 1;
+    }
+
+    // The record moves: the new block is written whole before the old one is let go.
+    const qint64 fileLength = m_file.size();
+    const int freeIndex = FindFreeBlock(needed);
+    quint32 offset = quint32(fileLength);
+    h.blockSize = needed + quint32(m_slack);
+    bool grows = true;
+    if (freeIndex >= 0) {
+        offset = m_free[freeIndex].offset;
+        grows = m_free[freeIndex].blockSize < needed;
+        if (!grows)
+            h.blockSize = m_free[freeIndex].blockSize;
+    }
+    QByteArray bytes = h.ToBytes() + record.data;
+    if (grows)
+        bytes.append(QByteArray(m_slack, '\0'));
+    if (!writeAt(offset, bytes)) {
+        if (m_file.size() > fileLength)
+            m_file.resize(fileLength);
+        return -1;
+    }
+    if (prevOffset)
+        writeLink(prevOffset, kBlkNext, offset);
+    else
+        setHead(kHdrFirstRecord, offset);
+    if (nextOffset)
+        writeLink(nextOffset, kBlkPrev, offset);
+    if (freeIndex >= 0)
+        UnlinkFreeBlock(freeIndex);
+    m_records[index] = {offset, h.blockSize, record.key};
+
+    // The old block joins the free chain; the record chain already goes around it.
+    QByteArray mark(2, '\0');
+    put16(mark, 0, QZListBlockHeader::FreeMark);
+    writeAt(old.offset + kBlkFreeMark, mark);
+    appendFree(old);
+    m_modified = true;
+    return 1;
+}
+
+BOOL QZListFile::OverwriteAt(int index, const QByteArray& bytes)
+{
+    if (!canWrite(index))
+        return 0;
+    if (bytes.isEmpty())
+        return 1;
+    const QZListIndexEntry& e = m_records[index];
+    if (quint32(bytes.size()) + QZListBlockHeader::Size > e.blockSize)
+        return 0;
+    if (!writeAt(qint64(e.offset) + QZListBlockHeader::Size, bytes))
+        return 0;
+    m_modified = true;
+    return 1;
+}
+
+BOOL QZListFile::ChangeKey(quint32 key, quint32 newKey, const QByteArray& data)
+{
+    if (!m_open || m_readOnly)
+        return 0;
+    const int index = FindKey(key);
+    if (index < 0)
+        return 0;
+    if (quint32(data.size()) + QZListBlockHeader::Size > m_records[index].blockSize)
+        return 0;
+    QZListBlockHeader h;
+    if (!ReadBlock(index, &h, nullptr))
+        return 0;
+    h.key = newKey;
+    // Header and data in one write: the record never carries the new key with half its new bytes.
+    if (!writeAt(m_records[index].offset, h.ToBytes() + data))
+        return 0;
+    m_records[index].key = newKey;
+    m_modified = true;
+    return 1;
+}
+
+BOOL QZListFile::DeleteAt(int index)
+{
+    if (!canWrite(index))
+        return 0;
+    const QZListIndexEntry e = m_records[index];
+    const bool last = IsLastBlock(e.offset);
+    if (!FreeBlockAt(index, true))
+        return 0;
+    if (last) {
+        UnlinkFreeBlock(int(m_free.size()) - 1);
+        m_file.resize(e.offset);
+    }
+    m_records.removeAt(index);
+    m_modified = true;
+    return 1;
+}
+
+BOOL QZListFile::FreeBlockAt(int index, BOOL mark)
+{
+    if (!canWrite(index))
+        return 0;
+    const QZListIndexEntry e = m_records[index];
+    if (mark) {
+        QByteArray bytes(2, '\0');
+        put16(bytes, 0, QZListBlockHeader::FreeMark);
+        if (!writeAt(e.offset + kBlkFreeMark, bytes))
+            return 0;
+    }
+    const quint32 prevOffset = index > 0 ? m_records[index - 1].offset : 0;
+    const quint32 nextOffset = index + 1 < m_records.size() ? m_records[index + 1].offset : 0;
+    if (prevOffset)
+        writeLink(prevOffset, kBlkNext, nextOffset);
+    else
+        setHead(kHdrFirstRecord, nextOffset);
+    if (nextOffset)
+        writeLink(nextOffset, kBlkPrev, prevOffset);
+    appendFree(e);
+    m_modified = true;
+    return 1;
+}
+
+void QZListFile::appendFree(const QZListIndexEntry& entry)
+{
+    const quint32 lastOffset = m_free.isEmpty() ? 0 : m_free.last().offset;
+    // Its own links first, so the block is whole before the chain reaches it.
+    writeAt(qint64(entry.offset) + kBlkPrev, le32(lastOffset) + le32(0));
+    if (lastOffset)
+        writeLink(lastOffset, kBlkNext, entry.offset);
+    else
+        setHead(kHdrFirstFree, entry.offset);
+    m_free.append(entry);
+    m_modified = true;
+}
+
+BOOL QZListFile::UnlinkFreeBlock(int index)
+{
+    if (!m_open || m_readOnly || index < 0 || index >= m_free.size())
+        return 0;
+    const quint32 prevOffset = index > 0 ? m_free[index - 1].offset : 0;
+    const quint32 nextOffset = index + 1 < m_free.size() ? m_free[index + 1].offset : 0;
+    if (prevOffset)
+        writeLink(prevOffset, kBlkNext, nextOffset);
+    else
+        setHead(kHdrFirstFree, nextOffset);
+    if (nextOffset)
+        writeLink(nextOffset, kBlkPrev, prevOffset);
+    m_free.removeAt(index);
+    m_modified = true;
+    return 1;
+}
+
+void QZListFile::FreeBuffer(QZListRecord* record) const
+{
+    if (record)
+        record->data.clear();
+}
+
+bool QZListFile::writeAt(qint64 offset, const QByteArray& bytes)
+{
+    if (!m_file.seek(offset) || m_file.write(bytes) != bytes.size()) {
+        reportWriteError();
+        return false;
+    }
+    AfterFileWrite();
+    return true;
+}
+
+bool QZListFile::writeLink(quint32 blockOffset, int field, quint32 value)
+{
+    return writeAt(qint64(blockOffset) + field, le32(value));
+}
+
+void QZListFile::setHead(int field, quint32 offset)
+{
+    // The chain heads are kept true on disk at once, so a process that dies before its flush leaves a file
+    // whose chains can still be walked.
+    if (get32(m_header, field) == offset)
+        return;
+    put32(m_header, field, offset);
+    writeAt(field, le32(offset));
+}
+
+void QZListFile::reportWriteError()
+{
+    AppMsgBox(m_file.errorString(), QString(), MB_ICONERROR);
+}

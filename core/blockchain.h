@@ -1,0 +1,27 @@
+#pragma once
+// Block chains inside one file, shared by the thumbnail cache and the album record container: both keep
+// their entries in blocks linked into a used chain and a free chain, guard each block header with a
+// checksum and allow one writer per file.
+
+#include <QFile>
+#include <QSet>
+#include <QtGlobal>
+#include <functional>
+
+namespace BlockChain {
+
+// The low 16 bits of the bitwise NOT of the byte sum.
+quint16 Checksum(const char* bytes, int length);
+
+// Takes the advisory write lock of an open file without waiting; false when another writer holds it.
+// Closing the file drops the lock.
+bool TryLockWriter(QFile& file);
+
+// Walks one chain from `first`. Each block's header (headerSize bytes) is handed to visit, which returns the
+// block's next link, or -1 when the header is damaged. The walk stops at a zero link (true) or at damage
+// (false): a header visit refuses, a block before minOffset or not wholly inside the file, or an offset
+// already in `seen` (a loop, or a block that both chains reach). Every block visited is added to `seen`.
+bool Walk(QFile& file, quint32 first, int headerSize, quint32 minOffset, QSet<quint32>& seen,
+          const std::function<qint64(quint32 offset, const QByteArray& header)>& visit);
+
+} // namespace BlockChain
