@@ -20,8 +20,8 @@ const QString kTooManyPagesText = QStringLiteral("アルバムのページは409
 const QString kTooManyImagesText = QStringLiteral("アルバムに登録できる図は4095個までです。");
 const QString kUnsupportedText =
     QStringLiteral("アルバムの画像が対応していない形式で保存されているため、表示できません。");
-const QString kUnfinishedText =
-    QStringLiteral("アルバムのページの入れ替えが途中で終わっています。アルバムを編集用に開き直してください。");
+const QString kUnfinishedText = QStringLiteral(
+    "アルバムのページの入れ替えが途中で終わっています。アルバムを編集用に開き直してください。");
 
 bool isJpeg(const QByteArray& b)
 {
@@ -30,6 +30,12 @@ bool isJpeg(const QByteArray& b)
 bool isPng(const QByteArray& b)
 {
     return b.startsWith("\x89PNG\r\n\x1A\n");
+}
+
+// The name as the table stores it: what CP932 makes of it (a typed 〜 becomes ～).
+QString storedName(const QString& name)
+{
+    return Sjis::Decode(Sjis::Encode(name));
 }
 
 QByteArray le32(quint32 v)
@@ -62,7 +68,8 @@ bool CAlbumFile::Journal::FromBytes(const QByteArray& b)
     page = qFromLittleEndian<qint32>(b.constData() + 8);
     oldCount = qFromLittleEndian<qint32>(b.constData() + 12);
     current = qFromLittleEndian<qint32>(b.constData() + 16);
-    const bool pagesOk = page >= 1 && page <= AlbumKey::MaxPage && oldCount >= 0 && oldCount <= AlbumKey::MaxPage;
+    const bool pagesOk =
+        page >= 1 && page <= AlbumKey::MaxPage && oldCount >= 0 && oldCount <= AlbumKey::MaxPage;
     return (op == DeleteOp || op == InsertOp) && pagesOk && current >= 0 && current <= AlbumKey::MaxPage + 1;
 }
 
@@ -297,7 +304,9 @@ BOOL CAlbumFile::ReadPageItems(quint32 key, AlbumPageItems* out, BOOL skipPlaceh
     if (!items.FromBytes(record.data))
         return 0;
     if (skipPlaceholders) {
-        const auto isPlaceholder = [](const AlbumFrameItem& item) { return AlbumKey::IsPlaceholder(item.key); };
+        const auto isPlaceholder = [](const AlbumFrameItem& item) {
+            return AlbumKey::IsPlaceholder(item.key);
+        };
         items.frames.removeIf(isPlaceholder);
         items.figures.removeIf(isPlaceholder);
         items.texts.removeIf([this](const AlbumTextItem& item) {
@@ -551,8 +560,9 @@ BOOL CAlbumFile::WriteNameTable()
 
 int CAlbumFile::FindImageName(const QString& name, quint32* key) const
 {
+    const QString wanted = storedName(name);
     for (int i = 0; i < m_names.size(); ++i) {
-        if (m_names[i].name.compare(name, Qt::CaseInsensitive) == 0) {
+        if (m_names[i].name.compare(wanted, Qt::CaseInsensitive) == 0) {
             if (key)
                 *key = m_names[i].key;
             return i;
@@ -579,7 +589,7 @@ BOOL CAlbumFile::SetImageName(const QString& name, quint32 key)
         return 0;
     const int byKey = GetImageName(key, nullptr);
     if (byKey >= 0) {
-        if (m_names[byKey].name.compare(name, Qt::CaseInsensitive) == 0)
+        if (m_names[byKey].name.compare(storedName(name), Qt::CaseInsensitive) == 0)
             return 1;
         m_names.removeAt(byKey);
     }
@@ -587,7 +597,7 @@ BOOL CAlbumFile::SetImageName(const QString& name, quint32 key)
     if (byName >= 0)
         m_names[byName].key = key;
     else
-        m_names.append({key, name});
+        m_names.append({key, storedName(name)});
     SetModified();
     return 1;
 }

@@ -108,8 +108,10 @@ BOOL ReadLayoutFile(const QString& path, AlbumPageItems* out)
 
     *out = AlbumPageItems();
     out->frames.resize(count);
-    const quint32 textColor = HexToInt(file.GetString(kSection, QStringLiteral("TextColor"), QStringLiteral("0")));
-    const quint32 frameColor = HexToInt(file.GetString(kSection, QStringLiteral("FrameColor"), QStringLiteral("0")));
+    const quint32 textColor =
+        HexToInt(file.GetString(kSection, QStringLiteral("TextColor"), QStringLiteral("0")));
+    const quint32 frameColor =
+        HexToInt(file.GetString(kSection, QStringLiteral("FrameColor"), QStringLiteral("0")));
     const quint32 backColor =
         HexToInt(file.GetString(kSection, QStringLiteral("FrameBackColor"), QStringLiteral("FFFFFF")));
     QString fontName = file.GetString(kSection, QStringLiteral("FontName")).trimmed();
@@ -231,7 +233,8 @@ QString WriteLayoutFile(const AlbumPageItems& page, const QImage& pagePicture)
               << QStringLiteral("FrameBackColor=") + hexText(first.backColor)
               << QStringLiteral("TextColor=") + hexText(first.textColor)
               << QStringLiteral("FontName=") + first.fontName
-              << QStringLiteral("FontSize=%1").arg(first.fontSize) << QStringLiteral("FontBold=%1").arg(first.bold)
+              << QStringLiteral("FontSize=%1").arg(first.fontSize)
+              << QStringLiteral("FontBold=%1").arg(first.bold)
               << QStringLiteral("FontItalic=%1").arg(first.italic)
               << QStringLiteral("FontUnderline=%1").arg(first.underline);
     }
@@ -249,13 +252,14 @@ QString WriteLayoutFile(const AlbumPageItems& page, const QImage& pagePicture)
     const QString iniPath = folder + QStringLiteral("layout%1.ini").arg(n);
     const QString pngPath = folder + QStringLiteral("layout%1.png").arg(n);
     const QImage preview = pagePicture
-                               .scaled(AlbumLayout::PreviewWidth, AlbumLayout::PreviewHeight, Qt::KeepAspectRatio,
-                                       Qt::SmoothTransformation)
+                               .scaled(AlbumLayout::PreviewWidth, AlbumLayout::PreviewHeight,
+                                       Qt::KeepAspectRatio, Qt::SmoothTransformation)
                                .convertToFormat(QImage::Format_RGB888);
     if (preview.isNull() || !preview.save(pngPath, "PNG"))
         return QString();
     QSaveFile ini(iniPath);
-    if (!ini.open(QIODevice::WriteOnly) || ini.write(Sjis::Encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"))) < 0 ||
+    if (!ini.open(QIODevice::WriteOnly) ||
+        ini.write(Sjis::Encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"))) < 0 ||
         !ini.commit()) {
         QFile::remove(pngPath);
         return QString();

@@ -26,7 +26,10 @@ public:
         const QByteArray field = AlbumTextField(t, size);
         std::memcpy(m_bytes.data() + at, field.constData(), size);
     }
-    void raw(int at, const QByteArray& b, int size) { std::memcpy(m_bytes.data() + at, b.constData(), qMin(size, int(b.size()))); }
+    void raw(int at, const QByteArray& b, int size)
+    {
+        std::memcpy(m_bytes.data() + at, b.constData(), qMin(size, int(b.size())));
+    }
     void corners(int at, const std::array<QPoint, 4>& c)
     {
         for (int i = 0; i < 4; ++i) {
@@ -36,7 +39,8 @@ public:
     }
     void time(int at, const SYSTEMTIME& t)
     {
-        const quint16 v[8] = {t.wYear, t.wMonth, t.wDayOfWeek, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds};
+        const quint16 v[8] = {t.wYear, t.wMonth,  t.wDayOfWeek, t.wDay,
+                              t.wHour, t.wMinute, t.wSecond,    t.wMilliseconds};
         for (int i = 0; i < 8; ++i)
             u16(at + i * 2, v[i]);
     }
@@ -318,8 +322,8 @@ bool AlbumPageItems::FromBytes(const QByteArray& bytes)
     const int frames_ = r.u16(10);
     const int texts_ = r.u16(12);
     const int figures_ = r.u16(14);
-    const qint64 needed =
-        HeaderSize + qint64(AlbumFrameItem::Size) * (frames_ + figures_) + qint64(AlbumTextItem::Size) * texts_;
+    const qint64 needed = HeaderSize + qint64(AlbumFrameItem::Size) * (frames_ + figures_) +
+                          qint64(AlbumTextItem::Size) * texts_;
     if (bytes.size() < needed)
         return false;
     key = r.u32(0);

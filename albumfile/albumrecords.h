@@ -185,7 +185,8 @@ struct AlbumPageItems
     quint16 textCount = 0;
     quint16 figureCount = 0;
     QByteArray reserved = QByteArray(48, '\0');
-    // The lists may hold more entries than the counts store (a layout's drawing frames beyond its photo frames).
+    // The lists may hold more entries than the counts store (a layout's drawing frames beyond its photo
+    // frames).
     QList<AlbumFrameItem> frames;
     QList<AlbumTextItem> texts;
     QList<AlbumFrameItem> figures;

@@ -91,7 +91,9 @@ bool QZListBlockHeader::FromBytes(const QByteArray& b)
     return checksum == BlockChain::Checksum(b.constData() + kBlkKey, kChecksumLength);
 }
 
-QZListFile::QZListFile() : m_magic(kContainerMagic), m_version(kContainerVersion), m_header(HeaderSize, '\0') {}
+QZListFile::QZListFile() : m_magic(kContainerMagic), m_version(kContainerVersion), m_header(HeaderSize, '\0')
+{
+}
 
 QZListFile::~QZListFile()
 {
@@ -181,7 +183,8 @@ bool QZListFile::openExisting()
 {
     m_file.seek(0);
     const QByteArray header = m_file.read(HeaderSize);
-    const QByteArray magic(header.constData(), qstrnlen(header.constData(), qMin<qsizetype>(MagicSize, header.size())));
+    const QByteArray magic(header.constData(),
+                           qstrnlen(header.constData(), qMin<qsizetype>(MagicSize, header.size())));
     if (header.size() < HeaderSize || magic != m_magic) {
         m_file.close();
         reset();
@@ -211,18 +214,19 @@ bool QZListFile::openExisting()
 
 bool QZListFile::walkChain(quint32 first, QSet<quint32>& seen)
 {
-    const bool whole = BlockChain::Walk(
-        m_file, first, QZListBlockHeader::Size, HeaderSize, seen, [this](quint32 offset, const QByteArray& bytes) {
-            QZListBlockHeader h;
-            if (!h.FromBytes(bytes) || h.blockSize < quint32(QZListBlockHeader::Size))
-                return qint64(-1);
-            const QZListIndexEntry entry{offset, h.blockSize, h.key};
-            if (h.freeMark == QZListBlockHeader::FreeMark)
-                m_free.append(entry);
-            else
-                m_records.append(entry);
-            return qint64(h.next);
-        });
+    const bool whole =
+        BlockChain::Walk(m_file, first, QZListBlockHeader::Size, HeaderSize, seen,
+                         [this](quint32 offset, const QByteArray& bytes) {
+                             QZListBlockHeader h;
+                             if (!h.FromBytes(bytes) || h.blockSize < quint32(QZListBlockHeader::Size))
+                                 return qint64(-1);
+                             const QZListIndexEntry entry{offset, h.blockSize, h.key};
+                             if (h.freeMark == QZListBlockHeader::FreeMark)
+                                 m_free.append(entry);
+                             else
+                                 m_records.append(entry);
+                             return qint64(h.next);
+                         });
     if (!whole)
         AppMsgBox(kDamagedText, QString(), MB_ICONERROR);
     return whole;

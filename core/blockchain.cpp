@@ -20,10 +20,16 @@ bool Walk(QFile& file, quint32 first, int headerSize, quint32 minOffset, QSet<qu
           const std::function<qint64(quint32 offset, const QByteArray& header)>& visit)
 {
     const qint64 length = file.size();
+    QSet<quint32> visited;
     quint32 offset = first;
     while (offset != 0) {
-        if (offset < minOffset || qint64(offset) + headerSize > length || seen.contains(offset))
+        if (offset < minOffset || qint64(offset) + headerSize > length || visited.contains(offset))
             return false;
+        // Reaching a block an earlier chain listed is the trace of a change cut short (a block reused or
+        // freed before every link was patched): this chain ends there.
+        if (seen.contains(offset))
+            return true;
+        visited.insert(offset);
         seen.insert(offset);
         if (!file.seek(offset))
             return false;

@@ -18,9 +18,10 @@ quint16 Checksum(const char* bytes, int length);
 bool TryLockWriter(QFile& file);
 
 // Walks one chain from `first`. Each block's header (headerSize bytes) is handed to visit, which returns the
-// block's next link, or -1 when the header is damaged. The walk stops at a zero link (true) or at damage
-// (false): a header visit refuses, a block before minOffset or not wholly inside the file, or an offset
-// already in `seen` (a loop, or a block that both chains reach). Every block visited is added to `seen`.
+// block's next link, or -1 when the header is damaged. The walk ends (true) at a zero link or at a block
+// already in `seen` from an earlier chain (a change cut short), and stops at damage (false): a header visit
+// refuses, a block before minOffset or not wholly inside the file, or a loop. Every block visited is added
+// to `seen`.
 bool Walk(QFile& file, quint32 first, int headerSize, quint32 minOffset, QSet<quint32>& seen,
           const std::function<qint64(quint32 offset, const QByteArray& header)>& visit);
 

@@ -351,16 +351,18 @@ TEST(QZListFile, ChainLoopsAndOutsideLinksEndTheWalk)
     struct Case
     {
         const char* what;
-        int block; // whose next link is patched
-        int target; // index into the block offsets, or -1 for a link past the end of the file
+        int block;   // whose next link is patched
+        int target;  // index into the block offsets, or -1 for a link past the end of the file
         int records; // reached before the walk stops
+        bool damaged;
     };
     // Record chain 1 -> 3 -> 4 (blocks 0, 2, 3).
     const Case cases[] = {
-        {"self link", 2, 2, 2},
-        {"loop back to the first block", 3, 0, 3},
-        {"link past the end", 2, -1, 2},
-        {"link into the free chain", 2, 1, 2},
+        {"self link", 2, 2, 2, true},
+        {"loop back to the first block", 3, 0, 3, true},
+        {"link past the end", 2, -1, 2, true},
+        // A block freed before its neighbour's link was patched: the walk takes it as free and goes on.
+        {"link into the free chain", 2, 1, 2, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -370,8 +372,10 @@ TEST(QZListFile, ChainLoopsAndOutsideLinksEndTheWalk)
         CMsgRecorder messages;
         TightFile file;
         ASSERT_TRUE(file.Open(path, false, false));
-        EXPECT_EQ(messages.Count(), 1);
+        EXPECT_EQ(messages.Count(), c.damaged ? 1 : 0);
+        EXPECT_EQ(file.IsDamaged(), c.damaged);
         EXPECT_EQ(file.GetCount(), c.records);
+        EXPECT_EQ(file.GetFreeCount(), 1);
         file.Close();
         EXPECT_TRUE(QFile::exists(path));
     }
