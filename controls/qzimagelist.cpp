@@ -1,5 +1,6 @@
 #include "qzimagelist.h"
 
+#include "appmsgbox.h"
 #include "colorref.h"
 #include "imagehelpers.h"
 
@@ -10,32 +11,23 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QThread>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
 
 namespace {
 
 constexpr int kSyncCacheMs = 200; // cached thumbnails read at once when a folder opens
-constexpr int kStopWaitMs = 2000; // how long a stop waits for the loader
+constexpr int kJobsPerWorker = 2; // jobs a list keeps submitted ahead, per worker of the pool
 constexpr int kCounterBoxWidth = 72;
 constexpr int kCounterBoxHeight = 16;
 constexpr COLORREF kSelectedFace = 0xCCEAFF;
 constexpr COLORREF kNumberText = 0x800000;
 const char* const kPlaceholderResource = ":/icons/IDB_READING.png";
+const char* const kDamagedResource = ":/icons/IDB_DAMAGED.png";
+const QString kCorruptCacheText = QStringLiteral("サムネイルデータが破損しています。");
 
 // Fits w x h into a box without enlarging; the box keeps one side and the other follows the picture.
 QSize fitSize(int w, int h, int boxW, int boxH)
 {
-    if (w <= 0 || h <= 0 || boxW <= 0 || boxH <= 0)
-        return QSize(qMax(w, 0), qMax(h, 0));
-    if (w <= boxW && h <= boxH)
-        return QSize(w, h);
-    const double rx = double(w) / boxW;
-    const double ry = double(h) / boxH;
-    if (ry > rx)
-        return QSize(qMax(1, int(w / ry)), boxH);
-    return QSize(boxW, qMax(1, int(h / rx)));
+    return CThumbnailPool::FitSize(w, h, boxW, boxH);
 }
 
 // The picture fitted into the box without enlarging, centred in it.
@@ -57,65 +49,20 @@ QString pathKey(const QString& path)
     return path.toCaseFolded();
 }
 
-// Decodes a picture straight to the thumbnail box; transparent PNG and GIF parts become white.
-bool loadThumbnail(const QString& path, int boxW, int boxH, KitBitmap* out)
+// A damaged cache is reported once per folder and run; after that it is rebuilt quietly.
+bool firstCorruptReport(const QString& folder)
 {
-    KitFileInfo info;
-    if (KitGetFileInfo(path, &info) < 1 || info.width <= 0 || info.height <= 0)
+    static QSet<QString> reported;
+    if (reported.contains(folder))
         return false;
-    const QSize size = fitSize(info.width, info.height, boxW, boxH);
-    KitBitmap bitmap;
-    if (KitLoadFileScaled(path, &bitmap, size.width(), size.height()) < 1 || bitmap.IsNull())
-        return false;
-    const QString ext = path.section(QLatin1Char('.'), -1).toLower();
-    if (ext != QLatin1String("jpg") && (ext == QLatin1String("png") || ext == QLatin1String("gif")) &&
-        (info.flags & KitInfoFlag::Transparency) && bitmap.Image().hasAlphaChannel()) {
-        QImage flat(bitmap.Image().size(), QImage::Format_RGB32);
-        flat.fill(Qt::white);
-        QPainter p(&flat);
-        p.drawImage(0, 0, bitmap.Image());
-        p.end();
-        bitmap = KitBitmap(std::move(flat));
-    }
-    *out = std::move(bitmap);
+    reported.insert(folder);
     return true;
 }
 
 } // namespace
 
-// A finished thumbnail on its way to the user-interface thread.
-struct QZImageList::Delivery
-{
-    quint64 generation = 0;
-    int index = -1;
-    QString path;
-    KitBitmap image;
-    bool fromCache = false;
-};
-
-// Shared by the list and its loader runs; outlives the list while a worker that was let go still ends.
-struct QZImageList::LoaderShared
-{
-    std::recursive_mutex lock;        // the list's critical section
-    std::vector<Delivery> deliveries; // finished thumbnails waiting for the user-interface thread
-};
-
-// One run of the loader. The worker touches the list only under the lock and while not cancelled.
-struct QZImageList::LoaderRun
-{
-    QZImageList* list = nullptr;
-    bool cancelled = false; // under the lock
-    // The item taken and not yet handed over (under the lock): a stop gives it back.
-    int takenIndex = -1;
-    quint64 takenGeneration = 0;
-    QString takenPath;
-    std::mutex doneMutex;
-    std::condition_variable doneCv;
-    bool done = false;
-};
-
 QZImageList::QZImageList(QWidget* parent)
-    : QAbstractScrollArea(parent), m_shared(std::make_shared<LoaderShared>())
+    : QAbstractScrollArea(parent), m_loader(CThumbnailPool::Instance().NewClient())
 {
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
@@ -127,14 +74,16 @@ QZImageList::QZImageList(QWidget* parent)
     m_font = QFont(QStringLiteral("MS UI Gothic"));
     m_font.setPointSize(9);
     LoadBitmapResource(&m_placeholder, QLatin1String(kPlaceholderResource));
+    LoadBitmapResource(&m_damaged, QLatin1String(kDamagedResource));
+    // Runs on a worker under the pool's lock; the destructor clears it under the same lock first.
+    m_loader->SetNotify([this] { QMetaObject::invokeMethod(this, "drainDeliveries", Qt::QueuedConnection); });
 }
 
 QZImageList::~QZImageList()
 {
+    m_loader->SetNotify(nullptr);
     m_counterTimer.stop();
     ExitWaitThread(0);
-    if (m_thread.joinable())
-        m_thread.join();
     DeleteAllItems();
 }
 
@@ -159,7 +108,6 @@ void QZImageList::SetListFont(const QString& face, int points, BOOL bold)
 
 void QZImageList::SetThumbnailSize(int width, int height)
 {
-    std::unique_lock<std::recursive_mutex> lock(m_shared->lock);
     m_nThumbWidth = width;
     m_nThumbHeight = height;
 }
@@ -243,10 +191,7 @@ void QZImageList::SetScrollOrientation(int vertical)
     setHorizontalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     verticalScrollBar()->setRange(0, 0);
     horizontalScrollBar()->setRange(0, 0);
-    {
-        std::unique_lock<std::recursive_mutex> lock(m_shared->lock);
-        m_nFirstVisible = 0;
-    }
+    setFirstVisible(0);
     RecalcLayout(-1);
 }
 
@@ -305,13 +250,17 @@ void QZImageList::RecalcLayout(int index)
 
 void QZImageList::setFirstVisible(int first)
 {
-    std::unique_lock<std::recursive_mutex> lock(m_shared->lock);
+    if (first == m_nFirstVisible)
+        return;
     m_nFirstVisible = first;
+    // The loader follows the user: the page now shown comes first.
+    if (m_threadState > 0)
+        restartScan(true);
 }
 
 void QZImageList::RedrawItem(int index, BOOL postPaint)
 {
-    if (m_threadState.load() < 0 || !m_bRedraw)
+    if (m_threadState < 0 || !m_bRedraw)
         return;
     if (index < 0) {
         viewport()->update();
@@ -604,15 +553,40 @@ void QZImageList::updateCacheEntry(int index, const KitBitmap& image)
     QZImageListFileInfo info;
     const bool exists = QZImageListFile::GetFileInfo(item.path, &info) != 0;
     info.userValue = item.userValue;
+    // The worker that made the thumbnail encoded it too, unless a subclass changed it since.
+    const bool encoded =
+        !m_encoded.isEmpty() && m_encodedFor == item.path && m_encodedKey == image.Image().cacheKey();
     const int entry = m_cache.FindItem(item.path);
     if (entry >= 0) {
-        if (exists)
-            m_cache.Replace(entry, info, &image.Image());
-        else
+        if (!exists)
             m_cache.Delete(entry);
+        else if (encoded)
+            m_cache.ReplaceEncoded(entry, info, &m_encoded);
+        else
+            m_cache.Replace(entry, info, &image.Image());
     } else if (exists) {
-        m_cache.Add(-1, info, image.Image());
+        if (encoded)
+            m_cache.AddEncoded(-1, info, m_encoded);
+        else
+            m_cache.Add(-1, info, image.Image());
     }
+    reportCacheProblems();
+}
+
+// A cache that cannot be written or was found damaged is told once per opened cache, from a posted call:
+// never in the middle of a change of the items.
+void QZImageList::reportCacheProblems()
+{
+    if (m_cacheProblemShown || !m_cache.IsOpen())
+        return;
+    QString text = m_cache.WriteError();
+    if (text.isEmpty() && m_cache.WasDamaged() && firstCorruptReport(m_cache.GetFolder()))
+        text = kCorruptCacheText;
+    if (text.isEmpty())
+        return;
+    m_cacheProblemShown = true;
+    QMetaObject::invokeMethod(
+        this, [this, text] { AppMsgBox(this, text, QString(), MB_ICONERROR); }, Qt::QueuedConnection);
 }
 
 int QZImageList::AddItem(QZImageListItem* item, const KitBitmap* thumb)
@@ -665,7 +639,6 @@ int QZImageList::DeleteItem(int index, BOOL suspendWorker)
 {
     if (suspendWorker)
         SuspendLoadThread();
-    std::unique_lock<std::recursive_mutex> lock(m_shared->lock);
     int result = 1;
     if (index < 0 || index >= GetItemCount()) {
         result = -1;
@@ -677,6 +650,7 @@ int QZImageList::DeleteItem(int index, BOOL suspendWorker)
                 const int entry = m_cache.FindItem(m_items[size_t(index)].path);
                 if (entry >= 0)
                     m_cache.Delete(entry);
+                reportCacheProblems();
             }
             const int p = m_position[size_t(index)];
             m_items.erase(m_items.begin() + index);
@@ -705,7 +679,6 @@ int QZImageList::DeleteItem(int index, BOOL suspendWorker)
             RecalcLayout(-1);
         }
     }
-    lock.unlock();
     if (suspendWorker)
         ResumeLoadThread();
     return result;
@@ -713,21 +686,17 @@ int QZImageList::DeleteItem(int index, BOOL suspendWorker)
 
 void QZImageList::DeleteAllItems()
 {
-    if (m_threadState.load() != 0 || m_thread.joinable())
-        ExitWaitThread(0);
+    ExitWaitThread(0);
     m_thumbs.RemoveAll();
-    {
-        std::unique_lock<std::recursive_mutex> lock(m_shared->lock);
-        m_nCurItem = -1;
-        m_nAnchor = 0;
-        m_nFirstVisible = 0;
-        m_bCacheInUse = false;
-        m_cache.Close();
-        m_items.clear();
-        m_order.clear();
-        m_position.clear();
-        m_failed.clear();
-    }
+    m_nCurItem = -1;
+    m_nAnchor = 0;
+    m_nFirstVisible = 0;
+    m_bCacheInUse = false;
+    m_cache.Close();
+    m_items.clear();
+    m_order.clear();
+    m_position.clear();
+    m_failed.clear();
     m_nPendingClick = m_nPressItem = m_nPressedItem = -1;
     markPathIndexDirty();
     m_pathIndex.clear();
@@ -744,15 +713,13 @@ void QZImageList::LoadFolder(const QString& folder, BOOL clear, const QString& c
         dir += QLatin1Char('/');
     if (clear)
         DeleteAllItems();
-    bool cacheOpen = false;
-    {
-        std::unique_lock<std::recursive_mutex> lock(m_shared->lock);
-        m_bCacheInUse = false;
-        m_cache.Close();
-        if (!cacheFile.isEmpty() && m_cache.Open(cacheFile, 0, readOnlyCache)) {
-            m_cache.ClearSeenMarks();
-            cacheOpen = true;
-        }
+    m_bCacheInUse = false;
+    m_cache.Close();
+    m_cacheProblemShown = false;
+    const bool cacheOpen = !cacheFile.isEmpty() && m_cache.Open(cacheFile, 0, readOnlyCache);
+    if (cacheOpen) {
+        m_cache.ClearSeenMarks();
+        reportCacheProblems();
     }
 
     const QStringList names =
@@ -798,16 +765,13 @@ void QZImageList::LoadFolder(const QString& folder, BOOL clear, const QString& c
         QGuiApplication::restoreOverrideCursor();
     }
 
-    {
-        std::unique_lock<std::recursive_mutex> lock(m_shared->lock);
-        if (cacheOpen && !m_cache.IsReadOnly()) {
-            // Entries whose files are gone.
-            for (int i = m_cache.GetCount() - 1; i >= 0; --i)
-                if (!m_cache.GetRecord(i).seen)
-                    m_cache.Delete(i);
-        }
-        m_bCacheInUse = cacheOpen;
+    if (cacheOpen && !m_cache.IsReadOnly()) {
+        // Entries whose files are gone.
+        for (int i = m_cache.GetCount() - 1; i >= 0; --i)
+            if (!m_cache.GetRecord(i).seen)
+                m_cache.Delete(i);
     }
+    m_bCacheInUse = cacheOpen;
     StartThread();
 }
 
@@ -815,7 +779,6 @@ int QZImageList::GetItem(int index, QZImageListItem* out) const
 {
     if (index < 0 || index >= GetItemCount())
         return -1;
-    std::unique_lock<std::recursive_mutex> lock(m_shared->lock);
     *out = m_items[size_t(index)];
     return 1;
 }
@@ -863,17 +826,14 @@ int QZImageList::GetBitmap(int index, KitBitmap* out) const
 
 int QZImageList::SetBitmap(int index, const KitBitmap& image)
 {
-    if (m_threadState.load() < 0)
+    if (m_threadState < 0)
         return 0;
     if (index < 0 || index >= GetItemCount())
         return -1;
-    {
-        std::unique_lock<std::recursive_mutex> lock(m_shared->lock);
-        if (m_thumbs.Set(index, image) < 1)
-            return 0;
-        if (m_bCacheInUse)
-            updateCacheEntry(index, image);
-    }
+    if (m_thumbs.Set(index, image) < 1)
+        return 0;
+    if (m_bCacheInUse)
+        updateCacheEntry(index, image);
     RedrawItem(index, 1);
     return 1;
 }
@@ -942,12 +902,11 @@ int QZImageList::SwapItems(int index1, int index2, BOOL redraw)
         return 1;
     if (index2 < 0 || index2 >= n)
         return 0;
-    {
-        std::unique_lock<std::recursive_mutex> lock(m_shared->lock);
-        const int p1 = m_position[size_t(index1)], p2 = m_position[size_t(index2)];
-        std::swap(m_order[size_t(p1)], m_order[size_t(p2)]);
-        std::swap(m_position[size_t(index1)], m_position[size_t(index2)]);
-    }
+    SuspendLoadThread();
+    const int p1 = m_position[size_t(index1)], p2 = m_position[size_t(index2)];
+    std::swap(m_order[size_t(p1)], m_order[size_t(p2)]);
+    std::swap(m_position[size_t(index1)], m_position[size_t(index2)]);
+    ResumeLoadThread();
     m_selection.clear();
     if (redraw) {
         RedrawItem(index1, 1);
@@ -966,18 +925,11 @@ void QZImageList::moveItemUp(int index)
     copy.id = index - 1;
     KitBitmap thumb;
     m_thumbs.Get(index, &thumb);
-    bool cacheInUse;
-    {
-        std::unique_lock<std::recursive_mutex> lock(m_shared->lock);
-        cacheInUse = m_bCacheInUse;
-        m_bCacheInUse = false;
-    }
+    const bool cacheInUse = m_bCacheInUse;
+    m_bCacheInUse = false;
     AddItem(&copy, &thumb);
     DeleteItem(index + 1, 1);
-    {
-        std::unique_lock<std::recursive_mutex> lock(m_shared->lock);
-        m_bCacheInUse = cacheInUse;
-    }
+    m_bCacheInUse = cacheInUse;
     m_bRedraw = redraw;
 }
 
@@ -1009,7 +961,7 @@ int QZImageList::MoveItemDown(int index)
     return 1;
 }
 
-// ---- loader ---------------------------------------------------------------------------------
+// ---- loader ----
 
 BOOL QZImageList::IsMainThread()
 {
@@ -1020,54 +972,30 @@ BOOL QZImageList::IsMainThread()
 
 int QZImageList::StartThread()
 {
-    const int state = m_threadState.load();
-    if (state != 0)
-        return state;
-    if (m_thread.joinable())
-        m_thread.join(); // the last run ended by itself
-    m_run = std::make_shared<LoaderRun>();
-    m_run->list = this;
+    if (m_threadState != 0)
+        return m_threadState;
     m_threadState = 1;
-    m_thread = std::thread(&QZImageList::ThreadFunc, m_shared, m_run);
+    restartScan(false);
     return 1;
 }
 
 void QZImageList::ExitWaitThread(BOOL restart)
 {
     if (restart) {
-        std::unique_lock<std::recursive_mutex> lock(m_shared->lock);
-        if (m_threadState.load() > 0)
+        if (m_threadState > 0) {
             m_threadState = 2;
+            restartScan(false);
+        }
         return;
     }
-    if (!m_thread.joinable()) {
-        m_threadState = 0;
-        return;
-    }
-    // Holds of a suspend bracket are let go for the wait, so the worker can reach its next step.
-    const int depth = m_suspendDepth;
-    for (int i = 0; i < depth; ++i)
-        m_shared->lock.unlock();
-    {
-        std::unique_lock<std::recursive_mutex> lock(m_shared->lock);
-        m_threadState = -1;
-        m_run->cancelled = true;
-        giveBackTaken(*m_run);
-    }
-    bool ended;
-    {
-        std::unique_lock<std::mutex> wait(m_run->doneMutex);
-        ended = m_run->doneCv.wait_for(wait, std::chrono::milliseconds(kStopWaitMs),
-                                       [this] { return m_run->done; });
-    }
-    if (ended)
-        m_thread.join();
-    else
-        m_thread.detach(); // it touches nothing of the list any more and ends after the picture in hand
-    m_run.reset();
+    // The workers never touch the list; what they are decoding now, and what they finished before the
+    // stop, is dropped (a picture may change right after the stop, as a rotation does).
+    m_threadState = -1;
+    m_loader->Stop();
+    m_outstanding.clear();
+    m_ready.clear();
+    m_pending.clear();
     m_threadState = 0;
-    for (int i = 0; i < depth; ++i)
-        m_shared->lock.lock();
 }
 
 void QZImageList::SuspendLoadThread()
@@ -1075,223 +1003,160 @@ void QZImageList::SuspendLoadThread()
     if (!IsMainThread())
         return;
     ExitWaitThread(1);
-    m_shared->lock.lock();
-    ++m_suspendDepth;
+    if (m_suspendDepth++ == 0)
+        m_loader->SetPaused(true);
 }
 
 void QZImageList::ResumeLoadThread()
 {
     if (!IsMainThread() || m_suspendDepth == 0)
         return;
-    --m_suspendDepth;
-    m_shared->lock.unlock();
-}
-
-// The display position of the first item from `from` on (then from the start) that still needs a
-// thumbnail and has not failed; -1 for none. Called under the lock.
-int QZImageList::findUnloaded(int from) const
-{
-    const int n = int(m_order.size());
-    if (from < 0 || from >= n)
-        from = 0;
-    auto wanted = [this](int position) {
-        const QZImageListItem& item = m_items[size_t(m_order[size_t(position)])];
-        return item.state != 1 && (m_failed.isEmpty() || !m_failed.contains(pathKey(item.path)));
-    };
-    for (int p = from; p < n; ++p)
-        if (wanted(p))
-            return p;
-    for (int p = 0; p < from; ++p)
-        if (wanted(p))
-            return p;
-    return -1;
-}
-
-// The worker's read of a cached thumbnail: 1 read, 0 none (an unreadable entry is deleted), -1 stopped.
-int QZImageList::readFromCache(LoaderShared& shared, LoaderRun& run, const QString& path, KitBitmap* out)
-{
-    // Reads the entry's bytes under the lock, or deletes the entry when it cannot be used.
-    auto underLock = [&](bool deleteEntry, QByteArray* bytes) {
-        std::lock_guard<std::recursive_mutex> lock(shared.lock);
-        if (run.cancelled)
-            return -1;
-        QZImageListFile& cache = run.list->m_cache;
-        const int entry = run.list->m_bCacheInUse ? cache.FindItem(path) : -1;
-        if (entry < 0)
-            return 0;
-        if (!deleteEntry && cache.ReadItemData(entry, nullptr, bytes))
-            return 1;
-        cache.Delete(entry);
-        return 0;
-    };
-    QByteArray bytes;
-    const int read = underLock(false, &bytes);
-    if (read <= 0)
-        return read;
-    // Decoded outside the lock.
-    if (KitLoadMemory(bytes, out) >= 1 && !out->IsNull())
-        return 1;
-    *out = KitBitmap();
-    return underLock(true, nullptr) < 0 ? -1 : 0;
-}
-
-void QZImageList::ThreadFunc(std::shared_ptr<LoaderShared> shared, std::shared_ptr<LoaderRun> run)
-{
-    struct Pick
-    {
-        int index = -1;
-        int state = 0;
-        QString path;
-        quint64 generation = 0;
-        int boxW = 0, boxH = 0;
-    } pick;
-    int remembered = 0;
-    int position = -1;
-
-    // Takes the next item from a display position on; under the lock.
-    auto take = [&](QZImageList* list, int from) {
-        position = list->findUnloaded(from);
-        if (position < 0)
-            return false;
-        pick.index = list->m_order[size_t(position)];
-        QZImageListItem& item = list->m_items[size_t(pick.index)];
-        pick.state = item.state;
-        pick.path = item.path;
-        pick.generation = list->m_generation;
-        pick.boxW = list->m_nThumbWidth;
-        pick.boxH = list->m_nThumbHeight;
-        item.state = 1; // taken: the next search passes it
-        run->takenIndex = pick.index;
-        run->takenGeneration = pick.generation;
-        run->takenPath = pick.path;
-        return true;
-    };
-
-    bool found = false;
-    {
-        std::unique_lock<std::recursive_mutex> lock(shared->lock);
-        if (!run->cancelled) {
-            remembered = run->list->m_nFirstVisible;
-            found = take(run->list, remembered);
-        }
-    }
-    while (found) {
-        KitBitmap image;
-        bool fromCache = false;
-        if (pick.state == 2) {
-            const int cached = readFromCache(*shared, *run, pick.path, &image);
-            if (cached < 0)
-                break;
-            fromCache = cached > 0;
-        }
-        if (!fromCache && !loadThumbnail(pick.path, pick.boxW, pick.boxH, &image))
-            image = KitBitmap();
-
-        std::unique_lock<std::recursive_mutex> lock(shared->lock);
-        if (run->cancelled)
-            break;
-        QZImageList* list = run->list;
-        const bool sameIndices = pick.generation == list->m_generation;
-        if (image.IsNull()) {
-            // Failed once: not tried again until the list is filled anew.
-            list->m_failed.insert(pathKey(pick.path));
-            int index = sameIndices ? pick.index : -1;
-            for (int i = 0; index < 0 && i < list->GetItemCount(); ++i)
-                if (list->m_items[size_t(i)].path == pick.path && list->m_items[size_t(i)].state == 1)
-                    index = i;
-            if (index >= 0)
-                list->m_items[size_t(index)].state = 0;
-        } else {
-            Delivery d;
-            d.generation = pick.generation;
-            d.index = pick.index;
-            d.path = pick.path;
-            d.image = std::move(image);
-            d.fromCache = fromCache;
-            // The queue carries the picture; the posted call only wakes the user-interface thread.
-            shared->deliveries.push_back(std::move(d));
-            if (shared->deliveries.size() == 1)
-                QMetaObject::invokeMethod(list, "drainDeliveries", Qt::QueuedConnection);
-        }
-        run->takenIndex = -1;
-        if (list->m_threadState.load() < 1 || list->m_items.empty())
-            break;
-        int from = sameIndices && pick.index < list->GetItemCount() ? list->m_position[size_t(pick.index)]
-                                                                    : position;
-        if (list->m_nFirstVisible != remembered) {
-            // The user scrolled: go on from the page now shown.
-            remembered = list->m_nFirstVisible;
-            from = remembered;
-        }
-        found = take(list, from);
-        if (found && list->m_threadState.load() == 2)
-            list->m_threadState = 1;
-    }
-
-    {
-        std::unique_lock<std::recursive_mutex> lock(shared->lock);
-        if (!run->cancelled && run->list->m_threadState.load() > 0)
-            run->list->m_threadState = 0;
-    }
-    {
-        std::lock_guard<std::mutex> guard(run->doneMutex);
-        run->done = true;
-    }
-    run->doneCv.notify_all();
-}
-
-// The item a stopped run had taken goes back to "not loaded", so a later run loads it.
-void QZImageList::giveBackTaken(const LoaderRun& run)
-{
-    if (run.takenIndex < 0)
+    if (--m_suspendDepth > 0)
         return;
-    int index = -1;
-    if (run.takenGeneration == m_generation && run.takenIndex < GetItemCount() &&
-        m_items[size_t(run.takenIndex)].path == run.takenPath)
-        index = run.takenIndex;
-    else
-        index = FindItem(run.takenPath);
-    if (index >= 0 && m_items[size_t(index)].state == 1)
-        m_items[size_t(index)].state = 0;
+    m_loader->SetPaused(false);
+    scheduleFeed(); // also stores what was finished during the pause
 }
 
+QZImageList::LoaderPause::LoaderPause(QZImageList* list) : m_list(list)
+{
+    if (m_list)
+        m_list->SuspendLoadThread();
+}
+
+QZImageList::LoaderPause::~LoaderPause()
+{
+    if (m_list)
+        m_list->ResumeLoadThread();
+}
+
+// The search for items to load begins again at the first visible position. With reprioritise, jobs
+// no worker has begun are taken back, so that the page now shown comes first.
+void QZImageList::restartScan(bool reprioritise)
+{
+    m_scanFrom = m_nFirstVisible;
+    m_scanned = 0;
+    if (reprioritise) {
+        for (quint64 ticket : m_loader->CancelQueued()) {
+            const auto it = m_outstanding.find(ticket);
+            if (it == m_outstanding.end())
+                continue;
+            m_pending.remove(it->second);
+            m_outstanding.erase(it);
+        }
+    }
+    scheduleFeed();
+}
+
+void QZImageList::scheduleFeed()
+{
+    if (m_feedPosted)
+        return;
+    m_feedPosted = true;
+    QMetaObject::invokeMethod(this, "drainDeliveries", Qt::QueuedConnection);
+}
+
+// Submits the next items in display order, from the first visible position to the end and then from the
+// start, keeping a few jobs ahead of every worker. A cached thumbnail's bytes go with its job.
+void QZImageList::feedLoader()
+{
+    if (m_threadState <= 0 || m_suspendDepth > 0)
+        return;
+    const int n = GetItemCount();
+    const size_t ahead = size_t(kJobsPerWorker * qMax(1, CThumbnailPool::Instance().WorkerCount()));
+    while (m_outstanding.size() < ahead && m_scanned < n) {
+        const int position = m_scanFrom < n ? m_scanFrom : 0;
+        m_scanFrom = position + 1;
+        ++m_scanned;
+        const QZImageListItem& item = m_items[size_t(m_order[size_t(position)])];
+        if (item.state == 1)
+            continue;
+        const QString key = pathKey(item.path);
+        if (m_pending.contains(key) || m_failed.contains(key))
+            continue;
+        ThumbnailJob job;
+        job.ticket = m_nextTicket++;
+        job.path = item.path;
+        job.box = QSize(m_nThumbWidth, m_nThumbHeight);
+        job.encode = m_bCacheInUse && !m_cache.IsReadOnly();
+        if (item.state == 2 && m_bCacheInUse) {
+            const int entry = m_cache.FindItem(item.path);
+            if (entry >= 0 && !m_cache.ReadItemData(entry, nullptr, &job.cached)) {
+                job.cached.clear();
+                m_cache.Delete(entry);
+            }
+        }
+        m_pending.insert(key);
+        m_outstanding.emplace(job.ticket, key);
+        m_loader->Submit(std::move(job));
+        if (m_threadState == 2)
+            m_threadState = 1;
+    }
+    if (m_outstanding.empty() && m_scanned >= n)
+        m_threadState = 0; // every item has its thumbnail or has failed
+}
+
+// Stores finished thumbnails in the order their jobs were submitted, so the cache is written in the same
+// order whatever the number of workers; then submits more.
 void QZImageList::drainDeliveries()
 {
-    std::vector<Delivery> ready;
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_shared->lock);
-        ready.swap(m_shared->deliveries);
+    m_feedPosted = false;
+    if (m_draining || m_suspendDepth > 0)
+        return;
+    m_draining = true;
+    for (;;) {
+        std::vector<ThumbnailResult> results = m_loader->TakeResults();
+        if (results.empty())
+            break;
+        for (ThumbnailResult& r : results)
+            if (m_outstanding.count(r.ticket))
+                m_ready.emplace(r.ticket, std::move(r));
+        while (!m_ready.empty() && !m_outstanding.empty() &&
+               m_ready.begin()->first == m_outstanding.begin()->first) {
+            ThumbnailResult result = std::move(m_ready.begin()->second);
+            m_ready.erase(m_ready.begin());
+            m_outstanding.erase(m_outstanding.begin());
+            storeDelivery(result);
+        }
     }
-    for (const Delivery& d : ready)
-        onThumbLoaded(d);
+    m_draining = false;
+    feedLoader();
 }
 
-void QZImageList::onThumbLoaded(const Delivery& d)
+void QZImageList::storeDelivery(ThumbnailResult& result)
 {
-    if (m_threadState.load() < 0)
-        return;
-    int index = -1;
-    if (d.generation == m_generation && d.index < GetItemCount() && m_items[size_t(d.index)].path == d.path)
-        index = d.index;
-    else
-        index = FindItem(d.path);
-    if (index < 0)
-        return;
-    KitBitmap image = d.image;
-    if (!d.fromCache) {
-        StoreThumbnail(index, &image);
+    const QString key = pathKey(result.path);
+    m_pending.remove(key);
+    const int index = FindItem(result.path);
+    if (index < 0 || m_items[size_t(index)].state == 1)
+        return; // gone, or given its thumbnail by a caller meanwhile
+    if (result.cacheDamaged && m_bCacheInUse && !m_cache.IsReadOnly()) {
+        const int entry = m_cache.FindItem(result.path);
+        if (entry >= 0)
+            m_cache.Delete(entry);
+    }
+    if (result.image.isNull()) {
+        // Failed once: not tried again until the list is filled anew; it shows that it is damaged.
+        m_failed.insert(key);
+        m_items[size_t(index)].state = 0;
+        if (!m_damaged.IsNull() && m_thumbs.Set(index, m_damaged) >= 1)
+            RedrawItem(index, 1);
         return;
     }
-    // A thumbnail read from the cache is not written back to it.
-    bool cacheInUse;
-    {
-        std::unique_lock<std::recursive_mutex> lock(m_shared->lock);
-        cacheInUse = m_bCacheInUse;
+    KitBitmap image(std::move(result.image));
+    if (result.fromCache) {
+        // A thumbnail read from the cache is not written back to it.
+        const bool cacheInUse = m_bCacheInUse;
         m_bCacheInUse = false;
+        StoreThumbnail(index, &image);
+        m_bCacheInUse = cacheInUse;
+        return;
     }
+    m_encodedFor = result.path;
+    m_encodedKey = image.Image().cacheKey();
+    m_encoded = std::move(result.encoded);
     StoreThumbnail(index, &image);
-    std::unique_lock<std::recursive_mutex> lock(m_shared->lock);
-    m_bCacheInUse = cacheInUse;
+    m_encoded.clear();
+    m_encodedFor.clear();
 }
 
 int QZImageList::StoreThumbnail(int index, KitBitmap* image)
@@ -1306,15 +1171,42 @@ int QZImageList::StoreThumbnail(int index, KitBitmap* image)
         KitResizeBitmap(image, box.width(), box.height(), m_nResizeFlags);
     }
     const int result = SetBitmap(index, *image);
-    if (result == 1) {
-        std::unique_lock<std::recursive_mutex> lock(m_shared->lock);
+    if (result == 1)
         m_items[size_t(index)].state = 1;
-    }
     return result;
 }
 
-void QZImageList::PostThumbMessage(unsigned message, qint64 lParam)
+void QZImageList::NotifySelectionChanged()
+{
+    emit thumbMessage(UM_THUMB_SELCHANGE, m_nID, -1);
+    emit currentChanged(-1);
+}
+
+void QZImageList::PostThumbMessage(unsigned message, qint64 lParam, QPoint point, int index)
 {
     QMetaObject::invokeMethod(
-        this, [this, message, lParam] { emit thumbMessage(message, m_nID, lParam); }, Qt::QueuedConnection);
+        this,
+        [this, message, lParam, point, index] {
+            emit thumbMessage(message, m_nID, lParam);
+            switch (message) {
+            case UM_THUMB_SELCHANGE:
+                emit currentChanged(int(lParam));
+                break;
+            case UM_THUMB_DBLCLK:
+                emit activated(index, point);
+                break;
+            case UM_THUMB_RBUTTONDOWN:
+                emit contextMenuRequested(point);
+                break;
+            case UM_THUMB_CLICK:
+                emit clicked(index, point);
+                break;
+            case UM_THUMB_COUNTER:
+                emit counterChanged(index, int(lParam));
+                break;
+            default:
+                break;
+            }
+        },
+        Qt::QueuedConnection);
 }

@@ -5,21 +5,23 @@
 
 #include "qzbitmaplist.h"
 #include "qzimagelistfile.h"
+#include "thumbnailpool.h"
 #include "wintypes.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QHash>
 #include <QPoint>
+#include <QPointer>
 #include <QSet>
-#include <atomic>
+#include <map>
 #include <memory>
-#include <thread>
 #include <vector>
 
 class QMimeData;
 
-// Notifications to the owner (thumbMessage); wParam is the list's control id.
+// Notifications to the owner (thumbMessage, beside the typed signals); wParam is the list's control id.
+// Points are packed into 16 bits each: a host reads the typed signals, which carry them whole.
 constexpr unsigned UM_THUMB_SELCHANGE =
     1156; // lParam: the current item, or -1 after a change of the whole selection
 constexpr unsigned UM_THUMB_DBLCLK = 1157;      // lParam: x | y << 16
@@ -102,7 +104,24 @@ public:
     void SuspendLoadThread();
     void ResumeLoadThread();
     static BOOL IsMainThread();
-    int GetThreadState() const { return m_threadState.load(); }
+    int GetThreadState() const { return m_threadState; }
+
+    // Holds the loader while it lives (a modal dialog, a change of many items): no thumbnail is
+    // decoded for the list or stored into it until the last pause ends.
+    class LoaderPause
+    {
+    public:
+        explicit LoaderPause(QZImageList* list);
+        ~LoaderPause();
+        LoaderPause(const LoaderPause&) = delete;
+        LoaderPause& operator=(const LoaderPause&) = delete;
+
+    private:
+        QPointer<QZImageList> m_list;
+    };
+
+    // Tells the owner that the selection changed as a whole (after a caller changed the items' flags).
+    void NotifySelectionChanged();
 
     // The files of the items, as a drag carries them.
     static QMimeData* MakeDragData(const QList<QZImageListItem*>& items);
@@ -120,6 +139,12 @@ public:
 signals:
     // A posted notification: one of the UM_THUMB_* values, the control id and its parameter.
     void thumbMessage(unsigned message, int id, qint64 lParam);
+    // The same notifications, typed. Points are in the list's viewport coordinates.
+    void currentChanged(int index);            // UM_THUMB_SELCHANGE: the current item, -1 for all
+    void activated(int index, QPoint point);   // UM_THUMB_DBLCLK: the item double-clicked, or -1
+    void contextMenuRequested(QPoint point);   // UM_THUMB_RBUTTONDOWN
+    void clicked(int index, QPoint point);     // UM_THUMB_CLICK
+    void counterChanged(int index, int value); // UM_THUMB_COUNTER
 
 public:
     // Items (subclasses and some dialogs read them directly)
@@ -127,7 +152,8 @@ public:
     std::vector<int> m_order;             // display position -> item index
     std::vector<int> m_position;          // item index -> display position
     QZBitmapList m_thumbs;
-    KitBitmap m_placeholder;
+    KitBitmap m_placeholder; // a thumbnail still loading
+    KitBitmap m_damaged;     // a picture that cannot be read
 
     // Cache
     QZImageListFile m_cache;
@@ -187,7 +213,8 @@ protected:
 
     void OnScroll(int position);
     void OnTimer(int id);
-    void PostThumbMessage(unsigned message, qint64 lParam);
+    // Posts a notification; the point (mouse messages) and the item go to the typed signals.
+    void PostThumbMessage(unsigned message, qint64 lParam, QPoint point = QPoint(), int index = -1);
     QRect CellRect(int position) const;
     QRect ZoomRect(int index, const QRect& cell) const;
     BOOL IsPositionVisible(int position) const;
@@ -197,25 +224,34 @@ private slots:
     void drainDeliveries();
 
 private:
-    struct LoaderShared;
-    struct LoaderRun;
-    struct Delivery;
-    static int readFromCache(LoaderShared& shared, LoaderRun& run, const QString& path, KitBitmap* out);
-    static void ThreadFunc(std::shared_ptr<LoaderShared> shared, std::shared_ptr<LoaderRun> run);
-    int findUnloaded(int from) const;
-    void onThumbLoaded(const Delivery& delivery);
-    void giveBackTaken(const LoaderRun& run);
+    void feedLoader();
+    void scheduleFeed();
+    void restartScan(bool reprioritise);
+    void storeDelivery(ThumbnailResult& result);
     void updateCacheEntry(int index, const KitBitmap& image);
+    void reportCacheProblems();
     void moveItemUp(int index);
     void sortOrder();
     void markPathIndexDirty();
     void setFirstVisible(int first);
 
-    std::shared_ptr<LoaderShared> m_shared;
-    std::shared_ptr<LoaderRun> m_run;
-    std::thread m_thread;
-    std::atomic<int> m_threadState{0}; // 0 none, 1 loading, 2 rescan requested, -1 stopping
+    // The loader. Workers of the program's thumbnail pool decode copies of (path, cached bytes, box);
+    // every item, the thumbnails and the cache file belong to this (the user-interface) thread alone.
+    std::shared_ptr<CThumbnailClient> m_loader;
+    int m_threadState = 0; // 0 none, 1 loading, 2 rescan requested, -1 stopping
     int m_suspendDepth = 0;
+    int m_scanFrom = 0; // display position where the search for the next item goes on
+    int m_scanned = 0;  // positions searched since the search began anew
+    quint64 m_nextTicket = 1;
+    std::map<quint64, QString> m_outstanding;   // jobs submitted and not yet stored: ticket -> path key
+    std::map<quint64, ThumbnailResult> m_ready; // results waiting for an earlier ticket
+    QSet<QString> m_pending;                    // the path keys of the outstanding jobs
+    bool m_feedPosted = false;
+    bool m_draining = false;
+    bool m_cacheProblemShown = false; // one message per opened cache
+    QString m_encodedFor; // the picture whose cache bytes the last delivery carried, and the bytes
+    qint64 m_encodedKey = 0;
+    QByteArray m_encoded;
     quint64 m_generation = 0; // changes whenever item indices shift
     QSet<QString> m_failed;   // case-folded paths that failed to load
     mutable QHash<QString, int> m_pathIndex;

@@ -95,7 +95,7 @@ void QZImageList::mousePressEvent(QMouseEvent* event)
     const QPoint pt = event->position().toPoint();
     if (event->button() == Qt::RightButton) {
         if (parentWidget())
-            PostThumbMessage(UM_THUMB_RBUTTONDOWN, pointParam(pt));
+            PostThumbMessage(UM_THUMB_RBUTTONDOWN, pointParam(pt), pt);
         return;
     }
     if (event->button() != Qt::LeftButton)
@@ -182,14 +182,14 @@ void QZImageList::mousePressEvent(QMouseEvent* event)
             item.counter = short(value);
             m_nRepeat = 0;
             m_counterTimer.start(kRepeatFirstMs, this);
-            PostThumbMessage(UM_THUMB_COUNTER, value);
+            PostThumbMessage(UM_THUMB_COUNTER, value, QPoint(), hit);
         }
     }
     RedrawItem(zoomed ? -1 : m_nCurItem, 1);
     m_nPressItem = m_nCurItem;
     if (m_nCurItem != oldCurrent)
         PostThumbMessage(UM_THUMB_SELCHANGE, m_nCurItem);
-    PostThumbMessage(UM_THUMB_CLICK, pointParam(pt));
+    PostThumbMessage(UM_THUMB_CLICK, pointParam(pt), pt, hit);
     m_ptPress = pt;
 }
 
@@ -235,8 +235,10 @@ void QZImageList::mouseMoveEvent(QMouseEvent* event)
 
 void QZImageList::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && parentWidget())
-        PostThumbMessage(UM_THUMB_DBLCLK, pointParam(event->position().toPoint()));
+    if (event->button() != Qt::LeftButton || !parentWidget())
+        return;
+    const QPoint pt = event->position().toPoint();
+    PostThumbMessage(UM_THUMB_DBLCLK, pointParam(pt), pt, HitTest(pt.x(), pt.y()));
 }
 
 void QZImageList::focusInEvent(QFocusEvent* event)
@@ -272,7 +274,7 @@ void QZImageList::OnTimer(int id)
     item.counter = short(value);
     RedrawItem(m_nCurItem, 1);
     ++m_nRepeat;
-    PostThumbMessage(UM_THUMB_COUNTER, value);
+    PostThumbMessage(UM_THUMB_COUNTER, value, QPoint(), m_nCurItem);
     if (m_nRepeat == 1)
         m_counterTimer.start(kRepeatNextMs, this);
 }
@@ -324,7 +326,7 @@ void QZImageList::keyPressEvent(QKeyEvent* event)
             if (value != item.counter) {
                 item.counter = short(value);
                 RedrawItem(m_nCurItem, 1);
-                PostThumbMessage(UM_THUMB_COUNTER, value);
+                PostThumbMessage(UM_THUMB_COUNTER, value, QPoint(), m_nCurItem);
             }
         }
         return;

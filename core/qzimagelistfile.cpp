@@ -1,13 +1,11 @@
 #include "qzimagelistfile.h"
 
-#include "appmsgbox.h"
 #include "codec.h"
 #include "filehelpers.h"
 #include "imaging/imaging.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QMutex>
 #include <QSet>
 #include <QtEndian>
 
@@ -49,8 +47,6 @@ constexpr int kThumbQuality = -5;
 
 // Seconds between 1601-01-01 and 1970-01-01.
 constexpr quint64 kEpochDelta = 11644473600ULL;
-
-const QString kCorruptText = QStringLiteral("サムネイルデータが破損しています。");
 
 quint32 get32(const QByteArray& b, int at)
 {
@@ -107,18 +103,6 @@ void setWritable(const QString& path, bool writable)
     QFile::setPermissions(path, p);
 }
 
-// A corrupt cache is reported once per folder and run; after that it is rebuilt quietly.
-bool firstCorruptReport(const QString& folder)
-{
-    static QMutex mutex;
-    static QSet<QString> reported;
-    QMutexLocker lock(&mutex);
-    if (reported.contains(folder))
-        return false;
-    reported.insert(folder);
-    return true;
-}
-
 } // namespace
 
 QZImageListFile::QZImageListFile() = default;
@@ -150,6 +134,10 @@ void QZImageListFile::ClearSeenMarks()
 
 BOOL QZImageListFile::Open(const QString& path, BOOL recreate, BOOL readOnly)
 {
+    // A reader never creates, rebuilds, changes or deletes the file: it may be on a medium.
+    if (readOnly)
+        recreate = 0;
+    m_damaged = false;
     return openFile(resolveCase(path), recreate, readOnly, false);
 }
 
@@ -188,7 +176,7 @@ BOOL QZImageListFile::openFile(const QString& path, BOOL recreate, BOOL readOnly
         }
         recreate = false;
         if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-            if (exists && !lockHeld)
+            if (exists && !lockHeld && !readOnly)
                 setWritable(path, false);
             return 0;
         }
@@ -201,7 +189,7 @@ BOOL QZImageListFile::openFile(const QString& path, BOOL recreate, BOOL readOnly
     m_used.clear();
     m_free.clear();
     m_hint = 0;
-    m_writeErrorShown = false;
+    m_writeError.clear();
     m_nameIndexValid = false;
 
     if (recreate) {
@@ -215,10 +203,12 @@ BOOL QZImageListFile::openFile(const QString& path, BOOL recreate, BOOL readOnly
     m_file.seek(0);
     const QByteArray header = m_file.read(HeaderSize);
     if (header.size() < HeaderSize || qstrncmp(header.constData(), kMagic, sizeof kMagic) != 0) {
-        // A foreign or damaged file is replaced by an empty cache.
+        // A foreign or damaged file is replaced by an empty cache, by a writer only; a reader (or a
+        // second writer that fell back to reading) leaves it as it is.
+        const bool mayRebuild = !m_readOnly && !retried;
         m_used.clear();
         closeQuietly();
-        if (retried)
+        if (!mayRebuild)
             return 0;
         return openFile(path, true, false, true);
     }
@@ -226,7 +216,7 @@ BOOL QZImageListFile::openFile(const QString& path, BOOL recreate, BOOL readOnly
     const bool usedOk = readChain(get32(header, kHdrFirstUsed));
     const bool freeOk = readChain(get32(header, kHdrFirstFree));
     if (!usedOk || !freeOk) {
-        reportCorrupt();
+        m_damaged = true;
         if (!m_readOnly && !retried) {
             // Thumbnails are derived data: start again with an empty cache.
             closeQuietly();
@@ -270,19 +260,10 @@ bool QZImageListFile::readChain(quint32 first)
     return true;
 }
 
-void QZImageListFile::reportCorrupt()
+void QZImageListFile::noteWriteError()
 {
-    if (firstCorruptReport(m_folder))
-        AppMsgBox(kCorruptText, QString(), MB_ICONERROR);
-}
-
-void QZImageListFile::reportWriteError()
-{
-    // One box per open cache: a full disk must not bring one box per thumbnail.
-    if (m_writeErrorShown)
-        return;
-    m_writeErrorShown = true;
-    AppMsgBox(m_file.errorString() + QLatin1Char('\n') + m_path, QString(), MB_ICONERROR);
+    if (m_writeError.isEmpty())
+        m_writeError = m_file.errorString() + QLatin1Char('\n') + m_path;
 }
 
 void QZImageListFile::closeQuietly()
@@ -360,7 +341,7 @@ bool QZImageListFile::writeHeader()
 bool QZImageListFile::writeAt(qint64 offset, const QByteArray& bytes)
 {
     if (!m_file.seek(offset) || m_file.write(bytes) != bytes.size()) {
-        reportWriteError();
+        noteWriteError();
         return false;
     }
     return true;

@@ -2,7 +2,8 @@
 // The per-folder thumbnail cache ("zorpmage.tmb", "sankou.tmb"): a small record store of
 // variable-sized blocks with a used chain and a free chain inside one little-endian file.
 // Each entry holds one thumbnail (JPEG bytes) keyed by the bare file name of its image.
-// Not thread-safe: callers serialise access.
+// Not thread-safe: callers serialise access. It shows no message: its caller asks what went wrong
+// (WasDamaged, WriteError) and decides what the user sees.
 
 #include "wintypes.h"
 
@@ -54,6 +55,10 @@ public:
     bool IsReadOnly() const { return m_readOnly; }
     QString GetPath() const { return m_path; }
     QString GetFolder() const { return m_folder; }
+    // The chains were damaged when the file was opened (a writable open rebuilt it empty).
+    bool WasDamaged() const { return m_damaged; }
+    // The text of the first failed write since the file was opened; empty when none failed.
+    QString WriteError() const { return m_writeError; }
     int GetCount() const { return int(m_used.size()); }
     int GetFreeCount() const { return int(m_free.size()); }
     const Record& GetRecord(int index) const { return m_used.at(index); }
@@ -104,8 +109,7 @@ protected:
 private:
     BOOL openFile(const QString& path, BOOL recreate, BOOL readOnly, bool retried);
     bool readChain(quint32 first);
-    void reportCorrupt();
-    void reportWriteError();
+    void noteWriteError();
     bool writeAt(qint64 offset, const QByteArray& bytes);
     bool writeLink(quint32 blockOffset, int field, quint32 value);
     bool writeHeader();
@@ -120,7 +124,8 @@ private:
     bool m_open = false;
     bool m_readOnly = false;
     bool m_locked = false;
-    bool m_writeErrorShown = false;
+    bool m_damaged = false;
+    QString m_writeError;
     QString m_path;
     QString m_folder;
     QList<Record> m_used;

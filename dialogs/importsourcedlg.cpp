@@ -69,10 +69,7 @@ CImportSourceDlg::CImportSourceDlg(QWidget* parent) : QDialog(parent)
     m_thumbs->SetBkColor(kListBack);
     m_thumbs->SetSelectionMode(kToggleSelection);
     m_thumbs->SetThumbnailSize(115, 100);
-    connect(m_thumbs, &QZImageList::thumbMessage, this, [this](unsigned message, int id, qint64) {
-        if (message == UM_THUMB_SELCHANGE && id == IDC_THUMBS)
-            UpdateCountLine();
-    });
+    connect(m_thumbs, &QZImageList::currentChanged, this, [this] { UpdateCountLine(); });
 
     m_refresh = new QZToolButton(this);
     m_refresh->Create(QStringLiteral("最新の情報に更新(F5)"), QRect(10, 0, 150, 24), this, IDC_REFRESH);
@@ -222,9 +219,11 @@ void CImportSourceDlg::OnNext()
     page.m_szStartFolder = m_szStartFolder;
     if (m_pStore)
         page.m_pStore = m_pStore;
-    m_thumbs->SuspendLoadThread();
-    const int result = RunDestinationPage(&page);
-    m_thumbs->ResumeLoadThread();
+    int result;
+    {
+        const QZImageList::LoaderPause pause(m_thumbs);
+        result = RunDestinationPage(&page);
+    }
     if (result == IDOK || result == IDCANCEL) {
         done(result);
         return;

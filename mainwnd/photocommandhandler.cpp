@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <optional>
 
 namespace {
 
@@ -330,7 +331,7 @@ void CPhotoCommandHandler::RunImport(int source)
         m_frame->GetSelectedFolder(m_frame->GetCurTab() == kTabLibrary ? kTabLibrary : kTabUnsorted);
     QZImageList& list = m_frame->m_pRightFrame->m_wndList;
     int result;
-    list.SuspendLoadThread();
+    std::optional<QZImageList::LoaderPause> pause(std::in_place, &list);
     if (source == 2) {
         CTwainImportDlg dlg;
         dlg.m_szStartFolder = start;
@@ -343,7 +344,7 @@ void CPhotoCommandHandler::RunImport(int source)
         dlg.m_pStore = m_frame->m_pStore;
         result = dlg.DoModal();
     }
-    list.ResumeLoadThread();
+    pause.reset();
     if (result != IDOK)
         return;
 
@@ -501,7 +502,7 @@ void CPhotoCommandHandler::SelectCommand(int id)
             item.selected = item.selected ? 0 : 1;
         list.viewport()->update();
     }
-    emit list.thumbMessage(UM_THUMB_SELCHANGE, list.GetDlgCtrlID(), -1);
+    list.NotifySelectionChanged();
 }
 
 void CPhotoCommandHandler::SetWallpaper(int style)

@@ -113,7 +113,12 @@ bool CRightFrame::Create(const QRect& rect, QWidget* parent, int id)
     m_wndList.setAcceptDrops(true);
     m_wndList.viewport()->setAcceptDrops(true);
     m_wndList.viewport()->installEventFilter(this);
-    connect(&m_wndList, &QZImageList::thumbMessage, this, &CRightFrame::OnThumbMessage);
+    connect(&m_wndList, &QZImageList::currentChanged, this, &CRightFrame::OnCurrentPhotoChanged);
+    connect(&m_wndList, &QZImageList::activated, this, [this] {
+        if (m_pHost)
+            m_pHost->PostCommand(ID_PHOTO_VIEWER);
+    });
+    connect(&m_wndList, &QZImageList::contextMenuRequested, this, &CRightFrame::OnListContextMenu);
 
     m_wndTabs = new QZTabCtrl(this);
     m_wndTabs->Create(0, QRect(5, 95, 95, 25), this, kTabsId);
@@ -346,21 +351,20 @@ bool CRightFrame::OnCommand(int id)
     return false;
 }
 
-void CRightFrame::OnThumbMessage(unsigned message, int id, qint64)
+void CRightFrame::OnCurrentPhotoChanged()
 {
-    if (id != kListId)
+    if (m_bShowInfo)
+        update(m_rcInfo);
+    DrawStatusLine();
+}
+
+void CRightFrame::OnListContextMenu(QPoint point)
+{
+    if (!m_pHost)
         return;
-    if (message == UM_THUMB_SELCHANGE) {
-        if (m_bShowInfo)
-            update(m_rcInfo);
-        DrawStatusLine();
-    } else if (message == UM_THUMB_DBLCLK && m_pHost) {
-        m_pHost->PostCommand(ID_PHOTO_VIEWER);
-    } else if (message == UM_THUMB_RBUTTONDOWN && m_pHost) {
-        const int tab = m_pHost->GetCurTab();
-        if (QMenu* menu = m_pHost->ContextMenu(tab == 0 ? 4 : (tab == 1 ? 3 : 5)))
-            menu->popup(QCursor::pos());
-    }
+    const int tab = m_pHost->GetCurTab();
+    if (QMenu* menu = m_pHost->ContextMenu(tab == 0 ? 4 : (tab == 1 ? 3 : 5)))
+        menu->popup(m_wndList.viewport()->mapToGlobal(point));
 }
 
 bool CRightFrame::eventFilter(QObject* watched, QEvent* event)

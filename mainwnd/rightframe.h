@@ -78,7 +78,8 @@ protected:
 
 private:
     bool OnCommand(int id);
-    void OnThumbMessage(unsigned message, int id, qint64 lParam);
+    void OnCurrentPhotoChanged();
+    void OnListContextMenu(QPoint point);
     void PaintInfo(QPainter& dc);
     bool m_bCreated = false;
 };

@@ -69,6 +69,26 @@ QImage DrawReading()
     return image;
 }
 
+// A picture that cannot be read: a grey frame with a torn page and a red cross, so that it is not taken
+// for a thumbnail still loading.
+QImage DrawDamaged()
+{
+    QImage image(48, 36, QImage::Format_RGB32);
+    image.fill(QColor(0xF0, 0xF0, 0xF0));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QColor(0x90, 0x90, 0x90));
+    p.drawRect(QRectF(0.5, 0.5, 47, 35));
+    p.setPen(QPen(QColor(0x80, 0x80, 0x80), 1));
+    p.setBrush(Qt::white);
+    const QPointF page[] = {{14, 6}, {30, 6}, {34, 10}, {34, 18}, {29, 21}, {33, 25}, {34, 30}, {14, 30}};
+    p.drawPolygon(page, int(std::size(page)));
+    p.setPen(QPen(QColor(0xD0, 0x20, 0x20), 2.5, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(19, 13), QPointF(29, 23));
+    p.drawLine(QPointF(29, 13), QPointF(19, 23));
+    return image;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -83,5 +103,6 @@ int main(int argc, char** argv)
     ok = DrawIcon(Icon::FolderOpen).save(out.filePath(QStringLiteral("IDI_LIBOPEN.png"))) && ok;
     ok = DrawIcon(Icon::RecycleBin).save(out.filePath(QStringLiteral("IDI_16TRUSH.png"))) && ok;
     ok = DrawReading().save(out.filePath(QStringLiteral("IDB_READING.png"))) && ok;
+    ok = DrawDamaged().save(out.filePath(QStringLiteral("IDB_DAMAGED.png"))) && ok;
     return ok ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 #include "thumbtestutil.h"
 
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -301,6 +302,56 @@ TEST_F(ListFixture, MouseSelectionInTheFourModes)
     };
     EXPECT_TRUE(has(UM_THUMB_RBUTTONDOWN, centre(2)));
     EXPECT_TRUE(has(UM_THUMB_DBLCLK, centre(9)));
+}
+
+// The typed signals carry what the packed notifications cut: whole coordinates and the item.
+TEST_F(ListFixture, TypedSignalsCarryWholePointsAndTheItem)
+{
+    fill(20);
+    QSignalSpy current(&list, &QZImageList::currentChanged);
+    QSignalSpy clicked(&list, &QZImageList::clicked);
+    QSignalSpy activated(&list, &QZImageList::activated);
+    QSignalSpy menu(&list, &QZImageList::contextMenuRequested);
+    QSignalSpy counter(&list, &QZImageList::counterChanged);
+
+    click(6);
+    ASSERT_EQ(current.count(), 1);
+    EXPECT_EQ(current[0][0].toInt(), list.GetItemAtPos(6));
+    ASSERT_EQ(clicked.count(), 1);
+    EXPECT_EQ(clicked[0][0].toInt(), list.GetItemAtPos(6));
+    EXPECT_EQ(clicked[0][1].toPoint(), centre(6));
+
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, centre(9));
+    QCoreApplication::processEvents();
+    ASSERT_GE(activated.count(), 1);
+    EXPECT_EQ(activated.last()[0].toInt(), list.GetItemAtPos(9));
+    EXPECT_EQ(activated.last()[1].toPoint(), centre(9));
+
+    // A point beyond 16 bits (a very tall or wide list) arrives whole; the packed parameter cannot hold it.
+    const QPoint far(70000, 66000);
+    QMouseEvent press(QEvent::MouseButtonPress, far, list.viewport()->mapToGlobal(far), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list.viewport(), &press);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(menu.count(), 1);
+    EXPECT_EQ(menu[0][0].toPoint(), far);
+    ASSERT_FALSE(posted.empty());
+    EXPECT_EQ(posted.back().message, UM_THUMB_RBUTTONDOWN);
+    EXPECT_NE(posted.back().lParam, qint64(far.x()) | (qint64(far.y()) << 16));
+
+    list.SetCounter(1, 0, 9, 1);
+    list.SetCurSel(list.GetItemAtPos(3), 1);
+    QTest::keyClick(&list, Qt::Key_Plus, Qt::KeypadModifier);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(counter.count(), 1);
+    EXPECT_EQ(counter[0][0].toInt(), list.GetItemAtPos(3));
+    EXPECT_EQ(counter[0][1].toInt(), 1);
+
+    // A caller that changed the selection flags itself has the list tell it.
+    current.clear();
+    list.NotifySelectionChanged();
+    ASSERT_EQ(current.count(), 1);
+    EXPECT_EQ(current[0][0].toInt(), -1);
 }
 
 TEST_F(ListFixture, SelectionModeChangeKeepsOneSelectedItem)

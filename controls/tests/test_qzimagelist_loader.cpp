@@ -7,9 +7,13 @@
 #include "thumbtestutil.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QTimer>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 using namespace ThumbTest;
 
@@ -35,6 +39,13 @@ int widthFromName(const QString& path)
 QSize placeholderSize(const QZImageList& list)
 {
     return QSize(list.m_placeholder.Width(), list.m_placeholder.Height());
+}
+
+QImage thumbImage(const QZImageList& list, int index)
+{
+    KitBitmap bmp;
+    list.GetBitmap(index, &bmp);
+    return bmp.Image();
 }
 
 QSize thumbSize(const QZImageList& list, int index)
@@ -192,7 +203,7 @@ TEST_F(QZImageListLoader, ReadOnlyCacheIsTrustedAndNeverChanged)
     EXPECT_EQ(f.readAll(), before);
 }
 
-TEST_F(QZImageListLoader, DamagedPicturesKeepThePlaceholderAndTheRunEnds)
+TEST_F(QZImageListLoader, DamagedPicturesShowTheirOwnPlaceholderAndTheRunEnds)
 {
     const QString dir = TestSandbox::NewFolder(QStringLiteral("damaged"));
     WriteJpeg(dir + "good1.jpg", 64, 48);
@@ -211,13 +222,18 @@ TEST_F(QZImageListLoader, DamagedPicturesKeepThePlaceholderAndTheRunEnds)
     ASSERT_TRUE(WaitIdle(list));
     ASSERT_EQ(list.GetItemCount(), 6);
     ASSERT_FALSE(list.m_placeholder.IsNull());
+    ASSERT_FALSE(list.m_damaged.IsNull());
+    // A damaged picture must not look like one still loading.
+    ASSERT_NE(list.m_damaged.Image(), list.m_placeholder.Image());
     for (int i = 0; i < list.GetItemCount(); ++i) {
         QZImageListItem item;
         list.GetItem(i, &item);
         const bool good = QFileInfo(item.path).fileName().startsWith("good");
         EXPECT_EQ(item.state, good ? 1 : 0) << item.path.toStdString();
-        EXPECT_EQ(thumbSize(list, i), good ? QSize(64, 48) : placeholderSize(list))
-            << item.path.toStdString();
+        if (good)
+            EXPECT_EQ(thumbSize(list, i), QSize(64, 48)) << item.path.toStdString();
+        else
+            EXPECT_EQ(thumbImage(list, i), list.m_damaged.Image()) << item.path.toStdString();
     }
     // A new run does not try the failed pictures again; it ends at once. So does a run over no pictures.
     EXPECT_EQ(list.StartThread(), 1);
@@ -353,4 +369,113 @@ TEST_F(QZImageListLoader, WorkerStartsWithTheVisiblePage)
     for (size_t i = 0; i < list.stored.size(); ++i)
         EXPECT_EQ(list.stored[i], int((first + i) % 120)) << i;
     expectConsistent(list);
+}
+
+// Thumbnails a worker finished before a stop are never stored after it: the picture may have changed
+// in between (a rotation stops the loader, rewrites the file and starts it again).
+TEST_F(QZImageListLoader, StopDropsThumbnailsFinishedBeforeIt)
+{
+    const QString dir = makeDistinctFolder(12);
+    QZImageList list;
+    list.resize(500, 400);
+    list.LoadFolder(dir, 1, dir + kCache, 0);
+    // No events: what the workers finish waits for the user-interface thread.
+    for (int i = 0; i < 50 && list.GetThreadState() != 0; ++i)
+        QThread::msleep(10);
+    list.ExitWaitThread(0);
+    // Every picture turns a quarter: the same names, other sizes and times.
+    const QStringList names = QDir(dir).entryList({"w*.jpg"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(names.size(), 12);
+    for (const QString& name : names) {
+        QThread::msleep(2); // another file time
+        WriteJpeg(dir + name, 30, widthFromName(name));
+    }
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    list.StartThread();
+    ASSERT_TRUE(WaitIdle(list));
+    for (int i = 0; i < list.GetItemCount(); ++i) {
+        QZImageListItem item;
+        list.GetItem(i, &item);
+        EXPECT_EQ(thumbSize(list, i), QSize(30, widthFromName(item.path))) << item.path.toStdString();
+    }
+    list.DeleteAllItems();
+    QZImageListFile cache;
+    ASSERT_EQ(cache.Open(dir + kCache, 0, 1), 1);
+    for (const QString& name : names) {
+        const int entry = cache.FindItem(name);
+        if (entry < 0)
+            continue; // stored from the cache at once or not written: nothing stale either way
+        QImage thumb;
+        ASSERT_EQ(cache.ReadItem(entry, nullptr, &thumb), 1);
+        EXPECT_EQ(thumb.size(), QSize(30, widthFromName(name))) << name.toStdString();
+    }
+}
+
+// A pause held across a modal dialog's event loop: nothing is stored into the list while it lasts, the
+// dialog may change the items, and the loader finishes them all afterwards.
+TEST_F(QZImageListLoader, PauseHoldsTheLoaderAcrossAModalLoop)
+{
+    const QString dir = makeDistinctFolder(60);
+    const QString extra = makeDistinctFolder(5, 200);
+    QZImageList list;
+    list.resize(500, 400);
+    list.show();
+    list.LoadFolder(dir, 1, QString(), 0);
+    std::vector<int> before;
+    int storedDuringPause = 0;
+    {
+        const QZImageList::LoaderPause pause(&list);
+        for (int i = 0; i < list.GetItemCount(); ++i)
+            before.push_back(list.m_items[size_t(i)].state);
+        QEventLoop modal;
+        QTimer::singleShot(0, &modal, [&] {
+            for (int k = 0; k < 5; ++k) {
+                QZImageListItem item;
+                item.id = 3 * k;
+                item.path = extra + QStringLiteral("w%1.jpg").arg(200 + k, 4, 10, QLatin1Char('0'));
+                list.AddItem(&item, nullptr);
+            }
+            list.Sort(3, 1);
+        });
+        QTimer::singleShot(300, &modal, &QEventLoop::quit);
+        modal.exec();
+        for (const QZImageListItem& item : list.m_items)
+            storedDuringPause += item.state == 1 ? 1 : 0;
+    }
+    EXPECT_EQ(storedDuringPause, int(std::count(before.begin(), before.end(), 1)));
+    ASSERT_TRUE(WaitIdle(list));
+    list.StartThread(); // the items the dialog added
+    ASSERT_TRUE(WaitIdle(list));
+    EXPECT_EQ(list.GetItemCount(), 65);
+    expectConsistent(list);
+}
+
+// The disk refuses the cache's writes (here: a file size limit, as a full disk would): every thumbnail
+// is still shown, the user is told once, and nothing waits on anything.
+TEST_F(QZImageListLoader, FailingCacheWritesAreReportedOnceAndThumbnailsStay)
+{
+    CMsgRecorder msgs;
+    const QString dir = makeDistinctFolder(10);
+    struct sigaction ignore = {}, old = {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &old), 0);
+    rlimit saved = {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 3000; // the header and one entry
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+
+    QZImageList list;
+    list.resize(500, 400);
+    list.LoadFolder(dir, 1, dir + kCache, 0);
+    const bool idle = WaitIdle(list);
+    list.DeleteAllItems();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    sigaction(SIGXFSZ, &old, nullptr);
+
+    ASSERT_TRUE(idle);
+    ASSERT_EQ(msgs.Count(), 1);
+    EXPECT_TRUE(msgs.LastText().contains(dir + kCache)) << msgs.LastText().toStdString();
+    EXPECT_EQ(msgs.Messages().last().type & MB_ICONMASK, MB_ICONERROR);
 }

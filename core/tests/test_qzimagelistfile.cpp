@@ -346,7 +346,7 @@ TEST(QZImageListFile, ReusedFreeBlockAtEndRecordsItsRealSize)
     EXPECT_EQ(thumb.size(), huge.size());
 }
 
-TEST(QZImageListFile, DamagedNameIsReportedOnceAndHandledByMode)
+TEST(QZImageListFile, DamagedNameIsReportedToTheCallerAndHandledByMode)
 {
     const QString folder = TestSandbox::NewFolder();
     const QString path = folder + "zorpmage.tmb";
@@ -373,24 +373,24 @@ TEST(QZImageListFile, DamagedNameIsReportedOnceAndHandledByMode)
     flipNameByte(1);
 
     CMsgRecorder msgs;
-    // Read-only: the entries before the damage stay.
+    // Read-only: the entries before the damage stay; the file is left exactly as it was.
+    const QByteArray damaged = Bytes(path).b;
     QZImageListFile ro;
     ASSERT_EQ(ro.Open(path, false, true), 1);
+    EXPECT_TRUE(ro.WasDamaged());
     EXPECT_EQ(ro.GetCount(), 1);
     EXPECT_EQ(ro.GetRecord(0).name, "a.jpg");
-    ASSERT_EQ(msgs.Count(), 1);
-    EXPECT_EQ(msgs.LastText(), QString("サムネイルデータが破損しています。"));
-    EXPECT_EQ(msgs.Messages().last().type & MB_ICONMASK, MB_ICONERROR);
     ro.Close();
-    EXPECT_TRUE(QFileInfo::exists(path)); // a read-only open never deletes
+    EXPECT_EQ(Bytes(path).b, damaged);
 
-    // Writable: the derived data is rebuilt empty, without a second message for this folder.
+    // Writable: the derived data is rebuilt empty, and the caller is told.
     QZImageListFile rw;
     ASSERT_EQ(rw.Open(path, false, false), 1);
+    EXPECT_TRUE(rw.WasDamaged());
     EXPECT_EQ(rw.GetCount(), 0);
     EXPECT_EQ(Bytes(path).size(), 80);
-    EXPECT_EQ(msgs.Count(), 1);
     rw.Close();
+    EXPECT_EQ(msgs.Count(), 0); // the cache shows no message itself
 }
 
 TEST(QZImageListFile, ForeignFileAndLoopingChainAreReplaced)
@@ -424,7 +424,50 @@ TEST(QZImageListFile, ForeignFileAndLoopingChainAreReplaced)
     QZImageListFile ro;
     ASSERT_EQ(ro.Open(path, false, true), 1);
     EXPECT_EQ(ro.GetCount(), 2);
-    EXPECT_EQ(msgs.Count(), 1);
+    EXPECT_TRUE(ro.WasDamaged());
+    EXPECT_EQ(msgs.Count(), 0);
+}
+
+// A reader may look at a cache on a medium or one another program is writing: whatever it finds there, it
+// never creates, truncates, changes the permissions of or deletes the file.
+TEST(QZImageListFile, ReadOnlyOpenOfAForeignFileLeavesItByteIdentical)
+{
+    const QString folder = TestSandbox::NewFolder();
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"text", "not a cache at all, just some text that is long enough to fill a header and more......"},
+        {"short", "[QZIMLFILE]"},
+        {"wrong magic", QByteArray("[QZIMLFILX]").leftJustified(2000, '\0')},
+        {"empty", QByteArray()},
+    };
+    for (const auto& c : cases) {
+        const QString path = folder + "zorpmage.tmb";
+        QFile::remove(path);
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.bytes);
+        }
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadUser);
+        const QFile::Permissions before = QFile::permissions(path);
+        {
+            QZImageListFile cache;
+            EXPECT_EQ(cache.Open(path, true, true), 0) << c.name; // recreate is ignored for a reader
+            EXPECT_FALSE(cache.IsOpen()) << c.name;
+            cache.Close();
+        }
+        ASSERT_TRUE(QFileInfo::exists(path)) << c.name;
+        EXPECT_EQ(Bytes(path).b, c.bytes) << c.name;
+        EXPECT_EQ(QFile::permissions(path), before) << c.name;
+        QFile::setPermissions(path, before | QFile::WriteOwner);
+    }
+    // A missing file is not created by a reader either.
+    QZImageListFile cache;
+    EXPECT_EQ(cache.Open(folder + "sankou.tmb", false, true), 0);
+    EXPECT_FALSE(QFileInfo::exists(folder + "sankou.tmb"));
 }
 
 TEST(QZImageListFile, ReadOnlyOpenRefusesWritesAndTrustsEntries)
