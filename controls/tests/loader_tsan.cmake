@@ -18,6 +18,6 @@ if(TOVIK_TSAN)
   set_target_properties(controls_loader_tsan PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_test(NAME controls_loader_tsan COMMAND controls_loader_tsan)
   set_tests_properties(controls_loader_tsan PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TOVIK_APP_DIR=${TOVIK_BIN_DIR};TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1"
+    ENVIRONMENT "${TOVIK_TEST_ENVIRONMENT};TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1"
     TIMEOUT 600)
 endif()

@@ -7,6 +7,7 @@
 #include "qzsliderctrl.h"
 #include "qztabctrl.h"
 #include "sandbox.h"
+#include "settings.h"
 
 #include <QFile>
 #include <QMimeData>
@@ -59,6 +60,7 @@ class TabTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        InitGlobalSettings(); // the picture extensions that a drop accepts
         frame.resize(400, 200);
         tabs.Create(0, QRect(5, 5, 380, 25), &frame, 2012);
         for (const char* name : {"着手前", "施工状況", "安全", "その他"})
