@@ -124,9 +124,9 @@ void QZColorButton::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton) {
         const bool click = m_bClickArmed && m_rcClient.contains(pt);
         m_bClickArmed = 0;
-        // The click reaches the parent and comes back to the button, which opens the dialog.
+        // The click is posted: the button opens the dialog first, then the owner reads the colour.
         if (click)
-            QTimer::singleShot(0, this, &QZColorButton::OnClicked);
+            QTimer::singleShot(0, this, [this] { emit clicked(false); });
     }
     OnMouseMove(false, pt);
     repaint();

@@ -93,14 +93,21 @@ CNewProject2Dlg::CNewProject2Dlg(CTovikOpenDlg* owner, CNewProject1Dlg* page1)
     connect(m_grid, &QZGridCtrl::ValidateEdit, this, [this](int row, int, bool* cancel) {
         if (row <= 0 || row > m_items.size() || !m_grid->EditWindow())
             return;
-        QString text = m_grid->EditWindow()->text();
+        QLineEdit* editor = m_grid->EditWindow();
+        QString text = editor->text();
         const QString message = ValidateValue(row, m_items.at(row - 1), &text);
         if (!message.isEmpty()) {
-            AppMsgBox(this, message, kTitle, MB_ICONEXCLAMATION);
+            // 次へ after the editor lost the focus to it checks the same text again: say it once.
+            if (!(m_checkingForNext && m_refusalShown))
+                AppMsgBox(this, message, kTitle, MB_ICONEXCLAMATION);
+            m_refusalShown = true;
+            connect(editor, &QLineEdit::textChanged, this, &CNewProject2Dlg::OnRefusedTextChanged,
+                    Qt::UniqueConnection);
             *cancel = true;
             return;
         }
-        m_grid->EditWindow()->setText(text);
+        m_refusalShown = false;
+        editor->setText(text);
     });
     m_ime.Attach(this);
     resize(560, 520);
@@ -218,9 +225,18 @@ QStringList CNewProject2Dlg::Values() const
     return values;
 }
 
+void CNewProject2Dlg::OnRefusedTextChanged()
+{
+    m_refusalShown = false;
+}
+
 bool CNewProject2Dlg::CheckDates()
 {
-    m_grid->CommitEdit();
+    m_checkingForNext = true;
+    const bool committed = m_grid->CommitEdit();
+    m_checkingForNext = false;
+    if (!committed)
+        return false; // the refused text stays in its editor for correction
     SYSTEMTIME start, end;
     const QString startText = m_grid->TextMatrix(kStartDateRow, kValueCol);
     const QString endText = m_grid->TextMatrix(kEndDateRow, kValueCol);

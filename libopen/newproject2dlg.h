@@ -59,6 +59,9 @@ protected:
     bool OnInitDialog() override;
 
 private:
+    void OnRefusedTextChanged();
     CImeMode m_ime;
     QZGridKeyHelper* m_keys = nullptr;
+    bool m_checkingForNext = false;
+    bool m_refusalShown = false; // the editor's text was refused with a message and not changed since
 };

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -90,17 +91,16 @@ CNewProject4Dlg::CNewProject4Dlg(CTovikOpenDlg* owner, CNewProject1Dlg* page1, C
             OnMasterLabelEdited(item);
     });
     connect(m_addMaster, &QAbstractButton::clicked, this, &CNewProject4Dlg::OnAddMaster);
-    connect(m_renameMaster, &QAbstractButton::clicked, this, [this] {
-        QTreeWidgetItem* item = m_masterTree->currentItem();
-        if (!item)
-            return;
-        if (IsFirstMaster(item)) {
-            AppMsgBox(this, QStringLiteral("指定の写真区分マスタ名は変更できません。"), kCaption,
-                      MB_ICONEXCLAMATION);
-            return;
-        }
-        m_masterTree->editItem(item);
+    connect(m_renameMaster, &QAbstractButton::clicked, this, &CNewProject4Dlg::OnRenameMaster);
+    // Double-click and F2 start a label edit through the same check as 変更.
+    m_masterTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(m_masterTree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+        m_masterTree->setCurrentItem(item);
+        OnRenameMaster();
     });
+    auto* renameKey = new QShortcut(QKeySequence(Qt::Key_F2), m_masterTree);
+    renameKey->setContext(Qt::WidgetShortcut);
+    connect(renameKey, &QShortcut::activated, this, &CNewProject4Dlg::OnRenameMaster);
     connect(m_deleteMaster, &QAbstractButton::clicked, this, &CNewProject4Dlg::OnDeleteMaster);
     connect(m_addCategory, &QAbstractButton::clicked, this, &CNewProject4Dlg::OnAddCategory);
     connect(m_changeCategory, &QAbstractButton::clicked, this, &CNewProject4Dlg::OnChangeCategory);
@@ -108,6 +108,19 @@ CNewProject4Dlg::CNewProject4Dlg(CTovikOpenDlg* owner, CNewProject1Dlg* page1, C
     connect(m_up, &QPushButton::clicked, this, [this] { OnMoveCategory(-1); });
     connect(m_down, &QPushButton::clicked, this, [this] { OnMoveCategory(1); });
     resize(560, 500);
+}
+
+void CNewProject4Dlg::OnRenameMaster()
+{
+    QTreeWidgetItem* item = m_masterTree->currentItem();
+    if (!item)
+        return;
+    if (IsFirstMaster(item)) {
+        AppMsgBox(this, QStringLiteral("指定の写真区分マスタ名は変更できません。"), kCaption,
+                  MB_ICONEXCLAMATION);
+        return;
+    }
+    m_masterTree->editItem(item);
 }
 
 bool CNewProject4Dlg::OnInitDialog()
@@ -137,6 +150,8 @@ void CNewProject4Dlg::FillMasterTree()
         item->setData(0, kSavedTextRole, names.at(0));
         item->setFlags(item->flags() | Qt::ItemIsEditable);
     }
+    if (QTreeWidgetItem* first = m_masterTree->topLevelItem(0))
+        first->setFlags(first->flags() & ~Qt::ItemIsEditable);
     m_masterTree->setCurrentItem(nullptr);
     m_masterTree->clearSelection();
     m_filling = false;

@@ -25,6 +25,8 @@ public:
     void FillMasterTree();
     void OnMasterSelChange();
     void OnAddMaster();
+    // 変更, double-click and F2: the label editor, refused on the first master.
+    void OnRenameMaster();
     void OnDeleteMaster();
     void OnAddCategory();
     void OnChangeCategory();

@@ -4,12 +4,14 @@
 #include "qztoolbutton.h"
 #include "settings.h"
 #include "winhelpers.h"
+#include "wizardwindow.h"
 
 #include <QBoxLayout>
+#include <QEventLoop>
 #include <QPainter>
 
 CWizardPage::CWizardPage(QWidget* parent, const QString& title, int bandHeight, bool etchedLine)
-    : QDialog(parent)
+    : QWidget(parent, Qt::Dialog)
 {
     m_background.top = g_crSkin2;
     m_background.bottom = g_crSkin3;
@@ -35,6 +37,12 @@ void CWizardPage::MakeButtons(QBoxLayout* layout, bool withBack, const QString& 
         AddButtonRow(layout, {m_next, m_cancel});
 }
 
+CWizardPage::~CWizardPage()
+{
+    if (m_ownWindow)
+        setParent(nullptr); // the window goes first and must not take this page with it
+}
+
 int CWizardPage::DoModal()
 {
     if (!m_initialised) {
@@ -42,24 +50,41 @@ int CWizardPage::DoModal()
         if (!OnInitDialog())
             return IDBACK;
     }
-    return exec();
+    if (!m_window) {
+        m_ownWindow = std::make_unique<CWizardWindow>(parentWidget() ? parentWidget()->window() : nullptr);
+        m_window = m_ownWindow.get();
+    }
+    CWizardPage* previous = m_window->CurrentPage();
+    m_window->ShowPage(this);
+    if (!m_window->isVisible()) {
+        m_window->setWindowModality(Qt::ApplicationModal);
+        m_window->show();
+    }
+    QEventLoop loop;
+    m_loop = &loop;
+    m_result = 0;
+    loop.exec(QEventLoop::DialogExec);
+    m_loop = nullptr;
+    if (previous)
+        m_window->ShowPage(previous);
+    else
+        m_window->hide();
+    return m_result;
 }
 
 void CWizardPage::RunNext(CWizardPage* next)
 {
+    next->m_window = m_window;
     const int result = next->DoModal();
     if (result == IDOK || result == IDCANCEL)
         done(result);
 }
 
-void CWizardPage::accept()
+void CWizardPage::done(int code)
 {
-    // Enter does not end a page.
-}
-
-void CWizardPage::reject()
-{
-    // Nor does Esc: a page ends through its buttons only.
+    m_result = code;
+    if (m_loop)
+        m_loop->exit(code);
 }
 
 void CWizardPage::paintEvent(QPaintEvent*)
@@ -74,7 +99,7 @@ void CWizardPage::showEvent(QShowEvent* event)
         m_initialised = true;
         OnInitDialog();
     }
-    QDialog::showEvent(event);
+    QWidget::showEvent(event);
 }
 
 QZToolButton* CWizardPage::MakeMasterButton(QWidget* parent, const QString& text)

@@ -12,8 +12,11 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <functional>
 
 class WizardMastersTest : public OpenLibTest
 {
@@ -87,6 +90,40 @@ TEST_F(WizardMastersTest, CategoryPageWritesMastersAsTheyAreEdited)
     EXPECT_FALSE(page.m_addCategory->isVisibleTo(&page));
     page.OnDeleteMaster();
     EXPECT_EQ(recorder.LastText(), QStringLiteral("指定の写真区分マスタは削除できません。"));
+    // Its name cannot be changed: not with 変更, a double-click or F2.
+    const auto editorOpen = [&] {
+        for (QLineEdit* edit : page.m_masterTree->viewport()->findChildren<QLineEdit*>())
+            if (edit->isVisible())
+                return true;
+        return false;
+    };
+    QApplication::setActiveWindow(&page);
+    page.m_masterTree->setFocus();
+    const QRect firstRect = page.m_masterTree->visualItemRect(page.m_masterTree->topLevelItem(0));
+    const std::function<void()> starts[] = {
+        [&] { page.m_renameMaster->click(); },
+        [&] {
+            // Press, release, then the double-click and its release, as the system delivers them.
+            QWidget* viewport = page.m_masterTree->viewport();
+            const QPointF at = firstRect.center();
+            const QPointF global = viewport->mapToGlobal(at);
+            for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                      QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+                QMouseEvent event(type, at, global, Qt::LeftButton,
+                                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                                  Qt::NoModifier);
+                QApplication::sendEvent(viewport, &event);
+            }
+        },
+        [&] { QTest::keyClick(page.m_masterTree, Qt::Key_F2); },
+    };
+    for (int i = 0; i < 3; ++i) {
+        recorder.Clear();
+        starts[i]();
+        QApplication::processEvents();
+        EXPECT_EQ(recorder.LastText(), QStringLiteral("指定の写真区分マスタ名は変更できません。")) << i;
+        EXPECT_FALSE(editorOpen()) << i;
+    }
 
     // A new master is written once its name is given, then with each category added.
     page.OnAddMaster();
