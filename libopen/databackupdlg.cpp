@@ -138,6 +138,12 @@ void CDataBackupDlg::accept()
     // Enter does not start a backup.
 }
 
+void CDataBackupDlg::reject()
+{
+    // Esc and the close box cancel, like キャンセル.
+    done(IDCANCEL);
+}
+
 void CDataBackupDlg::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

@@ -40,6 +40,7 @@ public:
 
 public slots:
     void accept() override;
+    void reject() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -4,6 +4,9 @@
 #include "datetime.h"
 #include "projectstore.h"
 
+#include <algorithm>
+
+#include <QCollator>
 #include <QDir>
 #include <QFileInfo>
 
@@ -33,11 +36,73 @@ QStringList ListFolders(const QString& folder)
         if (!name.startsWith('.'))
             names << name;
     }
+    SortNames(&names);
     return names;
+}
+
+namespace {
+
+// A run of digits or of other characters starting at `from`.
+QStringView Run(const QString& text, qsizetype from)
+{
+    const bool digits = text.at(from).isDigit();
+    qsizetype end = from;
+    while (end < text.size() && text.at(end).isDigit() == digits)
+        ++end;
+    return QStringView(text).mid(from, end - from);
+}
+
+// Compares two digit runs by their value (full-width digits count too).
+int CompareNumbers(QStringView a, QStringView b)
+{
+    while (a.size() > 1 && a.front().digitValue() == 0)
+        a = a.mid(1);
+    while (b.size() > 1 && b.front().digitValue() == 0)
+        b = b.mid(1);
+    if (a.size() != b.size())
+        return a.size() < b.size() ? -1 : 1;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const int d = a.at(i).digitValue() - b.at(i).digitValue();
+        if (d != 0)
+            return d < 0 ? -1 : 1;
+    }
+    return 0;
+}
+
+// Numbers by value, the text between them by the collator.
+int NaturalCompare(const QString& a, const QString& b, const QCollator& collator)
+{
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        const QStringView runA = Run(a, i), runB = Run(b, j);
+        const bool numbers = runA.front().isDigit() && runB.front().isDigit();
+        const int order = numbers ? CompareNumbers(runA, runB) : collator.compare(runA, runB);
+        if (order != 0)
+            return order;
+        i += runA.size();
+        j += runB.size();
+    }
+    return i < a.size() ? 1 : (j < b.size() ? -1 : 0);
+}
+
+} // namespace
+
+void SortNames(QStringList* names)
+{
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(names->begin(), names->end(), [&collator](const QString& a, const QString& b) {
+        const int order = NaturalCompare(a, b, collator);
+        return order != 0 ? order < 0 : a < b; // names that compare equal keep one order
+    });
 }
 
 int FindPrefix(const QStringList& names, const QString& prefix)
 {
+    for (int i = 0; i < names.size(); ++i) {
+        if (names.at(i).compare(prefix, Qt::CaseInsensitive) == 0)
+            return i;
+    }
     for (int i = 0; i < names.size(); ++i) {
         if (names.at(i).startsWith(prefix, Qt::CaseInsensitive))
             return i;

@@ -11,9 +11,12 @@
 
 namespace ProjectLibrary {
 
-// The sub-folders of a folder whose names do not begin with ".", in the file system's order.
+// The sub-folders of a folder whose names do not begin with ".", sorted by SortNames.
 QStringList ListFolders(const QString& folder);
-// The index of the first name that begins with the prefix (case-insensitive), or -1.
+// Sorts names as people read them: by the user's locale, numbers by value, case ignored.
+void SortNames(QStringList* names);
+// The index of the name equal to the prefix, else of the first name that begins with it
+// (case-insensitive), or -1.
 int FindPrefix(const QStringList& names, const QString& prefix);
 
 // One project folder of an archive with its information.

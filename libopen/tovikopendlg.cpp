@@ -487,7 +487,7 @@ void CTovikOpenDlg::OnBackup()
     dlg.m_bNoProjectOpen = HasOpenProject() ? 0 : 1;
     const int result = dlg.DoModal();
     m_shelf->viewport()->update();
-    if (result != IDOK && result != IDCANCEL) {
+    if (result == CDataBackupDlg::IDC_RESTORE) {
         m_archive = SelectedArchive();
         FillArchives(g_appIni.PhotoDir);
     }

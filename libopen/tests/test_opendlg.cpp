@@ -10,19 +10,25 @@
 #include "newprojectrequest.h"
 #include "openfixture.h"
 #include "profilefile.h"
+#include "projectlibrary.h"
+#include "qzcolorbutton.h"
 #include "qzgridctrl.h"
 #include "qzpushbutton.h"
 #include "qztoolbutton.h"
 #include "sandbox.h"
 #include "settingdlg.h"
 #include "tovikopendlg.h"
+#include "wizardwindow.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QSplitter>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -60,6 +66,13 @@ void saveScreen(QWidget* widget, const QString& name)
 template <typename T> T* activeDialog()
 {
     return qobject_cast<T*>(QApplication::activeModalWidget());
+}
+
+// The page the running wizard window shows.
+template <typename T> T* activePage()
+{
+    CWizardWindow* window = CWizardWindow::Active();
+    return window ? qobject_cast<T*>(window->CurrentPage()) : nullptr;
 }
 
 } // namespace
@@ -234,31 +247,85 @@ TEST_F(OpenDlgTest, EmptyArchiveHasNothingToOpen)
     QDir(g_appIni.PhotoDir + QStringLiteral("空の書庫")).removeRecursively();
 }
 
+TEST_F(OpenDlgTest, ArchivesAndProjectsAreListedByNameAndTheExactArchiveIsChosen)
+{
+    CMsgRecorder recorder;
+    const QString savedPhotoDir = g_appIni.PhotoDir;
+    g_appIni.PhotoDir = TestSandbox::NewFolder(QStringLiteral("sorted")) + '/';
+    const QStringList made = {QStringLiteral("2024年度"), QStringLiteral("b書庫"), QStringLiteral("10工区"),
+                              QStringLiteral("2024"),     QStringLiteral("A書庫"), QStringLiteral("2工区"),
+                              QStringLiteral("2023")};
+    for (const QString& name : made)
+        QDir().mkpath(g_appIni.PhotoDir + name);
+    for (const QString& name :
+         {QStringLiteral("第10工区"), QStringLiteral("第2工区"), QStringLiteral("第1工区")})
+        makeProject(QStringLiteral("2024"), name);
+    const QStringList sorted = {QStringLiteral("2工区"), QStringLiteral("10工区"),   QStringLiteral("2023"),
+                                QStringLiteral("2024"),  QStringLiteral("2024年度"), QStringLiteral("A書庫"),
+                                QStringLiteral("b書庫")};
+    EXPECT_EQ(ProjectLibrary::ListFolders(g_appIni.PhotoDir), sorted);
+
+    const struct
+    {
+        const char* wanted;
+        int row;
+    } cases[] = {{"2024", 3}, {"2024年度", 4}, {"2024年", 4}, {"a書庫", 5}, {"20", 2}, {"無い", -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ProjectLibrary::FindPrefix(sorted, QString::fromUtf8(c.wanted)), c.row) << c.wanted;
+
+    // The open dialog shows the archive it was left on, not one that merely begins with its name.
+    g_regUser.SetString(QStringLiteral("Default\\OpenDlg"), QStringLiteral("Folder"), QStringLiteral("2024"));
+    CTovikOpenDlg dlg;
+    dlg.OnInitDialog();
+    EXPECT_EQ(dlg.SelectedArchive(), QStringLiteral("2024"));
+    QStringList shown;
+    for (int i = 0; i < dlg.m_archives->count(); ++i)
+        shown << dlg.m_archives->item(i)->text();
+    EXPECT_EQ(shown, sorted);
+    QStringList projects;
+    for (int i = 0; i < dlg.m_shelf->GetItemCount(); ++i) {
+        FileImageListItem item;
+        dlg.m_shelf->GetItem(i, &item);
+        projects << QFileInfo(item.path).fileName();
+    }
+    EXPECT_EQ(projects, (QStringList{QStringLiteral("第1工区"), QStringLiteral("第2工区"),
+                                     QStringLiteral("第10工区")}));
+    g_appIni.PhotoDir = savedPhotoDir;
+}
+
 TEST_F(OpenDlgTest, WizardCreatesAndReturnsTheNewProject)
 {
     CMsgRecorder recorder;
     QFile::remove(AppPaths::WritableDataFile(QStringLiteral("ShasinKbn.ini")));
     QString root, archive, project;
     bool reachedLastPage = false;
+    QPoint windowPos;
     QTimer::singleShot(0, [&] {
         auto* open = activeDialog<CTovikOpenDlg>();
         ASSERT_NE(open, nullptr);
         QTimer::singleShot(0, [&] {
-            auto* page1 = activeDialog<CNewProject1Dlg>();
+            auto* page1 = activePage<CNewProject1Dlg>();
             ASSERT_NE(page1, nullptr);
+            windowPos = page1->Window()->pos();
             page1->m_projectEdit->setText(QStringLiteral("  新しい護岸工事 "));
             page1->m_archiveEdit->setText(QStringLiteral("新規書庫"));
             saveScreen(page1, QStringLiteral("wizard1"));
             QTimer::singleShot(0, [&] {
-                auto* page2 = activeDialog<CNewProject2Dlg>();
+                auto* page2 = activePage<CNewProject2Dlg>();
                 ASSERT_NE(page2, nullptr);
+                // One window whose page changes, in the same place.
+                EXPECT_EQ(page2->Window(), page1->Window());
+                EXPECT_EQ(page2->window(), page1->Window());
+                EXPECT_EQ(page2->Window()->pos(), windowPos);
+                EXPECT_FALSE(page1->isVisible());
+                EXPECT_TRUE(page2->isVisible());
                 EXPECT_EQ(page2->m_grid->TextMatrix(1, 1), QStringLiteral("発注年度"));
                 EXPECT_EQ(page2->m_grid->TextMatrix(7, 2), QStringLiteral("工事"));
                 page2->m_grid->SetTextMatrix(2, 2, QStringLiteral("R6-123"));
                 page2->m_grid->SetTextMatrix(5, 2, QStringLiteral("2024-04-01"));
                 saveScreen(page2, QStringLiteral("wizard2"));
                 QTimer::singleShot(0, [&] {
-                    auto* page3 = activeDialog<CNewProject3Dlg>();
+                    auto* page3 = activePage<CNewProject3Dlg>();
                     ASSERT_NE(page3, nullptr);
                     ASSERT_GT(page3->m_classTree->topLevelItemCount(), 1);
                     page3->m_classTree->setCurrentItem(page3->m_classTree->topLevelItem(1));
@@ -267,8 +334,11 @@ TEST_F(OpenDlgTest, WizardCreatesAndReturnsTheNewProject)
                     page3->m_workTree->setCurrentItem(root->child(0));
                     saveScreen(page3, QStringLiteral("wizard3"));
                     QTimer::singleShot(0, [&] {
-                        auto* page4 = activeDialog<CNewProject4Dlg>();
+                        auto* page4 = activePage<CNewProject4Dlg>();
                         ASSERT_NE(page4, nullptr);
+                        EXPECT_EQ(page4->window(), page1->Window());
+                        EXPECT_EQ(page4->Window()->pos(), windowPos);
+                        EXPECT_EQ(page4->Window()->windowTitle(), QStringLiteral("新規ファイル作成(4/4)"));
                         ASSERT_GT(page4->m_masterTree->topLevelItemCount(), 1);
                         page4->m_masterTree->setCurrentItem(page4->m_masterTree->topLevelItem(1));
                         EXPECT_GT(page4->m_categories->count(), 0);
@@ -335,6 +405,71 @@ TEST_F(OpenDlgTest, PageOneRefusesNamesInItsOrder)
         if (*c.message)
             EXPECT_EQ(recorder.LastCaption(), QStringLiteral("写真管理ファイル作成"));
     }
+}
+
+TEST_F(OpenDlgTest, PageOneTakesTheSpineColourPickedWithTheMouse)
+{
+    CTovikOpenDlg open;
+    CNewProject1Dlg page(&open, QString());
+    page.show();
+    QZColorButton* button = page.m_colorButton;
+    const QPoint inside(button->width() / 2, button->height() / 2);
+    bool answered = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget())) {
+            dialog->setCurrentColor(QColor(0x20, 0x80, 0x40));
+            dialog->accept();
+            answered = true;
+        }
+    });
+    answer.start(5);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, QPointF(inside), QPointF(button->mapToGlobal(inside)), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(button, &event);
+    }
+    for (int i = 0; i < 200 && !answered; ++i)
+        QTest::qWait(5);
+    QApplication::processEvents();
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(page.m_spineColor, 0x408020u);
+    EXPECT_EQ(page.m_swatch->palette().color(QPalette::Window), QColor(0x20, 0x80, 0x40));
+}
+
+TEST_F(OpenDlgTest, PageTwoRefusesABadDateOnceAndKeepsIt)
+{
+    CMsgRecorder recorder;
+    CNewProject2Dlg page(nullptr, nullptr);
+    page.show();
+    QApplication::processEvents();
+    page.m_grid->Select(CNewProject2Dlg::kStartDateRow, CNewProject2Dlg::kValueCol);
+    page.m_grid->EditCell();
+    ASSERT_NE(page.m_grid->EditWindow(), nullptr);
+    page.m_grid->EditWindow()->setText(QStringLiteral("2024/13/45"));
+
+    // The editor loses the focus to 次へ, then 次へ itself checks again.
+    bool pageThreeRan = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* next = activePage<CNewProject3Dlg>()) {
+            pageThreeRan = true;
+            next->done(IDCANCEL);
+        }
+    });
+    EXPECT_FALSE(page.m_grid->CommitEdit());
+    page.m_next->click();
+    EXPECT_FALSE(pageThreeRan);
+    EXPECT_EQ(recorder.Count(), 1);
+    EXPECT_EQ(recorder.LastText(), QStringLiteral("正しい日付を入力して下さい。"));
+    ASSERT_NE(page.m_grid->EditWindow(), nullptr);
+    EXPECT_EQ(page.m_grid->EditWindow()->text(), QStringLiteral("2024/13/45"));
+
+    // Once corrected, the value is taken.
+    page.m_grid->EditWindow()->setText(QStringLiteral("2024/4/1"));
+    EXPECT_TRUE(page.CheckDates());
+    EXPECT_EQ(page.m_grid->TextMatrix(CNewProject2Dlg::kStartDateRow, CNewProject2Dlg::kValueCol),
+              QStringLiteral("2024-04-01"));
+    EXPECT_EQ(recorder.Count(), 1);
 }
 
 TEST_F(OpenDlgTest, PageTwoNormalisesAndLimitsValues)
@@ -422,6 +557,26 @@ TEST_F(OpenDlgTest, BackupDialogOffersWhatTheOpenDialogHasChosen)
     recorder.Answer(IDYES);
     ASSERT_TRUE(restore.OnRun());
     EXPECT_EQ(restore.result(), CDataBackupDlg::IDC_RESTORE);
+
+    // Esc and the close box cancel, whichever option is chosen.
+    for (bool closeBox : {false, true}) {
+        CDataBackupDlg cancelled(&open);
+        cancelled.m_bNoProjectOpen = 1;
+        cancelled.show();
+        cancelled.m_restore->click();
+        bool chooserShown = false;
+        cancelled.m_chooseFolder = [&](const QString&, const QString&) {
+            chooserShown = true;
+            return QString();
+        };
+        if (closeBox)
+            cancelled.close();
+        else
+            QTest::keyClick(&cancelled, Qt::Key_Escape);
+        EXPECT_FALSE(cancelled.isVisible());
+        EXPECT_EQ(cancelled.result(), IDCANCEL);
+        EXPECT_FALSE(chooserShown);
+    }
 }
 
 TEST_F(OpenDlgTest, DialogsRenderForALook)
