@@ -1,6 +1,7 @@
 #include "sanescanner.h"
 
 #include <QByteArray>
+#include <QtEndian>
 #include <sane/sane.h>
 #include <sane/saneopts.h>
 
@@ -76,15 +77,22 @@ bool IsFeeder(const QString& source)
     return s.contains(QLatin1String("feeder")) || s.contains(QLatin1String("adf"));
 }
 
-// One sample of a line as 0..255.
+constexpr qint64 kMaxPixels = qint64(1) << 28; // a page at 1200 dpi fits many times over
+
+// One sample of a line as 0..255; the line holds the sample (checked by the caller).
 int Sample(const uchar* line, int index, int depth)
 {
     if (depth == 8)
         return line[index];
     if (depth == 16)
-        return reinterpret_cast<const quint16*>(line)[index] >> 8; // host byte order
+        return qFromUnaligned<quint16>(line + 2 * index) >> 8; // host byte order
     // Line art: a set bit is black.
     return (line[index / 8] & (0x80 >> (index % 8))) ? 0 : 255;
+}
+
+int SamplesPerPixel(int format)
+{
+    return format == SANE_FRAME_RGB ? 3 : 1;
 }
 
 // Reads the data of one frame; false on a device error (status in *status).
@@ -175,36 +183,20 @@ int CSaneScanner::Acquire(const QString& deviceName, const PictureFn& onPicture,
             m_lastError = StatusText(status);
             return pictures > 0 ? pictures : -1;
         }
-        QImage image;
-        QByteArray planes[3];
-        SANE_Parameters parameters{};
-        int width = 0, height = 0, bytesPerLine = 0, depth = 8;
+        QList<Frame> frames;
         for (;;) {
+            SANE_Parameters parameters{};
             status = sane_get_parameters(handle, &parameters);
             if (status != SANE_STATUS_GOOD)
                 break;
-            QByteArray data;
-            if (!ReadFrame(handle, &data, &status))
+            Frame frame;
+            if (!ReadFrame(handle, &frame.data, &status))
                 break;
-            width = parameters.pixels_per_line;
-            bytesPerLine = parameters.bytes_per_line;
-            depth = parameters.depth;
-            height = bytesPerLine > 0 ? int(data.size() / bytesPerLine) : 0;
-            switch (parameters.format) {
-            case SANE_FRAME_RED:
-                planes[0] = data;
-                break;
-            case SANE_FRAME_GREEN:
-                planes[1] = data;
-                break;
-            case SANE_FRAME_BLUE:
-                planes[2] = data;
-                break;
-            default:
-                planes[0] = data;
-                planes[1].clear();
-                break;
-            }
+            frame.format = parameters.format;
+            frame.bytesPerLine = parameters.bytes_per_line;
+            frame.pixelsPerLine = parameters.pixels_per_line;
+            frame.depth = parameters.depth;
+            frames.append(frame);
             if (parameters.last_frame)
                 break;
             status = sane_start(handle); // the next frame of a three-pass scan
@@ -217,40 +209,9 @@ int CSaneScanner::Acquire(const QString& deviceName, const PictureFn& onPicture,
             m_lastError = StatusText(status);
             return pictures > 0 ? pictures : -1;
         }
-        if (width <= 0 || height <= 0) {
-            m_lastError = StatusText(SANE_STATUS_IO_ERROR);
+        const QImage image = ImageFromFrames(frames, &m_lastError);
+        if (image.isNull())
             return pictures > 0 ? pictures : -1;
-        }
-        image = QImage(width, height, QImage::Format_RGB888);
-        const bool separate = !planes[1].isEmpty();
-        const bool colour = parameters.format == SANE_FRAME_RGB;
-        for (int y = 0; y < height; ++y) {
-            uchar* out = image.scanLine(y);
-            for (int x = 0; x < width; ++x) {
-                int r, g, b;
-                if (separate) {
-                    const int offset = y * bytesPerLine;
-                    r = Sample(reinterpret_cast<const uchar*>(planes[0].constData()) + offset, x, depth);
-                    g = Sample(reinterpret_cast<const uchar*>(planes[1].constData()) + offset, x, depth);
-                    b = planes[2].size() >= planes[0].size()
-                            ? Sample(reinterpret_cast<const uchar*>(planes[2].constData()) + offset, x, depth)
-                            : 0;
-                } else {
-                    const uchar* line =
-                        reinterpret_cast<const uchar*>(planes[0].constData()) + y * bytesPerLine;
-                    if (colour) {
-                        r = Sample(line, x * 3, depth);
-                        g = Sample(line, x * 3 + 1, depth);
-                        b = Sample(line, x * 3 + 2, depth);
-                    } else {
-                        r = g = b = Sample(line, x, depth);
-                    }
-                }
-                out[x * 3] = uchar(r);
-                out[x * 3 + 1] = uchar(g);
-                out[x * 3 + 2] = uchar(b);
-            }
-        }
         ++pictures;
         const int go = onPicture ? onPicture(image) : 1;
         if (go != 1)
@@ -259,4 +220,90 @@ int CSaneScanner::Acquire(const QString& deviceName, const PictureFn& onPicture,
             break;
     }
     return pictures;
+}
+
+QImage CSaneScanner::ImageFromFrames(const QList<Frame>& frames, QString* error)
+{
+    const auto refuse = [error] {
+        *error = QStringLiteral("スキャナから受け取った画像のデータが正しくありません。");
+        return QImage();
+    };
+    // The frames of the picture: one grey or RGB frame, or one frame per colour (red, green, blue).
+    const Frame* planes[3] = {};
+    for (const Frame& frame : frames) {
+        switch (frame.format) {
+        case SANE_FRAME_GRAY:
+        case SANE_FRAME_RGB:
+            if (frames.size() != 1)
+                return refuse();
+            planes[0] = &frame;
+            break;
+        case SANE_FRAME_RED:
+        case SANE_FRAME_GREEN:
+        case SANE_FRAME_BLUE: {
+            const Frame*& slot = planes[frame.format - SANE_FRAME_RED];
+            if (slot)
+                return refuse();
+            slot = &frame;
+            break;
+        }
+        default:
+            return refuse();
+        }
+    }
+    const bool separate = frames.size() == 3;
+    if (!planes[0] || (separate && (!planes[1] || !planes[2])) || (!separate && frames.size() != 1))
+        return refuse();
+
+    const Frame& first = *planes[0];
+    if (!separate && first.format != SANE_FRAME_GRAY && first.format != SANE_FRAME_RGB)
+        return refuse();
+    const int width = first.pixelsPerLine;
+    const int depth = first.depth;
+    const int bytesPerLine = first.bytesPerLine;
+    if (width <= 0 || bytesPerLine <= 0 || (depth != 1 && depth != 8 && depth != 16))
+        return refuse();
+    const qint64 lineBits = qint64(width) * SamplesPerPixel(first.format) * depth;
+    if (bytesPerLine < (lineBits + 7) / 8)
+        return refuse();
+    qint64 height = first.data.size() / bytesPerLine;
+    for (const Frame* plane : planes) {
+        if (!plane)
+            continue;
+        if (plane->pixelsPerLine != width || plane->depth != depth || plane->bytesPerLine != bytesPerLine)
+            return refuse();
+        height = qMin(height, qint64(plane->data.size() / bytesPerLine));
+    }
+    if (height <= 0 || qint64(width) * height > kMaxPixels)
+        return refuse();
+
+    QImage image(width, int(height), QImage::Format_RGB888);
+    if (image.isNull())
+        return refuse();
+    const bool colour = first.format == SANE_FRAME_RGB;
+    for (int y = 0; y < height; ++y) {
+        uchar* out = image.scanLine(y);
+        const qsizetype offset = qsizetype(y) * bytesPerLine;
+        const auto line = [offset](const Frame* plane) {
+            return reinterpret_cast<const uchar*>(plane->data.constData()) + offset;
+        };
+        for (int x = 0; x < width; ++x) {
+            int r, g, b;
+            if (separate) {
+                r = Sample(line(planes[0]), x, depth);
+                g = Sample(line(planes[1]), x, depth);
+                b = Sample(line(planes[2]), x, depth);
+            } else if (colour) {
+                r = Sample(line(planes[0]), x * 3, depth);
+                g = Sample(line(planes[0]), x * 3 + 1, depth);
+                b = Sample(line(planes[0]), x * 3 + 2, depth);
+            } else {
+                r = g = b = Sample(line(planes[0]), x, depth);
+            }
+            out[x * 3] = uchar(r);
+            out[x * 3 + 1] = uchar(g);
+            out[x * 3 + 2] = uchar(b);
+        }
+    }
+    return image;
 }

@@ -3,6 +3,7 @@
 // handed on as a 24-bit image in the order the device gives them. One object is one connection to
 // SANE, opened when it is made and ended when it goes.
 
+#include <QByteArray>
 #include <QImage>
 #include <QList>
 #include <QMap>
@@ -38,6 +39,20 @@ public:
     int Acquire(const QString& deviceName, const PictureFn& onPicture,
                 const QMap<QString, QString>& options = {});
     QString LastError() const { return m_lastError; }
+
+    // One frame as the device describes and delivers it (SANE_Frame format and parameters).
+    struct Frame
+    {
+        int format = 0;
+        int bytesPerLine = 0;
+        int pixelsPerLine = 0;
+        int depth = 8;
+        QByteArray data;
+    };
+    // The 24-bit picture of one scan's frames (one grey or RGB frame, or red, green and blue frames).
+    // Every size is checked against the data first: frames that do not fit together give a null image
+    // and the message in *error.
+    static QImage ImageFromFrames(const QList<Frame>& frames, QString* error);
 
 private:
     bool m_open = false;

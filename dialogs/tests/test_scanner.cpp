@@ -23,6 +23,7 @@
 #include <QSpinBox>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sane/sane.h>
 
 namespace {
 
@@ -235,4 +236,70 @@ TEST(ScannerMissing, NoDeviceSaysSoAndCancels)
     EXPECT_EQ(recorder.LastText(),
               QStringLiteral("スキャナ・デジカメ(TWAIN・WIA機器)が接続されていません。"));
     TestSandbox::ConfigureSane(true);
+}
+
+// Frames as a device might hand them over; the sizes are checked before any byte is read.
+TEST(ScannerFrames, FramesThatDoNotFitTheirSizesAreRefused)
+{
+    using Frame = CSaneScanner::Frame;
+    const auto frame = [](int format, int width, int bytesPerLine, int depth, int bytes) {
+        Frame f;
+        f.format = format;
+        f.pixelsPerLine = width;
+        f.bytesPerLine = bytesPerLine;
+        f.depth = depth;
+        f.data = QByteArray(bytes, char(0x80));
+        return f;
+    };
+    const Frame red = frame(SANE_FRAME_RED, 4, 4, 8, 8);
+    const Frame green = frame(SANE_FRAME_GREEN, 4, 4, 8, 8);
+    const Frame blue = frame(SANE_FRAME_BLUE, 4, 4, 8, 8);
+    const struct
+    {
+        const char* what;
+        QList<Frame> frames;
+        QSize size; // empty: refused
+    } cases[] = {
+        {"grey", {frame(SANE_FRAME_GRAY, 4, 4, 8, 8)}, {4, 2}},
+        {"colour with padded lines", {frame(SANE_FRAME_RGB, 3, 10, 8, 30)}, {3, 3}},
+        {"16-bit colour, odd line length", {frame(SANE_FRAME_RGB, 1, 7, 16, 14)}, {1, 2}},
+        {"line art", {frame(SANE_FRAME_GRAY, 9, 2, 1, 6)}, {9, 3}},
+        {"three passes", {red, green, blue}, {4, 2}},
+        {"partial last line dropped", {frame(SANE_FRAME_GRAY, 4, 4, 8, 10)}, {4, 2}},
+        {"no frame", {}, {}},
+        {"colour line shorter than its pixels", {frame(SANE_FRAME_RGB, 4, 4, 8, 16)}, {}},
+        {"16-bit line shorter than its pixels", {frame(SANE_FRAME_GRAY, 4, 4, 16, 16)}, {}},
+        {"line art line too short", {frame(SANE_FRAME_GRAY, 9, 1, 1, 4)}, {}},
+        {"no bytes per line", {frame(SANE_FRAME_GRAY, 4, 0, 8, 8)}, {}},
+        {"negative bytes per line", {frame(SANE_FRAME_GRAY, 4, -4, 8, 8)}, {}},
+        {"no pixels", {frame(SANE_FRAME_GRAY, 0, 4, 8, 8)}, {}},
+        {"less than one line", {frame(SANE_FRAME_GRAY, 4, 4, 8, 3)}, {}},
+        {"unknown depth", {frame(SANE_FRAME_GRAY, 4, 16, 12, 32)}, {}},
+        {"unknown format", {frame(7, 4, 4, 8, 8)}, {}},
+        {"blue missing", {red, green}, {}},
+        {"red twice", {red, red, blue}, {}},
+        {"one colour alone", {green}, {}},
+        {"grey among passes", {red, frame(SANE_FRAME_GRAY, 4, 4, 8, 8), blue}, {}},
+        {"planes of other widths", {red, frame(SANE_FRAME_GREEN, 2, 4, 8, 8), blue}, {}},
+        {"planes of other line lengths", {red, frame(SANE_FRAME_GREEN, 4, 8, 8, 16), blue}, {}},
+        {"planes of other depths", {red, frame(SANE_FRAME_GREEN, 4, 4, 1, 8), blue}, {}},
+    };
+    for (const auto& c : cases) {
+        QString error;
+        const QImage image = CSaneScanner::ImageFromFrames(c.frames, &error);
+        if (c.size.isEmpty()) {
+            EXPECT_TRUE(image.isNull()) << c.what;
+            EXPECT_EQ(error, QStringLiteral("スキャナから受け取った画像のデータが正しくありません。"))
+                << c.what;
+        } else {
+            EXPECT_EQ(image.size(), c.size) << c.what;
+            EXPECT_TRUE(error.isEmpty()) << c.what;
+        }
+    }
+
+    // A shorter blue plane limits the picture to the lines all three planes hold.
+    QString error;
+    const QImage image =
+        CSaneScanner::ImageFromFrames({red, green, frame(SANE_FRAME_BLUE, 4, 4, 8, 4)}, &error);
+    EXPECT_EQ(image.size(), QSize(4, 1));
 }
