@@ -1,4 +1,5 @@
 #include "fileprogressdlg.h"
+#include "qttranslations.h"
 #include "qzmsgbox.h"
 #include "qzskinbitmap.h"
 #include "zorptovikapp.h"
@@ -9,6 +10,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ゾルペッタ"));
+    InstallQtTranslations();
     QZInstallMsgBox();
     QZInstallFileProgress();
 
