@@ -25,6 +25,10 @@ namespace {
 
 const QString kCaption = QStringLiteral("写真取込");
 const QString kImportKey = QStringLiteral("Default\\Import");
+const QString kCameraInstruction =
+    QStringLiteral("取り込む写真をデジタルカメラ(USBドライブ)から選択して下さい。");
+const QString kNoCamera = QStringLiteral(
+    "デジタルカメラ(USBドライブ)が見つかりません。接続してから「最新の情報に更新(F5)」を押して下さい。");
 const QString kCacheName = QStringLiteral("zorpmage.tmb");
 constexpr int kHeaderHeight = 40;
 constexpr int kButtonRowHeight = 42;
@@ -46,8 +50,7 @@ CImportSourceDlg::CImportSourceDlg(QWidget* parent) : QDialog(parent)
     setMinimumSize(560, 400);
 
     m_sourceLabel = new QLabel(QStringLiteral("カメラ"), this);
-    m_instruction =
-        new QLabel(QStringLiteral("取り込む写真をデジタルカメラ(USBドライブ)から選択して下さい。"), this);
+    m_instruction = new QLabel(kCameraInstruction, this);
     m_countLine = new QLabel(this);
     SetDlgCtrlID(m_sourceLabel, IDC_SOURCE_LABEL);
     SetDlgCtrlID(m_instruction, IDC_INSTRUCTION);
@@ -69,6 +72,8 @@ CImportSourceDlg::CImportSourceDlg(QWidget* parent) : QDialog(parent)
     m_thumbs->SetBkColor(kListBack);
     m_thumbs->SetSelectionMode(kToggleSelection);
     m_thumbs->SetThumbnailSize(115, 100);
+    // The list keeps every key to itself; the page's own keys are taken before it sees them.
+    m_thumbs->installEventFilter(this);
     connect(m_thumbs, &QZImageList::currentChanged, this, [this] { UpdateCountLine(); });
 
     m_refresh = new QZToolButton(this);
@@ -142,6 +147,7 @@ int CImportSourceDlg::ScanCameraFolders()
         m_cameraList->addItem(folder);
     if (m_cameraList->count() > 0)
         m_cameraList->setCurrentRow(0);
+    m_instruction->setText(m_cameraList->count() > 0 ? kCameraInstruction : kNoCamera);
     return m_cameraList->count();
 }
 
@@ -267,6 +273,22 @@ void CImportSourceDlg::OnCommand(int id)
 void CImportSourceDlg::reject()
 {
     done(IDCANCEL);
+}
+
+bool CImportSourceDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_thumbs && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() == Qt::NoModifier && key->key() == Qt::Key_Escape) {
+            reject();
+            return true;
+        }
+        if (key->key() == Qt::Key_F5) {
+            OnRefresh();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void CImportSourceDlg::keyPressEvent(QKeyEvent* event)

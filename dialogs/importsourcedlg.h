@@ -58,6 +58,7 @@ public:
     QZShellFolderTree* m_folderTree = nullptr;
     QZImageList* m_thumbs = nullptr;
     QLabel* m_countLine = nullptr;
+    QLabel* m_instruction = nullptr; // or that no camera was found
 
 public slots:
     void reject() override;
@@ -72,6 +73,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void OnCommand(int id);
@@ -82,7 +84,6 @@ private:
     QString HeaderText() const;
 
     QLabel* m_sourceLabel = nullptr;
-    QLabel* m_instruction = nullptr;
     QZToolButton* m_refresh = nullptr;
     QZToolButton* m_selectAll = nullptr;
     QZToolButton* m_selectNone = nullptr;

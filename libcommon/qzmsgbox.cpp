@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QStyle>
@@ -140,7 +141,42 @@ QZMsgBoxDlg::QZMsgBoxDlg(QWidget* parent) : QDialog(parent)
         button->SetHoverEdge(0);
         button->SetFocusRect(1);
         m_buttons[i] = button;
+        button->installEventFilter(this);
     }
+}
+
+bool QZMsgBoxDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && PressMnemonic(static_cast<QKeyEvent*>(event)))
+        return true;
+    return QDialog::eventFilter(watched, event);
+}
+
+void QZMsgBoxDlg::keyPressEvent(QKeyEvent* event)
+{
+    if (!PressMnemonic(event))
+        QDialog::keyPressEvent(event);
+}
+
+bool QZMsgBoxDlg::PressMnemonic(const QKeyEvent* event)
+{
+    // As in the system's dialogs, the letter of a button's "&Y" presses it without Alt too.
+    if (event->modifiers() & ~(Qt::ShiftModifier | Qt::AltModifier | Qt::KeypadModifier))
+        return false;
+    const QString typed = event->text().toUpper();
+    if (typed.size() != 1 || !typed.at(0).isLetterOrNumber())
+        return false;
+    for (QAbstractButton* button : m_buttons) {
+        if (button->isHidden() || !button->isEnabled())
+            continue;
+        const QString text = button->text();
+        const int amp = text.indexOf(QLatin1Char('&'));
+        if (amp >= 0 && amp + 1 < text.size() && text.at(amp + 1).toUpper() == typed.at(0)) {
+            button->click();
+            return true;
+        }
+    }
+    return false;
 }
 
 bool QZMsgBoxDlg::event(QEvent* event)

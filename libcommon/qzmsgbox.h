@@ -9,6 +9,7 @@
 #include <QPixmap>
 
 class QAbstractButton;
+class QKeyEvent;
 
 class QZMsgBoxDlg : public QDialog
 {
@@ -49,12 +50,16 @@ public slots:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // A letter key that names a button's mnemonic presses that button; false when none does.
+    bool PressMnemonic(const QKeyEvent* event);
     void OnCommand(int id);
     void placeButtons();
     int visibleButtonCount() const;

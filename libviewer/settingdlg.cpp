@@ -57,6 +57,9 @@ CSettingDlg::CSettingDlg(QWidget* parent) : QDialog(parent)
     auto* folders = new QGridLayout;
     m_dataDir = new QLineEdit(this);
     m_dataDir->setObjectName(QStringLiteral("dataDir"));
+    m_chooseFolder = [this](const QString& start, const QString& title) {
+        return BrowseForFolder(this, start, title);
+    };
     m_dataDir->setMaxLength(kFolderChars);
     m_albumDir = new QLineEdit(this);
     m_albumDir->setObjectName(QStringLiteral("albumDir"));
@@ -214,9 +217,16 @@ void CSettingDlg::OnAutoResizeToggled()
 
 void CSettingDlg::Browse(QLineEdit* edit, const QString& title)
 {
-    const QString chosen = BrowseForFolder(this, edit->text(), title);
-    if (!chosen.isEmpty())
-        edit->setText(chosen);
+    const QString chosen = m_chooseFolder(edit->text(), title);
+    if (chosen.isEmpty())
+        return;
+    // The edit would cut the path: a folder it cannot hold is refused and the old text stays.
+    if (chosen.size() > kFolderChars) {
+        AppMsgBox(this, RefusalText(Refusal::FolderTooLong), kCaption, MB_ICONEXCLAMATION);
+        edit->setFocus();
+        return;
+    }
+    edit->setText(chosen);
 }
 
 void CSettingDlg::OnDefaultDataDir()

@@ -5,6 +5,7 @@
 #include "settings.h"
 
 #include <QDialog>
+#include <functional>
 
 class QComboBox;
 class QLabel;
@@ -30,10 +31,15 @@ public:
     void OnCancel();
     void OnDefaultDataDir();
     void OnDefaultAlbumDir();
+    // "...": the folder picker; a chosen folder replaces the edit's text.
+    void Browse(QLineEdit* edit, const QString& title);
 
     _ZORPINI* m_pSettings = nullptr;
     BOOL m_bAllowFolders = 1;
     BOOL m_bShowAlbumText = 0;
+
+    // The folder picker of the "..." buttons (start folder, title) -> the chosen folder or empty.
+    std::function<QString(const QString& start, const QString& title)> m_chooseFolder;
 
     // Controls, for the owner and for tests.
     QLineEdit* m_dataDir = nullptr;
@@ -65,7 +71,6 @@ protected:
 private:
     void OnReductionChanged();
     void OnAutoResizeToggled();
-    void Browse(QLineEdit* edit, const QString& title);
 
     DialogBackground m_background;
     bool m_initialised = false;

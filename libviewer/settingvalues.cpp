@@ -164,6 +164,9 @@ QString RefusalText(Refusal refusal)
         return QStringLiteral("指定のアルバムフォルダは存在しません。");
     case Refusal::DataFolderIsDiskRoot:
         return QStringLiteral("ハードディスクのルートフォルダは指定できません。");
+    case Refusal::FolderTooLong:
+        return QStringLiteral("フォルダのパスが長すぎます。%1文字以内のフォルダを指定して下さい。")
+            .arg(kFolderChars);
     case Refusal::None:
         break;
     }

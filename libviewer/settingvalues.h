@@ -55,6 +55,7 @@ enum class Refusal
     DataFolderMissing,
     AlbumFolderMissing,
     DataFolderIsDiskRoot,
+    FolderTooLong, // a folder picked with the picker whose path the folder texts cannot hold
 };
 // Checks the folders in the dialog's order; the message text of a refusal.
 Refusal Check(const Entry& entry);

@@ -33,12 +33,17 @@ bool CZorpTovikApp::InitApplication()
 
 bool CZorpTovikApp::InitInstance()
 {
-    m_pMutex = std::make_unique<QLockFile>(SingleInstanceLockPath());
+    const QString lockPath = LockPath();
+    m_pMutex = std::make_unique<QLockFile>(lockPath);
     // Only a lock whose process is gone counts as stale, never one that is merely old.
     m_pMutex->setStaleLockTime(0);
     if (!m_pMutex->tryLock(0)) {
+        const bool heldByAnother = m_pMutex->error() == QLockFile::LockFailedError;
         m_pMutex.reset();
-        ShowAlreadyRunning();
+        if (heldByAnother)
+            ShowAlreadyRunning();
+        else
+            ShowLockFailed(lockPath);
         return false;
     }
 
@@ -76,6 +81,13 @@ void CZorpTovikApp::OnAppAbout()
 void CZorpTovikApp::ShowAlreadyRunning()
 {
     QMessageBox::critical(nullptr, QString(), QStringLiteral("このアプリケーションは既に起動中です。"));
+}
+
+void CZorpTovikApp::ShowLockFailed(const QString& lockPath)
+{
+    QMessageBox::critical(nullptr, QString(),
+                          QStringLiteral("起動の確認に使うファイルを作成できないため、起動できません。\n%1")
+                              .arg(QDir::toNativeSeparators(lockPath)));
 }
 
 int CZorpTovikApp::RunOpenDialog(QString& root, QString& archive, QString& project)

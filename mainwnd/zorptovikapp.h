@@ -29,6 +29,9 @@ public:
 protected:
     // What a person sees and chooses; tests replace these.
     virtual void ShowAlreadyRunning();
+    // The lock file could not be made (no such folder, no room, no permission).
+    virtual void ShowLockFailed(const QString& lockPath);
+    virtual QString LockPath() const { return SingleInstanceLockPath(); }
     virtual int RunOpenDialog(QString& root, QString& archive, QString& project);
     virtual CMainFrame* CreateMainFrame();
 

@@ -195,6 +195,39 @@ TEST_F(ImportDialogs, CancelOnEitherPageLeavesThePendingListAsItWas)
     EXPECT_EQ(empty.m_countLine->text(), QStringLiteral("全 0ファイル"));
 }
 
+TEST_F(ImportDialogs, CameraPageSaysWhenNoCameraIsFoundUntilOneIsConnected)
+{
+    TestSourceDlg dlg;
+    dlg.OnInitDialog();
+    EXPECT_EQ(dlg.m_cameraList->count(), 0);
+    EXPECT_EQ(dlg.m_instruction->text(),
+              QStringLiteral("デジタルカメラ(USBドライブ)が見つかりません。接続してから「最新の情報に更新(F5)"
+                             "」を押して下さい。"));
+    dlg.cameraFolders = {card};
+    dlg.show();
+    QTest::keyClick(dlg.m_thumbs, Qt::Key_F5);
+    EXPECT_EQ(dlg.m_cameraList->count(), 1);
+    EXPECT_EQ(dlg.m_thumbs->GetItemCount(), 5);
+    EXPECT_EQ(dlg.m_instruction->text(),
+              QStringLiteral("取り込む写真をデジタルカメラ(USBドライブ)から選択して下さい。"));
+}
+
+TEST_F(ImportDialogs, EscapeCancelsThePageWhereverTheFocusIs)
+{
+    for (bool inList : {false, true}) {
+        TestSourceDlg dlg;
+        dlg.cameraFolders = {card};
+        dlg.OnInitDialog();
+        dlg.show();
+        Check(dlg.m_thumbs, {0, 2});
+        QWidget* target = inList ? static_cast<QWidget*>(dlg.m_thumbs) : dlg.m_cameraList;
+        QTest::keyClick(target, Qt::Key_Escape);
+        EXPECT_FALSE(dlg.isVisible()) << inList;
+        EXPECT_EQ(dlg.result(), IDCANCEL) << inList;
+        EXPECT_EQ(g_pendingImports, QStringList{QStringLiteral("/before/untouched.jpg")});
+    }
+}
+
 TEST_F(ImportDialogs, ReferenceDrawingModeEndsOnItsOwnPage)
 {
     const QStringList ten = DialogTest::WritePictures(card, QStringLiteral("DRW_"), 10);

@@ -249,3 +249,37 @@ TEST(QZMsgBox, EnterPressesTheFocusedButtonAndTheOkCommandNeverCloses)
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_EQ(dlg.result(), IDNO);
 }
+
+TEST(QZMsgBox, ButtonLettersAnswerWithoutAlt)
+{
+    const struct
+    {
+        unsigned type;
+        QStringList custom;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int expected; // -99: the box stays open
+    } cases[] = {
+        {MB_YESNO | MB_ICONQUESTION, {}, Qt::Key_Y, Qt::NoModifier, IDYES},
+        {MB_YESNO | MB_ICONQUESTION, {}, Qt::Key_N, Qt::NoModifier, IDNO},
+        {MB_YESNO | MB_DEFBUTTON2, {}, Qt::Key_Y, Qt::ShiftModifier, IDYES},
+        {MB_YESNOCANCEL, {}, Qt::Key_N, Qt::NoModifier, IDNO},
+        {MB_ABORTRETRYIGNORE, {}, Qt::Key_I, Qt::NoModifier, IDIGNORE},
+        {MB_QZCUSTOM, {"上書き(&O)", "別名(&R)", "中止"}, Qt::Key_R, Qt::NoModifier, 258},
+        {MB_YESNO, {}, Qt::Key_X, Qt::NoModifier, -99},
+        {MB_YESNO, {}, Qt::Key_Y, Qt::ControlModifier, -99},
+        {MB_OKCANCEL, {}, Qt::Key_O, Qt::NoModifier, -99}, // "O K" has no mnemonic
+    };
+    for (const auto& c : cases) {
+        QZMsgBoxDlg dlg;
+        dlg.m_nType = c.type;
+        for (int i = 0; i < c.custom.size(); ++i)
+            dlg.m_strButton[i] = c.custom[i];
+        dlg.show();
+        dlg.setResult(-99);
+        // The key reaches the focused button first, as it does for a person.
+        QTest::keyClick(dlg.focusWidget() ? dlg.focusWidget() : &dlg, c.key, c.modifiers);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(dlg.isVisible() ? -99 : dlg.result(), c.expected) << std::hex << c.type << ' ' << c.key;
+    }
+}

@@ -168,3 +168,30 @@ TEST_F(SettingDlgTest, MissingFoldersAreRefusedAndCancelKeepsTheRecord)
     EXPECT_FALSE(locked.m_dataDir->isEnabled());
     EXPECT_FALSE(locked.m_defaultAlbum->isEnabled());
 }
+
+TEST_F(SettingDlgTest, APickedFolderTooLongForTheTextIsRefusedNotCut)
+{
+    CMsgRecorder recorder;
+    _ZORPINI record = g_appIni;
+    CSettingDlg dlg;
+    dlg.m_pSettings = &record;
+    dlg.OnInitDialog();
+    const QString shown = dlg.m_dataDir->text();
+    const QString fits = QStringLiteral("/data/") + QString(kFolderChars - 6, QChar(0x5199));
+    const QString tooLong = fits + QLatin1Char('x');
+    QString picked;
+    dlg.m_chooseFolder = [&](const QString&, const QString&) { return picked; };
+
+    picked = tooLong;
+    dlg.m_browseData->click();
+    EXPECT_EQ(dlg.m_dataDir->text(), shown);
+    EXPECT_EQ(recorder.Count(), 1);
+    EXPECT_EQ(recorder.LastText(),
+              QStringLiteral("フォルダのパスが長すぎます。180文字以内のフォルダを指定して下さい。"));
+    EXPECT_EQ(recorder.LastCaption(), QStringLiteral("環境設定"));
+
+    picked = fits;
+    dlg.m_browseAlbum->click();
+    EXPECT_EQ(dlg.m_albumDir->text(), fits);
+    EXPECT_EQ(recorder.Count(), 1);
+}

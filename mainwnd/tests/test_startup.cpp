@@ -25,11 +25,15 @@ public:
         QString root, archive, project;
     };
     QList<Answer> answers;
+    QString lockPath = CZorpTovikApp::SingleInstanceLockPath();
     int refusals = 0;
+    QStringList lockFailures;
     int dialogs = 0;
 
 protected:
     void ShowAlreadyRunning() override { ++refusals; }
+    void ShowLockFailed(const QString& path) override { lockFailures << path; }
+    QString LockPath() const override { return lockPath; }
     int RunOpenDialog(QString& root, QString& archive, QString& project) override
     {
         ++dialogs;
@@ -149,6 +153,22 @@ TEST_F(StartUpTest, ALockLeftByAProcessThatEndedIsTakenOver)
     EXPECT_FALSE(app.InitInstance()); // the open dialog was cancelled: the lock was taken
     EXPECT_EQ(app.refusals, 0);
     EXPECT_EQ(app.dialogs, 1);
+    app.ExitInstance();
+}
+
+TEST_F(StartUpTest, ALockFileThatCannotBeMadeIsNotTakenForASecondStart)
+{
+    // The lock's folder is a file: no lock can be made there, and no other instance holds one.
+    const QString notAFolder = TestSandbox::NewFolder(QStringLiteral("lock")) + QStringLiteral("/file");
+    QFile file(notAFolder);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    ScriptedApp app;
+    app.lockPath = notAFolder + QStringLiteral("/ZorpTovikAppMutex.lock");
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_EQ(app.refusals, 0);
+    EXPECT_EQ(app.lockFailures, QStringList{app.lockPath});
+    EXPECT_EQ(app.dialogs, 0);
     app.ExitInstance();
 }
 
