@@ -43,13 +43,13 @@ bool MakePhotos(CProjectStore& store, int folders, int perFolder, const QString&
     }
     for (int f = 0; f < folders; ++f) {
         const QString sub = QStringLiteral("工区%1/").arg(f + 1, 2, 10, QLatin1Char('0'));
-        store.BeginBatch();
+        CProjectBatch batch(store);
         for (int n = 0; n < perFolder; ++n) {
             _PHOTODATA record;
             if (store.AddPhoto(sources[(f + n) % sources.size()], sub, 0, QString(), &record, 0) < 0)
                 return false;
         }
-        store.EndBatch();
+        batch.End();
         std::printf("made folder %d of %d\n", f + 1, folders);
         std::fflush(stdout);
     }

@@ -39,7 +39,7 @@ int main(int argc, char** argv)
         return 1;
     int added = 0;
     qint64 bytes = 0;
-    store.BeginBatch();
+    CProjectBatch batch(store);
     for (const QFileInfo& file : files) {
         if (store.AddPhoto(file.absoluteFilePath(), QStringLiteral("工種"), false, QString(), nullptr, 0) >=
             0) {
@@ -47,7 +47,7 @@ int main(int argc, char** argv)
             bytes += file.size();
         }
     }
-    const bool committed = store.EndBatch();
+    const bool committed = batch.End();
     store.Close();
     const qint64 ms = timer.elapsed();
 

@@ -29,7 +29,7 @@ int main(int argc, char** argv)
         CProjectStore maker;
         if (folder.isEmpty() || !maker.Open(folder, true, true))
             return 1;
-        maker.BeginBatch();
+        CProjectBatch batch(maker);
         for (int i = 1; i <= rows; ++i) {
             _PHOTODATA photo;
             photo.FileName = QString::asprintf("P%07d.JPG", i);
@@ -52,7 +52,7 @@ int main(int argc, char** argv)
             if (!maker.InsertPhoto(&photo) || (!photo.Refs.isEmpty() && !maker.SaveReferences(&photo)))
                 return 1;
         }
-        if (!maker.EndBatch())
+        if (!batch.End())
             return 1;
     }
 

@@ -148,8 +148,7 @@ bool CImageWnd::CreateWithBitmap(KitBitmap* bitmap, const QString& name, unsigne
 
 void CImageWnd::FreeBitmap()
 {
-    if (!m_bExternal)
-        delete m_pBitmap;
+    m_ownedBitmap.reset();
     m_pBitmap = nullptr;
     m_bExternal = 0;
 }
@@ -171,16 +170,16 @@ QString CImageWnd::LoadErrorText(int code, const QString& path)
 int CImageWnd::LoadImageFile(const QString& path, int bitsPerPixel, QString* errorText)
 {
     FreeBitmap();
-    auto* bitmap = new KitBitmap;
-    const int code = KitLoadFile(path, bitmap, bitsPerPixel);
+    auto bitmap = std::make_unique<KitBitmap>();
+    const int code = KitLoadFile(path, bitmap.get(), bitsPerPixel);
     if (code < 1) {
-        delete bitmap;
         if (errorText)
             *errorText = LoadErrorText(code, path);
         update();
         return code;
     }
-    m_pBitmap = bitmap;
+    m_ownedBitmap = std::move(bitmap);
+    m_pBitmap = m_ownedBitmap.get();
     m_bExternal = 0;
     SetZoom(m_nZoom, 1);
     return code;

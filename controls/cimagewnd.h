@@ -10,6 +10,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QWidget>
+#include <memory>
 
 constexpr unsigned UM_IMAGE_DRAGDONE = 1245;
 constexpr unsigned UM_IMAGE_SCROLLED = 1246;
@@ -70,6 +71,8 @@ public:
     static QString LoadErrorText(int code, const QString& path);
     const KitBitmap* Bitmap() const { return m_pBitmap; }
 
+    // The picture shown: the window's own (m_ownedBitmap, from LoadImageFile) or, with m_bExternal, a
+    // caller's that the window never frees.
     KitBitmap* m_pBitmap = nullptr;
     BOOL m_bExternal = 0;
     int m_nZoom = 100;
@@ -109,6 +112,7 @@ private:
     bool Scrollable() const;
     void UpdateCursor();
 
+    std::unique_ptr<KitBitmap> m_ownedBitmap;
     QBasicTimer m_antsTimer;   // 350 ms: display-mode restore and the moving crop frame
     QBasicTimer m_scrollTimer; // 60 ms: held arrow keys
     int m_nHeldKey = 0;

@@ -542,7 +542,7 @@ void CPhotoLibTree::SaveWorkTypesBelow(const QString& folder)
     if (projectFolder.isEmpty() || !IsSameOrInside(folder, projectFolder))
         return;
     const QString projectCanonical = CanonicalPath(projectFolder);
-    store->BeginBatch();
+    CProjectBatch batch(*store);
     QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QFileInfo file(it.next());
@@ -556,7 +556,6 @@ void CPhotoLibTree::SaveWorkTypesBelow(const QString& folder)
         store->SetWorkTypesFromPath(AppPaths::WithSlash(relFolder), &photo);
         store->SavePhoto(&photo);
     }
-    store->EndBatch();
 }
 
 int CPhotoLibTree::NumberPhotosByFolder(HTREEITEM item, int firstNumber, QList<_PHOTODATA>& photos)

@@ -142,4 +142,30 @@ private:
     std::unique_ptr<CDbTransaction> m_batch;
 };
 
+// A batch of the store for the guard's lifetime: BeginBatch at construction, EndBatch at End or at the
+// latest when the guard goes, so that no return leaves the store's transaction open. A batch that did
+// not begin is never ended (an outer batch keeps its depth).
+class CProjectBatch
+{
+public:
+    explicit CProjectBatch(CProjectStore& store) : m_store(store), m_active(store.BeginBatch()) {}
+    ~CProjectBatch() { End(); }
+    CProjectBatch(const CProjectBatch&) = delete;
+    CProjectBatch& operator=(const CProjectBatch&) = delete;
+
+    bool IsActive() const { return m_active; }
+    // Ends the batch now: EndBatch's result, false when it did not begin or has ended.
+    bool End()
+    {
+        if (!m_active)
+            return false;
+        m_active = false;
+        return m_store.EndBatch();
+    }
+
+private:
+    CProjectStore& m_store;
+    bool m_active;
+};
+
 extern CProjectStore g_projectStore;

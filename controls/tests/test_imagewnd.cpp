@@ -59,6 +59,30 @@ TEST(ImageWnd, LoadingAndItsErrorTexts)
     EXPECT_EQ(w.wnd.m_nZoomedW, 80);
 }
 
+// The window frees the picture it loaded and never a caller's: a caller's bitmap outlives the window.
+TEST(ImageWnd, OwnsWhatItLoadsAndBorrowsWhatItIsGiven)
+{
+    KitBitmap borrowed;
+    ASSERT_GE(KitLoadFile(WritePicture(30, 20), &borrowed, 0), 1);
+    {
+        Window w(200, 150);
+        ASSERT_GE(w.wnd.LoadImageFile(WritePicture(80, 60), 0, nullptr), 1);
+        EXPECT_FALSE(w.wnd.m_bExternal);
+        w.wnd.SetBitmap(&borrowed, 0); // the loaded picture goes
+        EXPECT_EQ(w.wnd.Bitmap(), &borrowed);
+        EXPECT_TRUE(w.wnd.m_bExternal);
+        EXPECT_EQ(w.wnd.m_nZoomedW, 30);
+        ASSERT_GE(w.wnd.LoadImageFile(WritePicture(40, 40), 0, nullptr), 1); // the borrowed one stays
+        EXPECT_NE(w.wnd.Bitmap(), &borrowed);
+        w.wnd.SetBitmap(&borrowed, 0);
+        w.wnd.SetBitmap(nullptr, 0);
+        EXPECT_EQ(w.wnd.Bitmap(), nullptr);
+        w.wnd.SetBitmap(&borrowed, 0);
+    }
+    EXPECT_EQ(borrowed.Width(), 30); // still whole after the window has gone
+    EXPECT_EQ(borrowed.Height(), 20);
+}
+
 TEST(ImageWnd, ZoomStepsCentreFitAndConvert)
 {
     Window w(200, 100);

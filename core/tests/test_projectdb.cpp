@@ -375,6 +375,33 @@ TEST(ProjectDb, ABatchCommitsOnceAtItsEnd)
     ASSERT_TRUE(store.EndBatch());
     EXPECT_EQ(committedRows(), 3);
     EXPECT_FALSE(store.EndBatch());
+
+    // The guard ends its batch on every way out of its scope; nested guards join the outer one.
+    auto addInGuard = [&](const char* name, bool leaveEarly) {
+        CProjectBatch batch(store);
+        EXPECT_TRUE(batch.IsActive());
+        insertNames(store, {name});
+        if (leaveEarly)
+            return;
+        EXPECT_TRUE(batch.End());
+        EXPECT_FALSE(batch.End()); // ends once
+    };
+    {
+        CProjectBatch outer(store);
+        addInGuard("P0000004.JPG", true);
+        addInGuard("P0000005.JPG", false);
+        EXPECT_EQ(committedRows(), 3);
+    }
+    EXPECT_EQ(committedRows(), 5);
+    addInGuard("P0000006.JPG", true);
+    EXPECT_EQ(committedRows(), 6);
+    EXPECT_FALSE(store.EndBatch()); // no batch left open
+
+    // A guard whose batch could not begin leaves an outer count alone.
+    CProjectStore closed;
+    CProjectBatch none(closed);
+    EXPECT_FALSE(none.IsActive());
+    EXPECT_FALSE(none.End());
 }
 
 TEST(ProjectDb, TwoConnectionsWaitForEachOther)
