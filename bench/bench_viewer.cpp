@@ -2,10 +2,14 @@
 // press to the painted photo, beside `djpeg -scale 1/2` of the same files.
 //   bench_viewer <folder> [count=200]      measure (offscreen)
 //   bench_viewer --show <folder>           open the viewer on the display (for looking at it)
+//   bench_viewer --panorama <files...>     open the panorama maker on the display with those photos
 // The folder's *.JPG files are cycled until count entries are listed (imaging_fixtures makes them).
 
 #include "cimagewnd.h"
 #include "cviewer.h"
+#include "panoramafiledlg.h"
+#include "qzskinbitmap.h"
+#include "settings.h"
 
 #include <QApplication>
 #include <QDir>
@@ -67,11 +71,20 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
     const bool show = !args.isEmpty() && args.first() == QLatin1String("--show");
-    if (show)
+    const bool panorama = !args.isEmpty() && args.first() == QLatin1String("--panorama");
+    if (show || panorama)
         args.removeFirst();
     else
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (panorama) {
+        InitGlobalSettings();
+        LoadSkinBitmaps();
+        QString saved;
+        const int result = PanoramaMakerDlg(args, &saved);
+        std::printf("result %d %s\n", result, qPrintable(saved));
+        return 0;
+    }
     if (args.isEmpty()) {
         std::fprintf(stderr, "usage: bench_viewer [--show] <folder> [count=200]\n");
         return 2;
@@ -93,6 +106,7 @@ int main(int argc, char** argv)
     viewer.OnInitDialog();
     viewer.resize(1600, 1000);
     if (show) {
+        InitGlobalSettings();
         viewer.DoModal();
         return 0;
     }

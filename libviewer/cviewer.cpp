@@ -98,6 +98,7 @@ bool CViewer::OnInitDialog()
 
     m_wndStatus = new QStatusBar(this);
     m_wndStatus->setSizeGripEnabled(true);
+    m_wndStatus->setAutoFillBackground(true); // the viewer paints its own background black
     const int widths[4] = {60, 94, 60, 120};
     for (int i = 0; i < 4; ++i) {
         m_statusPanes[i] = new QLabel(m_wndStatus);

@@ -114,6 +114,7 @@ CPanoramaFileDlg::CPanoramaFileDlg(QWidget* parent) : QDialog(parent)
                 OnMove(id == 1002);
         });
     }
+    LayoutControls();
 }
 
 CPanoramaFileDlg::~CPanoramaFileDlg()
@@ -130,6 +131,11 @@ int CPanoramaFileDlg::DoModal()
 void CPanoramaFileDlg::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
+    LayoutControls();
+}
+
+void CPanoramaFileDlg::LayoutControls()
+{
     if (!m_btnCancel || !m_btnNext)
         return; // still being built
     if (m_list)
@@ -309,7 +315,6 @@ void CPanoramaFileDlg::OnNext()
     join.m_nPhotoWidth = m_nRefWidth;
     join.m_nPhotoHeight = m_nRefHeight;
     join.m_pPrev = this;
-    join.setGeometry(geometry());
     const int result = join.DoModal();
     if (result == 1 || result == 2) {
         if (result == 1)

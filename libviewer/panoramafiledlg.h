@@ -60,6 +60,7 @@ protected:
     void reject() override;
 
 private:
+    void LayoutControls();
     DialogBackground m_background;
     bool m_bShown = false;
 };

@@ -26,7 +26,7 @@ const QString kRenderFailed = QStringLiteral("パノラマ写真の作成に失�
 CPanoramaJoinDlg::CPanoramaJoinDlg(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("パノラマ写真作成 継ぎ位置指定"));
-    resize(700, 400);
+    resize(980, 400);
     m_background.top = g_crSkin2;
     m_background.bottom = g_crSkin3;
     m_background.topPercent = 40;
@@ -42,6 +42,7 @@ CPanoramaJoinDlg::CPanoramaJoinDlg(QWidget* parent) : QDialog(parent)
     connect(m_btnNext, &QAbstractButton::clicked, this, [this] { OnNext(); });
     connect(m_btnBack, &QAbstractButton::clicked, this, [this] { OnBack(); });
     connect(m_btnCancel, &QAbstractButton::clicked, this, [this] { done(2); });
+    LayoutControls();
 }
 
 CPanoramaJoinDlg::~CPanoramaJoinDlg() = default;
@@ -54,6 +55,11 @@ int CPanoramaJoinDlg::DoModal()
 void CPanoramaJoinDlg::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
+    LayoutControls();
+}
+
+void CPanoramaJoinDlg::LayoutControls()
+{
     if (!m_btnCancel)
         return; // still being built
     m_view->setGeometry(6, 42, width() - 12, height() - 82);
@@ -186,7 +192,6 @@ void CPanoramaJoinDlg::OnNext()
     page.m_nJoinedWidth = size.width();
     page.m_nJoinedHeight = size.height();
     page.m_pPrev = this;
-    page.setGeometry(geometry());
     const int result = page.DoModal();
     if (result == 1 || result == 2) {
         if (result == 1)

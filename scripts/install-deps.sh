@@ -15,7 +15,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libxml2-utils poppler-utils
   fonts-ipafont fonts-ipafont-gothic fonts-ipafont-mincho
-  xvfb xauth libvips-tools
+  xvfb xauth libvips-tools xdotool
   xdg-utils
 )
 
