@@ -1,5 +1,8 @@
 #include "photocommandhandler.h"
 
+#include "cviewer.h"
+#include "panoramafiledlg.h"
+
 #include "appmsgbox.h"
 #include "apppaths.h"
 #include "commandids.h"
@@ -102,6 +105,7 @@ CPhotoCommandHandler::CPhotoCommandHandler(CMainFrame* frame) : QObject(frame), 
     frame->RegisterCommand(ID_IMPORT_FOLDER, [this] { RunImport(1); });
     frame->RegisterCommand(ID_IMPORT_SCANNER, [this] { RunImport(2); });
     frame->RegisterCommand(ID_PHOTO_DELETE, [this] { DeleteSelected(); });
+    frame->RegisterCommand(ID_PHOTO_VIEWER, [this] { ShowViewer(); });
     frame->RegisterCommand(ID_PHOTO_SUBMIT, [this] { SetFlag(CPhotoCommands::SubmitFlag, true); });
     frame->RegisterCommand(ID_PHOTO_UNSUBMIT, [this] { SetFlag(CPhotoCommands::SubmitFlag, false); });
     frame->RegisterCommand(ID_PHOTO_REPRESENTATIVE,
@@ -533,4 +537,27 @@ void CPhotoCommandHandler::SetWallpaper(int style)
                 .arg(QDir::toNativeSeparators(target)),
             QString(), MB_ICONEXCLAMATION);
     }
+}
+
+void CPhotoCommandHandler::ShowViewer()
+{
+    QZImageList& list = m_frame->m_pRightFrame->m_wndList;
+    const int focused = list.GetCurSel(nullptr);
+    if (focused < 0)
+        return;
+    CViewer viewer;
+    for (int position = 0; position < list.GetItemCount(); ++position)
+        viewer.m_FileList << list.m_items[size_t(list.m_order[size_t(position)])].path;
+    viewer.m_nCurrent = list.m_position[size_t(focused)];
+    viewer.m_pOwnerWnd = m_frame;
+    viewer.DoModal();
+    list.setFocus();
+}
+
+int CPhotoCommandHandler::MakePanorama(const QStringList& photos)
+{
+    const int result = MakePanoramaForImport(photos);
+    if (result == 1)
+        ImportPendingFiles();
+    return result;
 }

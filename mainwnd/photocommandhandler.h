@@ -38,6 +38,11 @@ public:
     int MoveSelectedPhoto(bool up);
     void SelectCommand(int id);
     void SetWallpaper(int style);
+    // The image viewer on the list's photos in display order, from the focused one; nothing without one.
+    void ShowViewer();
+    // The selection pane's panorama run: the saved panorama is imported into the selected folder.
+    // Returns the maker's result (1 saved and imported, 2 cancelled).
+    int MakePanorama(const QStringList& photos);
 
     // After an import: the scanner's temporary files that were imported are deleted; the others are kept
     // and the message says where they are. Returns the files kept.

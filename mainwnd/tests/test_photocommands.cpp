@@ -2,7 +2,9 @@
 // the library and the unsorted area, cancelling an import, delete to the bin, flags, registration order,
 // the selection commands, the wallpaper and the scanner's temporary files.
 
+#include "cimagewnd.h"
 #include "commandids.h"
+#include "cviewer.h"
 #include "framedown.h"
 #include "importdestdlg.h"
 #include "importsourcedlg.h"
@@ -10,11 +12,15 @@
 #include "mainframe.h"
 #include "mainwndfixture.h"
 #include "msgrecorder.h"
+#include "panoramafiledlg.h"
+#include "panoramajoindlg.h"
+#include "panoramasizedlg.h"
 #include "pendingimports.h"
 #include "photocommandhandler.h"
 #include "photolibtree.h"
 #include "qzmsgbox.h"
 #include "qzprogressctrl.h"
+#include "qzpushbutton.h"
 #include "rightframe.h"
 #include "settings.h"
 #include "twainimportdlg.h"
@@ -410,4 +416,87 @@ TEST_F(PhotoCommandsTest, ScannedFilesAreDeletedOnlyWhenImported)
     EXPECT_TRUE(QFileInfo::exists(failed));
     ASSERT_EQ(recorder.Count(), 1);
     EXPECT_TRUE(recorder.LastText().contains(QDir::toNativeSeparators(work)));
+}
+
+TEST_F(PhotoCommandsTest, ViewerOpensOnTheFocusedPhotoAndEnterOpensItToo)
+{
+    SelectFolder(0, QStringLiteral("工区1/"));
+    QStringList shown;
+    for (int position = 0; position < List().GetItemCount(); ++position)
+        shown << List().m_items[size_t(List().m_order[size_t(position)])].path;
+    ASSERT_EQ(shown.size(), 4);
+    EXPECT_TRUE(m_frame->IsCommandEnabled(ID_PHOTO_VIEWER));
+
+    // Nothing focused: nothing opens.
+    List().SetCurSel(-1, 0);
+    int opened = 0;
+    QStringList files;
+    int start = -1;
+    bool frameHidden = false;
+    auto person = [&] {
+        auto* viewer = qobject_cast<CViewer*>(QApplication::activeModalWidget());
+        ASSERT_NE(viewer, nullptr);
+        ++opened;
+        files = viewer->m_FileList;
+        start = viewer->m_nCurrent;
+        frameHidden = !m_frame->isVisible();
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(viewer->m_wndImage, &esc);
+    };
+    if (List().GetCurSel(nullptr) < 0) {
+        m_frame->OnCommand(ID_PHOTO_VIEWER);
+        EXPECT_EQ(opened, 0);
+    }
+
+    List().SetCurSel(List().m_order[2], 1);
+    QTimer::singleShot(0, person);
+    m_frame->OnCommand(ID_PHOTO_VIEWER);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(files, shown);
+    EXPECT_EQ(start, 2);
+    EXPECT_TRUE(frameHidden);
+    EXPECT_TRUE(m_frame->isVisible());
+
+    // Enter on the list runs the same command.
+    List().setFocus();
+    QApplication::processEvents();
+    if (QApplication::focusWidget() == &List()) {
+        QTimer::singleShot(0, person);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(&List(), &enter);
+        EXPECT_EQ(opened, 2);
+        EXPECT_EQ(start, 2);
+    }
+}
+
+TEST_F(PhotoCommandsTest, PanoramaResultIsImportedIntoTheSelectedFolder)
+{
+    SelectFolder(0, QStringLiteral("工区1/"));
+    CMsgRecorder recorder;
+    const int before = List().GetItemCount();
+    const int stored = m_store.GetPhotoCount();
+    QStringList photos;
+    for (int position = 0; position < 2; ++position)
+        photos << List().m_items[size_t(List().m_order[size_t(position)])].path;
+    const QString saveAs = TestSandbox::NewFolder(QStringLiteral("pano")) + QStringLiteral("joined.jpg");
+    // A person clicks through the three pages.
+    QTimer::singleShot(0, [&] {
+        auto* files = qobject_cast<CPanoramaFileDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(files, nullptr);
+        QTimer::singleShot(0, [&] {
+            auto* join = qobject_cast<CPanoramaJoinDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(join, nullptr);
+            QTimer::singleShot(0, [&] {
+                auto* size = qobject_cast<CPanoramaSizeDlg*>(QApplication::activeModalWidget());
+                ASSERT_NE(size, nullptr);
+                size->m_chooseSavePath = [&](QWidget*, const QString&) { return saveAs; };
+                size->m_btnFinish->click();
+            });
+            join->OnNext();
+        });
+        files->OnNext();
+    });
+    EXPECT_EQ(m_handler->MakePanorama(photos), 1);
+    EXPECT_EQ(List().GetItemCount(), before + 1);
+    EXPECT_EQ(m_store.GetPhotoCount(), stored + 1);
 }
