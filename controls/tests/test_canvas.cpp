@@ -428,8 +428,6 @@ TEST_F(CanvasTest, RenderMatchesTheScreenAtFullSize)
     EXPECT_EQ(render.pixel(canvas.m_objects[size_t(turned)].rc.left + 1,
                            canvas.m_objects[size_t(turned)].rc.top + 1),
               qRgb(230, 240, 250));
-    render.save(KitTest::GalleryDir() + QStringLiteral("canvas_render.png"));
-    screen.save(KitTest::GalleryDir() + QStringLiteral("canvas_screen.png"));
 }
 
 TEST_F(CanvasTest, TooLargeAPictureIsRefusedWithAMessage)
