@@ -36,15 +36,6 @@ constexpr int kCheckRole = Qt::UserRole + 4;
 
 constexpr int kMaxDroppedPath = 255; // longer dropped paths did not fit the drop buffer
 
-// The main window, which imports or moves the dropped pictures.
-QWidget* MainFrame()
-{
-    const QList<QWidget*> windows = QApplication::topLevelWidgets();
-    auto frame =
-        std::find_if(windows.begin(), windows.end(), [](QWidget* w) { return w->inherits("CMainFrame"); });
-    return frame == windows.end() ? nullptr : *frame;
-}
-
 bool IsPictureFile(const QString& name)
 {
     return IsSupportedImageFile(name);
@@ -603,22 +594,16 @@ void CPhotoLibTree::OnDropFiles(HTREEITEM item, const QStringList& files, BOOL c
     }
     if (g_pendingImports.isEmpty() || !item)
         return;
-    QWidget* frame = MainFrame();
-    if (copy) {
+    if (copy)
         setCurrentItem(item);
-        if (frame)
-            QMetaObject::invokeMethod(frame, "ImportPendingFiles", Q_ARG(int, 1));
-    } else if (frame) {
-        QMetaObject::invokeMethod(frame, "MovePendingPhotos", Q_ARG(QString, ItemPath(item, true)));
-    }
+    emit filesDropped(ItemPath(item, true), g_pendingImports, !copy);
 }
 
 int CPhotoLibTree::DropEffectAt(HTREEITEM item, const QStringList& files) const
 {
     if (!item || files.isEmpty())
         return DropRules::DropNone;
-    QString projectFolder;
-    projectFolder = g_projectStore.GetFolder(true);
+    const QString projectFolder = (m_pStore ? m_pStore : &g_projectStore)->GetFolder(true);
     return DropRules::LibraryDropEffect(files.first(), ItemPath(item, true), g_appIni.UnsortedDir,
                                         projectFolder);
 }

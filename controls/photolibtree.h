@@ -1,8 +1,8 @@
 #pragma once
 // The library folder tree: a photo library folder and its sub-folders, in the user's order kept in
 // each folder's "dirinfo.dat", with the recycle bin "ごみ箱" last. Each item keeps a record with the
-// folder's order, photo count and a check mark for its owners. Files dropped on a folder are handed
-// to the main window as an import (copy) or a move.
+// folder's order, photo count and a check mark for its owners. Files dropped on a folder become the
+// pending-import list and are told to the owner (filesDropped) as an import (copy) or a move.
 
 #include "foldertree.h"
 #include "wintypes.h"
@@ -88,8 +88,8 @@ public:
     // item; returns the number of records.
     int NumberPhotosByFolder(HTREEITEM item, int firstNumber, QList<_PHOTODATA>& photos);
 
-    // The drop action: the supported pictures among files become the main window's pending list, which
-    // it imports into the (now selected) folder (copy) or moves there.
+    // The drop action: the supported pictures among files become the pending-import list; a copy selects
+    // the item; then filesDropped tells the owner, who imports them (copy) or moves them there.
     void OnDropFiles(HTREEITEM item, const QStringList& files, BOOL copy);
     // The effect a drop of files on an item would have (0 none, 1 copy, 2 move).
     int DropEffectAt(HTREEITEM item, const QStringList& files) const;
@@ -106,6 +106,11 @@ public:
 
     // The project store of the folders shown; null means the program's open project.
     CProjectStore* m_pStore = nullptr;
+
+signals:
+    // Pictures were dropped on a folder (full path with '/') and are the pending-import list: to be
+    // moved there (move) or imported into it (copy; the folder is selected by then).
+    void filesDropped(const QString& folder, const QStringList& files, bool move);
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;

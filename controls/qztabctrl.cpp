@@ -23,13 +23,6 @@ constexpr int kMaxTabText = 48;
 constexpr int kMaxDroppedName = 255;
 constexpr int kImageGap = 3;
 
-QString ProjectFolder()
-{
-    QString folder;
-    g_projectStore.GetFolderPath(&folder, 1);
-    return folder;
-}
-
 QStringList DroppedFiles(const QMimeData* data)
 {
     QStringList files;
@@ -39,15 +32,6 @@ QStringList DroppedFiles(const QMimeData* data)
         if (url.isLocalFile())
             files << url.toLocalFile();
     return files;
-}
-
-// The application's main window, which owns the pending-import commands.
-QWidget* MainFrame()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->inherits("CMainFrame"))
-            return w;
-    return nullptr;
 }
 
 } // namespace
@@ -225,7 +209,9 @@ int QZTabCtrl::OnDragOver(const QMimeData* data, QPoint pt)
     SetDropHighlight(tab);
     if (tab < 0)
         return DROPEFFECT_NONE;
-    return DropEffectFor(files.first(), ProjectFolder());
+    QString projectFolder;
+    (m_pStore ? m_pStore : &g_projectStore)->GetFolderPath(&projectFolder, 1);
+    return DropEffectFor(files.first(), projectFolder);
 }
 
 void QZTabCtrl::OnDragLeave()
@@ -241,9 +227,9 @@ bool QZTabCtrl::OnDrop(const QMimeData* data, int effect, QPoint pt)
     if (accepted) {
         m_nLastEffect = effect;
         m_nDropTab = m_nDropHighlight;
-        QStringList list = files;
-        QZMessageEvent message(WM_DROPFILES, reinterpret_cast<qintptr>(&list), 0);
-        QApplication::sendEvent(m_pNotifyWnd ? m_pNotifyWnd.data() : this, &message);
+        emit filesDropped(m_nDropTab, files, effect);
+        if (!m_pNotifyWnd || m_pNotifyWnd == this)
+            OnDropFiles(files);
     }
     m_nDropHighlight = -1;
     update();
@@ -251,13 +237,6 @@ bool QZTabCtrl::OnDrop(const QMimeData* data, int effect, QPoint pt)
 }
 
 namespace {
-
-int EffectOf(Qt::DropAction action)
-{
-    return action == Qt::MoveAction   ? DROPEFFECT_MOVE
-           : action == Qt::CopyAction ? DROPEFFECT_COPY
-                                      : DROPEFFECT_NONE;
-}
 
 void Answer(QDropEvent* event, int effect)
 {
@@ -295,26 +274,13 @@ void QZTabCtrl::dragLeaveEvent(QDragLeaveEvent*)
 
 void QZTabCtrl::dropEvent(QDropEvent* event)
 {
+    // The effect is the tab's own answer (files of the project move, others are copied), whatever action
+    // the drag proposes.
     const int effect = OnDragOver(event->mimeData(), event->position().toPoint());
-    const int chosen =
-        EffectOf(event->dropAction()) == DROPEFFECT_NONE ? effect : EffectOf(event->dropAction());
-    if (effect != DROPEFFECT_NONE && OnDrop(event->mimeData(), chosen, event->position().toPoint()))
-        Answer(event, chosen);
+    if (effect != DROPEFFECT_NONE && OnDrop(event->mimeData(), effect, event->position().toPoint()))
+        Answer(event, effect);
     else
         event->ignore();
-}
-
-bool QZTabCtrl::event(QEvent* event)
-{
-    if (event->type() == QZMessageEvent::Type()) {
-        const auto* message = static_cast<QZMessageEvent*>(event);
-        if (message->message() == WM_DROPFILES) {
-            if (message->wParam())
-                OnDropFiles(*reinterpret_cast<const QStringList*>(message->wParam()));
-            return true;
-        }
-    }
-    return QTabBar::event(event);
 }
 
 void QZTabCtrl::OnDropFiles(const QStringList& files)
@@ -325,16 +291,12 @@ void QZTabCtrl::OnDropFiles(const QStringList& files)
             g_pendingImports << file;
     if (g_pendingImports.isEmpty())
         return;
-    QWidget* frame = MainFrame();
     if (m_nLastEffect == DROPEFFECT_MOVE) {
-        if (frame)
-            QMetaObject::invokeMethod(frame, "SetPendingPhotosCategory", Q_ARG(int, m_nDropTab));
+        emit categoryDropped(m_nDropTab, g_pendingImports, true);
         return;
     }
-    if (m_nDropTab > 0 && m_nDropTab < count() - 1) {
-        const QSignalBlocker quiet(this);
+    // The list shows the tab the files are imported under.
+    if (m_nDropTab > 0 && m_nDropTab < count() - 1)
         setCurrentIndex(m_nDropTab);
-    }
-    if (frame)
-        QMetaObject::invokeMethod(frame, "ImportPendingFiles", Q_ARG(int, 1));
+    emit categoryDropped(m_nDropTab, g_pendingImports, false);
 }

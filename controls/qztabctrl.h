@@ -14,11 +14,10 @@
 constexpr int DROPEFFECT_NONE = 0;
 constexpr int DROPEFFECT_COPY = 1;
 constexpr int DROPEFFECT_MOVE = 2;
-// Sent to the drop's notify window; wParam points to the QStringList of dropped files.
-constexpr unsigned WM_DROPFILES = 0x0233;
 // Tabs drawn below the display area.
 constexpr unsigned TCS_BOTTOM = 0x0002;
 
+class CProjectStore;
 class QMimeData;
 
 class QZTabCtrl : public QTabBar
@@ -31,7 +30,8 @@ public:
     bool Create(unsigned style, const QRect& rect, QWidget* parent, int id);
     void SetTabFont(const QString& face, int points, BOOL bold);
     void ApplyImageList();
-    // Registers (or revokes) the drop target; dropped files go to `notifyWnd`, or to the control itself.
+    // Registers (or revokes) the drop target. Every drop is told through filesDropped; with no other
+    // notify window the control handles the files itself (OnDropFiles, then categoryDropped).
     void EnableDrop(BOOL enable, QWidget* notifyWnd);
 
     // Tab items as the owners add them: text and image index (-1: none).
@@ -49,7 +49,8 @@ public:
     int OnDragOver(const QMimeData* data, QPoint pt);
     void OnDragLeave();
     bool OnDrop(const QMimeData* data, int effect, QPoint pt);
-    // The control's own handling of dropped files: the pending-import list and the main window's commands.
+    // The control's own handling of dropped files: the supported pictures become the pending-import list;
+    // a copy selects an inner tab first; then categoryDropped.
     virtual void OnDropFiles(const QStringList& files);
 
     QFont m_font;
@@ -60,6 +61,15 @@ public:
     int m_nLastEffect = 0;
     QPointer<QWidget> m_pNotifyWnd;
     unsigned m_nStyle = 0;
+    // The project whose files a drop moves; null means the program's open project.
+    CProjectStore* m_pStore = nullptr;
+
+signals:
+    // Files dropped on a tab (-1: off every tab) with the effect taken (copy or move).
+    void filesDropped(int tab, const QStringList& files, int effect);
+    // The pending-import list was filled from a drop on the tab: with move the files are photos of the
+    // project that take the tab's category, else files to import under it.
+    void categoryDropped(int tab, const QStringList& files, bool move);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -68,7 +78,6 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    bool event(QEvent* event) override;
 
 private:
     void SetDropHighlight(int tab);

@@ -5,6 +5,7 @@
 #include "projectstore.h"
 #include "settings.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -37,8 +38,10 @@ CPhotoImporter::Result CPhotoImporter::AddToProject(CProjectStore* store, const 
         _PHOTODATA record;
         const int row =
             store->AddPhoto(files.at(i), folder, g_appIni.Output, category, &record, g_appIni.AutoResize);
-        if (row < 0)
+        if (row < 0) {
+            result.skipped.append(files.at(i));
             continue;
+        }
         result.entries.append({files.at(i), store->GetFolder(true) + folder + record.FileName, row, 0});
         ++result.imported;
     }
@@ -60,13 +63,28 @@ CPhotoImporter::Result CPhotoImporter::CopyToFolder(CProjectStore* store, const 
             return result;
         }
         const int code = store->CopyToFolder(files.at(i), folder);
-        if (code != 1 && code != 2)
+        if (code != 1 && code != 2) {
+            result.skipped.append(files.at(i));
             continue;
+        }
         result.entries.append({files.at(i), folder + QFileInfo(files.at(i)).fileName(), -1, code});
         ++result.imported;
     }
     ShouldContinue(progress, total, total);
     return result;
+}
+
+QString CPhotoImporter::SkippedSummary(const QStringList& skipped)
+{
+    if (skipped.isEmpty())
+        return QString();
+    constexpr int kListed = 10;
+    QString text = QStringLiteral("%1枚の写真は取り込まれませんでした。\n").arg(skipped.size());
+    for (int i = 0; i < qMin(kListed, int(skipped.size())); ++i)
+        text += QLatin1Char('\n') + QDir::toNativeSeparators(skipped.at(i));
+    if (skipped.size() > kListed)
+        text += QStringLiteral("\n…ほか %1枚").arg(skipped.size() - kListed);
+    return text;
 }
 
 QStringList CPhotoImporter::ImportableFiles(const QStringList& dropped)

@@ -29,6 +29,7 @@ public:
         int imported = 0;
         bool cancelled = false;
         QList<Entry> entries; // the files imported, in order
+        QStringList skipped;  // the files tried but not imported (damaged, refused, an overwrite declined)
     };
 
     // Adds each file to the project in subFolder (relative, may be empty) with the settings' submission
@@ -38,6 +39,10 @@ public:
     // Copies each file into destFolder (a folder of the unsorted area, full path).
     static Result CopyToFolder(CProjectStore* store, const QStringList& files, const QString& destFolder,
                                const ProgressFn& progress = {});
+
+    // The message that ends an import that left files out: how many, and their paths (the first ten, then
+    // how many more); empty when nothing was left out.
+    static QString SkippedSummary(const QStringList& skipped);
 
     // The files of a drop that can be imported: local supported pictures whose names fit 255 characters,
     // in the order dropped.

@@ -73,6 +73,7 @@ bool CLeftFrame::Create(const QRect& rect, QWidget* parent, int id)
                 [this, tree](QPoint pt) { ShowTreeMenu(tree, tree->viewport()->mapToGlobal(pt)); });
     }
     m_treeLibrary.m_pStore = m_pStore;
+    m_treeUnsorted.m_pStore = m_pStore;
 
     m_wndTab = new QZTabCtrl(this);
     m_wndTab->Create(0, QRect(0, 4, qMax(width(), 10), 24), this, kTabId);
@@ -163,6 +164,7 @@ void CLeftFrame::FillTrees()
 {
     m_bTreesFilled = true;
     m_treeLibrary.m_pStore = m_pStore;
+    m_treeUnsorted.m_pStore = m_pStore;
     m_treeLibrary.InitIcons();
     if (m_pStore && m_pStore->m_bLoaded) {
         const QSignalBlocker block(&m_treeLibrary);

@@ -160,6 +160,7 @@ bool CMainFrame::LoadFrame()
     m_wndSplitter->setStretchFactor(1, 1);
     m_wndSplitter->setChildrenCollapsible(false);
     m_pLeftFrame->m_pRightFrame = m_pRightFrame;
+    ConnectDropTargets();
 
     m_pFrameDown = new CFrameDown;
     if (!m_pFrameDown->Create(&g_skin107, 0, QRect(5, 0, 400, 66), m_pClient, this))
@@ -660,15 +661,34 @@ int CMainFrame::IsManagedPath(const QString& path) const
     return CPhotoWriteBack::IsManagedPath(path);
 }
 
-void CMainFrame::DropFiles(const QStringList& files, bool move)
+void CMainFrame::DropFiles(const QStringList& files)
 {
+    // Files dropped on the list are imported, also when the drag said move: the originals stay where
+    // they are.
     g_pendingImports = CPhotoImporter::ImportableFiles(files);
     if (g_pendingImports.isEmpty())
         return;
-    if (move)
-        MovePendingPhotos(GetSelectedFolder(GetCurTab()));
-    else
-        ImportPendingFiles(0);
+    ImportPendingFiles(0);
+}
+
+void CMainFrame::ConnectDropTargets()
+{
+    for (CPhotoLibTree* tree : {&m_pLeftFrame->m_treeLibrary, &m_pLeftFrame->m_treeUnsorted}) {
+        connect(tree, &CPhotoLibTree::filesDropped, this,
+                [this](const QString& folder, const QStringList&, bool move) {
+                    if (move)
+                        MovePendingPhotos(folder);
+                    else
+                        ImportPendingFiles(1);
+                });
+    }
+    connect(m_pRightFrame->m_wndTabs, &QZTabCtrl::categoryDropped, this,
+            [this](int tab, const QStringList&, bool move) {
+                if (move)
+                    SetPendingPhotosCategory(tab);
+                else
+                    ImportPendingFiles(1);
+            });
 }
 
 void CMainFrame::ImportPendingFiles(int selectDestination)

@@ -68,7 +68,7 @@ public:
     void PostCommand(int id) override;
     QMenu* ContextMenu(int sub) override;
     QWidget* HostWindow() override { return this; }
-    void DropFiles(const QStringList& files, bool move) override;
+    void DropFiles(const QStringList& files) override;
     // ILibraryPaneHost
     int SavedFocus() const override { return m_nSavedFocus; }
 
@@ -81,8 +81,7 @@ public:
     std::function<void(const QString&)> m_movePending;
     std::function<void(int)> m_setPendingCategory;
 
-public slots:
-    // The control kit's drop targets call these by name.
+    // The pending-import list's consumers, run for the drops on the trees, the category tabs and the list.
     void ImportPendingFiles(int selectDestination);
     void MovePendingPhotos(const QString& folder);
     void SetPendingPhotosCategory(int tab);
@@ -117,6 +116,7 @@ private:
     void SetCheck(int id, bool checked);
     void UpdateMenuStates();
     void RegisterHandlers();
+    void ConnectDropTargets();
 
     QWidget* m_pClient = nullptr;
     int m_nMenu = 196;

@@ -27,6 +27,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QPointer>
+#include <QWindow>
 #include <optional>
 
 namespace {
@@ -34,18 +36,30 @@ namespace {
 constexpr int kTabLibrary = 0;
 constexpr int kTabUnsorted = 1;
 
-// While a long operation runs: the user's input is held back (no command can start again) except
-// Escape, which asks the operation to stop before its next step. The cursor waits.
+// While a long operation runs the main window takes no input (no command can start again) except Escape,
+// which asks the operation to stop before its next step; it cannot be closed either. Every other window,
+// such as a question or a failure the operation reports, takes its input as usual, under an arrow cursor.
 class BusyInput : public QObject
 {
 public:
-    BusyInput()
+    explicit BusyInput(QWidget* window) : m_window(window)
     {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         qApp->installEventFilter(this);
+        m_shownHandler = SetMsgBoxHandler({});
+        if (m_shownHandler) {
+            SetMsgBoxHandler([this](const MsgBoxRequest& request) {
+                QApplication::setOverrideCursor(Qt::ArrowCursor);
+                const int answer = m_shownHandler(request);
+                QApplication::restoreOverrideCursor();
+                return answer;
+            });
+        }
     }
     ~BusyInput() override
     {
+        if (m_shownHandler)
+            SetMsgBoxHandler(m_shownHandler);
         qApp->removeEventFilter(this);
         QApplication::restoreOverrideCursor();
     }
@@ -67,22 +81,35 @@ protected:
         case QEvent::Wheel:
         case QEvent::Shortcut:
         case QEvent::ShortcutOverride:
+        case QEvent::ContextMenu:
+        case QEvent::Close:
             break;
         default:
             return false;
         }
-        // A question the operation itself asks (an overwrite, a failure) takes its answers as usual.
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            auto* widget = qobject_cast<QWidget*>(watched);
-            if (widget && (widget == modal || modal->isAncestorOf(widget)))
-                return false;
-        }
+        if (!IsHeldWindow(watched))
+            return false;
         if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
             m_cancelled = true;
+        event->ignore(); // a refused close stays refused
         return true;
     }
 
 private:
+    // Input reaches a window first through its QWindow, then through the widget under it.
+    bool IsHeldWindow(QObject* watched) const
+    {
+        if (!m_window)
+            return false;
+        if (auto* widget = qobject_cast<QWidget*>(watched))
+            return widget->window() == m_window;
+        if (auto* window = qobject_cast<QWindow*>(watched))
+            return window == m_window->windowHandle();
+        return false;
+    }
+
+    QPointer<QWidget> m_window;
+    MsgBoxHandler m_shownHandler;
     bool m_cancelled = false;
 };
 
@@ -175,7 +202,7 @@ void CPhotoCommandHandler::FocusLastItem()
 CPhotoImporter::Result CPhotoCommandHandler::ImportWithProgress(const ImportRun& run)
 {
     const int total = int(g_pendingImports.size());
-    BusyInput busy;
+    BusyInput busy(m_frame);
     m_frame->ShowProgress(true, 0, total);
     return run([&](int done, int) {
         m_frame->StepProgress(done);
@@ -183,13 +210,18 @@ CPhotoImporter::Result CPhotoCommandHandler::ImportWithProgress(const ImportRun&
     });
 }
 
-void CPhotoCommandHandler::FinishImport(CPhotoLibTree* tree, bool library, int imported)
+void CPhotoCommandHandler::FinishImport(CPhotoLibTree* tree, bool library,
+                                        const CPhotoImporter::Result& result)
 {
     RecountSelected(tree, library);
-    if (imported > 0)
+    if (result.imported > 0)
         FocusLastItem();
     m_frame->ShowProgress(false, 0, 0);
     m_frame->m_pRightFrame->update();
+    // Each refused file was reported as it came; the end says which ones are missing.
+    if (!result.skipped.isEmpty())
+        AppMsgBox(m_frame, CPhotoImporter::SkippedSummary(result.skipped), QStringLiteral("写真取込"),
+                  MB_ICONEXCLAMATION);
 }
 
 int CPhotoCommandHandler::ImportPendingRefDrawings(int photoRow)
@@ -204,7 +236,7 @@ int CPhotoCommandHandler::ImportPendingRefDrawings(int photoRow)
     const int total = int(g_pendingImports.size());
     int added = 0;
     {
-        BusyInput busy;
+        BusyInput busy(m_frame);
         m_frame->ShowProgress(true, 0, total);
         for (int i = 0; i < total; ++i) {
             m_frame->StepProgress(i);
@@ -241,7 +273,7 @@ int CPhotoCommandHandler::AddPendingToProject()
         item.userValue = entry.row;
         list.AddItem(&item, nullptr);
     }
-    FinishImport(&tree, true, result.imported);
+    FinishImport(&tree, true, result);
     return result.imported;
 }
 
@@ -274,7 +306,7 @@ int CPhotoCommandHandler::CopyPendingToFolder()
         item.extra = info;
         list.AddItem(&item, nullptr);
     }
-    FinishImport(&tree, false, result.imported);
+    FinishImport(&tree, false, result);
     return result.imported;
 }
 
@@ -285,7 +317,7 @@ void CPhotoCommandHandler::MovePendingPhotos(const QString& folder)
         return;
     int moved = 0;
     {
-        BusyInput busy;
+        BusyInput busy(m_frame);
         m_frame->m_pRightFrame->m_wndList.ExitWaitThread(0);
         // Each move is committed on its own: a kill leaves every photo in one folder or the other.
         for (const QString& path : std::as_const(g_pendingImports))
@@ -308,7 +340,7 @@ void CPhotoCommandHandler::SetPendingPhotosCategory(int tab)
     QZImageList& list = m_frame->m_pRightFrame->m_wndList;
     int changed = 0;
     {
-        BusyInput busy;
+        BusyInput busy(m_frame);
         for (const QString& path : std::as_const(g_pendingImports)) {
             const int index = list.FindItem(path);
             const int row = index >= 0 ? list.m_items[size_t(index)].userValue : -1;
@@ -420,7 +452,7 @@ void CPhotoCommandHandler::DeleteSelected()
     int deleted = 0;
     bool lastManaged = true;
     {
-        BusyInput busy;
+        BusyInput busy(m_frame);
         list.ExitWaitThread(0);
         for (const QString& path : std::as_const(paths)) {
             lastManaged = CPhotoWriteBack::IsManagedPath(path) != 0;

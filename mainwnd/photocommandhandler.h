@@ -52,7 +52,7 @@ private:
     using ImportRun = std::function<CPhotoImporter::Result(const CPhotoImporter::ProgressFn&)>;
     // Runs an import of the pending list with the bottom bar's progress, the wait cursor and Escape.
     CPhotoImporter::Result ImportWithProgress(const ImportRun& run);
-    void FinishImport(CPhotoLibTree* tree, bool library, int imported);
+    void FinishImport(CPhotoLibTree* tree, bool library, const CPhotoImporter::Result& result);
     QString CategoryOfCurrentTab(int tab) const;
     void RecountSelected(CPhotoLibTree* tree, bool library);
     void FocusLastItem();

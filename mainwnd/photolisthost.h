@@ -30,8 +30,8 @@ public:
     virtual void PostCommand(int id) = 0;
     // One of the context menus (0..5), or null.
     virtual QMenu* ContextMenu(int sub) = 0;
-    // Files dropped on the list, to be imported (copy) or moved into the folder shown.
-    virtual void DropFiles(const QStringList& files, bool move) = 0;
+    // Files dropped on the list, to be imported into the folder shown.
+    virtual void DropFiles(const QStringList& files) = 0;
     // The window that gets dropped files and posted commands.
     virtual QWidget* HostWindow() = 0;
 };

@@ -188,9 +188,9 @@ QString PhotoStatusText(int count, qint64 totalBytes, int selectedCount, qint64 
     return text;
 }
 
-int PhotoListDropEffect(const QStringList& files, const QString& firstListed, bool shift)
+int PhotoListDropEffect(const QStringList& files, const QString& firstListed, bool shift, bool folderShown)
 {
-    if (files.isEmpty())
+    if (files.isEmpty() || !folderShown)
         return 0;
     auto folderOf = [](const QString& path) { return path.left(path.lastIndexOf('/') + 1); };
     if (!firstListed.isEmpty() &&

@@ -62,10 +62,11 @@ int ZoomSliderPosition(int command);
 // "全 %dファイル (%s KB)" with the selected part when something is selected.
 QString PhotoStatusText(int count, qint64 totalBytes, int selectedCount, qint64 selectedBytes);
 
-// The effect of dropping files on the list: none without files or when the first file comes from the
-// folder the list shows (firstListed: the path of the list's first item, empty for an empty list); a move
-// with Shift, else a copy. 0 none, 1 copy, 2 move.
-int PhotoListDropEffect(const QStringList& files, const QString& firstListed, bool shift);
+// The effect of dropping files on the list: none without files, when the list shows no folder (the search
+// results, or no folder selected) or when the first file comes from the folder the list shows (firstListed:
+// the path of the list's first item, empty for an empty list); a move with Shift, else a copy. 0 none,
+// 1 copy, 2 move. Either way the files are imported.
+int PhotoListDropEffect(const QStringList& files, const QString& firstListed, bool shift, bool folderShown);
 
 // The window state of the main window.
 struct MainViewState

@@ -90,6 +90,8 @@ void CRightFrame::SetStore(CProjectStore* store)
 {
     m_pStore = store;
     m_wndList.m_pStore = store;
+    if (m_wndTabs)
+        m_wndTabs->m_pStore = store;
 }
 
 int CRightFrame::HeaderOffset() const
@@ -124,6 +126,7 @@ bool CRightFrame::Create(const QRect& rect, QWidget* parent, int id)
     m_wndTabs->Create(0, QRect(5, 95, 95, 25), this, kTabsId);
     m_wndTabs->SetItemSize(QSize(10, 20));
     m_wndTabs->m_clrBack = g_crSkin1;
+    m_wndTabs->m_pStore = m_pStore;
     FillCategoryTabs();
     connect(m_wndTabs, &QTabBar::currentChanged, this, [this](int) {
         if (m_pHost && !m_wndTabs->signalsBlocked())
@@ -380,15 +383,18 @@ bool CRightFrame::eventFilter(QObject* watched, QEvent* event)
         if (url.isLocalFile())
             files << url.toLocalFile();
     const QString first = m_wndList.GetItemCount() > 0 ? m_wndList.m_items.front().path : QString();
-    const int effect = PhotoListDropEffect(files, first, drop->modifiers() & Qt::ShiftModifier);
+    const int tab = m_pHost ? m_pHost->GetCurTab() : 2;
+    const bool folderShown = tab != 2 && !m_pHost->GetSelectedFolder(tab).isEmpty();
+    const int effect = PhotoListDropEffect(files, first, drop->modifiers() & Qt::ShiftModifier, folderShown);
     if (effect == 0) {
         drop->ignore();
         return true;
     }
-    drop->setDropAction(effect == 2 ? Qt::MoveAction : Qt::CopyAction);
+    // A move shows while dragging; the drop itself is taken as a copy, so the source keeps its files.
+    drop->setDropAction(effect == 2 && type != QEvent::Drop ? Qt::MoveAction : Qt::CopyAction);
     drop->accept();
     if (type == QEvent::Drop && m_pHost)
-        m_pHost->DropFiles(files, effect == 2);
+        m_pHost->DropFiles(files);
     return true;
 }
 

@@ -397,7 +397,7 @@ TEST(PhotoLibTree, RendersFoldersIconsAndSelection)
     EXPECT_FALSE(tree.RootItem()->icon(0).pixmap(16, 16, QIcon::Selected).isNull());
 }
 
-TEST(PhotoLibTree, DragOverAndDropThroughQtEvents)
+TEST(PhotoLibTree, DragOverAndDropThroughQtEventsReachTheHostingWindow)
 {
     InitGlobalSettings();
     const QString root = TestSandbox::NewFolder(QStringLiteral("qtdrop"));
@@ -405,11 +405,25 @@ TEST(PhotoLibTree, DragOverAndDropThroughQtEvents)
     MakeFolders(root, {"site", "other"});
     Touch(outside + "a.jpg");
     Touch(root + "site/P0000001.JPG");
-    CPhotoLibTree tree;
+    // Any window can host the tree: it hears the drops through the signal.
+    QWidget host;
+    host.resize(240, 200);
+    CPhotoLibTree tree(&host);
     tree.resize(240, 200);
     tree.LoadFolderTree(root, QString(), true);
     tree.EnableDropTarget(true);
-    tree.show();
+    struct Heard
+    {
+        QString folder;
+        QStringList files;
+        bool move;
+    };
+    QList<Heard> heard;
+    QObject::connect(&tree, &CPhotoLibTree::filesDropped, &host,
+                     [&heard](const QString& folder, const QStringList& files, bool move) {
+                         heard.append({folder, files, move});
+                     });
+    host.show();
     HTREEITEM site = tree.FindItemByPath(tree.RootItem(), QStringLiteral("site"));
     HTREEITEM other = tree.FindItemByPath(tree.RootItem(), QStringLiteral("other"));
 
@@ -437,6 +451,22 @@ TEST(PhotoLibTree, DragOverAndDropThroughQtEvents)
     EXPECT_TRUE(drop.isAccepted());
     EXPECT_EQ(g_pendingImports, QStringList{outside + "a.jpg"});
     EXPECT_EQ(tree.currentItem(), other);
+    ASSERT_EQ(heard.size(), 1);
+    EXPECT_EQ(heard[0].folder, root + "other/");
+    EXPECT_EQ(heard[0].files, QStringList{outside + "a.jpg"});
+    EXPECT_FALSE(heard[0].move);
     // The drop highlight is gone afterwards.
     EXPECT_EQ(other->data(0, Qt::BackgroundRole), QVariant());
+
+    // A picture of the unsorted folder is moved into the folder dropped on; the selection stays.
+    QMimeData unsorted;
+    unsorted.setUrls({QUrl::fromLocalFile(g_appIni.UnsortedDir + "u.jpg")});
+    QDropEvent move(tree.visualItemRect(site).center(), Qt::CopyAction | Qt::MoveAction, &unsorted,
+                    Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tree.viewport(), &move);
+    EXPECT_EQ(move.dropAction(), Qt::MoveAction);
+    ASSERT_EQ(heard.size(), 2);
+    EXPECT_EQ(heard[1].folder, root + "site/");
+    EXPECT_TRUE(heard[1].move);
+    EXPECT_EQ(tree.currentItem(), other);
 }

@@ -16,19 +16,35 @@
 
 using namespace KitTest;
 
-// Stands in for the main program's frame: records the pending-import commands it receives.
-class CMainFrame : public QWidget
+namespace {
+
+// A window other than the main program's that hosts the tabs: it hears the drops through the signals.
+class TabHost : public QWidget
 {
-    Q_OBJECT
 public:
-    Q_INVOKABLE int ImportPendingFiles(int flag)
+    void Watch(QZTabCtrl* tabs)
     {
-        calls << QStringLiteral("import %1").arg(flag);
-        return int(g_pendingImports.size());
+        connect(tabs, &QZTabCtrl::categoryDropped, this,
+                [this](int tab, const QStringList& files, bool move) {
+                    calls << QStringLiteral("%1 %2").arg(move ? "category" : "import").arg(tab);
+                    dropped = files;
+                });
+        connect(tabs, &QZTabCtrl::filesDropped, this, [this](int tab, const QStringList& files, int effect) {
+            raw.append({tab, files, effect});
+        });
     }
-    Q_INVOKABLE void SetPendingPhotosCategory(int tab) { calls << QStringLiteral("category %1").arg(tab); }
+    struct Raw
+    {
+        int tab;
+        QStringList files;
+        int effect;
+    };
     QStringList calls;
+    QStringList dropped;
+    QList<Raw> raw;
 };
+
+} // namespace
 
 namespace {
 
@@ -66,6 +82,7 @@ protected:
         for (const char* name : {"着手前", "施工状況", "安全", "その他"})
             tabs.InsertItem(tabs.count(), QString::fromUtf8(name));
         tabs.EnableDrop(true, nullptr);
+        frame.Watch(&tabs);
         frame.show();
         g_pendingImports.clear();
     }
@@ -81,7 +98,7 @@ protected:
         const int effect = tabs.OnDragOver(data.get(), at);
         tabs.OnDrop(data.get(), effect, at);
     }
-    CMainFrame frame;
+    TabHost frame;
     QZTabCtrl tabs;
 };
 
@@ -135,7 +152,8 @@ TEST_F(TabTest, CopyDropImportsUnderTheTabAndSelectsInnerTabsOnly)
         EXPECT_EQ(tabs.m_nDropTab, c.tab);
         EXPECT_EQ(tabs.m_nLastEffect, DROPEFFECT_COPY);
         EXPECT_EQ(tabs.currentIndex(), c.selectedAfter) << c.tab;
-        EXPECT_EQ(frame.calls, QStringList{QStringLiteral("import 1")});
+        EXPECT_EQ(frame.calls, QStringList{QStringLiteral("import %1").arg(c.tab)});
+        EXPECT_EQ(frame.dropped, (QStringList{files[0], files[2]}));
         EXPECT_EQ(g_pendingImports, (QStringList{files[0], files[2]}));
         EXPECT_EQ(tabs.m_nDropHighlight, -1);
     }
@@ -222,5 +240,3 @@ TEST(SliderCtrl, ThumbCellFollowsStateAndTheBackgroundMarkerTakesTheParentPixel)
     const QRect thumb = slider.ThumbRect();
     EXPECT_EQ(img.pixelColor(thumb.x() + 5, 10), g_skin104.m_hDC.pixelColor(5, 65 + 6));
 }
-
-#include "test_tabslider.moc"

@@ -160,6 +160,7 @@ TEST_F(PhotoImport, UnsortedCopiesAskBeforeReplacingAndDropsKeepOnlyPictures)
     EXPECT_EQ(result.entries[0].path, dest + QStringLiteral("IMG_0001.JPG"));
     EXPECT_EQ(result.entries[0].code, 1);
     EXPECT_EQ(recorder.Count(), 1); // the question about IMG_0002.JPG
+    EXPECT_EQ(result.skipped, QStringList{b});
     EXPECT_EQ(QImageReader(dest + QStringLiteral("IMG_0002.JPG")).size(), QSize(10, 10));
 
     recorder.Answer(IDYES);
@@ -168,6 +169,21 @@ TEST_F(PhotoImport, UnsortedCopiesAskBeforeReplacingAndDropsKeepOnlyPictures)
     EXPECT_EQ(result.entries[0].code, 2);
     EXPECT_EQ(ReadFile(dest + QStringLiteral("IMG_0002.JPG")), ReadFile(b));
     EXPECT_EQ(CPhotoImporter::CopyToFolder(&store, {a}, QString()).imported, 0);
+}
+
+TEST(PhotoImportSummary, NamesTheFirstTenFilesLeftOutAndCountsTheRest)
+{
+    QStringList twelve;
+    for (int i = 1; i <= 12; ++i)
+        twelve << QStringLiteral("/card/DSC_%1.JPG").arg(i);
+    EXPECT_TRUE(CPhotoImporter::SkippedSummary({}).isEmpty());
+    EXPECT_EQ(CPhotoImporter::SkippedSummary({twelve[0]}),
+              QStringLiteral("1枚の写真は取り込まれませんでした。\n\n/card/DSC_1.JPG"));
+    const QStringList lines = CPhotoImporter::SkippedSummary(twelve).split('\n');
+    ASSERT_EQ(lines.size(), 13);
+    EXPECT_EQ(lines[0], QStringLiteral("12枚の写真は取り込まれませんでした。"));
+    EXPECT_EQ(lines[11], QStringLiteral("/card/DSC_10.JPG"));
+    EXPECT_EQ(lines[12], QStringLiteral("…ほか 2枚"));
 }
 
 TEST_F(PhotoImport, WriteBackDeletesOnlyTheEditorsTemporaryFiles)

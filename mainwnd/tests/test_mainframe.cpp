@@ -467,15 +467,22 @@ TEST_F(MainFrameTest, DropsProgressAndTheKitsCallsReachTheFrame)
     EXPECT_TRUE(drop(outside, Qt::NoModifier));
     EXPECT_EQ(imports, 1);
     EXPECT_EQ(g_pendingImports, QStringList{outside});
+    // With Shift the drag shows a move, and the files are imported all the same: nothing is moved.
     EXPECT_TRUE(drop(outside, Qt::ShiftModifier));
-    EXPECT_EQ(movedTo, m_project + QStringLiteral("工区1/"));
+    EXPECT_EQ(imports, 2);
+    EXPECT_TRUE(movedTo.isEmpty());
     // A file of the folder shown is refused.
     const QString shown = frame.m_pRightFrame->m_wndList.m_items.front().path;
     EXPECT_FALSE(drop(shown, Qt::NoModifier));
-    EXPECT_EQ(imports, 1);
-    // The trees and the category tabs call the frame by name.
-    EXPECT_TRUE(QMetaObject::invokeMethod(&frame, "ImportPendingFiles", Q_ARG(int, 1)));
+    // So is any drop while the list shows no folder: the search results, or no folder selected.
+    frame.m_pLeftFrame->AddSearchTab();
+    frame.m_pLeftFrame->SetTab(2);
+    EXPECT_FALSE(drop(outside, Qt::NoModifier));
+    frame.m_pLeftFrame->SetTab(1);
+    frame.m_pLeftFrame->m_treeUnsorted.setCurrentItem(nullptr);
+    EXPECT_FALSE(drop(outside, Qt::ShiftModifier));
     EXPECT_EQ(imports, 2);
+    frame.m_pLeftFrame->SetTab(0);
 
     // Progress in the bottom bar's bottom-right corner, also after a resize.
     frame.ShowProgress(true, 0, 40);

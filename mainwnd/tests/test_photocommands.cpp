@@ -17,23 +17,76 @@
 #include "panoramasizedlg.h"
 #include "pendingimports.h"
 #include "photocommandhandler.h"
+#include "photoimporter.h"
 #include "photolibtree.h"
 #include "qzmsgbox.h"
 #include "qzprogressctrl.h"
 #include "qzpushbutton.h"
+#include "qztabctrl.h"
 #include "rightframe.h"
 #include "settings.h"
 #include "twainimportdlg.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QPointer>
+#include <QTest>
 #include <QTimer>
+#include <QUrl>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
+
+// A person in front of the real message boxes: each box that shows is answered with a click on its first
+// button (or with Enter), delivered as the window system delivers it, through the box's window. A box that
+// is still open at the next look did not take the answer: it is counted and closed so the test goes on.
+class PersonAtTheBoxes : public QObject
+{
+public:
+    explicit PersonAtTheBoxes(bool withKeys = false) : m_withKeys(withKeys)
+    {
+        QZInstallMsgBox();
+        connect(&m_timer, &QTimer::timeout, this, &PersonAtTheBoxes::Look);
+        m_timer.start(20);
+    }
+    ~PersonAtTheBoxes() override { SetMsgBoxHandler({}); } // the tests' plain handler again
+
+    QStringList texts; // of the boxes answered, in order
+    int ignored = 0;   // boxes that did not take the answer
+
+private:
+    void Look()
+    {
+        auto* box = qobject_cast<QZMsgBoxDlg*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        if (box == m_answered) {
+            ++ignored;
+            box->done(IDOK);
+            return;
+        }
+        m_answered = box;
+        texts << box->m_strText;
+        QWindow* window = box->windowHandle();
+        if (m_withKeys) {
+            QTest::keyClick(window, Qt::Key_Return);
+            return;
+        }
+        QAbstractButton* button = box->Button(0);
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                          button->mapTo(box, button->rect().center()));
+    }
+
+    QTimer m_timer;
+    QPointer<QZMsgBoxDlg> m_answered;
+    bool m_withKeys;
+};
 
 class PhotoCommandsTest : public ::testing::Test
 {
@@ -119,7 +172,7 @@ TEST_F(PhotoCommandsTest, DroppedPicturesAreImportedIntoTheSelectedFolder)
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.close();
 
-    m_frame->DropFiles({jpg, m_card + QStringLiteral("memo.txt"), png}, false);
+    m_frame->DropFiles({jpg, m_card + QStringLiteral("memo.txt"), png});
     EXPECT_EQ(g_pendingImports, (QStringList{jpg, png}));
     EXPECT_EQ(m_store.GetPhotoCount(), 6);
     ASSERT_EQ(List().GetItemCount(), 6);
@@ -133,7 +186,7 @@ TEST_F(PhotoCommandsTest, DroppedPicturesAreImportedIntoTheSelectedFolder)
     EXPECT_FALSE(m_frame->m_pFrameDown->m_wndProgress->isVisible()); // hidden again afterwards
 
     // A drop with no picture imports nothing; on the search tab nothing is imported either.
-    m_frame->DropFiles({m_card + QStringLiteral("memo.txt")}, false);
+    m_frame->DropFiles({m_card + QStringLiteral("memo.txt")});
     EXPECT_EQ(m_store.GetPhotoCount(), 6);
     m_frame->m_pLeftFrame->AddSearchTab();
     m_frame->m_pLeftFrame->SetTab(2);
@@ -164,6 +217,73 @@ TEST_F(PhotoCommandsTest, ATreeDropImportsIntoTheDroppedOnFolderAndDrawingsAttac
     EXPECT_TRUE(
         QFileInfo::exists(m_project + QStringLiteral("工区3/") + m_store.m_photos.at(4).Refs[0].FileNameAdd));
     EXPECT_EQ(m_handler->ImportPendingRefDrawings(99), 0);
+}
+
+// A drag of files onto a widget as Qt delivers it from a drag that proposes a copy (the list's own drags do).
+bool DragAndDrop(QWidget* target, QPoint at, const QStringList& files, Qt::KeyboardModifiers modifiers = {})
+{
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& file : files)
+        urls << QUrl::fromLocalFile(file);
+    data.setUrls(urls);
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, modifiers);
+    QApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, modifiers);
+    QApplication::sendEvent(target, &move);
+    QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, modifiers);
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+}
+
+TEST_F(PhotoCommandsTest, PhotosDraggedOntoACategoryTabTakeItsCategoryAndNothingIsCopied)
+{
+    SelectFolder(0, QStringLiteral("工区1/"));
+    CRightFrame* right = m_frame->m_pRightFrame;
+    QZTabCtrl* tabs = right->m_wndTabs;
+    ASSERT_GE(tabs->count(), 4);
+    const QString category = right->m_categories.shortNames.value(1); // the first category tab
+    ASSERT_FALSE(category.isEmpty());
+    const QStringList dragged{List().m_items[1].path, List().m_items[2].path};
+    const QStringList before = QDir(m_project + QStringLiteral("工区1/")).entryList(QDir::Files);
+
+    EXPECT_TRUE(DragAndDrop(tabs, tabs->tabRect(2).center(), dragged));
+    EXPECT_EQ(m_store.GetPhotoCount(), 4);
+    EXPECT_EQ(QDir(m_project + QStringLiteral("工区1/")).entryList(QDir::Files), before);
+    EXPECT_EQ(m_store.m_photos.at(m_rows[1]).Category, category);
+    EXPECT_EQ(m_store.m_photos.at(m_rows[2]).Category, category);
+    EXPECT_EQ(m_store.m_photos.at(m_rows[0]).Category, QString());
+    CProjectStore reopened;
+    ASSERT_TRUE(reopened.Open(m_project, 1, 0));
+    EXPECT_EQ(reopened.m_photos.at(m_rows[1]).Category, category);
+    // The tab shown and the list agree: still every photo of the folder.
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_EQ(List().GetItemCount(), 4);
+}
+
+TEST_F(PhotoCommandsTest, AShiftDropFromOutsideIsImportedAndMovesNothing)
+{
+    SelectFolder(0, QStringLiteral("工区1/"));
+    // A picture from another project's folder, named like a photo of this one.
+    const QString foreign = MainWndFixture::WriteJpeg(m_card, QStringLiteral("P0000001.JPG"), 70, 50);
+    const QString ownFirst = m_project + QStringLiteral("工区1/") + m_store.m_photos.at(m_rows[0]).FileName;
+    const QByteArray ownBytes = [&] {
+        QFile file(ownFirst);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    const _PHOTODATA firstRow = m_store.m_photos.at(m_rows[0]);
+
+    QWidget* viewport = List().viewport();
+    EXPECT_TRUE(DragAndDrop(viewport, QPoint(30, 30), {foreign}, Qt::ShiftModifier));
+    EXPECT_TRUE(QFileInfo::exists(foreign)); // imported, not moved
+    ASSERT_EQ(m_store.GetPhotoCount(), 5);
+    EXPECT_EQ(List().GetItemCount(), 5);
+    EXPECT_EQ(m_store.m_photos.at(m_rows[0]).FileName, firstRow.FileName);
+    EXPECT_EQ(m_store.m_photos.at(m_rows[0]).Title, firstRow.Title);
+    QFile own(ownFirst);
+    ASSERT_TRUE(own.open(QIODevice::ReadOnly));
+    EXPECT_EQ(own.readAll(), ownBytes);
+    EXPECT_NE(m_store.m_photos.at(4).FileName, firstRow.FileName);
 }
 
 TEST_F(PhotoCommandsTest, FolderImportCommandRunsBothPagesAndImportsIntoTheChosenFolder)
@@ -226,35 +346,47 @@ TEST_F(PhotoCommandsTest, UnsortedImportsCopyAndListTheFiles)
     EXPECT_EQ(List().m_items[1].path, unsorted + QStringLiteral("B.JPG"));
     EXPECT_EQ(List().m_items[1].userValue, -1);
 
-    // The overwrite question asked during the import takes the person's keys (the rest of the input is held
-    // back); agreeing keeps one item.
-    bool answered = false;
-    QZInstallMsgBox(); // the real message box, shown modally
-    QTimer person;
-    QObject::connect(&person, &QTimer::timeout, [&] {
-        QWidget* box = QApplication::activeModalWidget();
-        if (!box)
-            return; // not asked yet
-        person.stop();
-        QWidget* target = box->focusWidget() ? box->focusWidget() : box;
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(target, &press);
-        QApplication::processEvents();
-        answered = !box->isVisible();
-        if (!answered) {
-            if (auto* dialog = qobject_cast<QDialog*>(box))
-                dialog->reject();
-            else
-                box->close();
-        }
-    });
-    person.start(0);
-    g_pendingImports = QStringList{b};
-    const int imported = m_handler->ImportPendingFiles();
-    SetMsgBoxHandler({}); // back to the tests' plain handler
+    // The overwrite question asked during the import takes the person's keys (the main window's input is
+    // held back); agreeing keeps one item.
+    int imported = 0;
+    {
+        PersonAtTheBoxes person(/*withKeys=*/true);
+        g_pendingImports = QStringList{b};
+        imported = m_handler->ImportPendingFiles();
+        EXPECT_EQ(person.texts.size(), 1);
+        EXPECT_EQ(person.ignored, 0);
+    }
     EXPECT_EQ(imported, 1);
-    EXPECT_TRUE(answered);
     EXPECT_EQ(List().GetItemCount(), 2);
+}
+
+TEST_F(PhotoCommandsTest, ADamagedPhotoIsReportedSkippedAndSummedUpWhileTheBoxesTakeClicks)
+{
+    SelectFolder(0, QStringLiteral("工区1/"));
+    g_appIni.AutoResize = 3; // down-sized to 1280 x 960: every picture is decoded
+    const QString first = MainWndFixture::WriteJpeg(m_card, QStringLiteral("DSC_1.JPG"), 1600, 1200);
+    const QString damaged = MainWndFixture::WriteJpeg(m_card, QStringLiteral("DSC_2.JPG"), 1600, 1200);
+    const QString last = MainWndFixture::WriteJpeg(m_card, QStringLiteral("DSC_3.JPG"), 1600, 1200);
+    QFile cut(damaged);
+    ASSERT_TRUE(cut.resize(cut.size() / 3)); // the card was pulled while writing
+
+    g_pendingImports = QStringList{first, damaged, last};
+    int imported = 0;
+    {
+        PersonAtTheBoxes person;
+        imported = m_handler->ImportPendingFiles();
+        EXPECT_EQ(person.ignored, 0);
+        ASSERT_EQ(person.texts.size(), 2);
+        EXPECT_TRUE(person.texts[0].contains(QDir::toNativeSeparators(damaged)))
+            << person.texts[0].toStdString();
+        EXPECT_EQ(person.texts[1], CPhotoImporter::SkippedSummary({damaged}));
+        EXPECT_TRUE(person.texts[1].contains(QDir::toNativeSeparators(damaged)));
+    }
+    EXPECT_EQ(imported, 2);
+    EXPECT_EQ(m_store.GetPhotoCount(), 6);
+    EXPECT_EQ(List().GetItemCount(), 6);
+    EXPECT_FALSE(m_frame->m_pFrameDown->m_wndProgress->isVisible());
+    g_appIni.AutoResize = 0;
 }
 
 TEST_F(PhotoCommandsTest, EscapeStopsAnImportBetweenPhotosAndEveryPhotoIsWhole)

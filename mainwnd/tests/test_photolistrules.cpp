@@ -203,7 +203,7 @@ TEST(MainViewState, RoundTripThroughTheRegistryStore)
     EXPECT_EQ(pulled.topLeft(), QPoint(0, 1080 - 64));
 }
 
-TEST(PhotoListDrop, RefusesTheShownFolderMovesWithShift)
+TEST(PhotoListDrop, RefusesTheShownFolderAndListsWithoutAFolderMovesWithShift)
 {
     const QStringList elsewhere = {QStringLiteral("/media/card/DCIM/IMG_1.JPG")};
     const QStringList sameFolder = {QStringLiteral("/data/工区1/p0000009.jpg")};
@@ -213,12 +213,19 @@ TEST(PhotoListDrop, RefusesTheShownFolderMovesWithShift)
         QStringList files;
         QString first;
         bool shift;
+        bool folderShown;
         int effect;
     };
     const Case cases[] = {
-        {{}, listed, false, 0},        {sameFolder, listed, false, 0}, {sameFolder, QString(), false, 1},
-        {elsewhere, listed, false, 1}, {elsewhere, listed, true, 2},
+        {{}, listed, false, true, 0},
+        {sameFolder, listed, false, true, 0},
+        {sameFolder, QString(), false, true, 1},
+        {elsewhere, listed, false, true, 1},
+        {elsewhere, listed, true, true, 2},
+        {elsewhere, listed, false, false, 0},
+        {elsewhere, QString(), true, false, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(PhotoListDropEffect(c.files, c.first, c.shift), c.effect);
+        EXPECT_EQ(PhotoListDropEffect(c.files, c.first, c.shift, c.folderShown), c.effect)
+            << c.first.toStdString() << c.shift << c.folderShown;
 }
