@@ -461,6 +461,9 @@ TEST(PhotoLibTree, DragOverAndDropThroughQtEventsReachTheHostingWindow)
     // A picture of the unsorted folder is moved into the folder dropped on; the selection stays.
     QMimeData unsorted;
     unsorted.setUrls({QUrl::fromLocalFile(g_appIni.UnsortedDir + "u.jpg")});
+    QDragEnterEvent enter(tree.visualItemRect(site).center(), Qt::CopyAction | Qt::MoveAction, &unsorted,
+                          Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tree.viewport(), &enter);
     QDropEvent move(tree.visualItemRect(site).center(), Qt::CopyAction | Qt::MoveAction, &unsorted,
                     Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(tree.viewport(), &move);
