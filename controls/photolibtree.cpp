@@ -8,6 +8,7 @@
 #include "filehelpers.h"
 #include "folderorderfile.h"
 #include "imagehelpers.h"
+#include "itemremoval.h"
 #include "pendingimports.h"
 #include "projectstore.h"
 #include "settings.h"
@@ -291,7 +292,7 @@ void CPhotoLibTree::DeleteFolderItem(HTREEITEM item)
         return;
     if (m_dropHighlight && (m_dropHighlight == item || item->indexOfChild(m_dropHighlight) >= 0))
         m_dropHighlight = nullptr;
-    delete item; // takes its subtree and their records with it
+    RemoveTreeItem(item); // takes its subtree and their records with it
 }
 
 BOOL CPhotoLibTree::ReadFolderOrder(HTREEITEM item)

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QProgressDialog>
+#include <memory>
 
 namespace {
 constexpr int kShowAfterMs = 500;
@@ -13,12 +14,12 @@ CFileProgressDlg::CFileProgressDlg() = default;
 
 CFileProgressDlg::~CFileProgressDlg()
 {
-    delete m_dialog;
+    End();
 }
 
 void CFileProgressDlg::Begin(const QString& title, int total)
 {
-    delete m_dialog;
+    End();
     m_dialog =
         new QProgressDialog(title, QStringLiteral("キャンセル"), 0, total, QApplication::activeWindow());
     m_dialog->setWindowTitle(QCoreApplication::applicationName());
@@ -41,8 +42,8 @@ bool CFileProgressDlg::Step(int done, const QString& current)
 
 void CFileProgressDlg::End()
 {
-    delete m_dialog;
-    m_dialog = nullptr;
+    const std::unique_ptr<QProgressDialog> dialog(m_dialog.data());
+    m_dialog.clear();
 }
 
 void QZInstallFileProgress()

@@ -3,7 +3,8 @@
 
 #include "fileoperation.h"
 
-class QProgressDialog;
+#include <QPointer>
+#include <QProgressDialog>
 
 class CFileProgressDlg : public CFileProgress
 {
@@ -15,10 +16,11 @@ public:
     bool Step(int done, const QString& current) override;
     void End() override;
 
-    QProgressDialog* Dialog() const { return m_dialog; }
+    QProgressDialog* Dialog() const { return m_dialog.data(); }
 
 private:
-    QProgressDialog* m_dialog = nullptr;
+    // Child of the window active at Begin, freed by End; the window may free it first.
+    QPointer<QProgressDialog> m_dialog;
 };
 
 // Makes CFileProgressDlg show the progress of every file operation; each program's main calls it.

@@ -101,14 +101,15 @@ void QZDlgSplitter::SetWindow(QWidget* parent, QWidget* left, QWidget* right, QW
     else
         setGeometry(l, t, r - l, m_nHorzThickness);
     show();
-    delete m_closeButton;
-    if (m_bClose) {
+    if (m_bClose && !m_closeButton) {
         m_closeButton = new QZDlgSplitterButton(this);
         m_closeButton->setText(QStringLiteral("x"));
         SetDlgCtrlID(m_closeButton, kCloseButtonId);
         connect(m_closeButton, &QAbstractButton::clicked, this, &QZDlgSplitter::OnCloseButton);
+    }
+    if (m_closeButton) {
         PlaceCloseButton();
-        m_closeButton->show();
+        m_closeButton->setVisible(m_bClose);
     }
 }
 

@@ -67,7 +67,7 @@ CNewProject2Dlg::CNewProject2Dlg(CTovikOpenDlg* owner, CNewProject1Dlg* page1)
     MakeButtons(outer, true, QStringLiteral("次へ(&N)"));
     connect(m_next, &QAbstractButton::clicked, this, &CNewProject2Dlg::OnNext);
 
-    m_keys = new QZGridKeyHelper(m_grid);
+    m_keys = std::make_unique<QZGridKeyHelper>(m_grid);
     connect(m_grid, &QZGridCtrl::BeforeRowColChange, this,
             [this](int, int oldCol, int newRow, int newCol, bool* cancel) {
                 if (newCol == kValueCol)
@@ -113,10 +113,7 @@ CNewProject2Dlg::CNewProject2Dlg(CTovikOpenDlg* owner, CNewProject1Dlg* page1)
     resize(560, 520);
 }
 
-CNewProject2Dlg::~CNewProject2Dlg()
-{
-    delete m_keys;
-}
+CNewProject2Dlg::~CNewProject2Dlg() = default;
 
 bool CNewProject2Dlg::OnInitDialog()
 {

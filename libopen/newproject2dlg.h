@@ -5,6 +5,7 @@
 #include "wizardpage.h"
 
 #include <QList>
+#include <memory>
 
 class CNewProject1Dlg;
 class CTovikOpenDlg;
@@ -61,7 +62,7 @@ protected:
 private:
     void OnRefusedTextChanged();
     CImeMode m_ime;
-    QZGridKeyHelper* m_keys = nullptr;
+    std::unique_ptr<QZGridKeyHelper> m_keys;
     bool m_checkingForNext = false;
     bool m_refusalShown = false; // the editor's text was refused with a message and not changed since
 };

@@ -1,6 +1,7 @@
 #include "newproject3dlg.h"
 
 #include "appmsgbox.h"
+#include "itemremoval.h"
 #include "newproject1dlg.h"
 #include "newproject2dlg.h"
 #include "newproject4dlg.h"
@@ -239,7 +240,7 @@ void CNewProject3Dlg::OnDeleteBusinessClass()
         return;
     if (m_shownClass == item)
         m_shownClass = nullptr;
-    delete item;
+    RemoveTreeItem(item);
     FillWorkTypeTree();
 }
 
@@ -328,7 +329,7 @@ void CNewProject3Dlg::OnDeleteWorkType()
         return;
     if (!m_master.DeleteWorkType(ItemPath(item)))
         return;
-    delete item;
+    RemoveTreeItem(item);
     OnWorkTypeSelChange();
 }
 

@@ -4,6 +4,7 @@
 #include "categoryinputdlg.h"
 #include "categorymaster.h"
 #include "codec.h"
+#include "itemremoval.h"
 #include "newproject1dlg.h"
 #include "newproject2dlg.h"
 #include "newproject3dlg.h"
@@ -262,7 +263,7 @@ void CNewProject4Dlg::OnDeleteMaster()
         sets << m_masterTree->topLevelItem(i)->data(0, kSetRole).toInt();
     const QList<int> renumbered = CategoryMaster::DeleteCategorySet(sets, sets.at(index));
     m_filling = true;
-    delete item;
+    RemoveTreeItem(item);
     for (int i = 0; i < m_masterTree->topLevelItemCount() && i < renumbered.size(); ++i)
         m_masterTree->topLevelItem(i)->setData(0, kSetRole, renumbered.at(i));
     m_filling = false;
@@ -324,7 +325,7 @@ void CNewProject4Dlg::OnDeleteCategory()
         return;
     m_categoryNames.removeAt(row);
     m_tabNames.removeAt(row);
-    delete m_categories->takeItem(row);
+    RemoveListRow(m_categories, row);
     if (m_categories->count() > 0)
         m_categories->setCurrentRow(qMin(row, m_categories->count() - 1));
     SaveMaster();

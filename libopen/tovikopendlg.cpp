@@ -7,6 +7,7 @@
 #include "fileimagelist.h"
 #include "fileoperation.h"
 #include "inputbox.h"
+#include "itemremoval.h"
 #include "newproject1dlg.h"
 #include "projectlibrary.h"
 #include "qzgridctrl.h"
@@ -429,7 +430,7 @@ void CTovikOpenDlg::OnDelete()
     const int row = m_archives->currentRow();
     {
         const QSignalBlocker blocker(m_archives);
-        delete m_archives->takeItem(row);
+        RemoveListRow(m_archives, row);
     }
     if (m_archives->count() == 0) {
         FillProjects(QString());

@@ -39,6 +39,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTextEdit>
+#include <memory>
 
 namespace {
 
@@ -120,14 +121,12 @@ CMainFrame::~CMainFrame()
 
 CMainFrame* CMainFrame::CreateAndShow(CProjectStore* store)
 {
-    auto* frame = new CMainFrame(store);
-    frame->setAttribute(Qt::WA_DeleteOnClose);
-    if (!frame->LoadFrame()) {
-        delete frame;
+    auto frame = std::make_unique<CMainFrame>(store);
+    if (!frame->LoadFrame())
         return nullptr;
-    }
+    frame->setAttribute(Qt::WA_DeleteOnClose);
     frame->show();
-    return frame;
+    return frame.release(); // from here the window frees itself when closed
 }
 
 bool CMainFrame::LoadFrame()

@@ -10,11 +10,12 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <memory>
 
 namespace TestSandbox {
 
 namespace {
-QTemporaryDir* g_root = nullptr;
+std::unique_ptr<QTemporaryDir> g_root;
 QAtomicInt g_counter;
 
 void setEnv(const char* name, const QString& value)
@@ -27,7 +28,7 @@ void Init()
 {
     if (g_root)
         return;
-    g_root = new QTemporaryDir(QDir::tempPath() + "/tovik-test-XXXXXX");
+    g_root = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/tovik-test-XXXXXX");
     const QString root = Root();
     for (const char* sub : {"home", "config", "data", "cache", "userdata", "work", "runtime"})
         QDir().mkpath(root + sub);
@@ -48,8 +49,7 @@ void Init()
 
 void Cleanup()
 {
-    delete g_root;
-    g_root = nullptr;
+    g_root.reset();
 }
 
 QString Root()

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace ProjectFixture;
 
@@ -410,16 +411,16 @@ TEST(ProjectDb, TwoConnectionsWaitForEachOther)
     openNew(&project);
     CDatabase first;
     ASSERT_TRUE(first.Open(project.folder + kPhotoDbName, false));
-    auto* transaction = new CDbTransaction(first);
+    auto transaction = std::make_unique<CDbTransaction>(first);
     ASSERT_TRUE(transaction->IsActive());
     ASSERT_TRUE(
         first.Execute(QStringLiteral("INSERT INTO \"TPhoto\" (\"FileName\") VALUES ('P0000001.JPG')")));
     // The other writer holds the file for a moment; this one waits instead of failing.
-    QThread* releaser = QThread::create([transaction] {
+    const std::unique_ptr<QThread> releaser(QThread::create([&transaction] {
         QThread::msleep(300);
         transaction->Commit();
-        delete transaction;
-    });
+        transaction.reset();
+    }));
     releaser->start();
     CDatabase second;
     ASSERT_TRUE(second.Open(project.folder + kPhotoDbName, false));
@@ -427,7 +428,6 @@ TEST(ProjectDb, TwoConnectionsWaitForEachOther)
         second.Execute(QStringLiteral("INSERT INTO \"TPhoto\" (\"FileName\") VALUES ('P0000002.JPG')")))
         << second.LastError().toStdString();
     releaser->wait();
-    delete releaser;
     CDbStatement count(second, QStringLiteral("SELECT count(*) FROM \"TPhoto\""));
     ASSERT_TRUE(count.Next());
     EXPECT_EQ(count.Int(0), 2);
