@@ -104,10 +104,19 @@ void CFrameDown::OnInitialUpdate()
     InstallCommandHandler(this, [this](const QZCommandEvent& e) { return OnCommand(e.id()); });
 }
 
+bool CFrameDown::CanStartAlbumProgram(int id) const
+{
+    if (id == ID_TOOL_ALBUM_EDIT)
+        return QFileInfo(m_programDir + QStringLiteral("TovikAlbum")).isExecutable();
+    if (id == ID_TOOL_ALBUM_VIEWER)
+        return QFileInfo(m_programDir + QStringLiteral("Pagewalk")).isExecutable();
+    return false;
+}
+
 void CFrameDown::UpdateButtons(const std::function<bool(int)>& commandEnabled)
 {
-    const bool haveAlbum = QFileInfo(m_programDir + QStringLiteral("TovikAlbum")).isExecutable();
-    const bool haveViewer = QFileInfo(m_programDir + QStringLiteral("Pagewalk")).isExecutable();
+    const bool haveAlbum = CanStartAlbumProgram(ID_TOOL_ALBUM_EDIT);
+    const bool haveViewer = CanStartAlbumProgram(ID_TOOL_ALBUM_VIEWER);
     auto enabled = [&](int id) {
         if (id == ID_TOOL_ALBUM_EDIT)
             return haveAlbum;

@@ -38,6 +38,8 @@ public:
     // Greys the buttons and popup items whose commands the frame cannot run; the album button shows only
     // when an album program is installed beside this one.
     void UpdateButtons(const std::function<bool(int)>& commandEnabled);
+    // Whether the album viewer or editor command can start its program (it lies in the program folder).
+    bool CanStartAlbumProgram(int id) const;
     QZProgressCtrl* m_wndProgress = nullptr;
     QPointer<QWidget> m_pNotifyWnd;
     QString m_programDir; // where the album programs are

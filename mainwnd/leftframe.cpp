@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 
 namespace {
@@ -65,7 +66,7 @@ bool CLeftFrame::Create(const QRect& rect, QWidget* parent, int id)
         def.tree->header()->hide();
         def.tree->ShowPhotoCounts();
         def.tree->EnableDropTarget(1);
-        def.tree->installEventFilter(this);
+        def.tree->viewport()->installEventFilter(this);
         def.tree->setContextMenuPolicy(Qt::CustomContextMenu);
         CPhotoLibTree* tree = def.tree;
         connect(tree, &QTreeWidget::itemSelectionChanged, this, [this, tree] { OnFolderSelected(tree); });
@@ -230,15 +231,25 @@ bool CLeftFrame::eventFilter(QObject* watched, QEvent* event)
         LayoutUpperPane();
         return false;
     }
-    if ((watched == &m_treeLibrary || watched == &m_treeUnsorted) && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        // The Delete key in a tree deletes the folder, never the photos (the label editor gets its own keys).
-        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier && m_pHost) {
-            m_pHost->PostCommand(ID_FOLDER_DELETE);
-            return true;
-        }
+    // The right button does not change a tree's selection: its menu acts on the selected folder.
+    if ((watched == m_treeLibrary.viewport() || watched == m_treeUnsorted.viewport()) &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+        return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool CLeftFrame::PreTranslateKey(QWidget* target, QKeyEvent* key)
+{
+    // The Delete key in a tree deletes the folder, never the photos (the label editor keeps its keys).
+    const bool inTree = target == &m_treeLibrary || target == &m_treeUnsorted ||
+                        target == m_treeLibrary.viewport() || target == m_treeUnsorted.viewport();
+    if (inTree && key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier && m_pHost) {
+        m_pHost->PostCommand(ID_FOLDER_DELETE);
+        return true;
+    }
+    return false;
 }
 
 void CLeftFrame::paintEvent(QPaintEvent*)
@@ -320,10 +331,15 @@ void CLeftFrame::OnFolderSelected(CPhotoLibTree* tree)
 void CLeftFrame::UpdateFolderButtons()
 {
     QTreeWidgetItem* item = m_treeLibrary.currentItem();
-    const bool enable =
+    const bool folderMovable =
         GetCurTab() == 0 && item && item != m_treeLibrary.RootItem() && !m_treeLibrary.IsRecycleBin(item);
-    for (size_t i = kFirstOrderButton; i < std::size(kToolButtons); ++i)
-        m_buttons[i]->EnableButton(enable);
+    for (size_t i = 0; i < std::size(kToolButtons); ++i) {
+        if (!m_buttons[i])
+            continue;
+        // A button whose command the window cannot run stays grey.
+        const bool runnable = m_pHost && m_pHost->IsCommandEnabled(kToolButtons[i].command);
+        m_buttons[i]->EnableButton(runnable && (int(i) < kFirstOrderButton || folderMovable));
+    }
 }
 
 QMenu* CLeftFrame::PrepareTreeMenu(CPhotoLibTree* tree)
@@ -344,6 +360,9 @@ QMenu* CLeftFrame::PrepareTreeMenu(CPhotoLibTree* tree)
     } else if (inBin && !empty) {
         menu->addAction(QStringLiteral("ごみ箱を空にする"))->setData(ID_FOLDER_EMPTY_BIN);
     }
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator() && !action->menu())
+            action->setEnabled(m_pHost->IsCommandEnabled(action->data().toInt()));
     return menu;
 }
 

@@ -11,6 +11,7 @@
 class CBackWnd;
 class CProjectStore;
 class CRightFrame;
+class QKeyEvent;
 class QMenu;
 class QZIconButton;
 class QZSplitter;
@@ -28,6 +29,8 @@ public:
     virtual int SavedFocus() const = 0;
     virtual void PostCommand(int id) = 0;
     virtual QMenu* ContextMenu(int sub) = 0;
+    // Whether the window can run a command now; the pane greys what it cannot.
+    virtual bool IsCommandEnabled(int id) const = 0;
 };
 
 class CLeftFrame : public QWidget
@@ -55,6 +58,8 @@ public:
     void UpdateFolderButtons();
     // The context menu of a tree for its selected folder: "ごみ箱を空にする" only for the recycle bin.
     QMenu* PrepareTreeMenu(CPhotoLibTree* tree);
+    // The pane's own keys, offered before the window's key table: true when taken.
+    bool PreTranslateKey(QWidget* target, QKeyEvent* key);
 
     QString m_szLastPath;
     QWidget* m_pShownPane = nullptr;

@@ -259,6 +259,9 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
         QWidget* focus = QApplication::focusWidget();
         if (widget && widget->window() == this && (widget == focus || (!focus && widget == this))) {
             auto* key = static_cast<QKeyEvent*>(event);
+            // The panes take their own keys before the frame's table (Delete in a tree is the folder's).
+            if (m_pLeftFrame && m_pLeftFrame->PreTranslateKey(widget, key))
+                return true;
             if (const int id = CommandForKey(key->keyCombination(), widget)) {
                 OnCommand(id);
                 return true;
@@ -282,6 +285,8 @@ bool CMainFrame::IsCommandEnabled(int id) const
         return false;
     if (id == ID_PHOTO_MOVE_UP || id == ID_PHOTO_MOVE_DOWN)
         return GetCurTab() == 0 && m_nOrder == 0;
+    if (id == ID_TOOL_ALBUM_VIEWER || id == ID_TOOL_ALBUM_EDIT)
+        return m_pFrameDown && m_pFrameDown->CanStartAlbumProgram(id);
     return true;
 }
 
@@ -304,11 +309,17 @@ void CMainFrame::RegisterHandlers()
     for (int mode = 0; mode <= 4; ++mode)
         m_handlers[SortModeCommand(mode)] = [this, mode] { SetSortOrder(mode, -1); };
     m_handlers[ID_SORT_DESCENDING] = [this] {
-        SetSortOrder(-1, IsCommandChecked(ID_SORT_DESCENDING) ? 1 : 0);
+        // The direction toggles; the menu's check mark may have flipped already.
+        int ascending = 1;
+        m_pRightFrame->m_wndList.GetSortOrder(&ascending);
+        SetSortOrder(-1, ascending ? 0 : 1);
     };
     for (int id = ID_SIZE_SMALLEST; id <= ID_SIZE_LARGEST; ++id)
         m_handlers[id] = [this, id] { OnSizeCommand(id); };
     m_handlers[ID_VIEW_REFRESH] = [this] { RefreshAll(); };
+    // The bottom bar starts the album programs.
+    for (int id : {ID_TOOL_ALBUM_VIEWER, ID_TOOL_ALBUM_EDIT})
+        m_handlers[id] = [this, id] { ::PostCommand(m_pFrameDown, id, 0, nullptr); };
     m_handlers[ID_VIEW_PHOTO_INFO] = [this] { ::PostCommand(m_pRightFrame, ID_VIEW_PHOTO_INFO, 0, nullptr); };
     m_handlers[ID_PHOTO_ROTATE_LEFT] = [this] {
         ::PostCommand(m_pRightFrame, CRightFrame::IDC_ROTATE_LEFT, 0, nullptr);
@@ -352,6 +363,8 @@ void CMainFrame::UpdateMenuStates()
     walk(m_ContextMenu);
     if (m_pFrameDown)
         m_pFrameDown->UpdateButtons([this](int id) { return IsCommandEnabled(id); });
+    if (m_pLeftFrame)
+        m_pLeftFrame->UpdateFolderButtons();
 }
 
 QMenu* CMainFrame::ContextMenu(int sub)

@@ -427,6 +427,11 @@ const Item kBar[] = {
 
 void BuildMainMenu(QMenuBar* bar, int menu)
 {
+    // clear() only takes the menus out of the bar; they are deleted here (later: one of them may be
+    // running the command that switched the menus).
+    for (QAction* action : bar->actions())
+        if (QMenu* top = action->menu(); top && top->parent() == bar)
+            top->deleteLater();
     bar->clear();
     if (menu == MainMenu::Unsorted) {
         AddTopMenus(bar, kUnsortedMenu, std::size(kUnsortedMenu));

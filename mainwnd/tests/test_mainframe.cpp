@@ -6,6 +6,7 @@
 #include "mainframe.h"
 #include "mainmenus.h"
 #include "mainwndfixture.h"
+#include "msgrecorder.h"
 #include "qziconbutton.h"
 #include "qzmenubutton.h"
 #include "qzprogressctrl.h"
@@ -19,6 +20,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
@@ -316,6 +319,16 @@ TEST_F(MainFrameTest, SortCommandsOrderTheList)
     frame.OnCommand(ID_SORT_CATEGORY); // category, then title
     QStringList byCategory = ListedTitles();
     EXPECT_EQ(byCategory.first(), QStringLiteral("未分類の写真")); // the empty category first
+
+    // 降順 chosen in the menu bar toggles too (the menu flips its check mark before the command runs).
+    frame.OnCommand(ID_SORT_REGISTRATION);
+    QAction* descending = FindCommand(frame.menuBar(), ID_SORT_DESCENDING);
+    descending->trigger();
+    EXPECT_EQ(ListedTitles(), reversed);
+    EXPECT_TRUE(descending->isChecked());
+    descending->trigger();
+    EXPECT_EQ(ListedTitles(), registration);
+    EXPECT_FALSE(descending->isChecked());
 }
 
 TEST_F(MainFrameTest, RotationWritesThePhotoAndItsRecord)
@@ -502,6 +515,9 @@ TEST_F(MainFrameTest, DropsProgressAndTheKitsCallsReachTheFrame)
 TEST_F(MainFrameTest, FolderButtonsAndTheBinsMenuFollowTheSelectedFolder)
 {
     CMainFrame& frame = Frame();
+    for (int id :
+         {ID_FOLDER_MOVE_PREV, ID_FOLDER_MOVE_NEXT, ID_FOLDER_MOVE_PREV_LEVEL, ID_FOLDER_MOVE_NEXT_LEVEL})
+        frame.RegisterCommand(id, [] {});
     CLeftFrame* left = frame.m_pLeftFrame;
     CPhotoLibTree& tree = left->m_treeLibrary;
     auto orderButtonsEnabled = [left] {
@@ -529,6 +545,114 @@ TEST_F(MainFrameTest, FolderButtonsAndTheBinsMenuFollowTheSelectedFolder)
     }
     left->SetTab(1);
     EXPECT_FALSE(orderButtonsEnabled()); // never for the unsorted tree
+}
+
+TEST_F(MainFrameTest, DeleteInATreeIsTheFoldersNeverThePhotos)
+{
+    CMainFrame& frame = Frame();
+    SelectLibraryFolder(QStringLiteral("工区1/"));
+    CPhotoImageList& list = frame.m_pRightFrame->m_wndList;
+    list.SelectAll(1, 1);
+    int folderDeletes = 0;
+    frame.RegisterCommand(ID_FOLDER_DELETE, [&folderDeletes] { ++folderDeletes; });
+    CMsgRecorder recorder;
+    recorder.Answer(IDNO);
+
+    CPhotoLibTree& tree = frame.m_pLeftFrame->m_treeLibrary;
+    tree.setFocus();
+    QTest::keyClick(&tree, Qt::Key_Delete);
+    QApplication::processEvents();
+    EXPECT_EQ(folderDeletes, 1);
+    EXPECT_EQ(recorder.Count(), 0); // no question about the photos
+    EXPECT_EQ(m_store.GetPhotoCount(), 6);
+
+    // In the list the same key is the photos' delete, which asks first.
+    list.setFocus();
+    QTest::keyClick(list.viewport(), Qt::Key_Delete);
+    QApplication::processEvents();
+    EXPECT_EQ(folderDeletes, 1);
+    EXPECT_EQ(recorder.Count(), 1);
+    EXPECT_EQ(m_store.GetPhotoCount(), 6);
+}
+
+TEST_F(MainFrameTest, RightClickInATreeKeepsItsSelectionAndTheList)
+{
+    CMainFrame& frame = Frame();
+    SelectLibraryFolder(QStringLiteral("工区1/"));
+    CPhotoLibTree& tree = frame.m_pLeftFrame->m_treeLibrary;
+    QTreeWidgetItem* selected = tree.currentItem();
+    QTreeWidgetItem* other = tree.FindItemByPath(tree.RootItem(), QStringLiteral("工区2/"));
+    ASSERT_NE(other, nullptr);
+    const int listed = frame.m_pRightFrame->m_wndList.GetItemCount();
+    QTest::mouseClick(tree.viewport(), Qt::RightButton, Qt::NoModifier, tree.visualItemRect(other).center());
+    QApplication::processEvents();
+    EXPECT_EQ(tree.currentItem(), selected);
+    EXPECT_EQ(frame.m_pRightFrame->m_wndList.GetItemCount(), listed);
+    if (QWidget* menu = QApplication::activePopupWidget())
+        menu->close();
+    // The left button still selects.
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, tree.visualItemRect(other).center());
+    EXPECT_EQ(tree.currentItem(), other);
+}
+
+TEST_F(MainFrameTest, ControlsWithoutACommandAreGreyedAndAlbumKeysReachTheBar)
+{
+    CMainFrame& frame = Frame();
+    SelectLibraryFolder(QStringLiteral("工区1/"));
+    CLeftFrame* left = frame.m_pLeftFrame;
+    // No folder command runs in this frame yet: every tool button of the left pane is grey.
+    for (QZIconButton* button : left->m_buttons)
+        EXPECT_FALSE(button->isEnabled());
+    frame.RegisterCommand(ID_FOLDER_NEW, [] {});
+    EXPECT_TRUE(left->m_buttons[1]->isEnabled());
+    EXPECT_FALSE(left->m_buttons[0]->isEnabled());
+
+    CPhotoLibTree& tree = left->m_treeLibrary;
+    tree.setCurrentItem(tree.FindItemByPath(tree.RootItem(), QStringLiteral("ごみ箱/")));
+    QAction* emptyBin = FindCommand(left->PrepareTreeMenu(&tree), ID_FOLDER_EMPTY_BIN);
+    ASSERT_NE(emptyBin, nullptr);
+    EXPECT_FALSE(emptyBin->isEnabled());
+    frame.RegisterCommand(ID_FOLDER_EMPTY_BIN, [] {});
+    EXPECT_TRUE(FindCommand(left->PrepareTreeMenu(&tree), ID_FOLDER_EMPTY_BIN)->isEnabled());
+
+    // F12 and Shift+F12 start the album viewer and editor through the bottom bar, when they are there.
+    const QString programs = TestSandbox::NewFolder(QStringLiteral("programs"));
+    auto writeProgram = [&programs](const QString& name) {
+        QFile script(programs + name);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\ntouch '%1%2.ran'\n").arg(programs, name).toUtf8());
+        script.close();
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    };
+    frame.m_pFrameDown->m_programDir = programs;
+    EXPECT_FALSE(frame.IsCommandEnabled(ID_TOOL_ALBUM_VIEWER));
+    writeProgram(QStringLiteral("Pagewalk"));
+    writeProgram(QStringLiteral("TovikAlbum"));
+    EXPECT_TRUE(frame.IsCommandEnabled(ID_TOOL_ALBUM_VIEWER));
+    CPhotoImageList& list = frame.m_pRightFrame->m_wndList;
+    list.setFocus();
+    QTest::keyClick(list.viewport(), Qt::Key_F12);
+    QTest::keyClick(list.viewport(), Qt::Key_F12, Qt::ShiftModifier);
+    auto ran = [&programs](const QString& name) {
+        for (int i = 0; i < 500 && !QFileInfo::exists(programs + name + ".ran"); ++i)
+            QTest::qWait(20);
+        return QFileInfo::exists(programs + name + ".ran");
+    };
+    EXPECT_TRUE(ran(QStringLiteral("Pagewalk")));
+    EXPECT_TRUE(ran(QStringLiteral("TovikAlbum")));
+}
+
+TEST_F(MainFrameTest, TabSwitchesLeaveNoMenusBehind)
+{
+    CMainFrame& frame = Frame();
+    auto menus = [&frame] {
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return frame.menuBar()->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly).size();
+    };
+    const qsizetype before = menus();
+    for (int tab : {1, 0, 1, 0})
+        frame.m_pLeftFrame->SetTab(tab);
+    EXPECT_EQ(menus(), before);
 }
 
 TEST_F(MainFrameTest, ListingRulesAndRefresh)
