@@ -1,6 +1,7 @@
 #include "newproject3dlg.h"
 
 #include "appmsgbox.h"
+#include "drawhelpers.h"
 #include "itemremoval.h"
 #include "newproject1dlg.h"
 #include "newproject2dlg.h"
@@ -22,6 +23,8 @@ const QString kCaption = QStringLiteral("工事工種体系マスタ");
 const QString kNoMaster = QStringLiteral("[マスタ使用しない]");
 constexpr int kOrderRole = Qt::UserRole;
 constexpr int kSavedTextRole = Qt::UserRole + 1;
+constexpr unsigned kOpenFolderIcon = 2003;
+constexpr unsigned kClosedFolderIcon = 2004;
 
 QTreeWidgetItem* addNode(QTreeWidgetItem* parent, const WorkTypeNode& node)
 {
@@ -122,9 +125,13 @@ bool CNewProject3Dlg::FillBusinessTree()
         return false;
     m_filling = true;
     m_classTree->clear();
-    const QIcon folder = style()->standardIcon(QStyle::SP_DirClosedIcon);
-    auto* none = new QTreeWidgetItem(m_classTree, {kNoMaster});
-    none->setIcon(0, folder);
+    // A closed folder, open while selected; "[マスタ使用しない]" stays closed.
+    const QPixmap closed = LoadIconById(kClosedFolderIcon, 16, 16);
+    const QIcon none(closed);
+    QIcon folder(closed);
+    folder.addPixmap(LoadIconById(kOpenFolderIcon, 16, 16), QIcon::Selected);
+    auto* noMaster = new QTreeWidgetItem(m_classTree, {kNoMaster});
+    noMaster->setIcon(0, none);
     for (const CWorkTypeMaster::BusinessClass& c : classes) {
         auto* item = new QTreeWidgetItem(m_classTree, {c.name});
         item->setIcon(0, folder);
@@ -132,7 +139,7 @@ bool CNewProject3Dlg::FillBusinessTree()
         item->setData(0, kSavedTextRole, c.name);
         item->setFlags(item->flags() | Qt::ItemIsEditable);
     }
-    m_classTree->setCurrentItem(none);
+    m_classTree->setCurrentItem(noMaster);
     m_filling = false;
     m_shownClass = nullptr;
     FillWorkTypeTree();

@@ -16,6 +16,7 @@
 namespace {
 constexpr COLORREF kLinkColour = 0xFF0000; // blue
 constexpr int kLinkChars = 255;
+constexpr unsigned kPictureBitmap = 362;
 } // namespace
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
@@ -66,10 +67,10 @@ bool CAboutDlg::OnInitDialog()
     m_link->setText(g_softInfo.url);
     const QString logo = g_strAppDir + QStringLiteral("logo.bmp");
     QPixmap picture;
-    if (QFileInfo(logo).isFile() && picture.load(logo))
-        m_picture->setPixmap(picture);
-    else
-        m_picture->setPixmap(windowIcon().pixmap(64, 64));
+    // Without a logo of its own the box shows its built-in picture.
+    if (!QFileInfo(logo).isFile() || !picture.load(logo))
+        picture = LoadIconById(kPictureBitmap, 240, 100);
+    m_picture->setPixmap(picture);
     return true;
 }
 

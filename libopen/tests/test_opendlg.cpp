@@ -104,6 +104,25 @@ TEST_F(OpenDlgTest, WindowAndSplitterComeBackAsTheyWereLeft)
     EXPECT_GT(sizes[1], 400); // the information grid keeps its share
 }
 
+TEST_F(OpenDlgTest, EveryCommandButtonShowsItsIcon)
+{
+    CTovikOpenDlg dlg;
+    dlg.OnInitDialog();
+    for (QZToolButton* button :
+         {dlg.m_new, dlg.m_open, dlg.m_delete, dlg.m_backup, dlg.m_settings, dlg.m_close}) {
+        EXPECT_FALSE(button->m_hIcon.isNull()) << button->text().toStdString();
+        // Drawn, not an empty square.
+        const QImage icon = button->m_hIcon.toImage();
+        int painted = 0;
+        for (int y = 0; y < icon.height(); ++y)
+            for (int x = 0; x < icon.width(); ++x)
+                painted += qAlpha(icon.pixel(x, y)) > 0;
+        EXPECT_GT(painted, icon.width() * icon.height() / 5) << button->text().toStdString();
+    }
+    for (QZToolButton* button : {dlg.m_add, dlg.m_rename})
+        EXPECT_TRUE(button->m_hIcon.isNull());
+}
+
 TEST_F(OpenDlgTest, OpensTheChosenProjectFolder)
 {
     CMsgRecorder recorder;

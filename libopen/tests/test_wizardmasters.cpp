@@ -30,6 +30,12 @@ TEST_F(WizardMastersTest, WorkTypePageEditsTheMasterThroughItsTrees)
     ASSERT_GT(page.m_classTree->topLevelItemCount(), 1);
     // "[マスタ使用しない]" is chosen at first and lets the page go on.
     EXPECT_EQ(page.m_classTree->currentItem(), page.m_classTree->topLevelItem(0));
+    // Business classes are folders, open while selected.
+    const QIcon classIcon = page.m_classTree->topLevelItem(1)->icon(0);
+    ASSERT_FALSE(classIcon.isNull());
+    EXPECT_NE(classIcon.pixmap(16, 16, QIcon::Normal).toImage(),
+              classIcon.pixmap(16, 16, QIcon::Selected).toImage());
+    EXPECT_FALSE(page.m_classTree->topLevelItem(0)->icon(0).isNull());
     EXPECT_TRUE(page.m_next->isEnabled());
     EXPECT_EQ(page.m_workTree->topLevelItemCount(), 0);
 

@@ -182,6 +182,11 @@ TEST_F(StartUpTest, AboutBoxShowsVersionAndOpensOnlyWebLinks)
     EXPECT_EQ(dlg.m_version->text(), QStringLiteral("ゾルペッタ３  Version 3.00.03"));
     EXPECT_FALSE(dlg.m_maker->text().isEmpty());
     EXPECT_EQ(dlg.m_link->text(), g_softInfo.url);
+    // No logo of its own: the built-in picture fills the upper part.
+    const QImage picture = dlg.m_picture->pixmap().toImage();
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_GE(picture.width(), 200);
+    EXPECT_NE(picture.pixel(5, 5), picture.pixel(picture.width() / 4, picture.height() / 2));
     const struct
     {
         const char* link;
