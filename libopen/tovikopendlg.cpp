@@ -49,7 +49,9 @@ QZToolButton* makeToolButton(QWidget* parent, const QString& text, const QString
     auto* button = new QZToolButton(parent);
     button->setText(text);
     SetupToolButton(button, g_crSkin2, framed ? g_crSkin5 : g_crSkin4, framed, 1, fill, fill2, icon);
-    button->setMinimumSize(framed ? 84 : 64, framed ? 40 : 24);
+    // Wide enough for the icon beside the longest caption ("バックアップ").
+    const int captionWidth = button->fontMetrics().horizontalAdvance(QString(text).remove(QLatin1Char('&')));
+    button->setMinimumSize(framed ? qMax(84, captionWidth + 44) : 64, framed ? 40 : 24);
     return button;
 }
 
