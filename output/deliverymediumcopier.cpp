@@ -98,16 +98,23 @@ bool CDeliveryMediumCopier::CopyProgramFile(const QString& sourceName, const QSt
     return CopyFileKeepTime(source, m_rootDir + mediumName);
 }
 
-void CDeliveryMediumCopier::CopyViewerFiles() const
+QStringList CDeliveryMediumCopier::CopyViewerFiles() const
 {
     if (!QDir().mkpath(m_rootDir + kViewerFolder))
-        return;
+        return {kViewerFolder};
+    QStringList failed;
+    const auto copy = [&](const QString& sourceName, const QString& mediumName) {
+        const QString source = AppPaths::ReadableDataFile(sourceName);
+        if (QFileInfo(source).isFile() && !CopyFileKeepTime(source, m_rootDir + mediumName))
+            failed << mediumName;
+    };
     for (const ProgramFile& file : kViewerFilesBeforeLibraries)
-        CopyProgramFile(QString::fromUtf8(file.source), QString::fromUtf8(file.target));
+        copy(QString::fromUtf8(file.source), QString::fromUtf8(file.target));
     const QStringList libraries =
         QDir(AppPaths::ProgramDir()).entryList({QStringLiteral("lib*.so*")}, QDir::Files, QDir::Name);
     for (const QString& library : libraries)
-        CopyProgramFile(library, kViewerFolder + QLatin1Char('/') + library);
+        copy(library, kViewerFolder + QLatin1Char('/') + library);
     for (const ProgramFile& file : kViewerFilesAfterLibraries)
-        CopyProgramFile(QString::fromUtf8(file.source), QString::fromUtf8(file.target));
+        copy(QString::fromUtf8(file.source), QString::fromUtf8(file.target));
+    return failed;
 }

@@ -3,6 +3,7 @@
 // the viewer on the medium needs.
 
 #include <QString>
+#include <QStringList>
 
 class CDeliveryMediumCopier
 {
@@ -17,8 +18,10 @@ public:
     // A file of the program folder to a path under the medium root; false when the program folder lacks
     // it or the copy fails.
     bool CopyProgramFile(const QString& sourceName, const QString& mediumName) const;
-    // The viewer folder: its settings files, the shared libraries and the viewer program.
-    void CopyViewerFiles() const;
+    // The viewer folder: its settings files, the shared libraries and the viewer program. Gives the names
+    // on the medium that could not be written (the viewer folder itself when it cannot be made); a file
+    // the program folder does not have is left out and is no failure.
+    QStringList CopyViewerFiles() const;
 
 private:
     QString m_rootDir;

@@ -27,6 +27,9 @@ namespace {
 const QString kCopyCaption = QStringLiteral("デジタル写真管理ファイル出力");
 const QString kPhotoCopyFailed = QStringLiteral("写真ファイルのコピーに失敗しました。\n出力先の容量またはフォ"
                                                 "ルダの読み込み専用等、セキュリティを確認して下さい。");
+const QString kViewerCopyFailed = QStringLiteral(
+    "ビューアーのファイルのコピーに失敗しました。\n出力先の容量またはフォルダの読み込み専用等、"
+    "セキュリティを確認して下さい。\n%1");
 const QString kDrawingCopyFailed = QStringLiteral("参考図ファイルのコピーに失敗しました。\n出力先の容量または"
                                                   "フォルダの読み込み専用等、セキュリティを確認して下さい。");
 // The software maker's tag: the maker, the product title in half-width characters and this version.
@@ -215,7 +218,8 @@ int CDeliveryXmlFile::BeginMedium(const QString& mediumFolder, CProjectStore* st
         if (!QDir().mkpath(folder))
             return 0;
     }
-    CDeliveryMediumCopier(m_rootDir).CopyViewerFiles();
+    // The photos go on without a viewer; what it lacks is said once the medium is open.
+    const QStringList viewerFailures = CDeliveryMediumCopier(m_rootDir).CopyViewerFiles();
 
     m_photoCache->Open(m_photoDir + kPhotoCacheName, true, false);
     m_drawingCache->Open(m_drawingDir + kDrawingCacheName, true, false);
@@ -249,6 +253,9 @@ int CDeliveryXmlFile::BeginMedium(const QString& mediumFolder, CProjectStore* st
         Close();
         return 0;
     }
+    if (!viewerFailures.isEmpty())
+        AppMsgBox(kViewerCopyFailed.arg(viewerFailures.join(QLatin1Char('\n'))), kCopyCaption,
+                  MB_ICONEXCLAMATION);
     return 1;
 }
 

@@ -341,6 +341,52 @@ TEST(DeliveryXmlFile, CopiesTheViewerFilesTheProgramFolderHas)
     EXPECT_FALSE(QFileInfo::exists(medium + "PHOTO/DRA/sankou.tmb"));
 }
 
+// The medium still takes the photos, and the person is told which viewer files it lacks.
+TEST(DeliveryXmlFile, ViewerFilesThatCannotBeWrittenAreReported)
+{
+    ProgramFolder program;
+    WriteAll(program.Path() + "ZorpTovik.ini", "[ソフト情報]\r\n");
+    WriteAll(program.Path() + "CustomPaper.ini", "[paper]\r\n");
+    WriteAll(program.Path() + "libTovikCore.so", "ELF");
+    CProjectStore store;
+    const struct
+    {
+        const char* inTheWay; // a folder or file on the medium before the output
+        bool isFolder;
+        QString reported;
+    } cases[] = {
+        {"Markscope/ZorpTovik.ini", true, "Markscope/ZorpTovik.ini"},
+        {"Markscope/libTovikCore.so", true, "Markscope/libTovikCore.so"},
+        {"Markscope", false, "Markscope"}, // no viewer folder at all
+    };
+    for (const auto& c : cases) {
+        const QString medium = TestSandbox::NewFolder("medium");
+        const QString path = medium + c.inTheWay;
+        if (c.isFolder)
+            QDir().mkpath(path);
+        else
+            WriteAll(path, "x");
+        CMsgRecorder messages;
+        CDeliveryXmlFile writer;
+        ASSERT_EQ(writer.BeginMedium(medium, &store), 1) << c.inTheWay;
+        writer.Close();
+        ASSERT_EQ(messages.Count(), 1) << c.inTheWay;
+        EXPECT_TRUE(
+            messages.LastText().startsWith(QStringLiteral("ビューアーのファイルのコピーに失敗しました。\n")));
+        EXPECT_TRUE(messages.LastText().endsWith("\n" + c.reported)) << messages.LastText().toStdString();
+        EXPECT_EQ(messages.LastCaption(), QStringLiteral("デジタル写真管理ファイル出力"));
+        EXPECT_TRUE(QFileInfo::exists(medium + "PHOTO/PHOTO.XML")) << c.inTheWay;
+        if (c.isFolder) // the other files still arrive
+            EXPECT_EQ(ReadAll(medium + "Markscope/CustomPaper.ini"), QByteArray("[paper]\r\n"));
+    }
+    // A complete copy says nothing.
+    CMsgRecorder messages;
+    CDeliveryXmlFile writer;
+    ASSERT_EQ(writer.BeginMedium(TestSandbox::NewFolder("medium"), &store), 1);
+    writer.Close();
+    EXPECT_EQ(messages.Count(), 0);
+}
+
 TEST(DeliveryXmlFile, NamesContinueAcrossTheMediaOfOneRun)
 {
     ProgramFolder program;
