@@ -4,6 +4,7 @@
 #include "categoryinputdlg.h"
 #include "categorymaster.h"
 #include "codec.h"
+#include "drawhelpers.h"
 #include "itemremoval.h"
 #include "newproject1dlg.h"
 #include "newproject2dlg.h"
@@ -30,6 +31,8 @@ const QString kCaption = QStringLiteral("写真区分マスタ");
 const QString kNewMasterName = QStringLiteral("写真区分マスタ名");
 constexpr int kSetRole = Qt::UserRole;
 constexpr int kSavedTextRole = Qt::UserRole + 1;
+constexpr unsigned kUpIcon = 292;
+constexpr unsigned kDownIcon = 291;
 
 QString listLine(const QString& name, const QString& tab)
 {
@@ -61,6 +64,15 @@ CNewProject4Dlg::CNewProject4Dlg(CTovikOpenDlg* owner, CNewProject1Dlg* page1, C
     m_up->setToolTip(QStringLiteral("写真区分並び順、上へ移動"));
     m_down = new QPushButton(QStringLiteral("↓下移動"), this);
     m_down->setToolTip(QStringLiteral("写真区分並び順、下へ移動"));
+    // The arrows show the program's up and down icons; the captions stand in where they are not built in.
+    for (const auto& [button, iconId] : {std::pair{m_up, kUpIcon}, std::pair{m_down, kDownIcon}}) {
+        const QPixmap icon = LoadIconById(iconId, 16, 16);
+        if (icon.isNull())
+            continue;
+        button->setIcon(icon);
+        button->setText(QString());
+        button->setFixedSize(32, 24);
+    }
     grid->addWidget(new QLabel(QStringLiteral("写真区分マスタ"), this), 0, 0);
     grid->addWidget(new QLabel(QStringLiteral("写真区分"), this), 0, 1);
     grid->addWidget(m_masterTree, 1, 0);
