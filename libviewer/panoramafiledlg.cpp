@@ -319,6 +319,9 @@ void CPanoramaFileDlg::OnNext()
     if (result == 1 || result == 2) {
         if (result == 1)
             m_szOutPath = join.m_szOutPath;
+        // Hidden while the later page ran: a hidden dialog's done() would not end its modal loop.
+        setWindowOpacity(0);
+        QWidget::setVisible(true);
         done(result);
         return;
     }

@@ -96,7 +96,7 @@ void CPanoramaJoinDlg::showEvent(QShowEvent* event)
     m_view->setFocus();
     LayoutTiles();
     if (m_pPrev)
-        m_pPrev->hide();
+        m_pPrev->QWidget::setVisible(false); // not QDialog::hide(), which would end its modal loop
 }
 
 void CPanoramaJoinDlg::LayoutTiles()
@@ -196,6 +196,9 @@ void CPanoramaJoinDlg::OnNext()
     if (result == 1 || result == 2) {
         if (result == 1)
             m_szOutPath = page.m_szOutPath;
+        // Hidden while the later page ran: a hidden dialog's done() would not end its modal loop.
+        setWindowOpacity(0);
+        QWidget::setVisible(true);
         done(result);
         return;
     }

@@ -196,7 +196,7 @@ void CPanoramaSizeDlg::showEvent(QShowEvent* event)
         return;
     m_bShown = true;
     if (m_pPrev)
-        m_pPrev->hide();
+        m_pPrev->QWidget::setVisible(false); // not QDialog::hide(), which would end its modal loop
     if (m_view)
         OnFit();
 }

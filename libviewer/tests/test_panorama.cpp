@@ -338,14 +338,26 @@ TEST_F(PanoramaTest, TheWizardQueuesItsResultForImport)
                                WriteSolid(folder, QStringLiteral("r.png"), 400, 300, Qt::blue)};
     g_pendingImports = QStringList{QStringLiteral("/stale/entry.jpg")};
     const QString target = folder + QStringLiteral("joined");
-    // A person clicks "次へ" on the first two pages and "完了" on the last.
-    QTimer::singleShot(0, [&] {
-        auto* files = qobject_cast<CPanoramaFileDlg*>(QApplication::activeModalWidget());
-        ASSERT_NE(files, nullptr);
+    // A person clicks "次へ" on the first two pages (going back once from the second) and "完了" on the last.
+    bool wentBack = false;
+    CPanoramaFileDlg* files = nullptr;
+    std::function<void()> secondRun;
+    secondRun = [&] {
         QTimer::singleShot(0, [&] {
             auto* join = qobject_cast<CPanoramaJoinDlg*>(QApplication::activeModalWidget());
             ASSERT_NE(join, nullptr);
             EXPECT_FALSE(files->isVisible()); // the earlier page waits hidden
+            if (!wentBack) {
+                // "戻る" once: the first page shows again with its list as it was.
+                wentBack = true;
+                QTimer::singleShot(0, [&] {
+                    EXPECT_TRUE(files->isVisible());
+                    EXPECT_EQ(files->ListPaths(), paths);
+                    secondRun();
+                });
+                join->OnBack();
+                return;
+            }
             QTimer::singleShot(0, [&] {
                 auto* size = qobject_cast<CPanoramaSizeDlg*>(QApplication::activeModalWidget());
                 ASSERT_NE(size, nullptr);
@@ -355,8 +367,14 @@ TEST_F(PanoramaTest, TheWizardQueuesItsResultForImport)
             join->OnNext();
         });
         files->OnNext();
+    };
+    QTimer::singleShot(0, [&] {
+        files = qobject_cast<CPanoramaFileDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(files, nullptr);
+        secondRun();
     });
     EXPECT_EQ(MakePanoramaForImport(paths), 1);
+    EXPECT_TRUE(wentBack);
     EXPECT_EQ(g_pendingImports, QStringList{target + QStringLiteral(".jpg")});
     KitFileInfo info;
     ASSERT_GE(KitGetFileInfo(target + QStringLiteral(".jpg"), &info), 1);

@@ -10,8 +10,10 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 using namespace ViewerRules;
@@ -241,4 +243,28 @@ TEST_F(ViewerTest, DoModalEndsWithTheCloseCommandOrTheCloseBox)
     EXPECT_EQ(viewer.DoModal(), 0);
     QTimer::singleShot(0, &viewer, [this] { viewer.close(); });
     EXPECT_EQ(viewer.DoModal(), 2);
+}
+
+TEST_F(ViewerTest, WheelPagesAndADoubleClickInThePictureCloses)
+{
+    viewer.m_FileList = QStringList{files[0], files[3]};
+    viewer.show();
+    auto wheel = [this](int delta) {
+        QWheelEvent event(QPointF(10, 10), QPointF(viewer.m_wndImage->mapToGlobal(QPoint(10, 10))), QPoint(),
+                          QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewer.m_wndImage, &event);
+    };
+    wheel(-120); // turned toward the user: next
+    EXPECT_EQ(viewer.m_nCurrent, 1);
+    wheel(-120);
+    EXPECT_EQ(viewer.m_nCurrent, 1);
+    wheel(120);
+    EXPECT_EQ(viewer.m_nCurrent, 0);
+
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(5, 5),
+                    QPointF(viewer.m_wndImage->mapToGlobal(QPoint(5, 5))), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+    QApplication::sendEvent(viewer.m_wndImage, &dbl);
+    EXPECT_FALSE(viewer.isVisible());
+    EXPECT_EQ(viewer.result(), 0);
 }
