@@ -119,6 +119,16 @@ void QZImageList::SetItemMetrics(int marginX, int marginY, int cellWidth, int ce
     m_nCellWidth = qMax(1, cellWidth);
     m_nCellHeight = qMax(1, cellHeight);
     RecalcLayout(-1);
+    keepZoomedCurrentInView();
+}
+
+// The enlarged current item is kept inside the list, so in a partly visible line it is pushed over the
+// line before. After the cells or their order changed it is scrolled fully into view instead, so the
+// enlargement stays on its own cell.
+void QZImageList::keepZoomedCurrentInView()
+{
+    if (m_nSelMode > 0 && m_fSelZoom > 1.0f && m_nCurItem >= 0 && m_nCurItem < GetItemCount() && m_bRedraw)
+        EnsureVisible(m_nCurItem);
 }
 
 void QZImageList::SetBkColor(COLORREF colour)

@@ -234,6 +234,7 @@ private:
     void sortOrder();
     void markPathIndexDirty();
     void setFirstVisible(int first);
+    void keepZoomedCurrentInView();
 
     // The loader. Workers of the program's thumbnail pool decode copies of (path, cached bytes, box);
     // every item, the thumbnails and the cache file belong to this (the user-interface) thread alone.

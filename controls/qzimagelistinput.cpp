@@ -396,8 +396,10 @@ void QZImageList::Sort(int mode, BOOL redraw)
     }
     m_selection.clear();
     ResumeLoadThread();
-    if (redraw)
+    if (redraw) {
         RedrawItem(-1, 1);
+        keepZoomedCurrentInView();
+    }
 }
 
 // An in-place quicksort of the display order with a fixed pseudo-random pivot sequence, so that the same

@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace ThumbTest;
@@ -352,6 +353,47 @@ TEST_F(ListFixture, TypedSignalsCarryWholePointsAndTheItem)
     list.NotifySelectionChanged();
     ASSERT_EQ(current.count(), 1);
     EXPECT_EQ(current[0][0].toInt(), -1);
+}
+
+// The enlarged current item stays on its own cell after its cell moved into a partly visible line.
+TEST_F(ListFixture, ZoomedCurrentItemCoversItsOwnCellAfterSortAndSizeChanges)
+{
+    fill(20);
+    for (int i = 0; i < 20; ++i) {
+        QImage img(250, 187, QImage::Format_RGB32);
+        img.fill(QColor::fromHsv(i * 15, 200, 200));
+        list.SetBitmap(i, KitBitmap(img));
+    }
+    list.SetSelectionMode(2);
+    list.SetSelZoom(1.8f, 0);
+    list.SetSelZoomSize(350, 350, 1);
+    const struct
+    {
+        const char* name;
+        int current;
+        std::function<void()> change;
+    } cases[] = {
+        {"sort", 6, [&] { list.Sort(3, 1); }}, // to position 13, in the partly visible line
+        {"size", 7, [&] { list.SetItemMetrics(6, 6, 100, 100); }}, // 3 x 2 cells: line 2 is partly visible
+    };
+    for (const auto& c : cases) {
+        list.Sort(0, 1);
+        list.SetItemMetrics(6, 6, 80, 80);
+        list.EnsureVisible(0);
+        list.SetCurSel(c.current, 1);
+        c.change();
+        const int position = list.GetItemPos(c.current);
+        const int stride = 6 + list.m_nCellWidth;
+        const int rel = position - list.m_nFirstVisible;
+        ASSERT_GE(rel, 0) << c.name;
+        const QRect cell(6 + (rel % list.m_nVisibleCols) * stride, 6 + (rel / list.m_nVisibleCols) * stride,
+                         list.m_nCellWidth, list.m_nCellHeight);
+        QRect zoom;
+        ASSERT_TRUE(list.GetItemRect(c.current, &zoom)) << c.name;
+        EXPECT_GT(zoom.width(), cell.width()) << c.name;
+        EXPECT_TRUE(zoom.contains(cell)) << c.name;
+        EXPECT_LE(cell.bottom(), list.viewport()->height()) << c.name;
+    }
 }
 
 TEST_F(ListFixture, SelectionModeChangeKeepsOneSelectedItem)
