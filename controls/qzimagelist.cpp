@@ -16,6 +16,8 @@ namespace {
 
 constexpr int kSyncCacheMs = 200; // cached thumbnails read at once when a folder opens
 constexpr int kJobsPerWorker = 2; // jobs a list keeps submitted ahead, per worker of the pool
+constexpr qint64 kDefaultMemoryBudget = 64LL * 1024 * 1024; // decoded thumbnails kept in memory
+constexpr int kPrefetchPages = 2; // pages from the first visible one decoded ahead of the user
 constexpr int kCounterBoxWidth = 72;
 constexpr int kCounterBoxHeight = 16;
 constexpr COLORREF kSelectedFace = 0xCCEAFF;
@@ -75,6 +77,12 @@ QZImageList::QZImageList(QWidget* parent)
     m_font.setPointSize(9);
     LoadBitmapResource(&m_placeholder, QLatin1String(kPlaceholderResource));
     LoadBitmapResource(&m_damaged, QLatin1String(kDamagedResource));
+    m_thumbs.SetBudget(kDefaultMemoryBudget);
+    m_thumbs.canReload = [this](int index) {
+        return m_cache.IsOpen() && index < GetItemCount() &&
+               m_cache.FindItem(m_items[size_t(index)].path) >= 0;
+    };
+    m_thumbs.reload = [this](int index) { return reloadThumbnail(index); };
     // Runs on a worker under the pool's lock; the destructor clears it under the same lock first.
     m_loader->SetNotify([this] { QMetaObject::invokeMethod(this, "drainDeliveries", Qt::QueuedConnection); });
 }
@@ -266,6 +274,7 @@ void QZImageList::setFirstVisible(int first)
     // The loader follows the user: the page now shown comes first.
     if (m_threadState > 0)
         restartScan(true);
+    prefetchAround();
 }
 
 void QZImageList::RedrawItem(int index, BOOL postPaint)
@@ -610,7 +619,7 @@ int QZImageList::AddItem(QZImageListItem* item, const KitBitmap* thumb)
     item->counter = record.counter;
     const KitBitmap bitmap = thumb ? *thumb : m_placeholder;
 
-    const int result = m_thumbs.Insert(append ? -1 : index, bitmap);
+    const int result = m_thumbs.Insert(append ? -1 : index, bitmap, thumb == nullptr);
     if (result >= 1) {
         if (append) {
             m_items.push_back(record);
@@ -844,6 +853,9 @@ int QZImageList::SetBitmap(int index, const KitBitmap& image)
         return 0;
     if (m_bCacheInUse)
         updateCacheEntry(index, image);
+    else if (!m_encoded.isEmpty() && m_encodedFor == m_items[size_t(index)].path &&
+             m_encodedKey == image.Image().cacheKey())
+        m_thumbs.SetEncoded(index, m_encoded); // lets it leave memory without encoding it then
     RedrawItem(index, 1);
     return 1;
 }
@@ -1073,13 +1085,24 @@ void QZImageList::feedLoader()
         return;
     const int n = GetItemCount();
     const size_t ahead = size_t(kJobsPerWorker * qMax(1, CThumbnailPool::Instance().WorkerCount()));
+    // Beyond the neighbourhood the memory budget holds, a cached thumbnail is not decoded now: the
+    // cache keeps it until it comes into view.
+    const int neighbourhood = nearItemCount();
     while (m_outstanding.size() < ahead && m_scanned < n) {
         const int position = m_scanFrom < n ? m_scanFrom : 0;
         m_scanFrom = position + 1;
         ++m_scanned;
-        const QZImageListItem& item = m_items[size_t(m_order[size_t(position)])];
+        const int index = m_order[size_t(position)];
+        QZImageListItem& item = m_items[size_t(index)];
         if (item.state == 1)
             continue;
+        if (item.state == 2 && m_bCacheInUse && neighbourhood > 0 &&
+            (position < m_nFirstVisible || position >= m_nFirstVisible + neighbourhood) &&
+            m_cache.FindItem(item.path) >= 0) {
+            m_thumbs.SetNotLoaded(index);
+            item.state = 1;
+            continue;
+        }
         const QString key = pathKey(item.path);
         if (m_pending.contains(key) || m_failed.contains(key))
             continue;
@@ -1103,6 +1126,76 @@ void QZImageList::feedLoader()
     }
     if (m_outstanding.empty() && m_scanned >= n)
         m_threadState = 0; // every item has its thumbnail or has failed
+}
+
+// How many items from the first visible one the memory budget keeps decoded; 0 without a budget.
+int QZImageList::nearItemCount() const
+{
+    const qint64 perItem = qMax<qint64>(1, qint64(m_nThumbWidth) * m_nThumbHeight * 4);
+    if (m_thumbs.Budget() <= 0)
+        return 0;
+    return int(qMax<qint64>(qint64(m_nVisibleRows + 1) * m_nVisibleCols * kPrefetchPages,
+                            m_thumbs.Budget() / perItem / 2));
+}
+
+// Thumbnails that left memory and are about to be shown (the page on screen and the next ones) are
+// decoded on the workers, so scrolling does not wait for them.
+void QZImageList::prefetchAround()
+{
+    if (m_threadState < 0 || m_suspendDepth > 0 || !m_bRedraw)
+        return;
+    const int n = GetItemCount();
+    const int end = qMin(n, m_nFirstVisible + (m_nVisibleRows + 1) * m_nVisibleCols * kPrefetchPages);
+    for (int position = qMax(0, m_nFirstVisible); position < end; ++position) {
+        const int index = m_order[size_t(position)];
+        const QZImageListItem& item = m_items[size_t(index)];
+        if (item.state != 1 || m_thumbs.IsInMemory(index))
+            continue;
+        const QString key = pathKey(item.path);
+        if (m_pending.contains(key))
+            continue;
+        ThumbnailJob job;
+        job.ticket = m_nextTicket++;
+        job.path = item.path;
+        job.box = QSize(m_nThumbWidth, m_nThumbHeight);
+        job.cached = m_thumbs.Encoded(index);
+        if (job.cached.isEmpty() && m_cache.IsOpen()) {
+            const int entry = m_cache.FindItem(item.path);
+            if (entry >= 0)
+                m_cache.ReadItemData(entry, nullptr, &job.cached);
+        }
+        if (job.cached.isEmpty())
+            continue; // decoded when it is painted
+        m_pending.insert(key);
+        m_outstanding.emplace(job.ticket, key);
+        m_loader->Submit(std::move(job));
+    }
+}
+
+// A thumbnail that left memory without its bytes: read again from the cache, else made from the file.
+QImage QZImageList::reloadThumbnail(int index) const
+{
+    const QString& path = m_items[size_t(index)].path;
+    if (m_cache.IsOpen()) {
+        const int entry = const_cast<QZImageListFile&>(m_cache).FindItem(path);
+        QByteArray bytes;
+        KitBitmap bitmap;
+        if (entry >= 0 && const_cast<QZImageListFile&>(m_cache).ReadItemData(entry, nullptr, &bytes) &&
+            KitLoadMemory(bytes, &bitmap) >= 1 && !bitmap.IsNull())
+            return bitmap.Image();
+    }
+    const QImage image = CThumbnailPool::LoadScaled(path, QSize(m_nThumbWidth, m_nThumbHeight));
+    return image.isNull() ? m_damaged.Image() : image;
+}
+
+void QZImageList::SetMemoryBudget(qint64 bytes)
+{
+    m_thumbs.SetBudget(bytes);
+}
+
+qint64 QZImageList::GetMemoryBudget() const
+{
+    return m_thumbs.Budget();
 }
 
 // Stores finished thumbnails in the order their jobs were submitted, so the cache is written in the same
@@ -1137,8 +1230,16 @@ void QZImageList::storeDelivery(ThumbnailResult& result)
     const QString key = pathKey(result.path);
     m_pending.remove(key);
     const int index = FindItem(result.path);
-    if (index < 0 || m_items[size_t(index)].state == 1)
-        return; // gone, or given its thumbnail by a caller meanwhile
+    if (index < 0)
+        return;
+    if (m_items[size_t(index)].state == 1) {
+        // Decoded ahead of the user's scrolling; else given its thumbnail by a caller meanwhile.
+        if (result.fromCache && !m_thumbs.IsInMemory(index)) {
+            m_thumbs.Set(index, KitBitmap(std::move(result.image)));
+            RedrawItem(index, 1);
+        }
+        return;
+    }
     if (result.cacheDamaged && m_bCacheInUse && !m_cache.IsReadOnly()) {
         const int entry = m_cache.FindItem(result.path);
         if (entry >= 0)
@@ -1148,7 +1249,7 @@ void QZImageList::storeDelivery(ThumbnailResult& result)
         // Failed once: not tried again until the list is filled anew; it shows that it is damaged.
         m_failed.insert(key);
         m_items[size_t(index)].state = 0;
-        if (!m_damaged.IsNull() && m_thumbs.Set(index, m_damaged) >= 1)
+        if (!m_damaged.IsNull() && m_thumbs.Set(index, m_damaged, true) >= 1)
             RedrawItem(index, 1);
         return;
     }

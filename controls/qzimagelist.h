@@ -120,6 +120,11 @@ public:
         QPointer<QZImageList> m_list;
     };
 
+    // The bytes of decoded thumbnails kept in memory (64 MB by default; 0: all of them). The others are
+    // decoded again from the cache file or their encoded form when they are shown or asked for.
+    void SetMemoryBudget(qint64 bytes);
+    qint64 GetMemoryBudget() const;
+
     // Tells the owner that the selection changed as a whole (after a caller changed the items' flags).
     void NotifySelectionChanged();
 
@@ -225,6 +230,9 @@ private slots:
 
 private:
     void feedLoader();
+    int nearItemCount() const;
+    void prefetchAround();
+    QImage reloadThumbnail(int index) const;
     void scheduleFeed();
     void restartScan(bool reprioritise);
     void storeDelivery(ThumbnailResult& result);

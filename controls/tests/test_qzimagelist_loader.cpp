@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QScrollBar>
 #include <QTimer>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -478,4 +479,185 @@ TEST_F(QZImageListLoader, FailingCacheWritesAreReportedOnceAndThumbnailsStay)
     ASSERT_EQ(msgs.Count(), 1);
     EXPECT_TRUE(msgs.LastText().contains(dir + kCache)) << msgs.LastText().toStdString();
     EXPECT_EQ(msgs.Messages().last().type & MB_ICONMASK, MB_ICONERROR);
+}
+
+namespace {
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Puts the pool back to its own size when a test changed it.
+struct WorkerCount
+{
+    explicit WorkerCount(int count) { CThumbnailPool::Instance().SetWorkerCount(count); }
+    ~WorkerCount() { CThumbnailPool::Instance().SetWorkerCount(CThumbnailPool::DefaultWorkerCount()); }
+};
+
+} // namespace
+
+// However many workers decode, the thumbnails are stored and cached in the same order: the same bytes.
+TEST_F(QZImageListLoader, ColdLoadWritesTheSameCacheWithOneTwoAndEightWorkers)
+{
+    const QString dir = TestSandbox::NewFolder(QStringLiteral("golden"));
+    for (int i = 0; i < 30; ++i)
+        WriteJpeg(dir + QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0')), 300 + 37 * i, 200 + 23 * i,
+                  i);
+    QByteArray golden;
+    for (int workers : {1, 2, 8}) {
+        const WorkerCount pool(workers);
+        QFile::remove(dir + kCache);
+        QZImageList list;
+        list.resize(400, 300);
+        list.LoadFolder(dir, 1, dir + kCache, 0);
+        ASSERT_TRUE(WaitIdle(list)) << workers;
+        list.DeleteAllItems();
+        QFile::setPermissions(dir + kCache, QFile::permissions(dir + kCache) | QFile::WriteOwner);
+        const QByteArray bytes = fileBytes(dir + kCache);
+        ASSERT_GT(bytes.size(), 30 * 400) << workers;
+        if (golden.isEmpty())
+            golden = bytes;
+        else
+            EXPECT_EQ(bytes, golden) << workers << " workers";
+    }
+}
+
+// Stops and pauses while every worker is in the middle of a picture.
+TEST_F(QZImageListLoader, StopAndPauseWithEveryWorkerDecoding)
+{
+    const WorkerCount pool(8);
+    const QString dir = TestSandbox::NewFolder(QStringLiteral("busy"));
+    for (int i = 0; i < 24; ++i)
+        WriteJpeg(dir + QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0')), 1600, 1200, i);
+    QZImageList list;
+    list.resize(500, 400);
+    for (int round = 0; round < 4; ++round) {
+        list.LoadFolder(dir, 1, dir + kCache, 0);
+        {
+            const QZImageList::LoaderPause pause(&list);
+            QThread::msleep(5 * round);
+            QCoreApplication::processEvents();
+            if (round % 2)
+                list.ExitWaitThread(0); // a stop inside a pause
+        }
+        QThread::msleep(5 * round);
+        list.ExitWaitThread(0);
+        for (int i = 0; i < list.GetItemCount(); ++i) {
+            QZImageListItem item;
+            list.GetItem(i, &item);
+            EXPECT_EQ(item.state == 1, thumbSize(list, i) == QSize(250, 187)) << round << " " << i;
+        }
+    }
+    list.StartThread();
+    ASSERT_TRUE(WaitIdle(list));
+    for (int i = 0; i < list.GetItemCount(); ++i)
+        EXPECT_EQ(thumbSize(list, i), QSize(250, 187)) << i;
+}
+
+// A list of 10,000 photos keeps no more decoded thumbnails than its budget holds, shows every cell it
+// paints with its own thumbnail, and its items keep answering (state, path, selection, sorting) whether
+// their thumbnail is in memory or not.
+TEST_F(QZImageListLoader, MemoryBudgetHoldsWhileScrollingTenThousandItems)
+{
+    constexpr int kItems = 10000;
+    constexpr int kPictures = 25;
+    const QString pictures = TestSandbox::NewFolder(QStringLiteral("pictures"));
+    for (int i = 0; i < kPictures; ++i)
+        WriteJpeg(pictures + QStringLiteral("s%1.jpg").arg(i, 2, 10, QLatin1Char('0')), 40 + i, 30, i);
+    const QString dir = TestSandbox::NewFolder(QStringLiteral("tenthousand"));
+    for (int i = 0; i < kItems; ++i) {
+        const QString source =
+            pictures + QStringLiteral("s%1.jpg").arg(i % kPictures, 2, 10, QLatin1Char('0'));
+        ASSERT_TRUE(
+            QFile::link(source, dir + QStringLiteral("P%1.JPG").arg(i + 1, 7, 10, QLatin1Char('0'))) ||
+            QFile::copy(source, dir + QStringLiteral("P%1.JPG").arg(i + 1, 7, 10, QLatin1Char('0'))));
+    }
+    const qint64 perThumb = 64 * 30 * 4;
+    const qint64 budget = 120 * perThumb;
+    auto widthOf = [](int index) { return 40 + index % kPictures; }; // P%07d.JPG in name order
+
+    // Cold: every picture decoded and cached; memory never holds more than the budget.
+    {
+        QZImageList list;
+        list.resize(700, 500);
+        list.SetItemMetrics(6, 6, 70, 50);
+        list.SetMemoryBudget(budget);
+        list.show();
+        list.LoadFolder(dir, 1, dir + kCache, 0);
+        qint64 most = 0;
+        QElapsedTimer limit;
+        limit.start();
+        while (list.GetThreadState() != 0 && limit.elapsed() < 300000) {
+            QCoreApplication::processEvents();
+            most = qMax(most, list.m_thumbs.BytesInMemory());
+        }
+        ASSERT_EQ(list.GetThreadState(), 0);
+        EXPECT_LE(most, budget);
+        list.DeleteAllItems();
+    }
+
+    QZImageList list;
+    list.resize(700, 500);
+    list.SetItemMetrics(6, 6, 70, 50);
+    list.SetMemoryBudget(budget);
+    list.show();
+    list.LoadFolder(dir, 1, dir + kCache, 0);
+    ASSERT_TRUE(WaitIdle(list));
+    ASSERT_EQ(list.GetItemCount(), kItems);
+    EXPECT_LE(list.m_thumbs.BytesInMemory(), budget);
+
+    // The first page as it is shown now, to compare after it has left memory and come back.
+    std::vector<QImage> firstPage;
+    const int page = (list.m_nVisibleRows + 1) * list.m_nVisibleCols;
+    for (int i = 0; i < page; ++i)
+        firstPage.push_back(thumbImage(list, i));
+
+    QScrollBar* bar = list.verticalScrollBar();
+    int steps = 0;
+    for (int value = 0; value <= bar->maximum(); value += 20, ++steps) {
+        bar->setValue(value);
+        list.viewport()->repaint();
+        EXPECT_LE(list.m_thumbs.BytesInMemory(), budget) << value;
+        for (int p = list.m_nFirstVisible; p < qMin(kItems, list.m_nFirstVisible + page); ++p) {
+            const int index = list.GetItemAtPos(p);
+            ASSERT_EQ(list.m_items[size_t(index)].state, 1) << p;
+            ASSERT_TRUE(list.m_thumbs.IsInMemory(index)) << p; // painted with its thumbnail
+        }
+        QCoreApplication::processEvents();
+    }
+    EXPECT_GT(steps, 50);
+    ASSERT_FALSE(list.m_thumbs.IsInMemory(0));
+
+    // Shown again: the very same pictures.
+    bar->setValue(0);
+    list.viewport()->repaint();
+    for (int i = 0; i < page; ++i)
+        EXPECT_EQ(thumbImage(list, i), firstPage[size_t(i)]) << i;
+
+    // Items out of memory answer as before: their thumbnail's size, their path; sorting and selection.
+    for (int index : {8000, 5000, 1234}) {
+        ASSERT_FALSE(list.m_thumbs.IsInMemory(index)) << index;
+        QZImageListItem item;
+        list.GetItem(index, &item);
+        EXPECT_EQ(item.state, 1);
+        EXPECT_EQ(item.path, dir + QStringLiteral("P%1.JPG").arg(index + 1, 7, 10, QLatin1Char('0')));
+        EXPECT_EQ(thumbSize(list, index), QSize(widthOf(index), 30)) << index;
+        list.m_items[size_t(index)].selected = 1;
+    }
+    list.Sort(3, 1); // descending by name
+    EXPECT_EQ(list.GetItemAtPos(0), kItems - 1);
+    QList<QZImageListItem*> selected;
+    ASSERT_EQ(list.GetSelectedItems(&selected), 3);
+    EXPECT_EQ(selected[0]->id, 8000);
+    EXPECT_EQ(selected[1]->id, 5000);
+    EXPECT_EQ(selected[2]->id, 1234);
+    list.viewport()->repaint();
+    for (int p = 0; p < page; ++p) {
+        const int index = list.GetItemAtPos(p);
+        EXPECT_TRUE(list.m_thumbs.IsInMemory(index));
+        EXPECT_EQ(thumbSize(list, index), QSize(widthOf(index), 30)) << index;
+    }
+    EXPECT_LE(list.m_thumbs.BytesInMemory(), budget);
 }
