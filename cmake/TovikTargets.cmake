@@ -6,6 +6,7 @@
 #   tovik_add_program(<name> SOURCES <files...> [LIBS <libs...>])
 #   tovik_add_tests(<name> SOURCES <files...> [LIBS <libs...>])
 #   tovik_add_gallery(<name> SOURCES <files...> [LIBS <libs...>])
+#   tovik_add_fuzzer(<name> SOURCES <files...> [LIBS <libs...>] CORPUS <folder> [DEFINITIONS <defs...>])
 #   tovik_claim_sources(<files...>)   sources built only under an option (fuzzers, sanitizer targets)
 
 include(GoogleTest)
@@ -83,6 +84,31 @@ function(tovik_add_gallery name)
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     DEPENDS ${name} ShippedData VERBATIM)
   add_dependencies(gallery ${name}_run)
+endfunction()
+
+# A libFuzzer target over one reader of outside bytes, built only with -DTOVIK_FUZZ=ON (clang). CORPUS is
+# its checked-in seed folder; `make fuzz` runs every fuzzer on a working copy of its seeds.
+function(tovik_add_fuzzer name)
+  cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS;DEFINITIONS" ${ARGN})
+  tovik_claim_sources(${ARG_SOURCES})
+  if(NOT ARG_CORPUS OR NOT IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_CORPUS})
+    message(FATAL_ERROR "tovik_add_fuzzer(${name}): CORPUS must name a folder of seed files")
+  endif()
+  if(NOT TOVIK_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/fuzz)
+  target_compile_definitions(${name} PRIVATE ${ARG_DEFINITIONS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  if(NOT TARGET fuzzers)
+    add_custom_target(fuzzers)
+  endif()
+  add_dependencies(fuzzers ${name})
+  # One line per fuzzer for scripts/run-fuzzers.sh: name and seed folder.
+  file(APPEND ${CMAKE_BINARY_DIR}/fuzz/fuzzers.txt "${name} ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_CORPUS}\n")
 endfunction()
 
 # Adds the sources of every target declared in `dir` and below (plain add_executable too) to `out`.

@@ -86,6 +86,13 @@ QString SizeText(int width, int height, qint64 bytes)
 
 CRightFrame::CRightFrame(QWidget* parent) : CBackWnd(parent) {}
 
+// The list's viewport sends events while the list member is being destroyed; the filter must not see
+// them.
+CRightFrame::~CRightFrame()
+{
+    m_wndList.viewport()->removeEventFilter(this);
+}
+
 void CRightFrame::SetStore(CProjectStore* store)
 {
     m_pStore = store;

@@ -24,6 +24,7 @@ class CRightFrame : public CBackWnd
     Q_OBJECT
 public:
     explicit CRightFrame(QWidget* parent = nullptr);
+    ~CRightFrame() override;
 
     bool Create(const QRect& rect, QWidget* parent, int id) override;
     // The pane's services: host and store come from the window that hosts it.

@@ -1,0 +1,55 @@
+# Installation: the program folder stays together under <prefix>/lib/zorptovik/ (programs, the suite's
+# shared libraries found through RPATH $ORIGIN, shipped data); launchers in <prefix>/bin are links to
+# the programs, which find their data beside their real path. Desktop entries, the album MIME type and
+# the icon go to <prefix>/share. `cpack -G DEB` packages the same tree.
+
+include(GNUInstallDirs)
+
+set(TOVIK_INSTALL_DIR lib/zorptovik)
+
+get_property(tovik_programs GLOBAL PROPERTY TOVIK_PROGRAMS)
+get_property(tovik_libraries GLOBAL PROPERTY TOVIK_LIBRARIES)
+install(TARGETS ${tovik_libraries} LIBRARY DESTINATION ${TOVIK_INSTALL_DIR} COMPONENT Runtime)
+install(TARGETS ${tovik_programs} RUNTIME DESTINATION ${TOVIK_INSTALL_DIR} COMPONENT Runtime)
+
+# Shipped data produced into the build's program folder (data/, and folders other parts add there).
+get_property(tovik_shipped_files GLOBAL PROPERTY TOVIK_SHIPPED_FILES)
+install(FILES ${tovik_shipped_files} DESTINATION ${TOVIK_INSTALL_DIR} COMPONENT Runtime)
+get_property(tovik_shipped_dirs GLOBAL PROPERTY TOVIK_SHIPPED_DIRS)
+foreach(dir ${tovik_shipped_dirs})
+  install(DIRECTORY ${dir} DESTINATION ${TOVIK_INSTALL_DIR} COMPONENT Runtime)
+endforeach()
+
+foreach(program ${tovik_programs})
+  install(CODE "
+    set(link \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${program}\")
+    file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+    file(REMOVE \"\${link}\")
+    file(CREATE_LINK \"../${TOVIK_INSTALL_DIR}/${program}\" \"\${link}\" SYMBOLIC)
+    message(STATUS \"Installing: \${link}\")" COMPONENT Runtime)
+  if(EXISTS ${CMAKE_SOURCE_DIR}/data/desktop/${program}.desktop)
+    install(FILES ${CMAKE_SOURCE_DIR}/data/desktop/${program}.desktop
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT Runtime)
+  endif()
+endforeach()
+install(FILES ${CMAKE_SOURCE_DIR}/data/desktop/zorptovik-album.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages COMPONENT Runtime)
+install(FILES ${CMAKE_SOURCE_DIR}/mainwnd/icons/128.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps
+        RENAME zorptovik.png COMPONENT Runtime)
+
+set(CPACK_PACKAGE_NAME zorptovik)
+set(CPACK_PACKAGE_VENDOR "ZorpTovik")
+set(CPACK_PACKAGE_CONTACT "ZorpTovik maintainers <maintainers@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Construction photo management suite")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, fonts-ipafont-mincho, qt6-translations-l10n")
+include(CPack)
+
+# Installs this build into a temporary prefix and starts the main program from there.
+if(TARGET ZorpTovik)
+  add_test(NAME install_runs COMMAND ${CMAKE_SOURCE_DIR}/scripts/test-install.sh ${CMAKE_BINARY_DIR})
+  set_tests_properties(install_runs PROPERTIES TIMEOUT ${TOVIK_TEST_TIMEOUT})
+endif()
