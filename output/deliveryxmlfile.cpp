@@ -421,8 +421,13 @@ void CDeliveryXmlFile::Close()
         m_file.reset();
     }
     FinishThumbnails(true);
-    m_photoCache->Close();
-    m_drawingCache->Close();
+    // The caches on the medium tell their first failed write; the user hears of it once per cache.
+    for (QZImageListFile* cache : {m_photoCache.get(), m_drawingCache.get()}) {
+        const QString error = cache->IsOpen() ? cache->WriteError() : QString();
+        cache->Close();
+        if (!error.isEmpty())
+            AppMsgBox(error, QString(), MB_ICONERROR);
+    }
     m_sourceCaches.clear();
 }
 
