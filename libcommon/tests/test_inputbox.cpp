@@ -57,7 +57,21 @@ TEST(InputBox, TextCp932CannotHoldIsRefused)
     box.accept();
     EXPECT_TRUE(box.isVisible());
     ASSERT_EQ(recorder.Count(), 1);
-    EXPECT_TRUE(recorder.LastText().contains(QStringLiteral("한")));
+    EXPECT_EQ(recorder.LastText(), QStringLiteral("使用できない文字が含まれています。\n한"));
+}
+
+// Linux input methods type 〜 (U+301C) for から and − (U+2212) for a minus: CP932 has both.
+TEST(InputBox, TakesTheJisFormsLinuxInputMethodsType)
+{
+    CMsgRecorder recorder;
+    CInputBox box;
+    box.SetTitleMaxLen(QStringLiteral("題"), 10);
+    box.show();
+    box.Edit()->insert(QStringLiteral("1〜2−3‖")); // 3 + 3 * 2 bytes
+    box.accept();
+    EXPECT_FALSE(box.isVisible());
+    EXPECT_EQ(recorder.Count(), 0);
+    EXPECT_EQ(box.m_strValue, QStringLiteral("1〜2−3‖"));
 }
 
 TEST(InputBox, LimitCountsCp932Bytes)
