@@ -1,6 +1,7 @@
 #include "jpegdecoder.h"
 
 #include "imaging.h"
+#include "kitlimits.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -14,11 +15,16 @@ struct ErrorManager
     jpeg_error_mgr base;
     std::jmp_buf jump;
     bool truncated = false;
+    bool tooLarge = false; // the decoder's own buffers would pass the memory limit
 };
+
+constexpr qint64 kMemoryLimitBytes = qint64(kKitAllocationLimitMB) * 1024 * 1024;
 
 void onError(j_common_ptr cinfo)
 {
     auto* errors = reinterpret_cast<ErrorManager*>(cinfo->err);
+    const int code = errors->base.msg_code;
+    errors->tooLarge = code == JERR_NO_BACKING_STORE || code == JERR_OUT_OF_MEMORY;
     std::longjmp(errors->jump, 1);
 }
 
@@ -58,10 +64,13 @@ void convertCmykRow(const uchar* cmyk, QRgb* out, int width, bool adobeInverted)
 int decodeInto(DecodeState& s, const uchar* data, qint64 size, int minWidth, int minHeight, bool forceColour)
 {
     if (setjmp(s.errors.jump)) {
-        return s.errors.truncated ? KitError::FileRead : KitError::FileFormat;
+        return s.errors.truncated || s.errors.tooLarge ? KitError::FileRead : KitError::FileFormat;
     }
     jpeg_create_decompress(&s.cinfo);
     s.created = true;
+    // Progressive and multi-scan pictures keep every coefficient of the whole picture, even when the
+    // output is scaled down: those buffers stay within the same limit (there is no backing store).
+    s.cinfo.mem->max_memory_to_use = long(kMemoryLimitBytes);
     jpeg_mem_src(&s.cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&s.cinfo, TRUE);
 
@@ -69,6 +78,17 @@ int decodeInto(DecodeState& s, const uchar* data, qint64 size, int minWidth, int
     const int height = int(s.cinfo.image_height);
     if (width <= 0 || height <= 0) {
         return KitError::FileFormat;
+    }
+    // One Huffman-coded scan holds every block of the picture, each in at least two bits (its DC
+    // difference and the end of its AC coefficients): fewer bytes cannot be this picture.
+    if (!s.cinfo.arith_code && !jpeg_has_multiple_scans(&s.cinfo)) {
+        qint64 blocks = 0;
+        for (int c = 0; c < s.cinfo.num_components; ++c) {
+            blocks += qint64(s.cinfo.comp_info[c].width_in_blocks) * s.cinfo.comp_info[c].height_in_blocks;
+        }
+        if (blocks / 4 > size) {
+            return KitError::FileRead;
+        }
     }
     s.cinfo.scale_num = 8;
     s.cinfo.scale_denom = 8;
@@ -91,6 +111,12 @@ int decodeInto(DecodeState& s, const uchar* data, qint64 size, int minWidth, int
         s.cinfo.out_color_space = JCS_GRAYSCALE;
     } else {
         s.cinfo.out_color_space = JCS_EXT_BGRX;
+    }
+    // A few bytes can claim a picture of gigabytes: the size is checked before anything is allocated.
+    jpeg_calc_output_dimensions(&s.cinfo);
+    const qint64 bytesPerPixel = s.cinfo.out_color_space == JCS_GRAYSCALE ? 1 : 4;
+    if (qint64(s.cinfo.output_width) * qint64(s.cinfo.output_height) * bytesPerPixel > kMemoryLimitBytes) {
+        return KitError::FileRead;
     }
     jpeg_start_decompress(&s.cinfo);
 

@@ -4,6 +4,7 @@
 #include "jpegdecoder.h"
 #include "kitdetect.h"
 #include "kitexif.h"
+#include "kitlimits.h"
 #include "magickcodec.h"
 #include "wholefile.h"
 
@@ -18,8 +19,6 @@
 
 namespace {
 
-// Pictures beyond Qt's default allocation limit (a 12000 x 9000 photo) must still load.
-constexpr int kAllocationLimitMB = 4096;
 // The quality used when a caller asks for the standard one (a negative factor).
 constexpr int kStandardJpegQuality = 85;
 
@@ -154,7 +153,7 @@ int qtReadError(const QImageReader& reader)
 void raiseAllocationLimit()
 {
     static std::once_flag once;
-    std::call_once(once, [] { QImageReader::setAllocationLimit(kAllocationLimitMB); });
+    std::call_once(once, [] { QImageReader::setAllocationLimit(kKitAllocationLimitMB); });
 }
 
 int qtReadInfo(const uchar* data, qint64 size, const QByteArray& name, KitFileInfo* info)

@@ -4,8 +4,12 @@
 #include "imaging/imaging.h"
 #include "sandbox.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QFile>
+#include <QImageWriter>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 using namespace Fixtures;
 
@@ -88,6 +92,83 @@ TEST(ImagingCorrupt, DamagedAndMisnamedFilesGiveTheRightCode)
         EXPECT_EQ(KitLoadFileScaled(path, &bitmap, 32, 24), c.loadResult);
         KitComments comments;
         EXPECT_LE(KitReadComments(path, &comments), 1); // no crash, no invented fields
+    }
+}
+
+// A small JPEG whose frame header claims width x height pixels; its data ends long before such a picture.
+QByteArray jpegClaiming(quint16 width, quint16 height, bool progressive)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setOptimizedWrite(true);
+    writer.setProgressiveScanWrite(progressive);
+    EXPECT_TRUE(writer.write(TwoTone(16, 8)));
+    const qsizetype frame = bytes.indexOf(progressive ? "\xFF\xC2" : "\xFF\xC0");
+    EXPECT_GT(frame, 0);
+    bytes[frame + 5] = char(height >> 8);
+    bytes[frame + 6] = char(height);
+    bytes[frame + 7] = char(width >> 8);
+    bytes[frame + 8] = char(width);
+    return bytes;
+}
+
+// Holds the process's address space to what it uses now plus a margin, for the life of the object.
+class AddressSpaceLimit
+{
+public:
+    explicit AddressSpaceLimit(rlim_t margin)
+    {
+        getrlimit(RLIMIT_AS, &m_saved);
+        QFile status(QStringLiteral("/proc/self/status"));
+        status.open(QIODevice::ReadOnly);
+        const QByteArray text = status.readAll();
+        const qsizetype at = text.indexOf("VmSize:");
+        const rlim_t used =
+            rlim_t(text.mid(at + 7, text.indexOf('\n', at) - at - 7).trimmed().split(' ')[0].toULongLong()) *
+            1024;
+        rlimit limited = m_saved;
+        limited.rlim_cur = std::min<rlim_t>(used + margin, m_saved.rlim_max);
+        setrlimit(RLIMIT_AS, &limited);
+    }
+    ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &m_saved); }
+
+private:
+    rlimit m_saved{};
+};
+
+// Found by fuzzing: 212 bytes that claim 50842 x 55245 pixels (11 GB) must be refused as a damaged file
+// before the pixels, or the decoder's coefficient buffers, are allocated: whole, scaled (a thumbnail) and
+// from memory (a thumbnail cache entry).
+TEST(ImagingCorrupt, AFrameHeaderClaimingGigabytesIsRefusedBeforeAllocating)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "sanitizers reserve more address space than the limit leaves";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    GTEST_SKIP() << "sanitizers reserve more address space than the limit leaves";
+#endif
+#endif
+    const QString folder = TestSandbox::NewFolder("claiming");
+    for (const bool progressive : {false, true}) {
+        SCOPED_TRACE(progressive ? "progressive" : "baseline");
+        const QByteArray bytes = jpegClaiming(50842, 55245, progressive);
+        ASSERT_LT(bytes.size(), 1000);
+        const QString path = folder + (progressive ? "progressive.jpg" : "baseline.jpg");
+        ASSERT_TRUE(WriteAll(path, bytes));
+
+        KitFileInfo info;
+        ASSERT_EQ(KitGetFileInfo(path, &info), KitError::Success);
+        EXPECT_EQ(QSize(info.width, info.height), QSize(50842, 55245));
+
+        // A scaled picture of 1/8 (175 MB) fits the margin; the whole picture or every coefficient does not.
+        const AddressSpaceLimit limit(rlim_t(512) << 20);
+        KitBitmap bitmap;
+        EXPECT_EQ(KitLoadFile(path, &bitmap), KitError::FileRead);
+        EXPECT_EQ(KitLoadFileScaled(path, &bitmap, 160, 120), KitError::FileRead);
+        EXPECT_EQ(KitLoadMemory(bytes, &bitmap), KitError::FileRead);
+        EXPECT_TRUE(bitmap.IsNull());
     }
 }
 
