@@ -126,6 +126,22 @@ bool moveFile(const QString& source, const QString& target)
     return false;
 }
 
+// Renames a file about to be deleted to a hidden name beside it (given in *parked), so that it can come
+// back until the deletion is committed.
+bool parkFile(const QString& path, QString* parked)
+{
+    QString folder, name;
+    SplitFolderAndName(path, &folder, &name);
+    const QString aside =
+        QStringLiteral("%1.%2.~%3.del").arg(folder, name).arg(QCoreApplication::applicationPid());
+    if (QFileInfo::exists(aside))
+        ForceDeleteFile(aside); // a stale one of an earlier run of this process id
+    if (!QFile::rename(path, aside))
+        return false;
+    *parked = aside;
+    return true;
+}
+
 // Moves a file into a bin folder (created when missing) under its name, or a unique one when taken.
 bool moveToBin(const QString& path, const QString& binFolder)
 {
@@ -311,7 +327,15 @@ int CProjectStore::AddPhoto(const QString& src, const QString& subFolder, BOOL s
         else
             ForceDeleteFile(dest);
     };
+    // Without its own transaction the row would be written at once, and a later failure would leave
+    // it behind for a file that is taken away again: a busy database stops the photo here.
     CDbTransaction transaction(m_db);
+    if (!transaction.IsActive()) {
+        AppMsgBox(m_db.LastError(), kImportCaption, MB_ICONERROR);
+        ForgetNumbers();
+        undoFile();
+        return -1;
+    }
     if (!InsertPhoto(&record) || !transaction.Commit()) {
         transaction.Rollback();
         ForgetNumbers();
@@ -439,7 +463,9 @@ BOOL CProjectStore::DeletePhotoImpl(int index, const QString& folder, bool delet
     const _PHOTODATA photo = m_photos.at(index);
     const QString path = withSlash(folder) + photo.FileName;
 
-    // Rows go first inside a transaction; when the file cannot be removed the rows come back.
+    // Rows go first inside a transaction; when the file cannot be removed the rows come back. A file
+    // deleted for good follows the commit: until then it waits under a hidden name beside itself, so
+    // that a failed commit finds it again.
     std::optional<CDbTransaction> transaction;
     if (permanent) {
         transaction.emplace(m_db);
@@ -450,8 +476,9 @@ BOOL CProjectStore::DeletePhotoImpl(int index, const QString& folder, bool delet
                         {photo.FileName}))
             return false;
     }
+    QString parked;
     if (deleteFiles && FileExists(path)) {
-        const bool removed = permanent ? ForceDeleteFile(path) : moveToBin(path, GetRecycleFolder());
+        const bool removed = permanent ? parkFile(path, &parked) : moveToBin(path, GetRecycleFolder());
         if (!removed) {
             if (transaction)
                 transaction->Rollback();
@@ -460,9 +487,13 @@ BOOL CProjectStore::DeletePhotoImpl(int index, const QString& folder, bool delet
         }
     }
     if (transaction && !transaction->Commit()) {
+        if (!parked.isEmpty())
+            QFile::rename(parked, path);
         AppMsgBox(m_db.LastError(), QString(), MB_ICONERROR);
         return false;
     }
+    if (!parked.isEmpty() && !ForceDeleteFile(parked))
+        QFile::rename(parked, path); // left in view rather than hidden
     for (const _PHOTOADD& ref : photo.Refs) {
         const QString refPath = withSlash(folder) + ref.FileNameAdd;
         if (!FileExists(refPath))

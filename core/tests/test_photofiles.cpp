@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 using namespace ProjectFixture;
@@ -382,6 +383,66 @@ TEST_F(PhotoFiles, DeletingGoesToTheBinUnlessPermanentOrAlreadyThere)
     EXPECT_FALSE(QFileInfo::exists(folder + "P0000002.JPG"));
     EXPECT_FALSE(QFileInfo::exists(bin + "P0000002.JPG"));
     EXPECT_EQ(rowCount(), 0);
+}
+
+// Another program on the same project holds its database while this one writes. The store does not wait
+// out its busy timeout: the first time it would wait, the other program runs its statement (finishing its
+// own write, say) and this one gives up, as a timeout running out just then would.
+struct OtherProgram
+{
+    CDatabase* db = nullptr;
+    QString onWait; // run by the other program when the store first waits
+    int waits = 0;
+
+    static int giveUp(void* data, int)
+    {
+        auto* other = static_cast<OtherProgram*>(data);
+        if (other->waits++ == 0 && !other->onWait.isEmpty())
+            other->db->Execute(other->onWait);
+        return 0;
+    }
+};
+
+TEST_F(PhotoFiles, RowsAndFilesFollowTheCommitWhenTheDatabaseIsBusy)
+{
+    ASSERT_EQ(store.AddPhoto(source("a.jpg"), QString(), false, QString(), nullptr, 0), 0);
+    CDatabase db;
+    ASSERT_TRUE(db.Open(folder + kPhotoDbName, false));
+    CMsgRecorder recorder;
+
+    // The other program writes: the photo's transaction cannot begin, so neither row nor file is made,
+    // even though the database is free again by the time the row would be written.
+    ASSERT_TRUE(db.Execute(QStringLiteral("BEGIN IMMEDIATE")));
+    OtherProgram writer{&db, QStringLiteral("COMMIT")};
+    sqlite3_busy_handler(store.m_db.Handle(), &OtherProgram::giveUp, &writer);
+    EXPECT_EQ(store.AddPhoto(source("b.jpg"), QString(), false, QString(), nullptr, 0), -1);
+    EXPECT_EQ(writer.waits, 1);
+    EXPECT_EQ(rowCount(), 1);
+    EXPECT_EQ(store.GetPhotoCount(), 1);
+    EXPECT_FALSE(QFileInfo::exists(folder + "P0000002.JPG"));
+    EXPECT_EQ(recorder.Count(), 1);
+
+    // The other program reads: deleting for good cannot commit, and the file is still there.
+    ASSERT_TRUE(db.Execute(QStringLiteral("BEGIN")));
+    ASSERT_TRUE(db.Execute(QStringLiteral("SELECT count(*) FROM \"TPhoto\"")));
+    OtherProgram reader{&db};
+    sqlite3_busy_handler(store.m_db.Handle(), &OtherProgram::giveUp, &reader);
+    EXPECT_FALSE(store.DeletePhoto(0, folder, true, true));
+    EXPECT_GE(reader.waits, 1);
+    EXPECT_TRUE(QFileInfo::exists(folder + "P0000001.JPG"));
+    EXPECT_EQ(rowCount(), 1);
+    EXPECT_EQ(store.GetPhotoCount(), 1);
+    EXPECT_EQ(recorder.Count(), 2);
+
+    // Once the other program is done, both go through, and nothing is left beside the photos.
+    ASSERT_TRUE(db.Execute(QStringLiteral("COMMIT")));
+    sqlite3_busy_handler(store.m_db.Handle(), nullptr, nullptr);
+    ASSERT_TRUE(store.DeletePhoto(0, folder, true, true));
+    EXPECT_FALSE(QFileInfo::exists(folder + "P0000001.JPG"));
+    EXPECT_EQ(rowCount(), 0);
+    ASSERT_EQ(store.AddPhoto(source("c.jpg"), QString(), false, QString(), nullptr, 0), 0);
+    EXPECT_EQ(rowCount(), 1);
+    EXPECT_EQ(QDir(folder).entryList({"*.JPG*"}, QDir::Files | QDir::Hidden).size(), 1);
 }
 
 TEST_F(PhotoFiles, UnsortedFilesGoToTheirOwnBinUnderAUniqueName)
