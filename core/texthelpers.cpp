@@ -216,7 +216,12 @@ QString IntToStr(int value)
 
 QString IntToStrComma(int value)
 {
-    const QString digits = QString::number(qAbs(qint64(value)));
+    return IntToStrComma64(value);
+}
+
+QString IntToStrComma64(qint64 value)
+{
+    const QString digits = QString::number(value < 0 ? 0 - quint64(value) : quint64(value));
     QString out;
     for (qsizetype i = 0; i < digits.size(); ++i) {
         if (i > 0 && (digits.size() - i) % 3 == 0)

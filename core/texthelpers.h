@@ -37,6 +37,7 @@ int IntAbs(int value);
 QString IntToStr(int value);
 // Decimal text with ',' between groups of three figures (1234567 -> "1,234,567").
 QString IntToStrComma(int value);
+QString IntToStrComma64(qint64 value);
 QString IntToCString(int value);
 QString LongToCString(long value);
 QString ShortToCString(short value);

@@ -176,15 +176,22 @@ int ZoomSliderPosition(int command)
     return k >= 0 && k < 5 ? positions[k] : -1;
 }
 
+namespace {
+// A total in KB, rounded as BytesToKB rounds one file's size, in 64 bits: a folder passes 4 GB.
+QString totalKBText(qint64 bytes)
+{
+    const qint64 kb = bytes <= 0 ? 0 : bytes < 1024 ? 1 : (bytes + 512) >> 10;
+    return IntToStrComma64(kb);
+}
+} // namespace
+
 QString PhotoStatusText(int count, qint64 totalBytes, int selectedCount, qint64 selectedBytes)
 {
-    QString text = QStringLiteral("全 %1ファイル (%2 KB)")
-                       .arg(count)
-                       .arg(IntToStrComma(int(BytesToKB(quint32(qMin<qint64>(totalBytes, 0xFFFFFFFF))))));
+    QString text = QStringLiteral("全 %1ファイル (%2 KB)").arg(count).arg(totalKBText(totalBytes));
     if (selectedCount > 0)
         text += QStringLiteral("  うち %1個のファイルを選択 (%2 KB)")
                     .arg(selectedCount)
-                    .arg(IntToStrComma(int(BytesToKB(quint32(qMin<qint64>(selectedBytes, 0xFFFFFFFF))))));
+                    .arg(totalKBText(selectedBytes));
     return text;
 }
 

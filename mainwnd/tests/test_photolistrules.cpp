@@ -137,6 +137,12 @@ TEST(PhotoStatus, TextWithAndWithoutSelection)
     EXPECT_EQ(PhotoStatusText(0, 0, 0, 0), QStringLiteral("全 0ファイル (0 KB)"));
     EXPECT_EQ(PhotoStatusText(3, 5 * 1024 * 1024, 1, 2048),
               QStringLiteral("全 3ファイル (5,120 KB)  うち 1個のファイルを選択 (2 KB)"));
+    EXPECT_EQ(PhotoStatusText(2, 1000, 1, 1),
+              QStringLiteral("全 2ファイル (1 KB)  うち 1個のファイルを選択 (1 KB)"));
+    // A folder of camera photos passes 4 GB; the totals go on counting.
+    EXPECT_EQ(PhotoStatusText(2000, 6 * 1024 * 1024 * 1024LL + 511, 1200, (4LL << 30) + 512),
+              QStringLiteral("全 2000ファイル (6,291,456 KB)  うち 1200個のファイルを選択 (4,194,305 KB)"));
+    EXPECT_EQ(PhotoStatusText(9, 3LL << 40, 0, 0), QStringLiteral("全 9ファイル (3,221,225,472 KB)"));
 }
 
 TEST(MainViewState, RoundTripThroughTheRegistryStore)
