@@ -302,7 +302,11 @@ int ConvertImageFile(const QString& source, const QString& target, int format, i
             return result;
         }
     }
-    result = SaveImageFile(target, bitmap, format, bitsPerPixel, qualityFactor, 0);
+    // A camera's photo keeps its Exif (shooting date, camera, orientation) through a resize or a
+    // conversion: the date is evidence.
+    const bool keepExif = KitIsJpegFormat(format) && !bitmap.ExifSegment().isEmpty();
+    result =
+        SaveImageFile(target, bitmap, keepExif ? KitFormat::Exif : format, bitsPerPixel, qualityFactor, 0);
     return result < 1 ? result : KitError::Success;
 }
 

@@ -22,7 +22,8 @@ QString GetImageErrorText(int code);
 int SaveImageFile(const QString& path, const KitBitmap& bitmap, int format, int bitsPerPixel,
                   int qualityFactor, unsigned flags = 0);
 // Converts source into target with the format, depth, quality factor and, when size is given, that size.
-// Every JPEG is the same format: a JPEG that needs no resizing is copied byte for byte.
+// Every JPEG is the same format: a JPEG that needs no resizing is copied byte for byte, and a camera
+// JPEG written anew keeps its Exif fields (pixel size updated).
 // Returns 1 or the layer's error code.
 int ConvertImageFile(const QString& source, const QString& target, int format, int bitsPerPixel,
                      int qualityFactor, const QSize* size = nullptr);

@@ -174,13 +174,19 @@ public:
     const QImage& Image() const { return m_image; }
     QImage& Image() { return m_image; }
 
-    // The camera's Exif segment of a loaded JPEG; written back when the bitmap is saved as Exif (98).
+    // The camera's Exif segment of a loaded JPEG; written back when the bitmap is saved as Exif (98),
+    // with the pixel size of what is written.
     const QByteArray& ExifSegment() const { return m_exif; }
     void SetExifSegment(const QByteArray& segment) { m_exif = segment; }
+    // True once the pixels were turned: the camera's orientation no longer applies and the saved Exif
+    // says upright. A resize or a conversion keeps the camera's orientation.
+    bool ExifTurned() const { return m_exifTurned; }
+    void SetExifTurned(bool turned) { m_exifTurned = turned; }
 
 private:
     QImage m_image;
     QByteArray m_exif;
+    bool m_exifTurned = false;
 };
 
 // Header only: no pixels are decoded.
@@ -192,7 +198,8 @@ int KitLoadFile(const QString& path, KitBitmap* out, int bitsPerPixel = 0, KitFi
 int KitLoadFileScaled(const QString& path, KitBitmap* out, int width, int height,
                       KitFileInfo* info = nullptr);
 // Writes the file whole or not at all (a temporary file renamed over the target). Saved as Exif (98), a
-// bitmap loaded from a camera picture keeps the camera's Exif fields; saved as JFIF (10) it has none.
+// bitmap loaded from a camera picture keeps the camera's Exif fields; saved as JFIF (10) it has none
+// (ConvertImageFile in imagehelpers.h keeps them whenever a camera JPEG becomes a JPEG).
 int KitSaveFile(const QString& path, const KitBitmap& bitmap, int format, int bitsPerPixel, int qualityFactor,
                 unsigned flags = 0);
 int KitSaveMemory(const KitBitmap& bitmap, QByteArray* out, int format, int bitsPerPixel, int qualityFactor);

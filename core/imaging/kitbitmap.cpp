@@ -144,6 +144,7 @@ int KitRotateBitmap(KitBitmap* bitmap, int angle, unsigned flags, COLORREF fill)
         return KitError::NoMemory;
     }
     bitmap->Image() = sameDepthAs(std::move(rotated), source);
+    bitmap->SetExifTurned(true);
     return KitError::Success;
 }
 

@@ -199,7 +199,7 @@ void setIfPresent(Exiv2::ExifData& exif, const char* key, uint32_t value)
 
 } // namespace
 
-void KitCarryExif(QByteArray* jpeg, const QByteArray& segment, int width, int height)
+void KitCarryExif(QByteArray* jpeg, const QByteArray& segment, int width, int height, bool turned)
 {
     constexpr int kTiffOffset = 10; // marker, length, "Exif\0\0"
     if (segment.size() <= kTiffOffset) {
@@ -211,7 +211,9 @@ void KitCarryExif(QByteArray* jpeg, const QByteArray& segment, int width, int he
         Exiv2::ExifParser::decode(exif,
                                   reinterpret_cast<const Exiv2::byte*>(segment.constData()) + kTiffOffset,
                                   uint32_t(segment.size() - kTiffOffset));
-        setIfPresent(exif, "Exif.Image.Orientation", 1);
+        if (turned) {
+            setIfPresent(exif, "Exif.Image.Orientation", 1);
+        }
         setIfPresent(exif, "Exif.Photo.PixelXDimension", uint32_t(width));
         setIfPresent(exif, "Exif.Photo.PixelYDimension", uint32_t(height));
         Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(

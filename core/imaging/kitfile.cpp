@@ -390,7 +390,7 @@ int encode(const KitBitmap& bitmap, int format, int bitsPerPixel, int qualityFac
         makeCursor(out);
     }
     if (format == KitFormat::Exif && !bitmap.ExifSegment().isEmpty()) {
-        KitCarryExif(out, bitmap.ExifSegment(), image.width(), image.height());
+        KitCarryExif(out, bitmap.ExifSegment(), image.width(), image.height(), bitmap.ExifTurned());
     }
     return KitError::Success;
 }

@@ -92,6 +92,46 @@ TEST_F(PhotoImport, CameraPicturesBecomePhotosWithNamesReductionTitleAndDate)
     expectConsistent(QStringLiteral("舗装工/表層/"));
 }
 
+// A camera photo down-sized on its way in keeps its Exif: the shooting date is evidence. Whether it comes
+// from a card (the default reduction to 1280 x 960) or from the unsorted area.
+TEST_F(PhotoImport, DownSizedCameraPhotosKeepTheirExif)
+{
+    g_appIni.AutoResize = 3;
+    const QString unsorted = g_appIni.UnsortedDir + QStringLiteral("デジカメ/");
+    ASSERT_TRUE(QDir().mkpath(unsorted));
+    const QString card = source(QStringLiteral("DSC_0100.JPG"), 2000, 1500);
+    const QString loose = unsorted + QStringLiteral("DSC_0101.JPG");
+    ASSERT_TRUE(QFile::copy(card, loose));
+    for (const QString& path : {card, loose}) {
+        Fixtures::WriteExif(path, {{"Exif.Image.Make", "CAMERA MAKER"},
+                                   {"Exif.Image.Model", "SITE-CAM 7"},
+                                   {"Exif.Image.Orientation", "6"},
+                                   {"Exif.Photo.DateTimeOriginal", "2006:07:21 09:15:02"},
+                                   {"Exif.Photo.PixelXDimension", "2000"},
+                                   {"Exif.Photo.PixelYDimension", "1500"}});
+    }
+    ASSERT_EQ(store.AddPhoto(card, QString(), 1, QString(), nullptr, g_appIni.AutoResize), 0);
+    ASSERT_TRUE(store.MovePhoto(loose, folder));
+    ASSERT_EQ(store.GetPhotoCount(), 2);
+
+    for (const _PHOTODATA& photo : store.m_photos) {
+        const QString path = folder + photo.FileName;
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_EQ(QImageReader(path).size(), QSize(1280, 960));
+        EXPECT_EQ(photo.ShotDate.wYear, 2006);
+        Exiv2::Image::AutoPtr written = Exiv2::ImageFactory::open(path.toStdString());
+        written->readMetadata();
+        Exiv2::ExifData& exif = written->exifData();
+        EXPECT_EQ(exif["Exif.Image.Make"].toString(), "CAMERA MAKER");
+        EXPECT_EQ(exif["Exif.Image.Model"].toString(), "SITE-CAM 7");
+        EXPECT_EQ(exif["Exif.Photo.DateTimeOriginal"].toString(), "2006:07:21 09:15:02");
+        // The pixels were shrunk, not turned: the camera's orientation still holds.
+        EXPECT_EQ(exif["Exif.Image.Orientation"].toLong(), 6);
+        EXPECT_EQ(exif["Exif.Photo.PixelXDimension"].toLong(), 1280);
+        EXPECT_EQ(exif["Exif.Photo.PixelYDimension"].toLong(), 960);
+    }
+}
+
 TEST_F(PhotoImport, ThreeHundredPhotosCancelledHalfwayLeaveWholePhotosOnly)
 {
     QStringList files;
