@@ -2,6 +2,7 @@
 
 #include "colorref.h"
 #include "drawhelpers.h"
+#include "qzbutton.h"
 #include "qzcommand.h"
 
 #include <QDateTime>
@@ -18,11 +19,26 @@ constexpr int kFastPaintMs = 200;
 constexpr int kStep = 20;
 constexpr int kShiftStep = 80;
 constexpr unsigned kFastDisplayMode = 2;
-constexpr int kLeftButtonFlag = 0x0001;
+// The arrow keys in the order the held-key scrolling looks at them.
+constexpr int kArrowKeys[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down};
 
 qint64 NowMs()
 {
     return QDateTime::currentMSecsSinceEpoch();
+}
+
+int ArrowIndex(int key)
+{
+    for (size_t i = 0; i < std::size(kArrowKeys); ++i)
+        if (kArrowKeys[i] == key)
+            return int(i);
+    return -1;
+}
+
+// The scroll position as the messages carry it: x in the low word, y in the high word.
+qintptr PackScroll(int x, int y)
+{
+    return qintptr(quint16(x)) | (qintptr(quint16(y)) << 16);
 }
 
 QCursor MoveCursor()
@@ -367,7 +383,11 @@ void CImageWnd::paintEvent(QPaintEvent* event)
         }
         m_nOriginX = dst.left();
         m_nOriginY = dst.top();
-        KitPaintBitmap(&dc, *m_pBitmap, KitRectToBitmap(*m_pBitmap, src), dst);
+        const QRect source = KitRectToBitmap(*m_pBitmap, src);
+        if (m_bAltPaint)
+            KitPaintBitmapTransparent(&dc, *m_pBitmap, source, dst);
+        else
+            KitPaintBitmap(&dc, *m_pBitmap, source, dst);
         // Only the margins around the picture are filled.
         const int cr = width(), cb = height();
         const int dl = dst.left(), dt = dst.top(), dr = dst.left() + dst.width(),
@@ -454,7 +474,8 @@ void CImageWnd::mouseMoveEvent(QMouseEvent* event)
         m_ptDragStart = pt;
         m_ptScrollStart = QPoint(m_nScrollX, m_nScrollY);
         update();
-        PostMessageTo(this, UM_IMAGE_SCROLLED, kLeftButtonFlag, (m_nScrollX & 0xFFFF) | (m_nScrollY << 16));
+        ReportScrolled(MouseKeyFlags(event->buttons(), event->modifiers()), event->buttons(),
+                       event->modifiers());
     }
 }
 
@@ -463,32 +484,83 @@ void CImageWnd::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     m_nTrackHit = CImageTracker::hitNothing;
-    if (m_bDragScroll)
-        PostMessageTo(this, UM_IMAGE_DRAGDONE, 0, (m_nScrollX & 0xFFFF) | (m_nScrollY << 16));
+    if (!m_bDragScroll)
+        return;
+    // The flags of the button-up: the buttons still down and the modifier keys.
+    PostMessageTo(this, UM_IMAGE_DRAGDONE, MouseKeyFlags(event->buttons(), event->modifiers()),
+                  PackScroll(m_nScrollX, m_nScrollY));
+    emit dragDone(QPoint(m_nScrollX, m_nScrollY), event->modifiers());
+}
+
+unsigned CImageWnd::MouseKeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
+{
+    unsigned flags = 0;
+    if (buttons & Qt::LeftButton)
+        flags |= MK_LBUTTON;
+    if (buttons & Qt::RightButton)
+        flags |= MK_RBUTTON;
+    if (buttons & Qt::MiddleButton)
+        flags |= MK_MBUTTON;
+    if (modifiers & Qt::ShiftModifier)
+        flags |= MK_SHIFT;
+    if (modifiers & Qt::ControlModifier)
+        flags |= MK_CONTROL;
+    return flags;
+}
+
+void CImageWnd::ReportScrolled(unsigned keyFlags, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
+{
+    PostMessageTo(this, UM_IMAGE_SCROLLED, keyFlags, PackScroll(m_nScrollX, m_nScrollY));
+    emit scrolled(QPoint(m_nScrollX, m_nScrollY), buttons, modifiers);
 }
 
 void CImageWnd::keyPressEvent(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-        if (!event->isAutoRepeat())
-            m_nHeldKey = event->key();
+    if (event->key() == Qt::Key_Shift)
+        m_bShiftHeld = true;
+    else
         m_bShiftHeld = event->modifiers() & Qt::ShiftModifier;
-        return;
-    default:
+    const int arrow = ArrowIndex(event->key());
+    if (arrow < 0) {
         QWidget::keyPressEvent(event);
+        return;
     }
+    m_heldArrows[size_t(arrow)] = true;
 }
 
 void CImageWnd::keyReleaseEvent(QKeyEvent* event)
 {
-    if (event->key() == m_nHeldKey && !event->isAutoRepeat())
-        m_nHeldKey = 0;
-    m_bShiftHeld = event->modifiers() & Qt::ShiftModifier;
+    if (event->key() == Qt::Key_Shift)
+        m_bShiftHeld = false;
+    else
+        m_bShiftHeld = event->modifiers() & Qt::ShiftModifier;
+    // An auto-repeated key sends a release before each repeat: it is still held.
+    const int arrow = ArrowIndex(event->key());
+    if (arrow >= 0 && !event->isAutoRepeat())
+        m_heldArrows[size_t(arrow)] = false;
     QWidget::keyReleaseEvent(event);
+}
+
+void CImageWnd::focusOutEvent(QFocusEvent* event)
+{
+    // Keys released in another window never come here.
+    m_heldArrows.fill(false);
+    m_bShiftHeld = false;
+    QWidget::focusOutEvent(event);
+}
+
+int CImageWnd::HeldScrollKey() const
+{
+    for (size_t i = 0; i < m_heldArrows.size(); ++i)
+        if (m_heldArrows[i])
+            return kArrowKeys[i];
+    return 0;
+}
+
+bool CImageWnd::ScrollHeldKeys()
+{
+    const int key = HeldScrollKey();
+    return key && KeyScrollStep(key, m_bShiftHeld);
 }
 
 bool CImageWnd::KeyScrollStep(int key, bool shift)
@@ -515,15 +587,15 @@ bool CImageWnd::KeyScrollStep(int key, bool shift)
     if (m_nScrollX == oldX && m_nScrollY == oldY)
         return false;
     update();
-    PostMessageTo(this, UM_IMAGE_SCROLLED, 0, (m_nScrollX & 0xFFFF) | (m_nScrollY << 16));
+    ReportScrolled(0, Qt::NoButton, Qt::NoModifier);
     return true;
 }
 
 void CImageWnd::timerEvent(QTimerEvent* event)
 {
     if (event->timerId() == m_scrollTimer.timerId()) {
-        if (hasFocus() && m_nHeldKey)
-            KeyScrollStep(m_nHeldKey, m_bShiftHeld);
+        if (hasFocus())
+            ScrollHeldKeys();
         return;
     }
     if (event->timerId() != m_antsTimer.timerId()) {

@@ -1,7 +1,9 @@
 #pragma once
 // A child window that shows one picture: zoomed with scrolling (mouse drag or held arrow keys) or fitted
 // into the window, optionally with a crop rectangle whose eight handles the user drags. The window posts
-// UM_IMAGE_SCROLLED and UM_IMAGE_DRAGDONE to itself; owners catch them with an installed message handler.
+// UM_IMAGE_SCROLLED and UM_IMAGE_DRAGDONE to itself (owners may catch them with an installed message
+// handler) and tells the same through the typed signals scrolled and dragDone, which carry the scroll
+// position whole where the messages pack it into 16 bits per coordinate.
 
 #include "imaging/imaging.h"
 #include "wintypes.h"
@@ -10,6 +12,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QWidget>
+#include <array>
 #include <memory>
 
 constexpr unsigned UM_IMAGE_DRAGDONE = 1245;
@@ -92,8 +95,22 @@ public:
     BOOL m_bDragScroll = 0;
     QPoint m_ptDragStart, m_ptScrollStart;
 
-    // One step of the held-arrow scrolling (what the 60 ms timer does): true when the position changed.
+    // One step of scrolling by an arrow key: true when the position changed.
     bool KeyScrollStep(int key, bool shift);
+    // What the 60 ms timer does while the window has the focus: one step for the first of Left, Right,
+    // Up, Down that is held down (in that order), 80 pixels with Shift held. True when it scrolled.
+    bool ScrollHeldKeys();
+    // The arrow key the next step follows, 0 when none is held.
+    int HeldScrollKey() const;
+
+    // The mouse-key flags of a mouse message (MK_LBUTTON, MK_RBUTTON, MK_SHIFT, MK_CONTROL, MK_MBUTTON).
+    static unsigned MouseKeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
+
+signals:
+    // UM_IMAGE_SCROLLED: the new scroll position; the buttons and modifiers of a drag (none for keys).
+    void scrolled(QPoint scroll, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
+    // UM_IMAGE_DRAGDONE: the left button came up over a scrollable picture, with these modifiers.
+    void dragDone(QPoint scroll, Qt::KeyboardModifiers modifiers);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -103,6 +120,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
 
@@ -115,7 +133,9 @@ private:
     std::unique_ptr<KitBitmap> m_ownedBitmap;
     QBasicTimer m_antsTimer;   // 350 ms: display-mode restore and the moving crop frame
     QBasicTimer m_scrollTimer; // 60 ms: held arrow keys
-    int m_nHeldKey = 0;
+    void ReportScrolled(unsigned keyFlags, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
+    // Held arrow keys: Left, Right, Up, Down.
+    std::array<bool, 4> m_heldArrows{};
     bool m_bShiftHeld = false;
     int m_nTrackHit = CImageTracker::hitNothing;
     QRect m_rcTrackStart;

@@ -17,6 +17,8 @@ constexpr unsigned ODS_FOCUS = 0x0010;
 // Mouse-button flags of the mouse handlers.
 constexpr unsigned MK_LBUTTON = 0x0001;
 constexpr unsigned MK_RBUTTON = 0x0002;
+constexpr unsigned MK_SHIFT = 0x0004;
+constexpr unsigned MK_CONTROL = 0x0008;
 constexpr unsigned MK_MBUTTON = 0x0010;
 // Window styles a creation call may carry.
 constexpr unsigned WS_DISABLED = 0x08000000;

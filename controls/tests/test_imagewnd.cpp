@@ -1,15 +1,21 @@
 // The preview window: loading and its error texts, zoom steps with centring and scrolling, fitting,
-// client-to-picture conversion and the crop rectangle.
+// client-to-picture conversion, the crop rectangle, held arrow keys, what a drag reports and the
+// transparent paint.
 
 #include "cimagewnd.h"
+#include "qzbutton.h"
 #include "qzcommand.h"
 #include "sandbox.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -182,4 +188,177 @@ TEST(ImageWnd, KeyScrollingStopsAtTheEdgeAndReportsEachStep)
     ASSERT_GE(w.wnd.LoadImageFile(WritePicture(40, 40), 0, nullptr), 1);
     w.wnd.m_bDragScroll = 0;
     EXPECT_FALSE(w.wnd.KeyScrollStep(Qt::Key_Down, true));
+}
+
+namespace {
+
+// A key pressed or released as the window system delivers it (no auto-repeat).
+void SendKey(QWidget* target, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers = {})
+{
+    QKeyEvent event(type, key, modifiers);
+    QApplication::sendEvent(target, &event);
+}
+
+void SendMouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button,
+               Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
+{
+    QMouseEvent event(type, QPointF(at), target->mapToGlobal(QPointF(at)), button, buttons, modifiers);
+    QApplication::sendEvent(target, &event);
+}
+
+// The scroll messages the window posted to itself, as an owner's message handler sees them.
+struct PostedMessages
+{
+    struct Message
+    {
+        unsigned message;
+        qintptr wParam, lParam;
+    };
+    std::vector<Message> seen;
+    explicit PostedMessages(CImageWnd* wnd)
+    {
+        InstallMessageHandler(wnd, [this](const QZMessageEvent& m) {
+            if (m.message() == UM_IMAGE_SCROLLED || m.message() == UM_IMAGE_DRAGDONE)
+                seen.push_back({m.message(), m.wParam(), m.lParam()});
+            return true;
+        });
+    }
+};
+
+} // namespace
+
+// Several arrow keys held at once scroll by the first of Left, Right, Up, Down that is still down; a key
+// let go stops only its own direction, and leaving the window lets go of them all.
+TEST(ImageWnd, HeldArrowKeysScrollAsASet)
+{
+    enum Action
+    {
+        Press,
+        Release,
+        LoseFocus
+    };
+    struct Step
+    {
+        Action action;
+        int key;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Step> steps;
+        QPoint moved; // by one timer step from (100, 100)
+    };
+    const Case cases[] = {
+        {"right alone", {{Press, Qt::Key_Right}}, {20, 0}},
+        {"right, down, down let go",
+         {{Press, Qt::Key_Right}, {Press, Qt::Key_Down}, {Release, Qt::Key_Down}},
+         {20, 0}},
+        {"down, then left: left comes first", {{Press, Qt::Key_Down}, {Press, Qt::Key_Left}}, {-20, 0}},
+        {"up and down: up first", {{Press, Qt::Key_Down}, {Press, Qt::Key_Up}}, {0, -20}},
+        {"left let go, right still down",
+         {{Press, Qt::Key_Left}, {Press, Qt::Key_Right}, {Release, Qt::Key_Left}},
+         {20, 0}},
+        {"shift held: 80 pixels", {{Press, Qt::Key_Shift}, {Press, Qt::Key_Down}}, {0, 80}},
+        {"shift let go again",
+         {{Press, Qt::Key_Shift}, {Press, Qt::Key_Down}, {Release, Qt::Key_Shift}},
+         {0, 20}},
+        {"every key let go", {{Press, Qt::Key_Right}, {Release, Qt::Key_Right}}, {0, 0}},
+        {"focus lost while held", {{Press, Qt::Key_Right}, {Press, Qt::Key_Up}, {LoseFocus, 0}}, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        Window w(100, 100);
+        ASSERT_GE(w.wnd.LoadImageFile(WritePicture(400, 300), 0, nullptr), 1);
+        w.wnd.m_bDragScroll = 1;
+        w.wnd.m_nScrollX = w.wnd.m_nScrollY = 100;
+        Qt::KeyboardModifiers modifiers;
+        for (const Step& step : c.steps) {
+            if (step.action == LoseFocus) {
+                QFocusEvent out(QEvent::FocusOut);
+                QApplication::sendEvent(&w.wnd, &out);
+                continue;
+            }
+            if (step.key == Qt::Key_Shift)
+                modifiers.setFlag(Qt::ShiftModifier, step.action == Press);
+            SendKey(&w.wnd, step.action == Press ? QEvent::KeyPress : QEvent::KeyRelease, step.key,
+                    modifiers);
+        }
+        const bool scrolled = w.wnd.ScrollHeldKeys();
+        EXPECT_EQ(scrolled, !c.moved.isNull()) << c.name;
+        EXPECT_EQ(QPoint(w.wnd.m_nScrollX, w.wnd.m_nScrollY) - QPoint(100, 100), c.moved) << c.name;
+    }
+}
+
+// A drag reports the key flags of each move and of the button-up, and the typed signals carry the scroll
+// position whole where the messages keep 16 bits of each coordinate.
+TEST(ImageWnd, DragReportsItsKeyFlagsAndTheWholeScrollPosition)
+{
+    Window w(100, 100);
+    ASSERT_GE(w.wnd.LoadImageFile(WritePicture(400, 300), 0, nullptr), 1);
+    w.wnd.m_bDragScroll = 1;
+    PostedMessages posted(&w.wnd);
+    QList<QPoint> scrolledTo;
+    QList<Qt::KeyboardModifiers> dragDone;
+    QObject::connect(
+        &w.wnd, &CImageWnd::scrolled,
+        [&scrolledTo](QPoint scroll, Qt::MouseButtons, Qt::KeyboardModifiers) { scrolledTo << scroll; });
+    QObject::connect(&w.wnd, &CImageWnd::dragDone,
+                     [&dragDone](QPoint, Qt::KeyboardModifiers modifiers) { dragDone << modifiers; });
+
+    const Qt::KeyboardModifiers shiftCtrl = Qt::ShiftModifier | Qt::ControlModifier;
+    SendMouse(&w.wnd, QEvent::MouseButtonPress, QPoint(60, 60), Qt::LeftButton, Qt::LeftButton, shiftCtrl);
+    SendMouse(&w.wnd, QEvent::MouseMove, QPoint(30, 50), Qt::NoButton, Qt::LeftButton, shiftCtrl);
+    SendMouse(&w.wnd, QEvent::MouseButtonRelease, QPoint(30, 50), Qt::LeftButton, Qt::RightButton,
+              Qt::ShiftModifier);
+    QCoreApplication::sendPostedEvents(&w.wnd);
+    ASSERT_EQ(posted.seen.size(), 2u);
+    EXPECT_EQ(posted.seen[0].message, UM_IMAGE_SCROLLED);
+    EXPECT_EQ(posted.seen[0].wParam, qintptr(MK_LBUTTON | MK_SHIFT | MK_CONTROL));
+    EXPECT_EQ(posted.seen[0].lParam, qintptr(30 | (10 << 16)));
+    EXPECT_EQ(posted.seen[1].message, UM_IMAGE_DRAGDONE);
+    EXPECT_EQ(posted.seen[1].wParam, qintptr(MK_RBUTTON | MK_SHIFT)); // the left button is up by now
+    EXPECT_EQ(scrolledTo, QList<QPoint>{QPoint(30, 10)});
+    EXPECT_EQ(dragDone, QList<Qt::KeyboardModifiers>{Qt::ShiftModifier});
+
+    // A click without a move still tells that the drag is done.
+    SendMouse(&w.wnd, QEvent::MouseButtonPress, QPoint(50, 50), Qt::LeftButton, Qt::LeftButton, {});
+    SendMouse(&w.wnd, QEvent::MouseButtonRelease, QPoint(50, 50), Qt::LeftButton, Qt::NoButton, {});
+    QCoreApplication::sendPostedEvents(&w.wnd);
+    ASSERT_EQ(posted.seen.size(), 3u);
+    EXPECT_EQ(posted.seen[2].message, UM_IMAGE_DRAGDONE);
+    EXPECT_EQ(posted.seen[2].wParam, 0);
+    EXPECT_EQ(dragDone.size(), 2);
+
+    // Zoomed far in, the position passes 16 bits: the signal has it whole.
+    ASSERT_GE(w.wnd.LoadImageFile(WritePicture(700, 10), 0, nullptr), 1);
+    w.wnd.SetZoom(10000, 0);
+    w.wnd.m_bDragScroll = 1;
+    w.wnd.m_nScrollX = 69850;
+    ASSERT_TRUE(w.wnd.KeyScrollStep(Qt::Key_Right, true));
+    EXPECT_EQ(scrolledTo.last(), QPoint(70000 - 100, 0));
+}
+
+// The alternative paint lets the window's backdrop show through the transparent pixels; the ordinary one
+// paints them as opaque colour.
+TEST(ImageWnd, AlternativePaintKeepsTransparency)
+{
+    const QString path = TestSandbox::NewFolder(QStringLiteral("alpha")) + QStringLiteral("alpha.png");
+    QImage picture(40, 40, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    QPainter(&picture).fillRect(0, 0, 20, 40, QColor(20, 40, 160));
+    ASSERT_TRUE(picture.save(path));
+    struct Case
+    {
+        BOOL altPaint;
+        bool backdropShows;
+    };
+    for (const Case c : {Case{0, false}, Case{1, true}}) {
+        Window w(40, 40);
+        ASSERT_GE(w.wnd.LoadImageFile(path, 0, nullptr), 1);
+        w.wnd.m_bAltPaint = c.altPaint;
+        QImage shot(40, 40, QImage::Format_RGB32);
+        shot.fill(QColor(255, 0, 0));
+        w.wnd.render(&shot, QPoint(), QRegion(), QWidget::RenderFlags());
+        EXPECT_EQ(shot.pixelColor(5, 20), QColor(20, 40, 160)) << c.altPaint;
+        EXPECT_EQ(shot.pixelColor(30, 20) == QColor(255, 0, 0), c.backdropShows) << c.altPaint;
+    }
 }
