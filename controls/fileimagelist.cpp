@@ -132,11 +132,42 @@ void CFileImageList::SetItemMetrics(int gap, int topMargin, int itemWidth, int i
     RecalcLayout(-1);
 }
 
-void CFileImageList::Post(unsigned message, qint64 lParam)
+void CFileImageList::Post(unsigned message, qint64 lParam, std::function<void()> typed)
 {
     const int id = m_nCtrlId;
     QMetaObject::invokeMethod(
-        this, [this, message, id, lParam] { emit thumbMessage(message, id, lParam); }, Qt::QueuedConnection);
+        this,
+        [this, message, id, lParam, typed = std::move(typed)] {
+            emit thumbMessage(message, id, lParam);
+            if (typed)
+                typed();
+        },
+        Qt::QueuedConnection);
+}
+
+void CFileImageList::PostSelChange(int index)
+{
+    Post(UM_THUMB_SELCHANGE, index, [this, index] { emit currentChanged(index); });
+}
+
+void CFileImageList::PostPoint(unsigned message, QPoint point)
+{
+    const int hit = HitTest(point.x(), point.y());
+    Post(message, PackPoint(point), [this, message, point, hit] {
+        switch (message) {
+        case UM_THUMB_DBLCLK:
+            emit activated(hit, point);
+            break;
+        case UM_THUMB_RBUTTONDOWN:
+            emit contextMenuRequested(point);
+            break;
+        case UM_THUMB_CLICK:
+            emit clicked(hit, point);
+            break;
+        default:
+            break;
+        }
+    });
 }
 
 int CFileImageList::InsertItem(const FileImageListItem* item, const KitBitmap* picture)
@@ -246,7 +277,7 @@ int CFileImageList::SetCurSel(int index, BOOL select)
     }
     m_nCurrent = m_nAnchor = index;
     RedrawItem(index, true);
-    Post(UM_THUMB_SELCHANGE, index);
+    PostSelChange(index);
     return 1;
 }
 
@@ -575,7 +606,7 @@ void CFileImageList::mousePressEvent(QMouseEvent* event)
 {
     const QPoint point = event->position().toPoint();
     if (event->button() == Qt::RightButton) {
-        Post(UM_THUMB_RBUTTONDOWN, PackPoint(point));
+        PostPoint(UM_THUMB_RBUTTONDOWN, point);
         return;
     }
     if (event->button() != Qt::LeftButton)
@@ -590,7 +621,7 @@ void CFileImageList::mousePressEvent(QMouseEvent* event)
     if (hit < 0) {
         if ((m_nSelMode == SelMultiple || m_nSelMode == SelAdditive) && GetSelectedCount() > 0) {
             SelectAll(false, true);
-            Post(UM_THUMB_SELCHANGE, -1);
+            PostSelChange(-1);
         }
         return;
     }
@@ -658,8 +689,8 @@ void CFileImageList::mousePressEvent(QMouseEvent* event)
     RedrawItem(m_nCurrent, true);
     m_nDownItem = m_nCurrent;
     if (m_nCurrent != oldCurrent)
-        Post(UM_THUMB_SELCHANGE, m_nCurrent);
-    Post(UM_THUMB_CLICK, PackPoint(point));
+        PostSelChange(m_nCurrent);
+    PostPoint(UM_THUMB_CLICK, point);
     m_ptDown = point;
 }
 
@@ -673,7 +704,7 @@ void CFileImageList::mouseReleaseEvent(QMouseEvent* event)
             m_items[m_nPending].selected = 0;
         }
         RedrawItem(m_nPending, true);
-        Post(UM_THUMB_SELCHANGE, m_nCurrent);
+        PostSelChange(m_nCurrent);
     }
     m_nPending = m_nDownItem = -1;
 }
@@ -681,9 +712,9 @@ void CFileImageList::mouseReleaseEvent(QMouseEvent* event)
 void CFileImageList::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
-        Post(UM_THUMB_DBLCLK, PackPoint(event->position().toPoint()));
+        PostPoint(UM_THUMB_DBLCLK, event->position().toPoint());
     else if (event->button() == Qt::RightButton)
-        Post(UM_THUMB_RBUTTONDOWN, PackPoint(event->position().toPoint()));
+        PostPoint(UM_THUMB_RBUTTONDOWN, event->position().toPoint());
 }
 
 void CFileImageList::mouseMoveEvent(QMouseEvent* event)
@@ -755,14 +786,14 @@ void CFileImageList::OnKeyDown(int key, int flags, Qt::KeyboardModifiers modifie
     case VirtualKey::Escape:
         if (multiple && GetSelectedCount() > 0) {
             SelectAll(false, true);
-            Post(UM_THUMB_SELCHANGE, -1);
+            PostSelChange(-1);
         }
         break;
     case VirtualKey::Space:
         if (multiple && ValidItem(m_nCurrent)) {
             m_items[m_nCurrent].selected = !m_items[m_nCurrent].selected;
             RedrawItem(m_nCurrent, true);
-            Post(UM_THUMB_SELCHANGE, m_nCurrent);
+            PostSelChange(m_nCurrent);
             return;
         }
         break;
@@ -789,7 +820,7 @@ void CFileImageList::OnKeyDown(int key, int flags, Qt::KeyboardModifiers modifie
     case 'A':
         if ((modifiers & Qt::ControlModifier) && multiple) {
             SelectAll(true, true);
-            Post(UM_THUMB_SELCHANGE, -1);
+            PostSelChange(-1);
         }
         break;
     default:
@@ -817,9 +848,10 @@ void CFileImageList::OnKeyDown(int key, int flags, Qt::KeyboardModifiers modifie
         m_nCurrent = target;
         RedrawItem(target, true);
         EnsureVisible(target);
-        Post(UM_THUMB_SELCHANGE, target);
+        PostSelChange(target);
     }
-    Post(UM_THUMB_KEYDOWN, qint64(flags & 0xFFFF) | (qint64(key) << 16));
+    Post(UM_THUMB_KEYDOWN, qint64(flags & 0xFFFF) | (qint64(key) << 16),
+         [this, key, flags] { emit keyPressed(key, flags & 0xFFFF); });
 }
 
 void CFileImageList::wheelEvent(QWheelEvent* event)

@@ -2,7 +2,7 @@
 // The project shelf: one row of project folders drawn as the spines of ring binders standing on a
 // shelf (colour tab, order year, name and place written vertically, project number, start date).
 // The row scrolls by columns; the user picks binders with the mouse or the keyboard, and the shelf
-// reports to its owner with posted UM_THUMB_* notifications.
+// reports to its owner with posted UM_THUMB_* notifications and, beside each, a typed signal.
 
 #include "imaging/imaging.h"
 #include "qzbitmaplist.h"
@@ -12,6 +12,7 @@
 
 #include <QAbstractScrollArea>
 #include <QPoint>
+#include <functional>
 #include <vector>
 
 constexpr unsigned UM_THUMB_KEYDOWN = 1160; // lParam: key flags | key code << 16 (the shelf only)
@@ -111,6 +112,12 @@ public:
 signals:
     // A posted notification: one of the UM_THUMB_* values, the control id and its parameter.
     void thumbMessage(unsigned message, int id, qint64 lParam);
+    // The same notifications, typed; points in the viewport's coordinates, whole.
+    void currentChanged(int index);                // UM_THUMB_SELCHANGE: the current item, -1 for all
+    void activated(int index, QPoint point);       // UM_THUMB_DBLCLK: the item double-clicked, or -1
+    void contextMenuRequested(QPoint point);       // UM_THUMB_RBUTTONDOWN
+    void clicked(int index, QPoint point);         // UM_THUMB_CLICK
+    void keyPressed(int virtualKey, int keyFlags); // UM_THUMB_KEYDOWN
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -125,7 +132,10 @@ protected:
     bool viewportEvent(QEvent* event) override;
 
 private:
-    void Post(unsigned message, qint64 lParam);
+    // Posts the message and, after it, the typed signal.
+    void Post(unsigned message, qint64 lParam, std::function<void()> typed);
+    void PostSelChange(int index);
+    void PostPoint(unsigned message, QPoint point);
     bool ValidItem(int index) const { return index >= 0 && index < int(m_items.size()); }
     QRect WidenedRect(const QRect& rect) const;
     QRect CellRect(int column) const;

@@ -167,7 +167,12 @@ CTovikOpenDlg::CTovikOpenDlg(QWidget* parent) : QDialog(parent)
     connect(m_add, &QAbstractButton::clicked, this, &CTovikOpenDlg::OnAddArchive);
     connect(m_rename, &QAbstractButton::clicked, this, &CTovikOpenDlg::OnRenameArchive);
     connect(m_archives, &QListWidget::currentRowChanged, this, [this] { OnArchiveSelChange(); });
-    connect(m_shelf, &CFileImageList::thumbMessage, this, &CTovikOpenDlg::OnShelfMessage);
+    connect(m_shelf, &CFileImageList::currentChanged, this, [this] { ShowProjectInfo(m_shelf->m_nCurrent); });
+    connect(m_shelf, &CFileImageList::activated, this, [this] { PostOpenProject(); });
+    connect(m_shelf, &CFileImageList::keyPressed, this, [this](int key) {
+        if (key == kEnterKey)
+            PostOpenProject();
+    });
     resize(760, 560);
 }
 
@@ -338,15 +343,9 @@ void CTovikOpenDlg::OnArchiveSelChange()
     FillProjects(archive.isEmpty() ? QString() : g_appIni.PhotoDir + archive);
 }
 
-void CTovikOpenDlg::OnShelfMessage(unsigned message, int id, qint64 lParam)
+void CTovikOpenDlg::PostOpenProject()
 {
-    if (id != IDC_SHELF)
-        return;
-    if (message == UM_THUMB_SELCHANGE) {
-        ShowProjectInfo(m_shelf->m_nCurrent);
-    } else if (message == UM_THUMB_DBLCLK || (message == UM_THUMB_KEYDOWN && (lParam >> 16) == kEnterKey)) {
-        QTimer::singleShot(0, this, &CTovikOpenDlg::OnOpenProject);
-    }
+    QTimer::singleShot(0, this, &CTovikOpenDlg::OnOpenProject);
 }
 
 void CTovikOpenDlg::OnAddArchive()

@@ -73,7 +73,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void OnShelfMessage(unsigned message, int id, qint64 lParam);
+    // A double click or Enter on the shelf opens its project, once the shelf's own handling is over.
+    void PostOpenProject();
     void applyPendingSplit();
     void SelectArchive(const QString& name);
 

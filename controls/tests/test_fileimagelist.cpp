@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -255,6 +256,86 @@ TEST(FileImageList, MouseSelectionSettlesOnButtonUp)
     shelf.SetCurSel(4, true);
     ASSERT_EQ(shelf.GetSelectedItems(&items), 1);
     EXPECT_EQ(items[0]->index, 4);
+}
+
+namespace {
+
+// A host other than the open dialog: it hears the shelf through the typed signals alone and writes down
+// what each one said.
+class ShelfHost : public QWidget
+{
+public:
+    explicit ShelfHost(CFileImageList* shelf)
+    {
+        connect(shelf, &CFileImageList::currentChanged, this,
+                [this](int index) { heard << QStringLiteral("current %1").arg(index); });
+        connect(shelf, &CFileImageList::clicked, this, [this](int index, QPoint point) {
+            heard << QStringLiteral("click %1").arg(index);
+            points << point;
+        });
+        connect(shelf, &CFileImageList::activated, this, [this](int index, QPoint point) {
+            heard << QStringLiteral("open %1").arg(index);
+            points << point;
+        });
+        connect(shelf, &CFileImageList::contextMenuRequested, this, [this](QPoint point) {
+            heard << QStringLiteral("menu");
+            points << point;
+        });
+        connect(shelf, &CFileImageList::keyPressed, this,
+                [this](int key, int) { heard << QStringLiteral("key %1").arg(key); });
+    }
+    QStringList Take()
+    {
+        QCoreApplication::processEvents();
+        QStringList taken = heard;
+        heard.clear();
+        return taken;
+    }
+    QStringList heard;
+    QList<QPoint> points;
+};
+
+} // namespace
+
+TEST(FileImageList, AHostHearsTheTypedSignals)
+{
+    CFileImageList shelf;
+    shelf.Create(0, 0, QRect(0, 0, 400, 120), nullptr, 3);
+    shelf.show();
+    Fill(shelf, 5);
+    ShelfHost host(&shelf);
+    const QPoint second = CentreOf(shelf, 1);
+    struct Case
+    {
+        const char* what;
+        std::function<void()> act;
+        QStringList heard;
+    };
+    const Case cases[] = {
+        {"click on the second binder",
+         [&] { QTest::mouseClick(shelf.viewport(), Qt::LeftButton, {}, second); },
+         {"current 1", "click 1"}},
+        {"double click",
+         [&] { QTest::mouseDClick(shelf.viewport(), Qt::LeftButton, {}, second); },
+         {"open 1"}},
+        {"right button", [&] { QTest::mouseClick(shelf.viewport(), Qt::RightButton, {}, second); }, {"menu"}},
+        {"Right key", [&] { QTest::keyClick(&shelf, Qt::Key_Right); }, {"current 2", "key 39"}},
+        {"Enter", [&] { QTest::keyClick(&shelf, Qt::Key_Return); }, {"key 13"}},
+        {"double click beside the binders",
+         [&] { QTest::mouseDClick(shelf.viewport(), Qt::LeftButton, {}, QPoint(390, 50)); },
+         {"open -1"}},
+    };
+    for (const Case& c : cases) {
+        host.Take();
+        host.points.clear();
+        c.act();
+        EXPECT_EQ(host.Take(), c.heard) << c.what;
+    }
+    // Points come in the shelf's own coordinates.
+    host.points.clear();
+    QTest::mouseClick(shelf.viewport(), Qt::RightButton, {}, second);
+    host.Take();
+    EXPECT_EQ(host.points, QList<QPoint>{second});
 }
 
 TEST(FileImageList, DrawsSpinesOnTheShelf)

@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -31,6 +32,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <functional>
 
 namespace {
 
@@ -159,6 +161,56 @@ TEST_F(OpenDlgTest, OpensTheChosenProjectFolder)
     EXPECT_EQ(dlg.m_project, QStringLiteral("フォルダの名前"));
     EXPECT_EQ(g_regUser.GetString(QStringLiteral("Default\\OpenDlg"), QStringLiteral("Folder")),
               QStringLiteral("開く書庫"));
+    EXPECT_EQ(recorder.Count(), 0);
+}
+
+// A person at the shelf: a click shows the binder's information, a double click or Enter opens it, any
+// other key only moves.
+TEST_F(OpenDlgTest, TheShelfOpensABinderOnADoubleClickOrEnter)
+{
+    CMsgRecorder recorder;
+    makeProject(QStringLiteral("棚書庫"), QStringLiteral("護岸工事"));
+    makeProject(QStringLiteral("棚書庫"), QStringLiteral("舗装工事"));
+    g_regUser.SetString(QStringLiteral("Default\\OpenDlg"), QStringLiteral("Folder"),
+                        QStringLiteral("棚書庫"));
+    struct Case
+    {
+        const char* what;
+        std::function<void(CFileImageList*, QPoint)> act;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"double click",
+         [](CFileImageList* shelf, QPoint at) {
+             QTest::mouseDClick(shelf->viewport(), Qt::LeftButton, {}, at);
+         },
+         true},
+        {"Enter", [](CFileImageList* shelf, QPoint) { QTest::keyClick(shelf, Qt::Key_Return); }, true},
+        {"Left", [](CFileImageList* shelf, QPoint) { QTest::keyClick(shelf, Qt::Key_Left); }, false},
+    };
+    for (const Case& c : cases) {
+        CTovikOpenDlg dlg;
+        dlg.OnInitDialog();
+        dlg.show();
+        CFileImageList* shelf = dlg.m_shelf;
+        ASSERT_EQ(shelf->GetItemCount(), 2);
+        QRect binder;
+        ASSERT_TRUE(shelf->GetItemRect(1, &binder));
+        QTest::mouseClick(shelf->viewport(), Qt::LeftButton, {}, binder.center());
+        QApplication::processEvents();
+        FileImageListItem item;
+        shelf->GetItem(1, &item);
+        bool shown = false;
+        for (int row = 1; row < dlg.m_grid->Rows(); ++row)
+            shown = shown || dlg.m_grid->TextMatrix(row, 1) == item.info.ProjectName;
+        EXPECT_TRUE(shown) << c.what;
+        c.act(shelf, binder.center());
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_EQ(dlg.result() == IDOK, c.opens) << c.what;
+        if (c.opens)
+            EXPECT_EQ(dlg.m_project, QFileInfo(item.path).fileName()) << c.what;
+    }
     EXPECT_EQ(recorder.Count(), 0);
 }
 
