@@ -1,5 +1,6 @@
 #include "mainframe.h"
 
+#include "apppaths.h"
 #include "colorref.h"
 #include "commandids.h"
 #include "drawhelpers.h"
@@ -726,17 +727,29 @@ void CMainFrame::MoveSelectedPhoto(bool up)
     OnCommand(up ? ID_PHOTO_MOVE_UP : ID_PHOTO_MOVE_DOWN);
 }
 
-void CMainFrame::WriteBackEditedPhoto(const QString& path, int index)
+int CMainFrame::WriteBackEditedPhoto(const QString& path, int index, const std::optional<QString>& subFolder,
+                                     bool managed)
 {
     auto& list = m_pRightFrame->m_wndList;
+    if (subFolder) {
+        // A new file: the dialog's temporary file goes once it is registered; the list shows it after
+        // the caller reloads the folder.
+        const int sourceRow = managed ? index : -1;
+        const int result = CPhotoWriteBack::RegisterNewFile(m_pStore, path, *subFolder, managed, sourceRow,
+                                                            AppPaths::WorkDir());
+        return result == CPhotoWriteBack::NewFileFailed ? 0 : 1;
+    }
     if (index < 0 || index >= list.GetItemCount())
-        return;
+        return 0;
     QZImageListItem& item = list.m_items[size_t(index)];
-    if (item.extra) {
+    if (managed) {
+        if (item.userValue >= 0 && m_pStore)
+            CPhotoWriteBack::UpdateOverwrittenRow(m_pStore, item.userValue, path);
+    } else {
         auto info = std::make_shared<_IMGFILEINFO>();
         if (GetImageFileInfo(path, info.get(), 2))
             item.extra = info;
     }
-    if (IsManagedPath(path) && m_pStore)
-        CPhotoWriteBack::UpdateOverwrittenRow(m_pStore, item.userValue, path);
+    item.state = 0; // the thumbnail is made again from the new file
+    return 1;
 }

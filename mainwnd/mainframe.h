@@ -63,7 +63,8 @@ public:
     QString GetSelectedFolder(int tab) const override;
     void OnCategoryChanged() override;
     void MoveSelectedPhoto(bool up) override;
-    void WriteBackEditedPhoto(const QString& path, int index) override;
+    int WriteBackEditedPhoto(const QString& path, int index, const std::optional<QString>& subFolder,
+                             bool managed) override;
     void ShowPreview(const QString& path) override;
     void PostCommand(int id) override;
     QMenu* ContextMenu(int sub) override;

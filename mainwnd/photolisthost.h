@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class QMenu;
 class QWidget;
@@ -22,8 +23,13 @@ public:
     virtual void UpdateZoomMenu() = 0;
     virtual void ReloadCurrentFolder(bool full) = 0;
     virtual void MoveSelectedPhoto(bool up) = 0;
-    // A photo file was overwritten (rotated): its record or list item takes the new size.
-    virtual void WriteBackEditedPhoto(const QString& path, int index) = 0;
+    // An editor wrote a photo. Without a subfolder the file of list item `index` was overwritten: its
+    // record (managed) or its image information (unsorted) takes the new size and its thumbnail is made
+    // again. With a subfolder (relative to the project folder or to the unsorted folder; empty for the
+    // top folder) the file is new: it is registered beside its source photo (row `index` when managed).
+    // 1 when done, 0 when nothing was written back.
+    virtual int WriteBackEditedPhoto(const QString& path, int index, const std::optional<QString>& subFolder,
+                                     bool managed) = 0;
     // The preview of the current photo; an empty path clears it.
     virtual void ShowPreview(const QString& path) = 0;
     // A command for the host window (menu commands a pane does not own).

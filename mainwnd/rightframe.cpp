@@ -10,6 +10,7 @@
 #include "panetoolbutton.h"
 #include "photocommands.h"
 #include "photolisthost.h"
+#include "photowriteback.h"
 #include "projectstore.h"
 #include "qzcommand.h"
 #include "qziconbutton.h"
@@ -324,7 +325,7 @@ void CRightFrame::RotateCurrentPhoto(BOOL right)
     if (CPhotoCommands::RotatePhotoFile(path, right, g_appIni.Quarry, &bitmap) >= 1) {
         m_wndList.StoreThumbnail(index, &bitmap);
         if (m_pHost)
-            m_pHost->WriteBackEditedPhoto(path, index);
+            m_pHost->WriteBackEditedPhoto(path, index, std::nullopt, CPhotoWriteBack::IsManagedPath(path));
     }
     m_nLastCurrent = -1;
     DrawStatusLine();

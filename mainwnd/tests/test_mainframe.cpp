@@ -1,6 +1,7 @@
 // The main window on a real project: its panes laid out, the tabs switching trees, menus and view state,
 // the category filter and the orders on real photos, rotation, keys and the remembered window state.
 
+#include "apppaths.h"
 #include "commandids.h"
 #include "framedown.h"
 #include "mainframe.h"
@@ -205,6 +206,24 @@ TEST_F(MainFrameTest, BottomBarOffersOnlyWhatCanRun)
         }
         EXPECT_EQ(button->isEnabled(), any);
     }
+
+    // A grey button shows a grey icon: its colours fade, the face around them stays.
+    QZToolButton* output = bar->m_btnOutput;
+    ASSERT_FALSE(output->isEnabled());
+    auto colourfulPixels = [output] {
+        const QImage shot = output->grab().toImage();
+        int colourful = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                colourful += shot.pixelColor(x, y).hsvSaturation() > 120 ? 1 : 0;
+        return colourful;
+    };
+    const int grey = colourfulPixels();
+    output->setEnabled(true);
+    const int coloured = colourfulPixels();
+    output->setEnabled(false);
+    EXPECT_GT(coloured, 40);
+    EXPECT_LT(grey * 4, coloured);
 }
 
 TEST_F(MainFrameTest, TabsSwitchTreesMenusAndViewState)
@@ -374,6 +393,76 @@ TEST_F(MainFrameTest, RotationWritesThePhotoAndItsRecord)
     QApplication::processEvents();
     EXPECT_EQ(QImage(path).size(), QSize(120, 80));
     Q_UNUSED(before);
+}
+
+// What an editor wrote comes back to the project: an overwritten photo gives its record the new size and
+// gets its thumbnail made again; a new file becomes a photo beside its source (in the top folder too) and
+// the editor's temporary file goes; an unsorted file gets its image information even when it had none.
+TEST_F(MainFrameTest, EditedPhotosAreWrittenBackAsOverwrittenOrNewFiles)
+{
+    CMainFrame& frame = Frame();
+    SelectLibraryFolder(QStringLiteral("工区1/"));
+    WaitForThumbnails();
+    CPhotoImageList& list = frame.m_pRightFrame->m_wndList;
+    const QString folder = m_project + QStringLiteral("工区1/");
+    const QString first = folder + list.Record(0)->FileName;
+    const int firstRow = list.m_items[0].userValue;
+
+    // Overwritten in place.
+    MainWndFixture::WriteJpeg(folder, list.Record(0)->FileName, 200, 150);
+    EXPECT_EQ(frame.WriteBackEditedPhoto(first, 0, std::nullopt, true), 1);
+    EXPECT_EQ(list.m_items[0].state, 0);
+    {
+        CProjectStore reread;
+        ASSERT_TRUE(reread.Open(m_project, 1, 0));
+        EXPECT_EQ(reread.m_photos.at(firstRow).Width, 200);
+        EXPECT_EQ(reread.m_photos.at(firstRow).Height, 150);
+        EXPECT_EQ(reread.m_photos.at(firstRow).filesize, QFileInfo(first).size());
+    }
+    EXPECT_EQ(frame.WriteBackEditedPhoto(first, 99, std::nullopt, true), 0); // no such item
+
+    // New files, written by the editor into the work folder.
+    const QString work = AppPaths::WorkDir();
+    struct Case
+    {
+        const char* subFolder;
+        int source; // of the photos made in SetUp
+        const char* sourceTitle;
+    };
+    const Case cases[] = {
+        {"工区1/", 1, "床掘状況"},
+        {"", 2, "安全訓練"}, // a photo of the project's top folder: still a new file, not an overwrite
+    };
+    for (const Case& c : cases) {
+        const int sourceRow = m_rows[c.source];
+        const int before = m_store.GetPhotoCount();
+        const QString edited = MainWndFixture::WriteJpeg(work, QStringLiteral("edited.jpg"), 64, 48);
+        EXPECT_EQ(frame.WriteBackEditedPhoto(edited, sourceRow, QString::fromUtf8(c.subFolder), true), 1)
+            << c.subFolder;
+        ASSERT_EQ(m_store.GetPhotoCount(), before + 1) << c.subFolder;
+        const _PHOTODATA& added = m_store.m_photos.at(before);
+        EXPECT_EQ(added.Title, QString::fromUtf8(c.sourceTitle)) << c.subFolder;
+        EXPECT_EQ(added.Width, 64);
+        EXPECT_TRUE(QFileInfo::exists(m_project + QString::fromUtf8(c.subFolder) + added.FileName))
+            << c.subFolder;
+        EXPECT_FALSE(QFileInfo::exists(edited)) << c.subFolder; // the editor's temporary file went
+        EXPECT_EQ(m_store.m_photos.at(firstRow).Width, 200) << c.subFolder; // no other photo changed
+    }
+
+    // An unsorted file overwritten: its item gets image information, a new record when it had none.
+    frame.m_pLeftFrame->SetTab(1);
+    CPhotoLibTree& unsorted = frame.m_pLeftFrame->m_treeUnsorted;
+    unsorted.setCurrentItem(
+        unsorted.FindItemByPath(unsorted.RootItem(), m_unsorted.mid(g_appIni.UnsortedDir.size())));
+    QApplication::processEvents();
+    ASSERT_EQ(list.GetItemCount(), 3);
+    const QString file = list.m_items[0].path;
+    list.m_items[0].extra.reset();
+    MainWndFixture::WriteJpeg(m_unsorted, QFileInfo(file).fileName(), 90, 70);
+    EXPECT_EQ(frame.WriteBackEditedPhoto(file, 0, std::nullopt, false), 1);
+    ASSERT_NE(list.FileInfo(0), nullptr);
+    EXPECT_EQ(list.FileInfo(0)->width, 90);
+    EXPECT_EQ(list.m_items[0].state, 0);
 }
 
 TEST_F(MainFrameTest, KeysRunCommandsButLeaveEditorsTheirKeys)
@@ -640,19 +729,43 @@ TEST_F(MainFrameTest, ControlsWithoutACommandAreGreyedAndAlbumKeysReachTheBar)
     };
     EXPECT_TRUE(ran(QStringLiteral("Pagewalk")));
     EXPECT_TRUE(ran(QStringLiteral("TovikAlbum")));
+
+    // The Tools menu's album items reach the bar the same way.
+    for (const QString name : {QStringLiteral("Pagewalk"), QStringLiteral("TovikAlbum")})
+        QFile::remove(programs + name + ".ran");
+    frame.SwitchMainMenu(MainMenu::Library); // the menus are made afresh with the programs there
+    for (int id : {ID_TOOL_ALBUM_VIEWER, ID_TOOL_ALBUM_EDIT}) {
+        QAction* item = FindCommand(frame.menuBar(), id);
+        ASSERT_NE(item, nullptr) << id;
+        EXPECT_TRUE(item->isEnabled()) << id;
+        item->trigger();
+    }
+    EXPECT_TRUE(ran(QStringLiteral("Pagewalk")));
+    EXPECT_TRUE(ran(QStringLiteral("TovikAlbum")));
 }
 
 TEST_F(MainFrameTest, TabSwitchesLeaveNoMenusBehind)
 {
     CMainFrame& frame = Frame();
-    auto menus = [&frame] {
+    frame.m_pLeftFrame->AddSearchTab();
+    // Every menu of the program, wherever it hangs: the bar's, the panes' view menus, orphans.
+    auto menus = [] {
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return frame.menuBar()->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly).size();
+        qsizetype count = 0;
+        for (QWidget* widget : QApplication::allWidgets())
+            count += qobject_cast<QMenu*>(widget) ? 1 : 0;
+        return count;
     };
     const qsizetype before = menus();
-    for (int tab : {1, 0, 1, 0})
+    for (int tab : {1, 0, 2, 1, 0})
         frame.m_pLeftFrame->SetTab(tab);
     EXPECT_EQ(menus(), before);
+    // The same number on each round: nothing builds up.
+    for (int round = 0; round < 3; ++round) {
+        for (int tab : {1, 2, 0})
+            frame.m_pLeftFrame->SetTab(tab);
+        EXPECT_EQ(menus(), before) << round;
+    }
 }
 
 TEST_F(MainFrameTest, ListingRulesAndRefresh)

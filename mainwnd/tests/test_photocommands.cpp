@@ -259,6 +259,21 @@ TEST_F(PhotoCommandsTest, PhotosDraggedOntoACategoryTabTakeItsCategoryAndNothing
     // The tab shown and the list agree: still every photo of the folder.
     EXPECT_EQ(tabs->currentIndex(), 0);
     EXPECT_EQ(List().GetItemCount(), 4);
+    EXPECT_EQ(tabs->m_nDropHighlight, -1);
+
+    // On the (未入力) tab a photo given a category leaves the list; the tab stays the highlighted one.
+    tabs->setCurrentIndex(1);
+    QApplication::processEvents();
+    ASSERT_EQ(Titles(), (QStringList{QStringLiteral("一"), QStringLiteral("四")}));
+    const int uncategorised =
+        List().FindItem(m_project + QStringLiteral("工区1/") + m_store.m_photos.at(m_rows[3]).FileName);
+    ASSERT_GE(uncategorised, 0);
+    EXPECT_TRUE(DragAndDrop(tabs, tabs->tabRect(3).center(), {List().m_items[size_t(uncategorised)].path}));
+    EXPECT_EQ(m_store.m_photos.at(m_rows[3]).Category, right->m_categories.shortNames.value(2));
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    EXPECT_EQ(tabs->m_nDropHighlight, -1);
+    EXPECT_EQ(Titles(), QStringList{QStringLiteral("一")});
+    EXPECT_EQ(m_store.GetPhotoCount(), 4);
 }
 
 TEST_F(PhotoCommandsTest, AShiftDropFromOutsideIsImportedAndMovesNothing)
