@@ -19,15 +19,22 @@ QPoint Mid(const QPoint& a, const QPoint& b)
     return QPoint((a.x() + b.x()) / 2, (a.y() + b.y()) / 2);
 }
 
-// Is (x, y) on the inner side of the edge from base b to end a? below: the inside lies below the edge.
-int EdgeSide(int x, int y, const QPoint& b, const QPoint& a, bool below)
+// Which side of an edge the inside of the rectangle lies on.
+enum class Inside
+{
+    Below,
+    Above
+};
+
+// Is (x, y) on the inner side of the edge from base b to end a?
+int EdgeSide(int x, int y, const QPoint& b, const QPoint& a, Inside inside)
 {
     if (a.x() == b.x())
         return -1;
     const int k = std::abs(a.y() - b.y()) * 10000 / std::abs(a.x() - b.x());
     const int step = (x - b.x()) * k / 10000;
     const int edgeY = b.y() > a.y() ? b.y() - step : b.y() + step;
-    if (below)
+    if (inside == Inside::Below)
         return y > edgeY ? CRotateTracker::hitMiddle : -1;
     return y < edgeY ? CRotateTracker::hitMiddle : -1;
 }
@@ -190,13 +197,13 @@ int CRotateTracker::HitTest(int x, int y) const
     if (x >= ix0 && x < ix1 && y >= iy0 && y < iy1)
         return hitMiddle;
     if (InBox(x, y, p[3].x(), p[0].x(), p[0].y(), p[3].y()))
-        return EdgeSide(x, y, p[3], p[0], true);
+        return EdgeSide(x, y, p[3], p[0], Inside::Below);
     if (InBox(x, y, p[0].x(), p[1].x(), p[0].y(), p[1].y()))
-        return EdgeSide(x, y, p[0], p[1], true);
+        return EdgeSide(x, y, p[0], p[1], Inside::Below);
     if (InBox(x, y, p[2].x(), p[1].x(), p[1].y(), p[2].y()))
-        return EdgeSide(x, y, p[2], p[1], false);
+        return EdgeSide(x, y, p[2], p[1], Inside::Above);
     if (InBox(x, y, p[3].x(), p[2].x(), p[3].y(), p[2].y()))
-        return EdgeSide(x, y, p[3], p[2], false);
+        return EdgeSide(x, y, p[3], p[2], Inside::Above);
     return hitNothing;
 }
 

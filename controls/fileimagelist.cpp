@@ -41,10 +41,9 @@ bool IsUprightInVerticalText(QChar c)
     return u >= 0x2E80 || (u >= 0x3000 && u <= 0x9FFF) || (u >= 0xFF01 && u <= 0xFF60) || c.isSurrogate();
 }
 
-// Text written downwards from (x, y), as a font turned by 270 degrees writes it: the lines' tops face
-// right, so the text lies left of x. Full-width characters stand upright like a vertical face's.
-void DrawVerticalText(QPainter* painter, int x, int y, const QString& text, const QFont& font, COLORREF color,
-                      bool opaque)
+// Text written downwards from (x, y) on white, as a font turned by 270 degrees writes it: the lines' tops
+// face right, so the text lies left of x. Full-width characters stand upright like a vertical face's.
+void DrawVerticalText(QPainter* painter, int x, int y, const QString& text, const QFont& font, COLORREF color)
 {
     if (text.isEmpty())
         return;
@@ -57,8 +56,7 @@ void DrawVerticalText(QPainter* painter, int x, int y, const QString& text, cons
     painter->setFont(font);
     painter->translate(x, y);
     painter->rotate(90);
-    if (opaque)
-        painter->fillRect(QRect(0, 0, length, lineHeight), Qt::white);
+    painter->fillRect(QRect(0, 0, length, lineHeight), Qt::white);
     painter->setPen(ColorFromRef(color));
     int pos = 0;
     for (QChar c : text) {
@@ -553,9 +551,9 @@ void CFileImageList::DrawItem(int item, QPainter* dc, const QRect& rect)
     MakeFont(&vertical, QStringLiteral("MS UI Gothic"), 9, false, false);
     vertical.setPixelSize(qMax(1, 9 * ScreenDpiY() / 72));
     DrawVerticalText(dc, (t.left() + t.right() + 1) / 2 + 7, t.top() + 34, record.info.ProjectName, vertical,
-                     kNameColor, true);
-    DrawVerticalText(dc, t.left() + 13, t.top() + 44, record.info.ProjectPlace, vertical, 0x000000, true);
-    DrawVerticalText(dc, t.right() + 1, t.top() + 44, record.info.ProjectNo, vertical, 0x000000, true);
+                     kNameColor);
+    DrawVerticalText(dc, t.left() + 13, t.top() + 44, record.info.ProjectPlace, vertical, 0x000000);
+    DrawVerticalText(dc, t.right() + 1, t.top() + 44, record.info.ProjectNo, vertical, 0x000000);
 
     if (m_hasFont)
         dc->setFont(m_font);

@@ -223,7 +223,7 @@ protected:
     QRect CellRect(int position) const;
     QRect ZoomRect(int index, const QRect& cell) const;
     BOOL IsPositionVisible(int position) const;
-    void SetRowRange(int first, int last, bool select);
+    void SelectRowRange(int first, int last);
 
 private slots:
     void drainDeliveries();

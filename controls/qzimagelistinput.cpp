@@ -76,15 +76,15 @@ void QZImageList::EnsureVisible(int index)
 
 // ---- mouse ----------------------------------------------------------------------------------
 
-// Selects (or clears) the items at the display positions between two positions, both included.
-void QZImageList::SetRowRange(int first, int last, bool select)
+// Selects the items at the display positions between two positions, both included.
+void QZImageList::SelectRowRange(int first, int last)
 {
     if (first > last)
         std::swap(first, last);
     for (int p = first; p <= last; ++p) {
         const int index = GetItemAtPos(p);
-        if (index >= 0 && (m_items[size_t(index)].selected != 0) != select) {
-            m_items[size_t(index)].selected = select ? 1 : 0;
+        if (index >= 0 && !m_items[size_t(index)].selected) {
+            m_items[size_t(index)].selected = 1;
             RedrawItem(index, 0);
         }
     }
@@ -139,7 +139,7 @@ void QZImageList::mousePressEvent(QMouseEvent* event)
         } else if (shift) {
             validAnchor();
             SelectAll(0, 0);
-            SetRowRange(GetItemPos(m_nAnchor), GetItemPos(hit), true);
+            SelectRowRange(GetItemPos(m_nAnchor), GetItemPos(hit));
             m_nCurItem = hit;
         } else {
             if (item.selected) {
@@ -361,7 +361,7 @@ void QZImageList::keyPressEvent(QKeyEvent* event)
     } else if (multi) {
         if (event->modifiers() & Qt::ShiftModifier) {
             const int anchor = (m_nAnchor >= 0 && m_nAnchor < n) ? m_nAnchor : 0;
-            SetRowRange(GetItemPos(anchor), target, true);
+            SelectRowRange(GetItemPos(anchor), target);
         } else {
             m_nAnchor = index;
         }

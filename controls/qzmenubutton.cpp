@@ -78,7 +78,7 @@ void QZMenuButton::DrawItem(QPainter& dc, const QRect& item, unsigned state)
     int x = m_ptCenter.x() - text.width() / 2 - (m_bDropMark ? 6 : 0);
     int y = m_ptCenter.y() - text.height() / 2;
     const int shift = pressed ? 1 : 0;
-    PlaceIcon(dc, x, y, text, shift, disabled, true);
+    PlaceIcon(dc, x, y, text, shift, disabled, CentredIcon::BelowCaption);
     if (m_bShowCaption)
         DrawCaption(dc, x + shift, y + shift, item, caption, disabled);
     if (m_bDropMark) {

@@ -93,8 +93,9 @@ QStringList QZShellFolderTree::RemovableVolumes()
     return volumes;
 }
 
-QTreeWidgetItem* QZShellFolderTree::NewItem(const QString& path, const QString& text, bool removable)
+QTreeWidgetItem* QZShellFolderTree::NewItem(const QString& path, const QString& text, FolderKind kind)
 {
+    const bool removable = kind == FolderKind::RemovableVolume;
     auto* item = new QTreeWidgetItem;
     item->setText(0, text);
     item->setData(0, kPathRole, path);
@@ -117,17 +118,18 @@ int QZShellFolderTree::InsertSubfolders(const QString& folder, QTreeWidgetItem* 
 {
     QList<QTreeWidgetItem*> items;
     if (folder.isEmpty()) {
-        QTreeWidgetItem* home = NewItem(QDir::homePath(), QStringLiteral("ホーム"), false);
+        QTreeWidgetItem* home = NewItem(QDir::homePath(), QStringLiteral("ホーム"), FolderKind::Plain);
         home->setIcon(0, m_homeIcon);
         items.append(home);
-        QTreeWidgetItem* root = NewItem(QStringLiteral("/"), QStringLiteral("ファイルシステム"), false);
+        QTreeWidgetItem* root =
+            NewItem(QStringLiteral("/"), QStringLiteral("ファイルシステム"), FolderKind::Plain);
         root->setIcon(0, m_rootIcon);
         items.append(root);
         for (const QString& volume : RemovableVolumes()) {
             QString name = QStorageInfo(volume).displayName();
             if (name.isEmpty() || name == volume)
                 name = QDir(volume).dirName();
-            items.append(NewItem(volume, name, true));
+            items.append(NewItem(volume, name, FolderKind::RemovableVolume));
         }
     } else {
         const QDir dir(folder);
@@ -136,7 +138,7 @@ int QZShellFolderTree::InsertSubfolders(const QString& folder, QTreeWidgetItem* 
         for (const QString& name : names) {
             const QString path = dir.absoluteFilePath(name);
             if (IsListedFolder(path))
-                items.append(NewItem(path, name, false));
+                items.append(NewItem(path, name, FolderKind::Plain));
         }
     }
     if (parent) {

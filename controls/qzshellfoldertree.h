@@ -31,7 +31,12 @@ public:
 
 private:
     int InsertSubfolders(const QString& folder, QTreeWidgetItem* parent, QTreeWidgetItem* insertAfter);
-    QTreeWidgetItem* NewItem(const QString& path, const QString& text, bool removable);
+    enum class FolderKind
+    {
+        Plain,
+        RemovableVolume // not probed for subfolders until opened
+    };
+    QTreeWidgetItem* NewItem(const QString& path, const QString& text, FolderKind kind);
     QTreeWidgetItem* FindChild(QTreeWidgetItem* item, const QString& name);
     void OnItemExpanded(QTreeWidgetItem* item);
     bool IsListedFolder(const QString& path) const;

@@ -147,7 +147,7 @@ void QZToolButton::DrawSunken(QPainter& dc, int w, int h) const
 }
 
 void QZToolButton::PlaceIcon(QPainter& dc, int& x, int& y, QSize text, int shift, bool disabled,
-                             bool centredBelow) const
+                             CentredIcon centred) const
 {
     if (m_hIcon.isNull())
         return;
@@ -155,7 +155,7 @@ void QZToolButton::PlaceIcon(QPainter& dc, int& x, int& y, QSize text, int shift
     const int g = (ih + 4) / 2;
     const int e = (iw + 6) / 2;
     int pos = m_nIconPos;
-    if (centredBelow && pos == 4)
+    if (centred == CentredIcon::BelowCaption && pos == 4)
         pos = 3;
     switch (pos) {
     case 0:
@@ -193,7 +193,7 @@ void QZToolButton::DrawItem(QPainter& dc, const QRect& item, unsigned state)
     int x = m_ptCenter.x() - text.width() / 2;
     int y = m_ptCenter.y() - text.height() / 2;
     const int shift = pressed ? 1 : 0;
-    PlaceIcon(dc, x, y, text, shift, disabled, false);
+    PlaceIcon(dc, x, y, text, shift, disabled, CentredIcon::Centred);
     if (m_bShowCaption)
         DrawCaption(dc, x + shift, y + shift, item, this->text(), disabled);
 

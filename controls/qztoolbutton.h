@@ -49,8 +49,13 @@ protected:
     // The hover look for a button that is not pressed; `edgeEnd` is where the unframed raised edge ends.
     void DrawHover(QPainter& dc, int w, int h, int edgeEnd) const;
     void DrawSunken(QPainter& dc, int w, int h) const;
-    // Draws the icon by m_nIconPos around the caption at (x, y) and moves the caption to make room;
-    // with `centredBelow` the centred-alone position counts as below the caption.
+    // Where the icon goes when m_nIconPos asks for it centred alone.
+    enum class CentredIcon
+    {
+        Centred,
+        BelowCaption
+    };
+    // Draws the icon by m_nIconPos around the caption at (x, y) and moves the caption to make room.
     void PlaceIcon(QPainter& dc, int& x, int& y, QSize text, int shift, bool disabled,
-                   bool centredBelow) const;
+                   CentredIcon centred) const;
 };

@@ -78,8 +78,8 @@ CPanoramaFileDlg::CPanoramaFileDlg(QWidget* parent) : QDialog(parent)
         x += w + 4;
     }
     connect(m_btnImport, &QAbstractButton::clicked, this, [this] { OnImport(); });
-    connect(m_btnEarlier, &QAbstractButton::clicked, this, [this] { OnMove(true); });
-    connect(m_btnLater, &QAbstractButton::clicked, this, [this] { OnMove(false); });
+    connect(m_btnEarlier, &QAbstractButton::clicked, this, [this] { OnMove(MoveDirection::Earlier); });
+    connect(m_btnLater, &QAbstractButton::clicked, this, [this] { OnMove(MoveDirection::Later); });
     connect(m_btnDelete, &QAbstractButton::clicked, this, [this] { OnDelete(); });
 
     m_list = new QZImageList(this);
@@ -111,7 +111,7 @@ CPanoramaFileDlg::CPanoramaFileDlg(QWidget* parent) : QDialog(parent)
             if (id == 1001)
                 OnDelete();
             else
-                OnMove(id == 1002);
+                OnMove(id == 1002 ? MoveDirection::Earlier : MoveDirection::Later);
         });
     }
     LayoutControls();
@@ -243,7 +243,7 @@ QStringList CPanoramaFileDlg::ListPaths() const
     return paths;
 }
 
-void CPanoramaFileDlg::OnMove(bool earlier)
+void CPanoramaFileDlg::OnMove(MoveDirection direction)
 {
     QList<QZImageListItem*> selected;
     m_list->GetSelectedItems(&selected);
@@ -266,7 +266,7 @@ void CPanoramaFileDlg::OnMove(bool earlier)
             first = index;
         return true;
     };
-    if (earlier) {
+    if (direction == MoveDirection::Earlier) {
         for (int index : indexes)
             if (!moveOne(index, -1))
                 break;

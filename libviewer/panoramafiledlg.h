@@ -33,7 +33,12 @@ public:
     void AddFileVector();
     void OnImport();
     void OnDelete();
-    void OnMove(bool earlier);
+    enum class MoveDirection
+    {
+        Earlier,
+        Later
+    };
+    void OnMove(MoveDirection direction);
     void OnNext();
     // The list's paths in display order.
     QStringList ListPaths() const;

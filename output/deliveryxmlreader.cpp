@@ -85,7 +85,7 @@ int CDeliveryXmlReader::ReadPhotoXml(CProjectStore* store, const QString& xmlPat
         const QString photoFolder = folder + ResolveEntry(folder, kPhotoFolder) + QLatin1Char('/');
         if (!ReadPhotoXml(store, photoFolder + ResolveEntry(photoFolder, kPhotoXml)))
             return 0;
-        return ReadXmlFile(store, path, true);
+        return ReadXmlFile(store, path, XmlFile::Index);
     }
 
     m_refusedNames.clear();
@@ -97,7 +97,7 @@ int CDeliveryXmlReader::ReadPhotoXml(CProjectStore* store, const QString& xmlPat
     m_photoDir = folder + ResolveEntry(folder, kPicFolder) + QLatin1Char('/');
     m_drawingDir = folder + ResolveEntry(folder, kDraFolder) + QLatin1Char('/');
     m_standardCode = kStandard200207;
-    if (!ReadXmlFile(store, path, false)) {
+    if (!ReadXmlFile(store, path, XmlFile::Photos)) {
         store->m_info = _TOVIKINFO();
         store->m_photos.clear();
         return 0;
@@ -131,8 +131,9 @@ void CDeliveryXmlReader::ReadVersion(const QString& versionText)
         m_standardCode = kStandard200207;
 }
 
-int CDeliveryXmlReader::ReadXmlFile(CProjectStore* store, const QString& path, bool indexFile)
+int CDeliveryXmlReader::ReadXmlFile(CProjectStore* store, const QString& path, XmlFile kind)
 {
+    const bool indexFile = kind == XmlFile::Index;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return 0;
@@ -193,7 +194,7 @@ int CDeliveryXmlReader::ReadXmlFile(CProjectStore* store, const QString& path, b
                 else if (inPhoto)
                     ReadPhotoLeaf(photo, name, value);
                 else
-                    ReadProjectLeaf(info, name, value, indexFile);
+                    ReadProjectLeaf(info, name, value, kind);
             }
             leaf = false;
             text.clear();
@@ -226,8 +227,9 @@ int CDeliveryXmlReader::ReadXmlFile(CProjectStore* store, const QString& path, b
 }
 
 void CDeliveryXmlReader::ReadProjectLeaf(_TOVIKINFO& info, const QString& name, const QString& value,
-                                         bool indexFile)
+                                         XmlFile kind)
 {
+    const bool indexFile = kind == XmlFile::Index;
     struct TextField
     {
         const char16_t* name;

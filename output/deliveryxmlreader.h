@@ -29,9 +29,15 @@ public:
     QStringList m_refusedNames;
 
 private:
+    // Which of the medium's two files is read: the photo list (PHOTO.XML) or the medium index (INDEX_C.XML).
+    enum class XmlFile
+    {
+        Photos,
+        Index
+    };
     // The leaves of one file by element name.
-    int ReadXmlFile(CProjectStore* store, const QString& path, bool indexFile);
-    void ReadProjectLeaf(_TOVIKINFO& info, const QString& name, const QString& value, bool indexFile);
+    int ReadXmlFile(CProjectStore* store, const QString& path, XmlFile kind);
+    void ReadProjectLeaf(_TOVIKINFO& info, const QString& name, const QString& value, XmlFile kind);
     static void ReadPhotoLeaf(_PHOTODATA& photo, const QString& name, const QString& value);
     static void ReadReferenceLeaf(_PHOTOADD& drawing, const QString& name, const QString& value);
     void ReadVersion(const QString& versionText);

@@ -138,15 +138,16 @@ TEST_F(PanoramaTest, FilePageKeepsOneSizeAndReorders)
     EXPECT_EQ(page.ListPaths(), (QStringList{a, b, c}));
 
     // Moving with nothing selected asks; photos 2 and 3 move one place earlier together.
-    page.OnMove(true);
+    page.OnMove(CPanoramaFileDlg::MoveDirection::Earlier);
     EXPECT_EQ(recorder.LastText(), QStringLiteral("移動する写真を選択して下さい"));
     page.m_list->m_items[1].selected = 1;
     page.m_list->m_items[2].selected = 1;
-    page.OnMove(true);
+    page.OnMove(CPanoramaFileDlg::MoveDirection::Earlier);
     EXPECT_EQ(page.ListPaths(), (QStringList{b, c, a}));
-    page.OnMove(true); // the first selected already stands first: nothing moves
+    page.OnMove(
+        CPanoramaFileDlg::MoveDirection::Earlier); // the first selected already stands first: nothing moves
     EXPECT_EQ(page.ListPaths(), (QStringList{b, c, a}));
-    page.OnMove(false);
+    page.OnMove(CPanoramaFileDlg::MoveDirection::Later);
     EXPECT_EQ(page.ListPaths(), (QStringList{a, b, c}));
 
     // Fewer than two photos cannot go on.
