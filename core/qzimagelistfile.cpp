@@ -1,5 +1,6 @@
 #include "qzimagelistfile.h"
 
+#include "blockchain.h"
 #include "codec.h"
 #include "filehelpers.h"
 #include "imaging/imaging.h"
@@ -9,7 +10,6 @@
 #include <QSet>
 #include <QtEndian>
 
-#include <sys/file.h>
 #include <sys/stat.h>
 
 namespace {
@@ -114,10 +114,7 @@ QZImageListFile::~QZImageListFile()
 
 quint16 QZImageListFile::Checksum(const char* entryHeader)
 {
-    quint32 sum = 0;
-    for (int i = 0; i < kChecksumLength; ++i)
-        sum += static_cast<unsigned char>(entryHeader[kEntName + i]);
-    return quint16(~sum & 0xFFFF);
+    return BlockChain::Checksum(entryHeader + kEntName, kChecksumLength);
 }
 
 void QZImageListFile::SetSeen(int index, bool seen)
@@ -159,7 +156,7 @@ BOOL QZImageListFile::openFile(const QString& path, BOOL recreate, BOOL readOnly
     bool lockHeld = false;
     if (wantWrite && m_file.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
         // One writer per cache across processes; a second one reads only.
-        if (::flock(m_file.handle(), LOCK_EX | LOCK_NB) == 0) {
+        if (BlockChain::TryLockWriter(m_file)) {
             opened = true;
             m_locked = true;
             m_readOnly = false;
@@ -228,36 +225,31 @@ BOOL QZImageListFile::openFile(const QString& path, BOOL recreate, BOOL readOnly
 
 bool QZImageListFile::readChain(quint32 first)
 {
-    QSet<quint32> visited;
+    // Each chain is walked on its own: a block that both chains reach is damage the walk of the second
+    // one does not hide, and a damaged cache is rebuilt.
+    QSet<quint32> seen;
     const qint64 length = m_file.size();
-    quint32 offset = first;
-    while (offset != 0) {
-        if (offset < quint32(HeaderSize) || visited.contains(offset))
-            return false;
-        visited.insert(offset);
-        if (!m_file.seek(offset))
-            return false;
-        const QByteArray h = m_file.read(EntryHeaderSize);
-        if (h.size() < EntryHeaderSize || get16(h, kEntChecksum) != Checksum(h.constData()))
-            return false;
-        const quint32 next = get32(h, kEntNext);
-        const quint32 blockSize = get32(h, kEntBlockSize);
-        if (next == offset || blockSize < quint32(EntryHeaderSize) ||
-            offset + qint64(blockSize) > length + Slack)
-            return false;
-        Record r;
-        r.offset = offset;
-        r.blockSize = blockSize;
-        r.name = nameFromHeader(h);
-        r.lastWrite = {get32(h, kEntTimeLow), get32(h, kEntTimeHigh)};
-        r.fileSize = get32(h, kEntFileSize);
-        if (get16(h, kEntFreeMark) == kFreeMark)
-            m_free.append(r);
-        else
-            m_used.append(r);
-        offset = next;
-    }
-    return true;
+    return BlockChain::Walk(m_file, first, EntryHeaderSize, HeaderSize, seen,
+                            [&](quint32 offset, const QByteArray& h) {
+                                if (get16(h, kEntChecksum) != Checksum(h.constData()))
+                                    return qint64(-1);
+                                const quint32 next = get32(h, kEntNext);
+                                const quint32 blockSize = get32(h, kEntBlockSize);
+                                if (next == offset || blockSize < quint32(EntryHeaderSize) ||
+                                    offset + qint64(blockSize) > length + Slack)
+                                    return qint64(-1);
+                                Record r;
+                                r.offset = offset;
+                                r.blockSize = blockSize;
+                                r.name = nameFromHeader(h);
+                                r.lastWrite = {get32(h, kEntTimeLow), get32(h, kEntTimeHigh)};
+                                r.fileSize = get32(h, kEntFileSize);
+                                if (get16(h, kEntFreeMark) == kFreeMark)
+                                    m_free.append(r);
+                                else
+                                    m_used.append(r);
+                                return qint64(next);
+                            });
 }
 
 void QZImageListFile::noteWriteError()
