@@ -506,6 +506,25 @@ TEST(QZListFile, ASecondWriterGetsReadOnly)
     EXPECT_EQ(third.GetCount(), 1);
 }
 
+TEST(QZListFile, EachInstanceKeepsItsOwnLookupHint)
+{
+    // With a key held twice, the record found depends on where the last lookup stopped.
+    TightFile first, second;
+    ASSERT_TRUE(first.Open(newPath("h1.bin"), true, false));
+    ASSERT_TRUE(second.Open(newPath("h2.bin"), true, false));
+    for (TightFile* file : {&first, &second})
+        for (const quint32 key : {5u, 7u, 5u})
+            file->InsertAt(-1, {key, "x"});
+    EXPECT_EQ(first.FindKey(5), 0);
+    EXPECT_EQ(first.FindKey(7), 1);
+    EXPECT_EQ(first.FindKey(5), 2);
+    EXPECT_EQ(second.FindKey(5), 0);
+    EXPECT_EQ(first.FindKey(5), 2);
+    EXPECT_EQ(first.FindKey(9), -1);
+    first.Close();
+    second.Close();
+}
+
 TEST(QZListFile, RandomChangesReadBackAfterReopening)
 {
     const QString path = newPath("rand.bin");
