@@ -60,8 +60,9 @@ TEST(AlbumLayout, PointsAndColoursParseAsTheTemplatesWriteThem)
     for (const PointCase& c : points) {
         std::array<QPoint, 4> corners{};
         EXPECT_EQ(bool(ParsePoints(QString::fromLatin1(c.text), &corners)), c.ok) << c.text;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(corners, c.corners) << c.text;
+        }
     }
     // A double-byte character whose second byte is ',' in other encodings is never a separator.
     std::array<QPoint, 4> corners{};
@@ -145,7 +146,8 @@ TEST(AlbumLayout, EveryShippedTemplateLoadsFitsItsPaperAndIsFoundByName)
 {
     const QList<LayoutTemplate> templates = ListLayoutTemplates();
     ASSERT_GE(templates.size(), 12);
-    const QRect paper(0, 0, 580, 842);
+    // The page is 580 x 842 units, of which the top-left 570 x 822 are printed.
+    const QRect paper(0, 0, 570, 822);
     for (const LayoutTemplate& t : templates) {
         SCOPED_TRACE(t.path.toStdString());
         EXPECT_TRUE(t.path.startsWith(AlbumLayout::ProgramFolder()));
