@@ -10,22 +10,17 @@
 #include "imagehelpers.h"
 #include "itemremoval.h"
 #include "pendingimports.h"
+#include "photolibrary.h"
 #include "projectstore.h"
 #include "settings.h"
-#include "sjistext.h"
-#include "syshelpers.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -42,37 +37,9 @@ bool IsPictureFile(const QString& name)
     return IsSupportedImageFile(name);
 }
 
-// Case-insensitive comparison of names as CP932 bytes (ASCII letters folded, double-byte
-// characters compared as they are).
-int CompareNamesNoCase(const QString& a, const QString& b)
+HTREEITEM AsItem(CFolderTree::Item item)
 {
-    auto fold = [](const QByteArray& bytes) {
-        QByteArray folded = bytes;
-        for (qsizetype i = 0; i < folded.size(); ++i) {
-            const unsigned char c = uchar(folded[i]);
-            if (IsSjisLead(c) && i + 1 < folded.size()) {
-                ++i;
-                continue;
-            }
-            if (c >= 'A' && c <= 'Z')
-                folded[i] = char(c - 'A' + 'a');
-        }
-        return folded;
-    };
-    const QByteArray x = fold(Sjis::Encode(a));
-    const QByteArray y = fold(Sjis::Encode(b));
-    const int result = std::memcmp(x.constData(), y.constData(), size_t(qMin(x.size(), y.size())));
-    if (result != 0)
-        return result;
-    return x.size() < y.size() ? -1 : (x.size() > y.size() ? 1 : 0);
-}
-
-QString WithoutSlash(const QString& path)
-{
-    QString result = path;
-    if (result.size() > 1)
-        RemoveBackslash(result);
-    return result;
+    return static_cast<HTREEITEM>(const_cast<void*>(item));
 }
 
 // Resource names of the tree's icons, by icon number.
@@ -176,11 +143,7 @@ void CPhotoLibTree::LoadFolderTree(const QString& root, const QString& selectPat
 
 void CPhotoLibTree::AddSubFolders(HTREEITEM parent, const QString& folder, const QString& selectPath)
 {
-    const QStringList names =
-        QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Unsorted);
-    for (const QString& name : names) {
-        if (name.startsWith(QLatin1Char('.')) || name == kRecycleFolderName)
-            continue;
+    for (const QString& name : PhotoLibrary::SubFolderNames(folder)) {
         HTREEITEM child = NewItem(name, IconFolder, IconFolderOpen);
         parent->addChild(child);
         ReadFolderOrder(child);
@@ -196,11 +159,7 @@ void CPhotoLibTree::SortChildren(HTREEITEM item)
         return;
     QList<QTreeWidgetItem*> children = item->takeChildren();
     std::stable_sort(children.begin(), children.end(), [this](QTreeWidgetItem* a, QTreeWidgetItem* b) {
-        const int orderA = GetItemOrder(a);
-        const int orderB = GetItemOrder(b);
-        if (orderA != orderB)
-            return orderA < orderB;
-        return CompareNamesNoCase(a->text(0), b->text(0)) < 0;
+        return PhotoLibrary::SortsBefore(GetItemOrder(a), a->text(0), GetItemOrder(b), b->text(0));
     });
     item->addChildren(children);
     for (QTreeWidgetItem* child : children)
@@ -260,7 +219,7 @@ HTREEITEM CPhotoLibTree::FindItemByPath(HTREEITEM start, const QString& relPath)
 
 BOOL CPhotoLibTree::IsRecycleBin(HTREEITEM item) const
 {
-    return item && item->text(0) == kRecycleFolderName;
+    return PhotoLibrary::IsRecycleBin(*this, item);
 }
 
 HTREEITEM CPhotoLibTree::InsertFolderItem(const QString& text, HTREEITEM parent, HTREEITEM insertAfter,
@@ -278,11 +237,7 @@ HTREEITEM CPhotoLibTree::InsertFolderItem(const QString& text, HTREEITEM parent,
     if (index > 0 && index == parent->childCount() && IsRecycleBin(parent->child(index - 1)))
         --index;
     parent->insertChild(index, item);
-    const int position = parent->indexOfChild(item);
-    if (position > 0) {
-        SetItemOrder(item, (GetItemOrder(parent->child(position - 1)) & 0xFFFF) + 1);
-        WriteFolderOrder(item);
-    }
+    PhotoLibrary::OrderNewFolder(*this, item);
     return item;
 }
 
@@ -359,28 +314,7 @@ quint8 CPhotoLibTree::GetStoredCheck(HTREEITEM item) const
 
 void CPhotoLibTree::CountFolderPhotos(HTREEITEM first, BOOL recurse, int* total, qint64* bytes)
 {
-    if (!first)
-        return;
-    HTREEITEM parent = first->parent();
-    const int start = parent ? parent->indexOfChild(first) : indexOfTopLevelItem(first);
-    const int count = parent ? parent->childCount() : topLevelItemCount();
-    for (int i = start; i < count; ++i) {
-        HTREEITEM item = parent ? parent->child(i) : topLevelItem(i);
-        if (recurse && item->childCount() > 0)
-            CountFolderPhotos(item->child(0), recurse, total, bytes);
-        int photos = 0;
-        const QDir dir(ItemPath(item, true));
-        for (const QFileInfo& file : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
-            if (!IsPictureFile(file.fileName()))
-                continue;
-            ++photos;
-            if (total)
-                ++*total;
-            if (bytes)
-                *bytes += file.size();
-        }
-        SetItemPhotoCount(item, photos);
-    }
+    PhotoLibrary::CountFolderPhotos(*this, first, recurse, total, bytes);
 }
 
 int CPhotoLibTree::GetPhotoCounts(HTREEITEM item, int* subtreeTotal) const
@@ -435,155 +369,46 @@ void CPhotoLibTree::ExpandBranch(HTREEITEM item, BOOL expand)
 
 BOOL CPhotoLibTree::MoveFolder(HTREEITEM item, BOOL intoOrOut, BOOL up)
 {
-    if (!item || !item->parent() || IsRecycleBin(item))
-        return false;
-    HTREEITEM parent = item->parent();
-    const int index = parent->indexOfChild(item);
-    HTREEITEM newParent = parent;
-    int newIndex = -1; // -1: last
-    if (!intoOrOut && !up) {
-        HTREEITEM next = parent->child(index + 1);
-        if (!next || IsRecycleBin(next))
-            return false; // the bin stays last
-        newIndex = index + 1;
-    } else if (intoOrOut && !up) {
-        HTREEITEM next = parent->child(index + 1);
-        if (!next || IsRecycleBin(next))
-            return false; // the bin holds no folders
-        newParent = next;
-    } else if (!intoOrOut && up) {
-        if (index == 0)
-            return false;
-        newIndex = index - 1;
-    } else {
-        HTREEITEM grandParent = parent->parent();
-        if (!grandParent)
-            return false;
-        newParent = grandParent;
-        newIndex = grandParent->indexOfChild(parent);
-    }
-
-    if (newParent != parent) {
-        const QString source = WithoutSlash(ItemPath(item, true));
-        const QString destination = ItemPath(newParent, true) + item->text(0);
-        if (QFileInfo::exists(destination)) {
-            AppMsgBox(window(),
-                      QStringLiteral("移動先に同じ名前のフォルダが既に存在します。\n\n%1").arg(destination),
-                      kProductTitle, MB_ICONEXCLAMATION);
-            return false;
-        }
-        if (std::rename(QFile::encodeName(source).constData(), QFile::encodeName(destination).constData()) !=
-            0) {
-            QString error;
-            GetSystemErrorText(errno, &error);
-            AppMsgBox(window(), error.left(499), kProductTitle, MB_ICONEXCLAMATION);
-            return false;
-        }
-    }
-
     setUpdatesEnabled(false);
-    const bool wasExpanded = item->isExpanded();
-    parent->takeChild(index);
-    if (newParent == parent && newIndex > index)
-        newIndex = index + 1; // positions shift after the take
-    if (newIndex < 0 || newIndex > newParent->childCount())
-        newParent->addChild(item);
-    else
-        newParent->insertChild(newIndex, item);
-    // A bin under the new parent stays last.
-    for (int i = 0; i < newParent->childCount() - 1; ++i) {
-        if (IsRecycleBin(newParent->child(i))) {
-            newParent->addChild(newParent->takeChild(i));
-            break;
-        }
+    QString error;
+    const PhotoLibrary::MoveResult result =
+        PhotoLibrary::MoveFolder(*this, &Store(), item, intoOrOut, up, &error);
+    if (result == PhotoLibrary::MoveResult::Moved) {
+        setCurrentItem(item);
+        scrollToItem(item);
     }
-    item->setExpanded(wasExpanded);
-    ExpandBranch(item, wasExpanded);
-    newParent->setExpanded(true);
-    setCurrentItem(item);
-    scrollToItem(item);
-    RenumberChildren(newParent);
     setUpdatesEnabled(true);
-
-    if (newParent != parent)
-        SaveWorkTypesBelow(ItemPath(item, true));
-    return true;
+    if (result == PhotoLibrary::MoveResult::Refused)
+        AppMsgBox(window(), error, kProductTitle, MB_ICONEXCLAMATION);
+    return result == PhotoLibrary::MoveResult::Moved;
 }
 
-void CPhotoLibTree::RenumberChildren(HTREEITEM parent)
+void CPhotoLibTree::MoveItem(Item item, Item newParent, int index)
 {
-    int number = 0;
-    for (int i = 0; i < parent->childCount(); ++i) {
-        HTREEITEM child = parent->child(i);
-        if (IsRecycleBin(child))
-            continue;
-        const bool changed = HasItemRecord(child) ? GetItemOrder(child) != number : number > 0;
-        if (changed) {
-            SetItemOrder(child, number);
-            WriteFolderOrder(child);
-        }
-        ++number;
-    }
-}
-
-void CPhotoLibTree::SaveWorkTypesBelow(const QString& folder)
-{
-    // The work types of a photo follow its folder's place below the project folder.
-    CProjectStore* store = m_pStore ? m_pStore : &g_projectStore;
-    const QString projectFolder = store->GetFolder(true);
-    if (projectFolder.isEmpty() || !IsSameOrInside(folder, projectFolder))
+    HTREEITEM moving = AsItem(item);
+    HTREEITEM to = AsItem(newParent);
+    HTREEITEM from = moving ? moving->parent() : nullptr;
+    if (!from || !to)
         return;
-    const QString projectCanonical = CanonicalPath(projectFolder);
-    CProjectBatch batch(*store);
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo file(it.next());
-        const int index = store->FindPhoto(file.fileName());
-        if (index < 0)
-            continue;
-        QString relFolder = CanonicalPath(file.absolutePath()).mid(projectCanonical.size());
-        while (relFolder.startsWith(QLatin1Char('/')))
-            relFolder.remove(0, 1);
-        _PHOTODATA& photo = store->m_photos[index];
-        store->SetWorkTypesFromPath(AppPaths::WithSlash(relFolder), &photo);
-        store->SavePhoto(&photo);
-    }
+    const bool wasExpanded = moving->isExpanded();
+    from->takeChild(from->indexOfChild(moving));
+    if (index < 0 || index > to->childCount())
+        to->addChild(moving);
+    else
+        to->insertChild(index, moving);
+    moving->setExpanded(wasExpanded);
+    ExpandBranch(moving, wasExpanded);
+    to->setExpanded(true);
+}
+
+CProjectStore& CPhotoLibTree::Store() const
+{
+    return m_pStore ? *m_pStore : g_projectStore;
 }
 
 int CPhotoLibTree::NumberPhotosByFolder(HTREEITEM item, int firstNumber, QList<_PHOTODATA>& photos)
 {
-    QHash<QString, int> byName;
-    for (int i = 0; i < photos.size(); ++i)
-        byName.insert(photos[i].FileName.toCaseFolded(), i); // a name held twice maps to the last record
-    if (item) {
-        NumberFolder(item, firstNumber, byName, photos);
-        NumberSubFolders(item, firstNumber + 1, byName, photos);
-    }
-    return int(photos.size());
-}
-
-void CPhotoLibTree::NumberFolder(HTREEITEM item, int number, const QHash<QString, int>& byName,
-                                 QList<_PHOTODATA>& photos)
-{
-    const QStringList files = QDir(ItemPath(item, true)).entryList(QDir::Files | QDir::Hidden);
-    for (const QString& name : files) {
-        const auto found = byName.constFind(name.toCaseFolded());
-        if (found != byName.constEnd())
-            photos[found.value()].FolderOrder = number;
-    }
-}
-
-int CPhotoLibTree::NumberSubFolders(HTREEITEM item, int number, const QHash<QString, int>& byName,
-                                    QList<_PHOTODATA>& photos)
-{
-    for (int i = 0; i < item->childCount(); ++i) {
-        HTREEITEM child = item->child(i);
-        if (IsRecycleBin(child))
-            continue;
-        NumberFolder(child, number, byName, photos);
-        number = NumberSubFolders(child, number + 1, byName, photos);
-    }
-    return number;
+    return PhotoLibrary::NumberPhotosByFolder(*this, item, firstNumber, photos);
 }
 
 void CPhotoLibTree::OnDropFiles(HTREEITEM item, const QStringList& files, BOOL copy)
@@ -604,7 +429,7 @@ int CPhotoLibTree::DropEffectAt(HTREEITEM item, const QStringList& files) const
 {
     if (!item || files.isEmpty())
         return DropRules::DropNone;
-    const QString projectFolder = (m_pStore ? m_pStore : &g_projectStore)->GetFolder(true);
+    const QString projectFolder = Store().GetFolder(true);
     return DropRules::LibraryDropEffect(files.first(), ItemPath(item, true), g_appIni.UnsortedDir,
                                         projectFolder);
 }
@@ -690,15 +515,6 @@ void CPhotoLibTree::dropEvent(QDropEvent* event)
     OnDropFiles(item, LocalFiles(event->mimeData()), effect == DropRules::DropCopy);
 }
 
-namespace {
-
-HTREEITEM AsItem(CFolderTree::Item item)
-{
-    return static_cast<HTREEITEM>(const_cast<void*>(item));
-}
-
-} // namespace
-
 CFolderTree::Item CPhotoLibTree::FirstChild(Item item) const
 {
     HTREEITEM at = AsItem(item);
@@ -752,6 +568,21 @@ void CPhotoLibTree::SetStoredCheck(Item item, bool checked)
 void CPhotoLibTree::SetItemPhotoCount(Item item, int count)
 {
     SetItemPhotoCount(AsItem(item), count);
+}
+
+bool CPhotoLibTree::HasItemRecord(Item item) const
+{
+    return HasItemRecord(AsItem(item));
+}
+
+int CPhotoLibTree::GetItemOrder(Item item) const
+{
+    return GetItemOrder(AsItem(item));
+}
+
+void CPhotoLibTree::SetItemOrder(Item item, int order)
+{
+    SetItemOrder(AsItem(item), order);
 }
 
 namespace {

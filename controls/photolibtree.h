@@ -5,6 +5,7 @@
 // pending-import list and are told to the owner (filesDropped) as an import (copy) or a move.
 
 #include "foldertree.h"
+#include "photolibrary.h"
 #include "wintypes.h"
 
 #include <QTreeWidget>
@@ -18,7 +19,7 @@ class CPhotoLibTree : public QTreeWidget, public CFolderTree
 {
     Q_OBJECT
 public:
-    static constexpr int kRecycleBinOrder = 0xF000;
+    static constexpr int kRecycleBinOrder = PhotoLibrary::kRecycleBinOrder;
     // Icon numbers of the tree's image list.
     enum Icon
     {
@@ -82,7 +83,8 @@ public:
     void ExpandBranch(HTREEITEM item, BOOL expand);
 
     // Moves a folder one place down or up among its siblings, into its next sibling, or out of its
-    // parent, on disk and in the tree. False when nothing moved.
+    // parent, on disk and in the tree (PhotoLibrary::MoveFolder); a refusal of the disk is shown.
+    // False when nothing moved.
     BOOL MoveFolder(HTREEITEM item, BOOL intoOrOut, BOOL up);
     // Gives every photo record the sequence number of its folder, depth-first in tree order from
     // item; returns the number of records.
@@ -103,6 +105,10 @@ public:
     bool IsItemChecked(Item item) const override;
     void SetStoredCheck(Item item, bool checked) override;
     void SetItemPhotoCount(Item item, int count) override;
+    bool HasItemRecord(Item item) const override;
+    int GetItemOrder(Item item) const override;
+    void SetItemOrder(Item item, int order) override;
+    void MoveItem(Item item, Item newParent, int index) override;
 
     // The project store of the folders shown; null means the program's open project.
     CProjectStore* m_pStore = nullptr;
@@ -122,12 +128,7 @@ private:
     HTREEITEM NewItem(const QString& text, int image, int selectedImage);
     void AddSubFolders(HTREEITEM parent, const QString& folder, const QString& selectPath);
     void SortChildren(HTREEITEM item);
-    void RenumberChildren(HTREEITEM parent);
-    void NumberFolder(HTREEITEM item, int number, const QHash<QString, int>& byName,
-                      QList<_PHOTODATA>& photos);
-    int NumberSubFolders(HTREEITEM item, int number, const QHash<QString, int>& byName,
-                         QList<_PHOTODATA>& photos);
-    void SaveWorkTypesBelow(const QString& folder);
+    CProjectStore& Store() const;
     void SetDropHighlight(HTREEITEM item);
     int DragEffect(const QMimeData* data, const QPoint& pos, HTREEITEM* item);
     QIcon IconFor(int image) const;

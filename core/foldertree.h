@@ -21,4 +21,13 @@ public:
     virtual bool IsItemChecked(Item item) const { return false; }
     virtual void SetStoredCheck(Item item, bool checked) {}
     virtual void SetItemPhotoCount(Item item, int count) {}
+
+    // Library tree: the item's record (made by a stored order, count or check) and its order among
+    // its siblings, as kept in the folder's order file.
+    virtual bool HasItemRecord(Item item) const { return false; }
+    virtual int GetItemOrder(Item item) const { return 0; } // low 16 bits
+    virtual void SetItemOrder(Item item, int order) {}
+    // Library tree: moves the item with its subtree under newParent at index (counted without the
+    // item; -1: last). Only the tree changes, not the disk.
+    virtual void MoveItem(Item item, Item newParent, int index) {}
 };
