@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -592,8 +593,10 @@ void QZImageList::updateCacheEntry(int index, const KitBitmap& image)
     reportCacheProblems();
 }
 
-// A cache that cannot be written or was found damaged is told once per opened cache, from a posted call:
-// never in the middle of a change of the items.
+// A cache that cannot be written or was found damaged is told once per opened cache, from the event loop:
+// never in the middle of a change of the items. A timer, not a posted call: under the GLib event loop a
+// modal box opened from a posted call holds back the calls posted before it, the loader's deliveries
+// among them, until it closes.
 void QZImageList::reportCacheProblems()
 {
     if (m_cacheProblemShown || !m_cache.IsOpen())
@@ -604,8 +607,7 @@ void QZImageList::reportCacheProblems()
     if (text.isEmpty())
         return;
     m_cacheProblemShown = true;
-    QMetaObject::invokeMethod(
-        this, [this, text] { AppMsgBox(this, text, QString(), MB_ICONERROR); }, Qt::QueuedConnection);
+    QTimer::singleShot(1, this, [this, text] { AppMsgBox(this, text, QString(), MB_ICONERROR); });
 }
 
 int QZImageList::AddItem(QZImageListItem* item, const KitBitmap* thumb)
@@ -1018,6 +1020,11 @@ void QZImageList::ExitWaitThread(BOOL restart)
     m_ready.clear();
     m_pending.clear();
     m_threadState = 0;
+}
+
+int QZImageList::LoaderBusy() const
+{
+    return m_loader->Busy();
 }
 
 void QZImageList::SuspendLoadThread()

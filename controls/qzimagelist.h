@@ -105,6 +105,8 @@ public:
     void ResumeLoadThread();
     static BOOL IsMainThread();
     int GetThreadState() const { return m_threadState; }
+    // Pictures the loader has queued or is decoding now; its finished ones may still wait for this thread.
+    int LoaderBusy() const;
 
     // Holds the loader while it lives (a modal dialog, a change of many items): no thumbnail is
     // decoded for the list or stored into it until the last pause ends.

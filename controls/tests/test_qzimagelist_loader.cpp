@@ -381,9 +381,15 @@ TEST_F(QZImageListLoader, StopDropsThumbnailsFinishedBeforeIt)
     list.resize(500, 400);
     list.LoadFolder(dir, 1, dir + kCache, 0);
     // No events: what the workers finish waits for the user-interface thread.
-    for (int i = 0; i < 50 && list.GetThreadState() != 0; ++i)
-        QThread::msleep(10);
+    for (int i = 0; i < 60000 && list.LoaderBusy() > 0; ++i)
+        QThread::msleep(1);
+    ASSERT_EQ(list.LoaderBusy(), 0);
     list.ExitWaitThread(0);
+    // The waiting thumbnails never reach the items, whatever the event loop still holds.
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    for (const QZImageListItem& item : list.m_items)
+        EXPECT_NE(item.state, 1) << item.path.toStdString();
     // Every picture turns a quarter: the same names, other sizes and times.
     const QStringList names = QDir(dir).entryList({"w*.jpg"}, QDir::Files, QDir::Name);
     ASSERT_EQ(names.size(), 12);
@@ -452,12 +458,47 @@ TEST_F(QZImageListLoader, PauseHoldsTheLoaderAcrossAModalLoop)
     expectConsistent(list);
 }
 
+// Shows each message as a real message box does: inside a modal event loop on the calling thread, here
+// held open until the list's loader has finished (the limit only keeps a broken loader from hanging the
+// suite). Put in front of a recorder, which it hands every message.
+class ModalMessages
+{
+public:
+    explicit ModalMessages(QZImageList& list) : m_list(list)
+    {
+        m_inner = SetMsgBoxHandler([this](const MsgBoxRequest& request) {
+            threads.append(QThread::currentThread());
+            QEventLoop modal;
+            QElapsedTimer clock;
+            clock.start();
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, &modal, [&] {
+                if (m_list.GetThreadState() == 0 || clock.elapsed() > 120000)
+                    modal.quit();
+            });
+            poll.start(1);
+            modal.exec();
+            finishedInside.append(m_list.GetThreadState() == 0);
+            return m_inner(request);
+        });
+    }
+    ~ModalMessages() { SetMsgBoxHandler(m_inner); }
+
+    QList<QThread*> threads;
+    QList<bool> finishedInside; // the loader finished while the message was open
+
+private:
+    QZImageList& m_list;
+    MsgBoxHandler m_inner;
+};
+
 // The disk refuses the cache's writes (here: a file size limit, as a full disk would): every thumbnail
-// is still shown, the user is told once, and nothing waits on anything.
+// is still shown, the user is told once on the user-interface thread, and the loader goes on storing
+// while the message waits for its answer.
 TEST_F(QZImageListLoader, FailingCacheWritesAreReportedOnceAndThumbnailsStay)
 {
     CMsgRecorder msgs;
-    const QString dir = makeDistinctFolder(10);
+    const QString dir = makeDistinctFolder(40);
     struct sigaction ignore = {}, old = {};
     ignore.sa_handler = SIG_IGN;
     ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &old), 0);
@@ -469,14 +510,37 @@ TEST_F(QZImageListLoader, FailingCacheWritesAreReportedOnceAndThumbnailsStay)
 
     QZImageList list;
     list.resize(500, 400);
-    list.LoadFolder(dir, 1, dir + kCache, 0);
-    const bool idle = WaitIdle(list);
+    bool idle = false;
+    QList<QThread*> threads;
+    QList<bool> finishedInside;
+    {
+        const ModalMessages modal(list);
+        list.LoadFolder(dir, 1, dir + kCache, 0);
+        idle = WaitIdle(list);
+        // The message comes from a timer: on a fast disk it may follow the last thumbnail.
+        for (int i = 0; i < 5000 && msgs.Count() == 0; ++i) {
+            QCoreApplication::processEvents();
+            QThread::msleep(1);
+        }
+        threads = modal.threads;
+        finishedInside = modal.finishedInside;
+    }
+    list.ExitWaitThread(0);
+    int shown = 0;
+    for (int i = 0; i < list.GetItemCount(); ++i) {
+        QZImageListItem item;
+        list.GetItem(i, &item);
+        shown += item.state == 1 && thumbSize(list, i).width() == widthFromName(item.path) ? 1 : 0;
+    }
     list.DeleteAllItems();
     setrlimit(RLIMIT_FSIZE, &saved);
     sigaction(SIGXFSZ, &old, nullptr);
 
     ASSERT_TRUE(idle);
+    EXPECT_EQ(shown, 40);
     ASSERT_EQ(msgs.Count(), 1);
+    EXPECT_EQ(threads, QList<QThread*>{QThread::currentThread()});
+    EXPECT_EQ(finishedInside, QList<bool>{true}); // the open message held nothing back
     EXPECT_TRUE(msgs.LastText().contains(dir + kCache)) << msgs.LastText().toStdString();
     EXPECT_EQ(msgs.Messages().last().type & MB_ICONMASK, MB_ICONERROR);
 }
