@@ -254,7 +254,7 @@ void CPanoramaFileDlg::OnMove(MoveDirection direction)
     QList<int> indexes; // item indexes in display order
     for (const QZImageListItem* item : selected)
         indexes << item->id;
-    m_list->SuspendLoadThread();
+    const QZImageList::LoaderPause pause(m_list);
     const int last = m_list->GetItemCount() - 1;
     int first = -1;
     auto moveOne = [&](int index, int step) {
@@ -280,7 +280,6 @@ void CPanoramaFileDlg::OnMove(MoveDirection direction)
         m_list->EnsureVisible(first);
     }
     m_list->viewport()->update();
-    m_list->ResumeLoadThread();
 }
 
 void CPanoramaFileDlg::OnDelete()
