@@ -31,7 +31,7 @@ constexpr int kMaxFolderNameBytes = 255;
 } // namespace
 
 CNewProject1Dlg::CNewProject1Dlg(CTovikOpenDlg* owner, const QString& handedArchive)
-    : CWizardPage(owner, QStringLiteral("新規作成(1/4)"), 40, true), m_pOwner(owner),
+    : CWizardPage(owner, QStringLiteral("新規作成(1/4)"), 40, ButtonLine::Etched), m_pOwner(owner),
       m_handedArchive(handedArchive)
 {
     setWindowTitle(QStringLiteral("新規ファイル作成(1/4)"));

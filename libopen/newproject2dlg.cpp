@@ -34,7 +34,7 @@ const Necessity kNecessities[] = {{u"△", 0xFFFFFF}, {u"◎", 0xB6FFD6}, {u"○
 } // namespace
 
 CNewProject2Dlg::CNewProject2Dlg(CTovikOpenDlg* owner, CNewProject1Dlg* page1)
-    : CWizardPage(page1, QStringLiteral("新規作成(2/4) 工事情報入力"), 50, false), m_pOwner(owner),
+    : CWizardPage(page1, QStringLiteral("新規作成(2/4) 工事情報入力"), 50, ButtonLine::None), m_pOwner(owner),
       m_pPage1(page1)
 {
     setWindowTitle(QStringLiteral("新規ファイル作成(2/4)"));

@@ -39,8 +39,8 @@ QTreeWidgetItem* addNode(QTreeWidgetItem* parent, const WorkTypeNode& node)
 } // namespace
 
 CNewProject3Dlg::CNewProject3Dlg(CTovikOpenDlg* owner, CNewProject1Dlg* page1, CNewProject2Dlg* page2)
-    : CWizardPage(page2, QStringLiteral("新規作成(3/4) 工事工種体系マスタ"), 40, false), m_pOwner(owner),
-      m_pPage1(page1), m_pPage2(page2), m_master(&m_db)
+    : CWizardPage(page2, QStringLiteral("新規作成(3/4) 工事工種体系マスタ"), 40, ButtonLine::None),
+      m_pOwner(owner), m_pPage1(page1), m_pPage2(page2), m_master(&m_db)
 {
     setWindowTitle(QStringLiteral("新規ファイル作成(3/4)"));
     auto* outer = new QVBoxLayout(this);

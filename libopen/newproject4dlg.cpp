@@ -42,8 +42,8 @@ QString listLine(const QString& name, const QString& tab)
 
 CNewProject4Dlg::CNewProject4Dlg(CTovikOpenDlg* owner, CNewProject1Dlg* page1, CNewProject2Dlg* page2,
                                  CNewProject3Dlg* page3)
-    : CWizardPage(page3, QStringLiteral("新規作成(4/4) 写真区分マスタ"), 40, false), m_pOwner(owner),
-      m_pPage1(page1), m_pPage2(page2), m_pPage3(page3)
+    : CWizardPage(page3, QStringLiteral("新規作成(4/4) 写真区分マスタ"), 40, ButtonLine::None),
+      m_pOwner(owner), m_pPage1(page1), m_pPage2(page2), m_pPage3(page3)
 {
     setWindowTitle(QStringLiteral("新規ファイル作成(4/4)"));
     auto* outer = new QVBoxLayout(this);

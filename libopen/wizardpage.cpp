@@ -10,7 +10,7 @@
 #include <QEventLoop>
 #include <QPainter>
 
-CWizardPage::CWizardPage(QWidget* parent, const QString& title, int bandHeight, bool etchedLine)
+CWizardPage::CWizardPage(QWidget* parent, const QString& title, int bandHeight, ButtonLine line)
     : QWidget(parent, Qt::Dialog)
 {
     m_background.top = g_crSkin2;
@@ -18,7 +18,7 @@ CWizardPage::CWizardPage(QWidget* parent, const QString& title, int bandHeight, 
     m_background.topPercent = 50;
     m_background.bandHeight = bandHeight;
     m_background.title = title;
-    m_background.etchedFromBottom = etchedLine ? 42 : 0;
+    m_background.etchedFromBottom = line == ButtonLine::Etched ? 42 : 0;
 }
 
 void CWizardPage::MakeButtons(QBoxLayout* layout, bool withBack, const QString& nextText)

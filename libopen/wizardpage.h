@@ -17,7 +17,13 @@ class CWizardPage : public QWidget
 {
     Q_OBJECT
 public:
-    CWizardPage(QWidget* parent, const QString& title, int bandHeight, bool etchedLine);
+    // Whether an etched line runs above the button row.
+    enum class ButtonLine
+    {
+        None,
+        Etched
+    };
+    CWizardPage(QWidget* parent, const QString& title, int bandHeight, ButtonLine line);
     ~CWizardPage() override;
 
     // Shows the page in the wizard window (made by the first page) and returns its end code.
