@@ -704,8 +704,9 @@ TEST(AlbumFile, AKilledPageChangeLeavesTheOldOrTheNewAlbum)
             ASSERT_TRUE(album.Open(path, false, false)); // finishes an interrupted change
             EXPECT_EQ(messages.Count(), 0) << messages.LastText().toStdString();
             const QList<QStringList> now = albumContents(album);
-            if (now != before)
+            if (now != before) {
                 EXPECT_EQ(now, insert ? inserted : deleted);
+            }
             EXPECT_EQ(album.FindKey(AlbumKey::Journal), -1);
             if (!insert && now != before) {
                 EXPECT_EQ(album.Header().photoTotal, 9);
@@ -716,4 +717,67 @@ TEST(AlbumFile, AKilledPageChangeLeavesTheOldOrTheNewAlbum)
         }
         EXPECT_TRUE(finished);
     }
+}
+
+TEST(AlbumFile, AViewerRefusesAHalfDonePageChangeAndTheNextWriterFinishesIt)
+{
+    const QString path = newAlbumPath();
+    ASSERT_NO_FATAL_FAILURE(makeAlbum(path, 3));
+    ASSERT_TRUE(runKilled(path, 12, false));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray killed = file.readAll();
+    file.close();
+
+    CMsgRecorder messages;
+    CAlbumFile album;
+    EXPECT_FALSE(album.Open(path, false, true));
+    EXPECT_FALSE(album.IsOpen());
+    EXPECT_EQ(messages.Count(), 1);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), killed); // looked at, not touched
+    file.close();
+
+    ASSERT_TRUE(album.Open(path, false, false));
+    EXPECT_EQ(album.Header().pageCount, 2);
+    EXPECT_EQ(album.FindKey(AlbumKey::Journal), -1);
+    album.Close();
+    ASSERT_TRUE(album.Open(path, false, true));
+    EXPECT_EQ(album.Header().pageCount, 2);
+}
+
+TEST(AlbumFile, APageHeaderCarriesAPictureOnlyWhenGivenOne)
+{
+    const QString path = newAlbumPath();
+    CAlbumFile album;
+    ASSERT_TRUE(album.Open(path, true, false));
+    AlbumPageInfo withPicture;
+    withPicture.page = 1;
+    withPicture.photoCount = 2;
+    withPicture.image = picture(40, 30, qRgb(0, 0, 255));
+    ASSERT_TRUE(album.WritePageInfo(&withPicture, false, false)); // a new header takes its picture
+    AlbumPageInfo plain;
+    plain.page = 2;
+    plain.photoCount = 1;
+    ASSERT_TRUE(album.WritePageInfo(&plain, false, false));
+
+    // A header-only rewrite keeps the stored picture.
+    withPicture.photoCount = 3;
+    withPicture.image = KitBitmap();
+    ASSERT_TRUE(album.WritePageInfo(&withPicture, false, false));
+    EXPECT_EQ(album.Header().photoTotal, 4);
+    album.Close();
+
+    ASSERT_TRUE(album.Open(path, false, true));
+    AlbumPageInfo read;
+    ASSERT_TRUE(album.ReadPageInfo(1, &read, true));
+    EXPECT_EQ(read.photoCount, 3);
+    ASSERT_EQ(read.image.Width(), 40);
+    EXPECT_GT(qBlue(read.image.Image().pixel(35, 25)), 200);
+    ASSERT_TRUE(album.ReadPageInfo(1, &read, false));
+    EXPECT_TRUE(read.image.IsNull());
+    EXPECT_FALSE(album.ReadPageInfo(2, &read, true)); // no picture stored
+    EXPECT_TRUE(read.image.IsNull());
+    ASSERT_TRUE(album.ReadPageInfo(2, &read, false));
+    EXPECT_EQ(read.photoCount, 1);
 }
