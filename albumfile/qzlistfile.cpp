@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QtEndian>
 
+#include <cerrno>
 #include <unistd.h>
 
 namespace {
@@ -27,7 +28,8 @@ constexpr int kBlkKey = 14;
 constexpr int kBlkScratch = 18;
 constexpr int kBlkLength = 22;
 constexpr int kBlkChecksum = 46;
-constexpr int kChecksumLength = 8; // key and scratch word
+constexpr int kChecksumLength = 8;        // key and scratch word
+constexpr int kFirstReadData = 4096 - 48; // data bytes read together with a block header
 
 const char kContainerMagic[] = "[QZLISTFILE1]";
 constexpr quint16 kContainerVersion = 256;
@@ -318,24 +320,47 @@ BOOL QZListFile::ReadBlock(int index, QZListBlockHeader* header, QByteArray* dat
     if (!m_open || index < 0 || index >= m_records.size())
         return 0;
     const QZListIndexEntry& e = m_records[index];
-    if (!m_file.seek(e.offset))
-        return 0;
+    // One read takes the header and, for small records, the data too: reading a page touches many of them.
+    const int firstData = !data ? 0 : maxBytes > 0 ? qMin(maxBytes, kFirstReadData) : kFirstReadData;
+    QByteArray bytes = readAt(e.offset, QZListBlockHeader::Size + firstData);
     QZListBlockHeader h;
-    if (!h.FromBytes(m_file.read(QZListBlockHeader::Size)))
+    if (!h.FromBytes(bytes))
         return 0;
     if (header)
         *header = h;
     if (!data)
         return 1;
     data->clear();
+    const qint64 got = bytes.size() - QZListBlockHeader::Size;
     // A length beyond the end of the file is damage, never an allocation.
-    const qint64 room = m_file.size() - e.offset - QZListBlockHeader::Size;
-    if (qint64(h.length) > room)
+    if (qint64(h.length) > got && qint64(h.length) > m_file.size() - e.offset - QZListBlockHeader::Size)
         return 0;
     const qint64 wanted = maxBytes > 0 ? qMin<qint64>(h.length, maxBytes) : qint64(h.length);
-    if (wanted > 0)
-        *data = m_file.read(wanted);
+    if (wanted <= got) {
+        *data = bytes.mid(QZListBlockHeader::Size, wanted);
+        return 1;
+    }
+    bytes.remove(0, QZListBlockHeader::Size);
+    bytes += readAt(qint64(e.offset) + QZListBlockHeader::Size + got, wanted - got);
+    *data = bytes;
     return 1;
+}
+
+QByteArray QZListFile::readAt(qint64 offset, qint64 length)
+{
+    QByteArray bytes(length, Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < length) {
+        const ssize_t n =
+            ::pread(m_file.handle(), bytes.data() + done, size_t(length - done), off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    bytes.truncate(done);
+    return bytes;
 }
 
 int QZListFile::FindFreeBlock(quint32 size) const

@@ -119,6 +119,8 @@ private:
     bool walkChain(quint32 first, QSet<quint32>& seen);
     void appendFree(const QZListIndexEntry& entry);
     bool writeAt(qint64 offset, const QByteArray& bytes);
+    // Up to length bytes from the offset, fewer at the end of the file.
+    QByteArray readAt(qint64 offset, qint64 length);
     bool writeLink(quint32 blockOffset, int field, quint32 value);
     void setHead(int field, quint32 offset);
     void reportWriteError();
