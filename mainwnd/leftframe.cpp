@@ -42,6 +42,18 @@ constexpr int kFirstOrderButton = 3;
 
 CLeftFrame::CLeftFrame(QWidget* parent) : QWidget(parent) {}
 
+CLeftFrame::~CLeftFrame()
+{
+    // The trees die before this widget's base: their viewports must not reach the filter while they go.
+    m_bCreated = false;
+    m_treeLibrary.viewport()->removeEventFilter(this);
+    m_treeUnsorted.viewport()->removeEventFilter(this);
+    for (CBackWnd* pane : m_pPanes) {
+        if (pane)
+            pane->removeEventFilter(this);
+    }
+}
+
 bool CLeftFrame::Create(const QRect& rect, QWidget* parent, int id)
 {
     CreateChild(this, parent, rect, id);

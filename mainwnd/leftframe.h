@@ -38,6 +38,7 @@ class CLeftFrame : public QWidget
     Q_OBJECT
 public:
     explicit CLeftFrame(QWidget* parent = nullptr);
+    ~CLeftFrame() override;
 
     bool Create(const QRect& rect, QWidget* parent, int id);
     void SetHost(ILibraryPaneHost* host) { m_pHost = host; }
