@@ -443,26 +443,32 @@ TEST(QZImageListFile, ReadOnlyOpenOfAForeignFileLeavesItByteIdentical)
         {"wrong magic", QByteArray("[QZIMLFILX]").leftJustified(2000, '\0')},
         {"empty", QByteArray()},
     };
+    // The file may be read-only (a medium) or writable (a local folder): a reader leaves both alone.
+    const QFile::Permissions modes[] = {QFile::ReadOwner | QFile::ReadUser,
+                                        QFile::ReadOwner | QFile::ReadUser | QFile::WriteOwner | QFile::WriteUser};
     for (const auto& c : cases) {
-        const QString path = folder + "zorpmage.tmb";
-        QFile::remove(path);
-        {
-            QFile f(path);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(c.bytes);
+        for (const QFile::Permissions mode : modes) {
+            const QString what = QString("%1, writable %2").arg(c.name).arg(bool(mode & QFile::WriteOwner));
+            const QString path = folder + "zorpmage.tmb";
+            QFile::setPermissions(path, QFile::permissions(path) | QFile::WriteOwner);
+            QFile::remove(path);
+            {
+                QFile f(path);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write(c.bytes);
+            }
+            QFile::setPermissions(path, mode);
+            const QFile::Permissions before = QFile::permissions(path);
+            for (const BOOL recreate : {false, true}) { // recreate is ignored for a reader
+                QZImageListFile cache;
+                EXPECT_EQ(cache.Open(path, recreate, true), 0) << qPrintable(what);
+                EXPECT_FALSE(cache.IsOpen()) << qPrintable(what);
+                cache.Close();
+            }
+            ASSERT_TRUE(QFileInfo::exists(path)) << qPrintable(what);
+            EXPECT_EQ(Bytes(path).b, c.bytes) << qPrintable(what);
+            EXPECT_EQ(QFile::permissions(path), before) << qPrintable(what);
         }
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadUser);
-        const QFile::Permissions before = QFile::permissions(path);
-        {
-            QZImageListFile cache;
-            EXPECT_EQ(cache.Open(path, true, true), 0) << c.name; // recreate is ignored for a reader
-            EXPECT_FALSE(cache.IsOpen()) << c.name;
-            cache.Close();
-        }
-        ASSERT_TRUE(QFileInfo::exists(path)) << c.name;
-        EXPECT_EQ(Bytes(path).b, c.bytes) << c.name;
-        EXPECT_EQ(QFile::permissions(path), before) << c.name;
-        QFile::setPermissions(path, before | QFile::WriteOwner);
     }
     // A missing file is not created by a reader either.
     QZImageListFile cache;
