@@ -2,11 +2,11 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
+# One clang build serves both the sanitizer test run and the fuzzers.
 SANITIZE_DIR ?= build-sanitize
-FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps configure build run test test-sanitize fuzz clean format
+.PHONY: deps configure configure-sanitize build run test test-sanitize fuzz clean format
 
 deps:
 	@bash scripts/install-deps.sh
@@ -23,23 +23,25 @@ run: build
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
-# Every test under AddressSanitizer and UndefinedBehaviorSanitizer (clang, its own build folder).
-test-sanitize: deps
+# Every test under AddressSanitizer and UndefinedBehaviorSanitizer (clang, its own build folder, which
+# also holds the fuzzers).
+configure-sanitize: deps
 	@if [ ! -f $(SANITIZE_DIR)/build.ninja ]; then \
-	  CC=clang CXX=clang++ cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVIK_SANITIZE=ON; fi
+	  CC=clang CXX=clang++ cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVIK_SANITIZE=ON \
+	    -DTOVIK_FUZZ=ON; fi
+
+test-sanitize: configure-sanitize
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	cd $(SANITIZE_DIR) && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
-# Each fuzzer for FUZZ_SECONDS on its seeds (fuzz/corpus/); findings go to $(FUZZ_DIR)/fuzz/findings/.
-fuzz: deps
-	@if [ ! -f $(FUZZ_DIR)/build.ninja ]; then \
-	  CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DTOVIK_FUZZ=ON; fi
-	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzzers
-	scripts/run-fuzzers.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
+# Each fuzzer for FUZZ_SECONDS on its seeds (fuzz/corpus/); findings go to $(SANITIZE_DIR)/fuzz/findings/.
+fuzz: configure-sanitize
+	cmake --build $(SANITIZE_DIR) -j $(JOBS) --target fuzzers
+	scripts/run-fuzzers.sh $(SANITIZE_DIR) $(FUZZ_SECONDS)
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)

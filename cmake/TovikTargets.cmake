@@ -107,8 +107,18 @@ function(tovik_add_fuzzer name)
     add_custom_target(fuzzers)
   endif()
   add_dependencies(fuzzers ${name})
-  # One line per fuzzer for scripts/run-fuzzers.sh: name and seed folder.
-  file(APPEND ${CMAKE_BINARY_DIR}/fuzz/fuzzers.txt "${name} ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_CORPUS}\n")
+  set_property(GLOBAL APPEND PROPERTY TOVIK_FUZZERS "${name} ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_CORPUS}")
+endfunction()
+
+# Writes <build>/fuzz/fuzzers.txt, one line per fuzzer declared anywhere in the tree (name and seed
+# folder), for scripts/run-fuzzers.sh. Called once, after every folder is configured.
+function(tovik_write_fuzzer_list)
+  get_property(fuzzers GLOBAL PROPERTY TOVIK_FUZZERS)
+  set(text "")
+  foreach(line ${fuzzers})
+    string(APPEND text "${line}\n")
+  endforeach()
+  file(WRITE ${CMAKE_BINARY_DIR}/fuzz/fuzzers.txt "${text}")
 endfunction()
 
 # Adds the sources of every target declared in `dir` and below (plain add_executable too) to `out`.
