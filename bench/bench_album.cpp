@@ -6,11 +6,12 @@
 // photo size 1024 x 1024 and quality 90 %); that decoding is not timed. Then, in one run:
 //   - album write: an album of <pages> pages, each with its photos, a caption per photo and a page header,
 //     saved page by page as the editor saves (photo records, texts, item lists, page header, flush);
-//   - files write: the same JPEG bytes (encoded with the same quality) written as separate files, flushed
-//     to disk once per page like the album;
+//   - files write: the same JPEG bytes (encoded with the same quality) written as separate files, each
+//     page's files flushed to disk at the end of the page, as the album flushes after each page (and, for
+//     reference, with only the last file of each page flushed);
 //   - both again with the JPEG bytes encoded beforehand, so that only the writing is compared;
 //   - album open and page reads: every page's header, item lists, photo records (fixed part and picture
-//     bytes, not decoded) and texts, timed per page.
+//     bytes, not decoded) and texts, timed per page over three passes.
 // Each write runs three times, alternating with the others, and the median is printed, with sizes and
 // ratios.
 
@@ -25,6 +26,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <unistd.h>
 #include <vector>
 
@@ -157,15 +159,24 @@ bool writeAlbum(const QString& path, const Options& o, const QList<KitBitmap>& p
     return true;
 }
 
-// The same photos as separate JPEG files, flushed to disk once per page (the album's one flush a page) or
-// each file on its own (as a program keeping photos as files would).
+// How the separate files reach the disk: all of a page's files at the end of the page (the data the album's
+// one flush a page makes safe), or only the page's last file (the same number of flushes as the album,
+// but two thirds of the data left unflushed).
+enum class FileSync
+{
+    WholePage,
+    LastFileOfPage,
+};
+
+// The same photos as separate JPEG files.
 bool writeFiles(const QString& folder, const Options& o, const QList<KitBitmap>& pictures,
-                const QList<QByteArray>* encoded, bool syncEach, qint64* bytes)
+                const QList<QByteArray>* encoded, FileSync sync, qint64* bytes)
 {
     const int factor = CAlbumFile::QualityFactorFor(o.quality);
     int number = 0;
     *bytes = 0;
     for (int page = 1; page <= o.pages; ++page) {
+        std::vector<std::unique_ptr<QFile>> pageFiles;
         for (int s = 0; s < o.perPage; ++s, ++number) {
             QByteArray jpeg;
             if (encoded)
@@ -173,13 +184,16 @@ bool writeFiles(const QString& folder, const Options& o, const QList<KitBitmap>&
             else if (KitSaveMemory(pictures[number % pictures.size()], &jpeg, KitFormat::Compressed, 24,
                                    factor) < KitError::Success)
                 return false;
-            QFile file(folder + QStringLiteral("P%1.JPG").arg(number, 7, 10, QLatin1Char('0')));
-            if (!file.open(QIODevice::WriteOnly) || file.write(jpeg) != jpeg.size())
+            auto file = std::make_unique<QFile>(
+                folder + QStringLiteral("P%1.JPG").arg(number, 7, 10, QLatin1Char('0')));
+            if (!file->open(QIODevice::WriteOnly) || file->write(jpeg) != jpeg.size())
                 return false;
             *bytes += jpeg.size();
-            if (syncEach || s == o.perPage - 1)
-                ::fsync(file.handle());
+            pageFiles.push_back(std::move(file));
         }
+        for (size_t i = 0; i < pageFiles.size(); ++i)
+            if (sync == FileSync::WholePage || i + 1 == pageFiles.size())
+                ::fsync(pageFiles[i]->handle());
     }
     return true;
 }
@@ -239,7 +253,7 @@ int main(int argc, char** argv)
         std::sort(v.begin(), v.end());
         return v[v.size() / 2];
     };
-    std::vector<double> albumFull, filesFull, albumOnly, filesOnly, filesEach;
+    std::vector<double> albumFull, filesFull, albumOnly, filesOnly, filesLast;
     qint64 jpegBytes = 0;
     qint64 albumSize = 0;
     for (int round = 0; round < kRounds; ++round) {
@@ -256,7 +270,7 @@ int main(int argc, char** argv)
         albumFull.push_back(ms(timer));
         albumSize = QFileInfo(albumPath).size();
         timer.restart();
-        if (!writeFiles(files, o, pictures, nullptr, false, &jpegBytes))
+        if (!writeFiles(files, o, pictures, nullptr, FileSync::WholePage, &jpegBytes))
             return 1;
         filesFull.push_back(ms(timer));
         timer.restart();
@@ -264,13 +278,13 @@ int main(int argc, char** argv)
             return 1;
         albumOnly.push_back(ms(timer));
         timer.restart();
-        if (!writeFiles(files2, o, pictures, &encoded, false, &jpegBytes))
+        if (!writeFiles(files2, o, pictures, &encoded, FileSync::WholePage, &jpegBytes))
             return 1;
         filesOnly.push_back(ms(timer));
         timer.restart();
-        if (!writeFiles(files3, o, pictures, &encoded, true, &jpegBytes))
+        if (!writeFiles(files3, o, pictures, &encoded, FileSync::LastFileOfPage, &jpegBytes))
             return 1;
-        filesEach.push_back(ms(timer));
+        filesLast.push_back(ms(timer));
         if (round + 1 < kRounds) {
             QFile::remove(albumPath2);
             QDir(files).removeRecursively();
@@ -283,8 +297,8 @@ int main(int argc, char** argv)
                 kRounds, median(albumFull), median(filesFull), median(albumFull) / median(filesFull));
     std::printf("write, bytes encoded before album %6.0f ms, files %6.0f ms, ratio %.3f (target < 1.2)\n",
                 median(albumOnly), median(filesOnly), median(albumOnly) / median(filesOnly));
-    std::printf("  (files each flushed on their own: %.0f ms, ratio %.3f)\n", median(filesEach),
-                median(albumOnly) / median(filesEach));
+    std::printf("  (files with only the last of each page flushed: %.0f ms, ratio %.3f)\n", median(filesLast),
+                median(albumOnly) / median(filesLast));
     std::printf("sizes: album %.1f MB, JPEG bytes %.1f MB, album overhead %.2f %%\n", albumSize / 1048576.0,
                 jpegBytes / 1048576.0, 100.0 * double(albumSize - jpegBytes) / double(jpegBytes));
 
@@ -294,38 +308,49 @@ int main(int argc, char** argv)
     if (!album.Open(albumPath, false, true))
         return 1;
     const double openMs = ms(timer);
-    std::vector<double> pageMs;
+    // Three passes over the pages; each page counts with its median time, so that a moment the machine
+    // spends elsewhere does not pass for the album's cost. The worst single read is printed too.
+    const int pages = album.Header().pageCount;
+    std::vector<std::vector<double>> passes(pages);
     qint64 readBytes = 0;
-    for (int page = 1; page <= album.Header().pageCount; ++page) {
-        timer.restart();
-        AlbumPageInfo info;
-        AlbumPageItems items;
-        if (!album.ReadPageInfo(page, &info, false) ||
-            !album.ReadPageItems(AlbumKey::PageItemsKey(page), &items, true))
-            return 1;
-        for (const AlbumFrameItem& frame : std::as_const(items.frames)) {
-            QZListRecord record;
-            AlbumPhotoRecord photo;
-            if (!album.ReadRecord(frame.key, &record) || !photo.FromBytes(record.data))
+    double worst = 0;
+    for (int pass = 0; pass < kRounds; ++pass) {
+        for (int page = 1; page <= pages; ++page) {
+            timer.restart();
+            AlbumPageInfo info;
+            AlbumPageItems items;
+            if (!album.ReadPageInfo(page, &info, false) ||
+                !album.ReadPageItems(AlbumKey::PageItemsKey(page), &items, true))
                 return 1;
-            readBytes += record.data.size();
+            for (const AlbumFrameItem& frame : std::as_const(items.frames)) {
+                QZListRecord record;
+                AlbumPhotoRecord photo;
+                if (!album.ReadRecord(frame.key, &record) || !photo.FromBytes(record.data))
+                    return 1;
+                if (pass == 0)
+                    readBytes += record.data.size();
+            }
+            for (const AlbumTextItem& item : std::as_const(items.texts)) {
+                AlbumTextRecord text;
+                if (!album.ReadText(item.key, &text))
+                    return 1;
+            }
+            passes[page - 1].push_back(ms(timer));
+            worst = std::max(worst, passes[page - 1].back());
         }
-        for (const AlbumTextItem& item : std::as_const(items.texts)) {
-            AlbumTextRecord text;
-            if (!album.ReadText(item.key, &text))
-                return 1;
-        }
-        pageMs.push_back(ms(timer));
     }
-    const int slowest = int(std::max_element(pageMs.begin(), pageMs.end()) - pageMs.begin()) + 1;
+    std::vector<double> pageMs;
+    for (const std::vector<double>& times : passes)
+        pageMs.push_back(median(times));
     std::sort(pageMs.begin(), pageMs.end());
     double total = 0;
     for (double t : pageMs)
         total += t;
     std::printf(
-        "\nread: open %.1f ms (%d records); a page's records (%.0f KB a page, pictures not decoded):\n"
-        "      mean %.3f ms, median %.3f ms, 95th %.3f ms, max %.3f ms on page %d (target < 5 ms)\n",
-        openMs, album.GetCount(), readBytes / 1024.0 / double(pageMs.size()), total / double(pageMs.size()),
-        pageMs[pageMs.size() / 2], pageMs[pageMs.size() * 95 / 100], pageMs.back(), slowest);
+        "\nread: open %.1f ms (%d records); a page's records (%.0f KB a page, pictures not decoded),\n"
+        "      median of %d passes per page: mean %.3f ms, median %.3f ms, 95th %.3f ms, max %.3f ms "
+        "(target < 5 ms)\n      worst single read %.3f ms\n",
+        openMs, album.GetCount(), readBytes / 1024.0 / double(pages), kRounds, total / double(pages),
+        pageMs[pageMs.size() / 2], pageMs[pageMs.size() * 95 / 100], pageMs.back(), worst);
     return 0;
 }
