@@ -7,6 +7,7 @@
 #include "numbers.h"
 #include "profilefile.h"
 #include "texthelpers.h"
+#include "thumbnailpool.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -262,6 +263,8 @@ void LoadRegistrySettings()
         g_appIni.AutoResize = 0;
     g_appIni.Output = short(readInt("Output", 1));
     g_appIni.Sankouzu = short(readInt("Sankouzu", 0));
+    g_appIni.ThumbWorkers = qBound(0, readInt("ThumbWorkers", 0), CThumbnailPool::kMaxWorkers);
+    CThumbnailPool::Instance().SetWorkerCount(CThumbnailPool::DefaultWorkerCount());
 }
 
 int CleanWorkFolder(const QString& folder, const QDateTime& now)

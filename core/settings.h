@@ -28,6 +28,7 @@ struct _ZORPINI
     QString AlbumText;  // 19 characters '0'/'1': the caption items the album editor writes
     short DataDirChanged = 0;
     short AlbumDirChanged = 0;
+    int ThumbWorkers = 0; // threads that make thumbnails: 0 as many as the machine's cores (at most 8)
 };
 
 extern _ZORPINI g_appIni;

@@ -2,13 +2,13 @@
 
 #include "imaging/imaging.h"
 #include "qzimagelistfile.h"
+#include "settings.h"
 
 #include <QPainter>
 #include <algorithm>
 
 namespace {
 
-constexpr int kMaxWorkers = 8;
 const char* const kWorkersVariable = "TOVIK_THUMB_WORKERS";
 
 } // namespace
@@ -81,9 +81,12 @@ std::vector<ThumbnailResult> CThumbnailClient::TakeResults()
 bool CThumbnailClient::WaitForResult(int timeoutMs)
 {
     std::unique_lock<std::mutex> lock(m_pool->m_mutex);
-    return m_pool->m_done.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] {
-        return !m_results.empty() || (m_queued == 0 && m_running == 0);
-    });
+    const auto ready = [this] { return !m_results.empty() || (m_queued == 0 && m_running == 0); };
+    if (timeoutMs < 0) {
+        m_pool->m_done.wait(lock, ready);
+        return true;
+    }
+    return m_pool->m_done.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready);
 }
 
 int CThumbnailClient::Busy() const
@@ -113,6 +116,8 @@ int CThumbnailPool::DefaultWorkerCount()
     const int asked = qEnvironmentVariableIntValue(kWorkersVariable, &ok);
     if (ok && asked > 0)
         count = qMin(count, asked);
+    if (g_appIni.ThumbWorkers > 0)
+        count = qMin(count, g_appIni.ThumbWorkers);
     return count;
 }
 

@@ -54,7 +54,8 @@ public:
     // A paused client's jobs wait; running ones end and their results wait too.
     void SetPaused(bool paused);
     std::vector<ThumbnailResult> TakeResults();
-    // Waits until a result is waiting or nothing is queued or running; false when the time ran out.
+    // Waits until a result is waiting or nothing is queued or running; false when the time ran out
+    // (a negative time: no limit).
     bool WaitForResult(int timeoutMs);
     // Jobs queued or running.
     int Busy() const;
@@ -79,9 +80,12 @@ private:
 class CThumbnailPool
 {
 public:
+    static constexpr int kMaxWorkers = 8;
+
     // The program's pool; its workers start with the first job.
     static CThumbnailPool& Instance();
-    // The machine's cores, at most 8; TOVIK_THUMB_WORKERS asks for fewer (tests, benchmarks).
+    // The machine's cores, at most 8; fewer when the settings record ("ThumbWorkers") or the
+    // environment (TOVIK_THUMB_WORKERS: tests, benchmarks) asks for fewer.
     static int DefaultWorkerCount();
 
     CThumbnailPool();

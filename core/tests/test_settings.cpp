@@ -2,11 +2,13 @@
 #include "sandbox.h"
 #include "settings.h"
 #include "testhelpers.h"
+#include "thumbnailpool.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -126,6 +128,39 @@ TEST(Settings, StoredValuesAreReadAndClamped)
             {"Sankouzu", g_appIni.Sankouzu},     {"Output", g_appIni.Output}};
         EXPECT_EQ(read.at(c.name), c.expected) << c.name << "=" << c.stored.toString().toStdString();
     }
+}
+
+// The thumbnail workers: the machine's cores (at most 8), fewer when the record or the environment
+// asks; the pool follows the record as soon as it is read.
+TEST(Settings, ThumbnailWorkersFollowTheRecordAndTheEnvironment)
+{
+    const int cores = qBound(1, int(std::thread::hardware_concurrency()), 8);
+    struct Case
+    {
+        QVariant stored; // invalid: not stored
+        const char* environment;
+        int record;
+        int workers;
+    } cases[] = {
+        {QVariant(), "", 0, cores},  {2, "", 2, qMin(cores, 2)},  {1, "", 1, 1},
+        {20, "", 8, cores},          {-3, "", 0, cores},          {"junk", "", 0, cores},
+        {6, "3", 6, qMin(cores, 3)}, {2, "5", 2, qMin(cores, 2)}, {QVariant(), "1", 0, 1},
+    };
+    for (const Case& c : cases) {
+        FreshPlaces places;
+        EnvOverride environment("TOVIK_THUMB_WORKERS", QString::fromLatin1(c.environment));
+        if (c.stored.isValid()) {
+            QSettings store(places.settingsFile, QSettings::IniFormat);
+            store.setValue(QStringLiteral("Setting/ThumbWorkers"), c.stored);
+        }
+        InitGlobalSettings();
+        const std::string label = c.stored.toString().toStdString() + " / " + c.environment;
+        EXPECT_EQ(g_appIni.ThumbWorkers, c.record) << label;
+        EXPECT_EQ(CThumbnailPool::DefaultWorkerCount(), c.workers) << label;
+        EXPECT_EQ(CThumbnailPool::Instance().WorkerCount(), c.workers) << label;
+    }
+    g_appIni.ThumbWorkers = 0;
+    CThumbnailPool::Instance().SetWorkerCount(CThumbnailPool::DefaultWorkerCount());
 }
 
 TEST(Settings, StoredFoldersAndAlbumText)
