@@ -12,13 +12,14 @@
 #include "qzimagelistfile.h"
 #include "settings.h"
 #include "texthelpers.h"
+#include "thumbnailpool.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QSaveFile>
-#include <QtConcurrent/QtConcurrentRun>
+#include <cstdint>
 
 using namespace DeliveryLayout;
 
@@ -139,12 +140,13 @@ struct CDeliveryXmlFile::PendingThumbnail
 {
     QZImageListFile* cache;
     QZImageListFileInfo key;
-    QFuture<QImage> image; // being made from the picture, or
-    QByteArray encoded;    // taken ready-made from the source folder's cache
+    quint64 ticket;     // being made from the picture on the pool, or 0 and
+    QByteArray encoded; // taken ready-made from the source folder's cache
 };
 
 CDeliveryXmlFile::CDeliveryXmlFile()
-    : m_photoCache(std::make_unique<QZImageListFile>()), m_drawingCache(std::make_unique<QZImageListFile>())
+    : m_photoCache(std::make_unique<QZImageListFile>()), m_drawingCache(std::make_unique<QZImageListFile>()),
+      m_thumbnailMaker(CThumbnailPool::Instance().NewClient())
 {
 }
 
@@ -339,21 +341,22 @@ int CDeliveryXmlFile::AddThumbnail(QZImageListFile* cache, const QString& source
     if (!QZImageListFile::GetFileInfo(sourcePath, &key))
         return 0;
     key.name = newName;
-    FinishThumbnails(false);
+    FinishThumbnails(SIZE_MAX);
     const QString cacheName = cache == m_photoCache.get() ? kPhotoCacheName : kDrawingCacheName;
     QByteArray encoded = SourceThumbnail(sourcePath, cacheName);
     if (!encoded.isEmpty()) {
-        m_pendingThumbnails.push_back({cache, key, QFuture<QImage>(), encoded});
+        m_pendingThumbnails.push_back({cache, key, 0, encoded});
         return 1;
     }
-    // Decoding runs beside the copying; the cache itself is only written from this thread.
-    while (m_pendingThumbnails.size() >= kMaxPendingThumbnails) {
-        if (m_pendingThumbnails.front().image.isValid())
-            m_pendingThumbnails.front().image.waitForFinished();
-        FinishThumbnails(false);
-    }
-    m_pendingThumbnails.push_back(
-        {cache, key, QtConcurrent::run(&CDeliveryXmlFile::MakeThumbnail, sourcePath), {}});
+    // Decoding runs on the thumbnail pool beside the copying; the cache is only written from this thread,
+    // in the order of the photos.
+    FinishThumbnails(kMaxPendingThumbnails - 1);
+    ThumbnailJob job;
+    job.ticket = m_nextThumbnailTicket++;
+    job.path = sourcePath;
+    job.make = &CDeliveryXmlFile::MakeThumbnail;
+    m_pendingThumbnails.push_back({cache, key, job.ticket, {}});
+    m_thumbnailMaker->Submit(std::move(job));
     return 1;
 }
 
@@ -389,18 +392,41 @@ QByteArray CDeliveryXmlFile::SourceThumbnail(const QString& sourcePath, const QS
     return bytes;
 }
 
-void CDeliveryXmlFile::FinishThumbnails(bool waitAll)
+void CDeliveryXmlFile::TakeMadeThumbnails()
 {
+    for (ThumbnailResult& result : m_thumbnailMaker->TakeResults())
+        m_madeThumbnails.emplace(result.ticket, std::move(result.image));
+}
+
+// Writes the finished thumbnails in the order of the photos, waiting while more than `keep` are left.
+void CDeliveryXmlFile::FinishThumbnails(size_t keep)
+{
+    TakeMadeThumbnails();
     while (!m_pendingThumbnails.empty()) {
         PendingThumbnail& next = m_pendingThumbnails.front();
-        if (!next.encoded.isEmpty()) {
-            if (next.cache->IsOpen())
+        QImage image;
+        if (next.ticket != 0) {
+            auto made = m_madeThumbnails.find(next.ticket);
+            while (made == m_madeThumbnails.end()) {
+                if (m_pendingThumbnails.size() <= keep)
+                    return;
+                // Nothing queued or running and still no result: it was lost, the entry is left out.
+                const bool idle = m_thumbnailMaker->Busy() == 0;
+                TakeMadeThumbnails();
+                made = m_madeThumbnails.find(next.ticket);
+                if (made != m_madeThumbnails.end() || idle)
+                    break;
+                m_thumbnailMaker->WaitForResult(-1);
+            }
+            if (made != m_madeThumbnails.end()) {
+                image = std::move(made->second);
+                m_madeThumbnails.erase(made);
+            }
+        }
+        if (next.cache->IsOpen()) {
+            if (!next.encoded.isEmpty())
                 next.cache->AddEncoded(-1, next.key, next.encoded);
-        } else {
-            if (!waitAll && !next.image.isFinished())
-                return;
-            const QImage image = next.image.result();
-            if (!image.isNull() && next.cache->IsOpen())
+            else if (!image.isNull())
                 next.cache->Add(-1, next.key, image);
         }
         m_pendingThumbnails.pop_front();
@@ -420,7 +446,7 @@ void CDeliveryXmlFile::Close()
             m_file->cancelWriting();
         m_file.reset();
     }
-    FinishThumbnails(true);
+    FinishThumbnails(0);
     // The caches on the medium tell their first failed write; the user hears of it once per cache.
     for (QZImageListFile* cache : {m_photoCache.get(), m_drawingCache.get()}) {
         const QString error = cache->IsOpen() ? cache->WriteError() : QString();

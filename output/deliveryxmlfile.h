@@ -8,7 +8,6 @@
 #include "photodata.h"
 
 #include <QByteArray>
-#include <QFuture>
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -17,6 +16,7 @@
 #include <memory>
 
 class CProjectStore;
+class CThumbnailClient;
 class QSaveFile;
 class QZImageListFile;
 struct _TOVIKINFO;
@@ -77,7 +77,8 @@ private:
     int AddThumbnail(QZImageListFile* cache, const QString& sourcePath, const QString& newName);
     int WritePhoto04(const _PHOTODATA& photo, const QString& projectFolder, const QString& newName);
     QByteArray SourceThumbnail(const QString& sourcePath, const QString& cacheName);
-    void FinishThumbnails(bool waitAll);
+    void FinishThumbnails(size_t keep);
+    void TakeMadeThumbnails();
     QString SoftwareMakerTag() const;
 
     std::unique_ptr<QSaveFile> m_file; // PHOTO.XML while a medium is open
@@ -85,7 +86,10 @@ private:
     QStringList m_elementStack;
     std::unique_ptr<QZImageListFile> m_photoCache;
     std::unique_ptr<QZImageListFile> m_drawingCache;
-    std::deque<PendingThumbnail> m_pendingThumbnails;
+    std::deque<PendingThumbnail> m_pendingThumbnails;   // in the order their entries are written
+    std::shared_ptr<CThumbnailClient> m_thumbnailMaker; // decodes on the program's thumbnail pool
+    std::map<quint64, QImage> m_madeThumbnails;         // finished, by ticket, waiting for their turn
+    quint64 m_nextThumbnailTicket = 1;
     std::map<QString, std::unique_ptr<QZImageListFile>> m_sourceCaches; // read-only, by path
     CProjectStore* m_store = nullptr;
     int m_standardCode = kStandard200601;

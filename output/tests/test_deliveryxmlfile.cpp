@@ -4,6 +4,7 @@
 #include "projectstore.h"
 #include "qzimagelistfile.h"
 #include "sandbox.h"
+#include "thumbnailpool.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -799,4 +800,52 @@ TEST(DeliveryXmlFile, TakesUnchangedThumbnailsFromTheProjectsCache)
         const QColor centre = thumbnail.pixelColor(thumbnail.width() / 2, thumbnail.height() / 2);
         EXPECT_EQ(centre.red() > 200 && centre.blue() < 60, c.fromProjectCache) << c.name;
     }
+}
+
+// The medium's caches are written in the order of the photos, whatever the number of thumbnail workers
+// and whether a thumbnail is decoded or taken from the project's cache: the same bytes every time.
+TEST(DeliveryXmlFile, ThumbnailCacheIsTheSameWithOneOrManyWorkers)
+{
+    ProgramFolder program;
+    Fixture fixture;
+    // More photos than the writer keeps in flight, each with its own size.
+    for (int i = 4; i <= 45; ++i) {
+        const QString name = QString::asprintf("P%07d.JPG", i);
+        MakePicture(fixture.projectFolder + name, 300 + 17 * i, 200 + 9 * (i % 7));
+        fixture.store.m_photos.push_back(Photo(name));
+    }
+    {
+        QZImageListFile projectCache;
+        ASSERT_TRUE(projectCache.Open(fixture.projectFolder + "zorpmage.tmb", true, false));
+        for (int i = 5; i <= 45; i += 6) {
+            const QString name = QString::asprintf("P%07d.JPG", i);
+            QZImageListFileInfo key;
+            ASSERT_TRUE(QZImageListFile::GetFileInfo(fixture.projectFolder + name, &key));
+            ASSERT_GE(
+                projectCache.Add(-1, key, CDeliveryXmlFile::MakeThumbnail(fixture.projectFolder + name)), 0);
+        }
+        projectCache.Close();
+    }
+
+    QByteArray golden;
+    for (int workers : {1, 8, 3}) {
+        CThumbnailPool::Instance().SetWorkerCount(workers);
+        CDeliveryXmlFile writer;
+        const QString medium = TestSandbox::NewFolder("medium");
+        ASSERT_TRUE(fixture.WriteMedium(writer, medium)) << workers;
+        const QByteArray bytes = ReadAll(medium + "PHOTO/PIC/zorpmage.tmb");
+        if (golden.isEmpty()) {
+            golden = bytes;
+            QZImageListFile cache;
+            ASSERT_TRUE(cache.Open(medium + "PHOTO/PIC/zorpmage.tmb", false, true));
+            ASSERT_EQ(cache.GetCount(), int(fixture.store.m_photos.size()));
+            for (int i = 0; i < cache.GetCount(); ++i) {
+                const QString suffix = QFileInfo(fixture.store.m_photos[i].FileName).suffix().toUpper();
+                EXPECT_EQ(cache.GetRecord(i).name, QString::asprintf("P%07d.", i + 1) + suffix) << i;
+            }
+        } else {
+            EXPECT_EQ(bytes, golden) << workers << " workers";
+        }
+    }
+    CThumbnailPool::Instance().SetWorkerCount(CThumbnailPool::DefaultWorkerCount());
 }
