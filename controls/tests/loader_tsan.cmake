@@ -1,6 +1,6 @@
-# The thumbnail loader test under ThreadSanitizer: cmake -DTOVIK_TSAN=ON, then run
+# The thumbnail loader and pool tests under ThreadSanitizer: cmake -DTOVIK_TSAN=ON, then run
 # tests/controls_loader_tsan (or ctest -R controls_loader_tsan). The list, the thumbnail pool, the
-# cache file and the test are instrumented; the Qt and project libraries they call are not.
+# cache file and the tests are instrumented; the Qt and project libraries they call are not.
 option(TOVIK_TSAN "Build the thumbnail loader test under ThreadSanitizer" OFF)
 if(TOVIK_TSAN)
   add_executable(controls_loader_tsan
@@ -10,7 +10,8 @@ if(TOVIK_TSAN)
     ${CMAKE_CURRENT_SOURCE_DIR}/treeicons.qrc
     ${CMAKE_SOURCE_DIR}/core/qzimagelistfile.cpp
     ${CMAKE_SOURCE_DIR}/core/thumbnailpool.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/tests/test_qzimagelist_loader.cpp)
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/test_qzimagelist_loader.cpp
+    ${CMAKE_SOURCE_DIR}/core/tests/test_thumbnailpool.cpp)
   target_include_directories(controls_loader_tsan PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_options(controls_loader_tsan PRIVATE -fsanitize=thread -O1 -g)
   target_link_options(controls_loader_tsan PRIVATE -fsanitize=thread)
