@@ -176,6 +176,7 @@ int CThumbnailPool::WorkerCount() const
 
 void CThumbnailPool::run(int slot)
 {
+    KitKeepFileBuffer(true);
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
         if (slot >= m_target)

@@ -191,6 +191,10 @@ private:
 
 // Header only: no pixels are decoded.
 int KitGetFileInfo(const QString& path, KitFileInfo* info);
+// For threads that load one picture file after another (the thumbnail workers): files are read into one
+// buffer the thread keeps, instead of being mapped, which costs page-table work on every core the
+// process runs on each time a file is let go.
+void KitKeepFileBuffer(bool keep);
 // bitsPerPixel 0 keeps the file's own depth; 24 gives opaque colour, 32 colour with transparency, 8 grey.
 int KitLoadFile(const QString& path, KitBitmap* out, int bitsPerPixel = 0, KitFileInfo* info = nullptr);
 // Loads at exactly width x height (aspect as the caller asks). A JPEG is decoded at the smallest DCT scale

@@ -22,10 +22,27 @@ namespace {
 // The quality used when a caller asks for the standard one (a negative factor).
 constexpr int kStandardJpegQuality = 85;
 
-// The bytes of a file, mapped where possible.
+// Files read into a kept buffer at most; larger ones are mapped.
+constexpr qint64 kKeptBufferLimit = 16LL * 1024 * 1024;
+thread_local bool t_keepFileBuffer = false;
+thread_local QByteArray t_fileBuffer;
+
+// The bytes of a file: mapped where possible, or read into the thread's kept buffer.
 class FileBytes
 {
 public:
+    FileBytes() = default;
+    ~FileBytes()
+    {
+        // Given back to the thread; its capacity stays.
+        if (m_kept && m_buffer.capacity() <= kKeptBufferLimit) {
+            m_buffer.resize(0);
+            t_fileBuffer.swap(m_buffer);
+        }
+    }
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
+
     int Open(const QString& path)
     {
         if (path.isEmpty()) {
@@ -42,6 +59,16 @@ public:
         m_size = m_file.size();
         m_extension = fileInfo.suffix().toLower();
         if (m_size == 0) {
+            return KitError::Success;
+        }
+        if (t_keepFileBuffer && m_size <= kKeptBufferLimit) {
+            m_buffer.swap(t_fileBuffer); // a load inside a load finds it empty and reads into its own
+            m_kept = true;
+            m_buffer.resize(m_size);
+            if (m_file.read(m_buffer.data(), m_size) != m_size) {
+                return KitError::FileRead;
+            }
+            m_data = reinterpret_cast<const uchar*>(m_buffer.constData());
             return KitError::Success;
         }
         m_data = m_file.map(0, m_size);
@@ -62,6 +89,7 @@ public:
 private:
     QFile m_file;
     QByteArray m_buffer;
+    bool m_kept = false;
     const uchar* m_data = nullptr;
     qint64 m_size = 0;
     QString m_extension;
@@ -424,6 +452,14 @@ int KitGetFileInfo(const QString& path, KitFileInfo* info)
     }
     info->fileSize = file.Size();
     return readInfo(file.Data(), file.Size(), file.Extension(), info);
+}
+
+void KitKeepFileBuffer(bool keep)
+{
+    t_keepFileBuffer = keep;
+    if (!keep) {
+        t_fileBuffer = QByteArray();
+    }
 }
 
 int KitLoadFile(const QString& path, KitBitmap* out, int bitsPerPixel, KitFileInfo* info)

@@ -471,3 +471,61 @@ TEST(Imaging, PicturesBeyondQtsDefaultLimitStillLoad)
 }
 
 } // namespace
+
+// A thread that keeps one read buffer between files loads exactly what a thread mapping each file does,
+// whatever the order of large, small, truncated and empty files.
+TEST(Imaging, KeptFileBufferLoadsWhatAMappedFileLoads)
+{
+    const QString folder = TestSandbox::NewFolder("kept");
+    ASSERT_EQ(KitSaveFile(folder + "large.jpg", KitBitmap(PhotoLike(1600, 1200)), KitFormat::Jfif, 0, 41), 1);
+    ASSERT_EQ(KitSaveFile(folder + "small.png", KitBitmap(TwoTone(30, 20)), KitFormat::Png, 0, 41), 1);
+    ASSERT_EQ(KitSaveFile(folder + "other.tga", KitBitmap(TwoTone(50, 40)), KitFormat::Tga, 0, 41), 1);
+    const QByteArray large = ReadAll(folder + "large.jpg");
+    ASSERT_TRUE(WriteAll(folder + "cut.jpg", large.left(large.size() / 3)));
+    ASSERT_TRUE(WriteAll(folder + "empty.jpg", QByteArray()));
+    const QStringList order = {"large.jpg", "small.png", "cut.jpg",     "empty.jpg", "large.jpg",
+                               "other.tga", "cut.jpg",   "missing.jpg", "small.png"};
+
+    struct Load
+    {
+        int infoResult, fileResult, scaledResult;
+        KitFileInfo info;
+        QImage whole, scaled;
+    };
+    auto loadAll = [&] {
+        std::vector<Load> loads;
+        for (const QString& name : order) {
+            Load load;
+            KitBitmap whole, scaled;
+            load.infoResult = KitGetFileInfo(folder + name, &load.info);
+            load.fileResult = KitLoadFile(folder + name, &whole);
+            load.scaledResult = KitLoadFileScaled(folder + name, &scaled, 40, 30);
+            load.whole = whole.Image();
+            load.scaled = scaled.Image();
+            loads.push_back(load);
+        }
+        return loads;
+    };
+    const std::vector<Load> mapped = loadAll();
+    std::vector<Load> kept;
+    std::thread worker([&] {
+        KitKeepFileBuffer(true);
+        kept = loadAll();
+        KitKeepFileBuffer(false);
+    });
+    worker.join();
+
+    ASSERT_EQ(kept.size(), mapped.size());
+    for (size_t i = 0; i < kept.size(); ++i) {
+        const std::string name = order[int(i)].toStdString();
+        EXPECT_EQ(kept[i].infoResult, mapped[i].infoResult) << name;
+        EXPECT_EQ(kept[i].fileResult, mapped[i].fileResult) << name;
+        EXPECT_EQ(kept[i].scaledResult, mapped[i].scaledResult) << name;
+        EXPECT_EQ(kept[i].info.width, mapped[i].info.width) << name;
+        EXPECT_EQ(kept[i].info.format, mapped[i].info.format) << name;
+        EXPECT_EQ(kept[i].whole, mapped[i].whole) << name;
+        EXPECT_EQ(kept[i].scaled, mapped[i].scaled) << name;
+    }
+    EXPECT_EQ(mapped[0].fileResult, 1);
+    EXPECT_LT(mapped[3].fileResult, 1); // the empty file is refused either way
+}
