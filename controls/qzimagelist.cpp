@@ -6,12 +6,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 
@@ -50,6 +52,24 @@ QString fileNameOf(const QString& path)
 QString pathKey(const QString& path)
 {
     return path.toCaseFolded();
+}
+
+// The picture files of a folder in name order, without regard to case. Listed without QDir's sorting, which
+// makes a file information record for every entry: a folder of 10,000 photos lists several times faster.
+QStringList folderNames(const QString& dir, const QString& pattern)
+{
+    QStringList names;
+    QDirIterator it(dir, QStringList(pattern.isEmpty() ? QStringLiteral("*") : pattern),
+                    QDir::Files | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        it.next();
+        names.append(it.fileName());
+    }
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int order = a.compare(b, Qt::CaseInsensitive);
+        return order != 0 ? order < 0 : a < b;
+    });
+    return names;
 }
 
 // A damaged cache is reported once per folder and run; after that it is rebuilt quietly.
@@ -743,13 +763,14 @@ void QZImageList::LoadFolder(const QString& folder, BOOL clear, const QString& c
         reportCacheProblems();
     }
 
-    const QStringList names =
-        QDir(dir).entryList(QStringList(pattern.isEmpty() ? QStringLiteral("*") : pattern),
-                            QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
+    const QStringList names = folderNames(dir, pattern);
     if (!names.isEmpty()) {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         QElapsedTimer clock;
         clock.start();
+        // Cached thumbnails are read at once for the first screen only; the workers read the others, in
+        // parallel, before the user can scroll to them.
+        const int firstScreen = firstScreenItemCount();
         m_bRedraw = 0;
         for (const QString& name : names) {
             if (!IsSupportedImageFile(name))
@@ -768,7 +789,9 @@ void QZImageList::LoadFolder(const QString& folder, BOOL clear, const QString& c
                     QZImageListFileInfo disk;
                     QZImageListFile::GetFileInfo(item.path, &disk);
                     if (m_cache.IsChanged(entry, disk.fileSize, &disk.lastWrite) == 0) {
-                        if (clock.elapsed() >= kSyncCacheMs) {
+                        const int position = GetItemCount();
+                        if (clock.elapsed() >= kSyncCacheMs || position < m_nFirstVisible ||
+                            position >= m_nFirstVisible + firstScreen) {
                             item.state = 2;
                         } else if (QImage img; m_cache.ReadItem(entry, nullptr, &img)) {
                             thumb = KitBitmap(std::move(img));
@@ -1133,6 +1156,16 @@ void QZImageList::feedLoader()
     }
     if (m_outstanding.empty() && m_scanned >= n)
         m_threadState = 0; // every item has its thumbnail or has failed
+}
+
+// The items a screen of the list shows, its partly visible last row (column) included; from the list's
+// size, which is known before the list is laid out or shown.
+int QZImageList::firstScreenItemCount() const
+{
+    const QSize area = maximumViewportSize();
+    const int rows = qMax(1, (area.height() - m_nMarginY) / (m_nMarginY + m_nCellHeight));
+    const int cols = qMax(1, (area.width() - m_nMarginX) / (m_nMarginX + m_nCellWidth));
+    return m_nScrollDir ? (rows + 1) * cols : rows * (cols + 1);
 }
 
 // How many items from the first visible one the memory budget keeps decoded; 0 without a budget.

@@ -233,6 +233,7 @@ private slots:
 private:
     void feedLoader();
     int nearItemCount() const;
+    int firstScreenItemCount() const;
     void prefetchAround();
     QImage reloadThumbnail(int index) const;
     void scheduleFeed();

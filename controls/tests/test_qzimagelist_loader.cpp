@@ -1,6 +1,7 @@
 // The thumbnail loader: folder loading with and without the cache, damaged pictures, stopping, and
 // changes of the items while the worker runs.
 
+#include "imagehelpers.h"
 #include "msgrecorder.h"
 #include "qzimagelist.h"
 #include "sandbox.h"
@@ -724,4 +725,66 @@ TEST_F(QZImageListLoader, MemoryBudgetHoldsWhileScrollingTenThousandItems)
         EXPECT_EQ(thumbSize(list, index), QSize(widthOf(index), 30)) << index;
     }
     EXPECT_LE(list.m_thumbs.BytesInMemory(), budget);
+}
+
+// Files come in name order without regard to case, as the folder's own listing sorts them.
+TEST_F(QZImageListLoader, FolderLoadsInNameOrderWithoutRegardToCase)
+{
+    const QString dir = TestSandbox::NewFolder(QStringLiteral("names"));
+    const char* names[] = {"P0000010.JPG", "p0000009.jpg", "写真.jpg", "_x.jpg",  "Z.png",  "a b.jpg",
+                           "a.jpg",        "A1.JPG",       "ä.jpg",    ".h.jpg",  "10.jpg", "9.jpg",
+                           "b.JPEG",       "写.png",       "Ab.gif",   "aB1.bmp", "~.jpg"};
+    for (const char* name : names)
+        ASSERT_TRUE(WriteJpeg(dir + QString::fromUtf8(name), 20, 10));
+    WriteBytes(dir + "readme.txt", "not a picture");
+    QStringList expected;
+    for (const QString& name :
+         QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase))
+        if (IsSupportedImageFile(name))
+            expected << dir + name;
+
+    QZImageList list;
+    list.LoadFolder(dir, 1, QString(), 0);
+    QStringList loaded;
+    for (int i = 0; i < list.GetItemCount(); ++i) {
+        QZImageListItem item;
+        list.GetItem(i, &item);
+        loaded << item.path;
+    }
+    EXPECT_EQ(loaded, expected);
+    list.ExitWaitThread(0);
+}
+
+// A warm folder shows its first screen from the cache at once; the workers read the others.
+TEST_F(QZImageListLoader, WarmFolderShowsItsFirstScreenAtOnce)
+{
+    const QString dir = makeDistinctFolder(60);
+    {
+        QZImageList cold;
+        cold.LoadFolder(dir, 1, dir + kCache, 0);
+        ASSERT_TRUE(WaitIdle(cold));
+        cold.DeleteAllItems();
+    }
+    for (QSize size : {QSize(400, 300), QSize(700, 200)}) {
+        QZImageList list;
+        list.resize(size);
+        list.SetItemMetrics(6, 6, 90, 70);
+        list.show();
+        list.LoadFolder(dir, 1, dir + kCache, 0);
+        // Before any event: the screen is filled, and far less than the folder was read.
+        int loaded = 0;
+        for (int p = 0; p < list.GetItemCount(); ++p) {
+            const int index = list.GetItemAtPos(p);
+            QZImageListItem item;
+            list.GetItem(index, &item);
+            if (QRect cell; list.GetItemRect(index, &cell)) {
+                EXPECT_EQ(item.state, 1) << p;
+                EXPECT_EQ(thumbSize(list, index).width(), widthFromName(item.path)) << p;
+            }
+            loaded += item.state == 1;
+        }
+        EXPECT_LT(loaded, 30) << size.width();
+        ASSERT_TRUE(WaitIdle(list));
+        expectConsistent(list);
+    }
 }
