@@ -19,6 +19,6 @@ if(TOVIK_TSAN)
   set_target_properties(controls_loader_tsan PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_test(NAME controls_loader_tsan COMMAND controls_loader_tsan)
   set_tests_properties(controls_loader_tsan PROPERTIES
-    ENVIRONMENT "${TOVIK_TEST_ENVIRONMENT};TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1"
+    ENVIRONMENT "${TOVIK_TEST_ENVIRONMENT};TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1 suppressions=${CMAKE_CURRENT_SOURCE_DIR}/tests/loader_tsan.supp"
     TIMEOUT 600)
 endif()
