@@ -109,6 +109,12 @@ int CPaintOwner::AddImage(const KitBitmap& bitmap, BOOL whole, const WinRect* rc
     obj.bTransparent = transparent;
     obj.bPinned = pinned;
     obj.nTag = tag;
+    return AppendObject(std::move(obj));
+}
+
+int CPaintOwner::AppendObject(PaintObject obj)
+{
+    // A new object starts unturned: its corners are those of its rectangle.
     obj.pts[0] = QPoint(obj.rc.left, obj.rc.top);
     obj.pts[1] = QPoint(obj.rc.right, obj.rc.top);
     obj.pts[2] = QPoint(obj.rc.right, obj.rc.bottom);
@@ -134,12 +140,7 @@ int CPaintOwner::AddText(const QString& text, COLORREF colour, QFont* lf, int ta
     obj.nKind = PaintObject::kindText;
     obj.crText = colour;
     obj.nTag = tag;
-    obj.pts[0] = QPoint(obj.rc.left, obj.rc.top);
-    obj.pts[1] = QPoint(obj.rc.right, obj.rc.top);
-    obj.pts[2] = QPoint(obj.rc.right, obj.rc.bottom);
-    obj.pts[3] = QPoint(obj.rc.left, obj.rc.bottom);
-    m_objects.push_back(std::move(obj));
-    return int(m_objects.size()) - 1;
+    return AppendObject(std::move(obj));
 }
 
 void CPaintOwner::RemoveObject(int index)

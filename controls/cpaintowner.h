@@ -156,6 +156,8 @@ protected:
     void OnKeyDown(int key, bool shift);
 
 private:
+    // Appends obj with its corners set from its rectangle; its index.
+    int AppendObject(PaintObject obj);
     void InvalidateObject(const WinRect& pictureRect);
     void OnScrolled();
     void LayoutScrollBars(bool h, bool v);
