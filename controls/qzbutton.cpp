@@ -11,9 +11,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 
-namespace {
-
-unsigned Flags(Qt::MouseButtons buttons)
+unsigned MouseButtonFlags(Qt::MouseButtons buttons)
 {
     unsigned flags = 0;
     if (buttons & Qt::LeftButton)
@@ -24,8 +22,6 @@ unsigned Flags(Qt::MouseButtons buttons)
         flags |= MK_MBUTTON;
     return flags;
 }
-
-} // namespace
 
 COLORREF ParentPixel(QWidget* parent, QPoint pt)
 {
@@ -182,13 +178,13 @@ void QZButton::resizeEvent(QResizeEvent* event)
 
 void QZButton::mouseMoveEvent(QMouseEvent* event)
 {
-    OnMouseMove(Flags(event->buttons()), event->position().toPoint());
+    OnMouseMove(MouseButtonFlags(event->buttons()), event->position().toPoint());
     event->accept();
 }
 
 void QZButton::mousePressEvent(QMouseEvent* event)
 {
-    const unsigned flags = Flags(event->buttons());
+    const unsigned flags = MouseButtonFlags(event->buttons());
     if (event->button() == Qt::LeftButton)
         OnLButtonDown(flags, event->position().toPoint());
     else
@@ -203,7 +199,7 @@ void QZButton::mouseDoubleClickEvent(QMouseEvent* event)
 
 void QZButton::mouseReleaseEvent(QMouseEvent* event)
 {
-    const unsigned flags = Flags(event->buttons());
+    const unsigned flags = MouseButtonFlags(event->buttons());
     if (event->button() == Qt::LeftButton)
         OnLButtonUp(flags, event->position().toPoint());
     else

@@ -20,6 +20,8 @@ constexpr unsigned MK_RBUTTON = 0x0002;
 constexpr unsigned MK_SHIFT = 0x0004;
 constexpr unsigned MK_CONTROL = 0x0008;
 constexpr unsigned MK_MBUTTON = 0x0010;
+// The MK_ button bits of the buttons held.
+unsigned MouseButtonFlags(Qt::MouseButtons buttons);
 // Window styles a creation call may carry.
 constexpr unsigned WS_DISABLED = 0x08000000;
 
