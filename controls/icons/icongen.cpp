@@ -22,6 +22,28 @@ enum class Icon
     RecycleBin
 };
 
+// A folder's outline pen and its tab, whose top edge is at top; leaves the folder brush set.
+void FolderTab(QPainter& p, qreal top)
+{
+    p.setPen(QPen(QColor(0x8A, 0x6A, 0x1E), 1));
+    p.setBrush(QColor(0xE8, 0xB8, 0x3C));
+    p.drawRect(QRectF(1.5, top, 5, 2));
+}
+
+// An open folder's back and its front flap below a tab drawn at top.
+void OpenFolderBody(QPainter& p, qreal top, qreal width)
+{
+    p.drawRect(QRectF(1.5, top + 1, width, 9));
+    QPainterPath flap;
+    flap.moveTo(3.5, top + 4);
+    flap.lineTo(15.5, top + 4);
+    flap.lineTo(13.5, top + 10);
+    flap.lineTo(1.5, top + 10);
+    flap.closeSubpath();
+    p.setBrush(QColor(0xF8, 0xD8, 0x70));
+    p.drawPath(flap);
+}
+
 QImage DrawIcon(Icon icon)
 {
     QImage image(16, 16, QImage::Format_ARGB32);
@@ -38,19 +60,9 @@ QImage DrawIcon(Icon icon)
             p.drawLine(QPointF(x, 6.5), QPointF(x, 12.5));
         return image;
     }
-    p.setPen(QPen(QColor(0x8A, 0x6A, 0x1E), 1));
-    p.setBrush(QColor(0xE8, 0xB8, 0x3C));
-    p.drawRect(QRectF(1.5, 3.5, 5, 2)); // tab
+    FolderTab(p, 3.5);
     if (icon == Icon::FolderOpen) {
-        p.drawRect(QRectF(1.5, 4.5, 12, 9));
-        QPainterPath flap;
-        flap.moveTo(3.5, 7.5);
-        flap.lineTo(15.5, 7.5);
-        flap.lineTo(13.5, 13.5);
-        flap.lineTo(1.5, 13.5);
-        flap.closeSubpath();
-        p.setBrush(QColor(0xF8, 0xD8, 0x70));
-        p.drawPath(flap);
+        OpenFolderBody(p, 3.5, 12);
     } else {
         p.setBrush(QColor(0xF4, 0xC8, 0x4C));
         p.drawRect(QRectF(1.5, 4.5, 13, 9));
@@ -159,18 +171,8 @@ const std::pair<const char*, std::function<void(QPainter&)>> kButtonIcons[] = {
     {"139", // 開く: an open folder with a sheet coming out
      [](QPainter& p) {
          Sheet(p, QRectF(5.5, 1.5, 8, 8));
-         p.setPen(QPen(QColor(0x8A, 0x6A, 0x1E), 1));
-         p.setBrush(QColor(0xE8, 0xB8, 0x3C));
-         p.drawRect(QRectF(1.5, 4.5, 5, 2));
-         p.drawRect(QRectF(1.5, 5.5, 11, 9));
-         QPainterPath flap;
-         flap.moveTo(3.5, 8.5);
-         flap.lineTo(15.5, 8.5);
-         flap.lineTo(13.5, 14.5);
-         flap.lineTo(1.5, 14.5);
-         flap.closeSubpath();
-         p.setBrush(QColor(0xF8, 0xD8, 0x70));
-         p.drawPath(flap);
+         FolderTab(p, 4.5);
+         OpenFolderBody(p, 4.5, 11);
      }},
     {"140", // 削除: a sheet crossed out in red
      [](QPainter& p) {
