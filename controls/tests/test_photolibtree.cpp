@@ -4,6 +4,7 @@
 #include "photolibtree.h"
 #include "sandbox.h"
 #include "settings.h"
+#include "testfolders.h"
 
 #include <QApplication>
 #include <QDir>
@@ -13,31 +14,9 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+using namespace TestFolders;
+
 namespace {
-
-void MakeFolders(const QString& root, std::initializer_list<const char*> folders)
-{
-    for (const char* folder : folders)
-        QDir(root).mkpath(QString::fromUtf8(folder));
-}
-
-void WriteOrder(const QString& folder, int order)
-{
-    ASSERT_TRUE(FolderOrderFile::Write(folder, order));
-}
-
-QByteArray OrderBytes(const QString& folder)
-{
-    QFile file(folder + QStringLiteral("/dirinfo.dat"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
-}
-
-void Touch(const QString& path, int bytes = 10)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(bytes, 'x'));
-}
 
 // Every item as its relative path, in tree order.
 void Walk(const CPhotoLibTree& tree, HTREEITEM item, QStringList* out)
@@ -220,11 +199,7 @@ TEST(PhotoLibTree, MoveTable)
     };
     for (const Case& c : cases) {
         const QString root = TestSandbox::NewFolder(QStringLiteral("move"));
-        MakeFolders(root, {"a/a1", "b/b1", "b/b2", "c"});
-        Touch(root + "a/a1/P0000001.JPG");
-        WriteOrder(root + "b", 1);
-        WriteOrder(root + "c", 2);
-        WriteOrder(root + "b/b2", 1);
+        MakeMoveLibrary(root);
         CMsgRecorder messages;
         CPhotoLibTree tree;
         tree.LoadFolderTree(root, QString(), true);

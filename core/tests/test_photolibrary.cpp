@@ -5,6 +5,7 @@
 #include "photolibrary.h"
 #include "projecttest.h"
 #include "sandbox.h"
+#include "testfolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
+
+using namespace TestFolders;
 
 namespace {
 
@@ -169,30 +172,6 @@ private:
     Node m_top;
 };
 
-void MakeFolders(const QString& root, std::initializer_list<const char*> folders)
-{
-    for (const char* folder : folders)
-        ASSERT_TRUE(QDir(root).mkpath(QString::fromUtf8(folder)));
-}
-
-void Touch(const QString& path, int bytes = 1)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(bytes, 'x'));
-}
-
-void WriteOrder(const QString& folder, int order)
-{
-    ASSERT_TRUE(FolderOrderFile::Write(folder, order));
-}
-
-QByteArray OrderBytes(const QString& folder)
-{
-    QFile file(folder + QStringLiteral("/dirinfo.dat"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
-}
-
 _PHOTODATA Photo(const QString& name)
 {
     _PHOTODATA photo;
@@ -337,11 +316,7 @@ TEST(PhotoLibrary, MoveTable)
     const QStringList unchanged{"a", "a/a1", "b", "b/b1", "b/b2", "c", "ごみ箱"};
     for (const Case& c : cases) {
         const QString root = TestSandbox::NewFolder(QStringLiteral("move"));
-        MakeFolders(root, {"a/a1", "b/b1", "b/b2", "c"});
-        Touch(root + "a/a1/P0000001.JPG");
-        WriteOrder(root + "b", 1);
-        WriteOrder(root + "c", 2);
-        WriteOrder(root + "b/b2", 1);
+        MakeMoveLibrary(root);
         LibraryTree tree(root);
         const CFolderTree::Item item = tree.Find(QString::fromUtf8(c.item));
         ASSERT_NE(item, nullptr) << c.name;
