@@ -46,16 +46,10 @@ int MakePanoramaForImport(const QStringList& files)
     return result;
 }
 
-CPanoramaFileDlg::CPanoramaFileDlg(QWidget* parent) : QDialog(parent)
+CPanoramaFileDlg::CPanoramaFileDlg(QWidget* parent) : CPanoramaPage(QStringLiteral("ファイル選択"), parent)
 {
-    setWindowTitle(QStringLiteral("パノラマ写真作成 ファイル選択"));
     setAcceptDrops(true);
     resize(640, 330);
-    m_background.top = g_crSkin2;
-    m_background.bottom = g_crSkin3;
-    m_background.topPercent = 40;
-    m_background.bandHeight = 38;
-    m_background.title = QStringLiteral("パノラマ写真作成  ファイル選択");
     m_background.etchedFromBottom = 42;
 
     struct ToolDef
@@ -123,11 +117,6 @@ CPanoramaFileDlg::~CPanoramaFileDlg()
         m_list->ExitWaitThread(0);
 }
 
-int CPanoramaFileDlg::DoModal()
-{
-    return exec();
-}
-
 void CPanoramaFileDlg::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
@@ -145,12 +134,6 @@ void CPanoramaFileDlg::LayoutControls()
     m_btnNext->move(m_btnCancel->x() - 8 - m_btnNext->width(), y);
 }
 
-void CPanoramaFileDlg::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    m_background.Paint(this, &painter);
-}
-
 void CPanoramaFileDlg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
@@ -159,19 +142,6 @@ void CPanoramaFileDlg::showEvent(QShowEvent* event)
     m_bShown = true;
     AddFileVector();
     m_list->setFocus();
-}
-
-void CPanoramaFileDlg::keyPressEvent(QKeyEvent* event)
-{
-    // Enter and Esc do nothing: only the page's buttons move the wizard on or cancel it.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape)
-        return;
-    QDialog::keyPressEvent(event);
-}
-
-void CPanoramaFileDlg::reject()
-{
-    done(2); // the close box cancels the wizard
 }
 
 void CPanoramaFileDlg::AddFileVector()
@@ -313,18 +283,5 @@ void CPanoramaFileDlg::OnNext()
     join.m_paths = ListPaths();
     join.m_nPhotoWidth = m_nRefWidth;
     join.m_nPhotoHeight = m_nRefHeight;
-    join.m_pPrev = this;
-    const int result = join.DoModal();
-    if (result == 1 || result == 2) {
-        if (result == 1)
-            m_szOutPath = join.m_szOutPath;
-        // Hidden while the later page ran: a hidden dialog's done() would not end its modal loop.
-        setWindowOpacity(0);
-        QWidget::setVisible(true);
-        done(result);
-        return;
-    }
-    // Back: this page again, where the join page was.
-    setGeometry(join.geometry());
-    show();
+    RunNextPage(join);
 }

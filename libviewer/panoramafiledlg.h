@@ -2,9 +2,8 @@
 // The panorama maker's first page: the photos to join, in order, all of one size. PanoramaMakerDlg runs
 // the whole wizard.
 
-#include "dialogbackground.h"
+#include "panoramapage.h"
 
-#include <QDialog>
 #include <QStringList>
 
 class QZImageList;
@@ -18,17 +17,15 @@ int PanoramaMakerDlg(const QStringList& files, QString* outPath);
 // imported (the caller then imports the pending files). Returns the maker's result.
 int MakePanoramaForImport(const QStringList& files);
 
-class CPanoramaFileDlg : public QDialog
+class CPanoramaFileDlg : public CPanoramaPage
 {
     Q_OBJECT
 public:
-    static constexpr int kBack = 1013;
     static constexpr int IDC_LIST = 4002;
 
     explicit CPanoramaFileDlg(QWidget* parent = nullptr);
     ~CPanoramaFileDlg() override;
 
-    int DoModal();
     // Adds m_files to the list (stopping at a photo of another size).
     void AddFileVector();
     void OnImport();
@@ -44,7 +41,6 @@ public:
     QStringList ListPaths() const;
 
     QStringList m_files; // waiting to be added
-    QString m_szOutPath; // the saved panorama, filled by the last page
     int m_nRefWidth = 0; // every photo must have this size
     int m_nRefHeight = 0;
     QZImageList* m_list = nullptr;
@@ -57,15 +53,11 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    void reject() override;
 
 private:
     void LayoutControls();
-    DialogBackground m_background;
     bool m_bShown = false;
 };

@@ -23,15 +23,9 @@ const QString kRenderFailed = QStringLiteral("パノラマ写真の作成に失�
 
 } // namespace
 
-CPanoramaJoinDlg::CPanoramaJoinDlg(QWidget* parent) : QDialog(parent)
+CPanoramaJoinDlg::CPanoramaJoinDlg(QWidget* parent) : CPanoramaPage(QStringLiteral("継ぎ位置指定"), parent)
 {
-    setWindowTitle(QStringLiteral("パノラマ写真作成 継ぎ位置指定"));
     resize(980, 400);
-    m_background.top = g_crSkin2;
-    m_background.bottom = g_crSkin3;
-    m_background.topPercent = 40;
-    m_background.bandHeight = 38;
-    m_background.title = QStringLiteral("パノラマ写真作成  継ぎ位置指定");
 
     m_view = new CPanoramaJoinView(this);
     m_view->m_crBack = g_crSkin2;
@@ -46,11 +40,6 @@ CPanoramaJoinDlg::CPanoramaJoinDlg(QWidget* parent) : QDialog(parent)
 }
 
 CPanoramaJoinDlg::~CPanoramaJoinDlg() = default;
-
-int CPanoramaJoinDlg::DoModal()
-{
-    return exec();
-}
 
 void CPanoramaJoinDlg::resizeEvent(QResizeEvent* event)
 {
@@ -69,24 +58,6 @@ void CPanoramaJoinDlg::LayoutControls()
     m_btnBack->move(m_btnNext->x() - 4 - m_btnBack->width(), y);
 }
 
-void CPanoramaJoinDlg::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    m_background.Paint(this, &painter);
-}
-
-void CPanoramaJoinDlg::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape)
-        return;
-    QDialog::keyPressEvent(event);
-}
-
-void CPanoramaJoinDlg::reject()
-{
-    done(2);
-}
-
 void CPanoramaJoinDlg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
@@ -95,8 +66,7 @@ void CPanoramaJoinDlg::showEvent(QShowEvent* event)
     m_bShown = true;
     m_view->setFocus();
     LayoutTiles();
-    if (m_pPrev)
-        m_pPrev->QWidget::setVisible(false); // not QDialog::hide(), which would end its modal loop
+    HidePreviousPage();
 }
 
 void CPanoramaJoinDlg::LayoutTiles()
@@ -191,26 +161,10 @@ void CPanoramaJoinDlg::OnNext()
     page.m_strTempPath = temp.fileName();
     page.m_nJoinedWidth = size.width();
     page.m_nJoinedHeight = size.height();
-    page.m_pPrev = this;
-    const int result = page.DoModal();
-    if (result == 1 || result == 2) {
-        if (result == 1)
-            m_szOutPath = page.m_szOutPath;
-        // Hidden while the later page ran: a hidden dialog's done() would not end its modal loop.
-        setWindowOpacity(0);
-        QWidget::setVisible(true);
-        done(result);
-        return;
-    }
-    setGeometry(page.geometry());
-    show();
+    RunNextPage(page);
 }
 
 void CPanoramaJoinDlg::OnBack()
 {
-    if (m_pPrev) {
-        m_pPrev->setGeometry(geometry());
-        m_pPrev->show();
-    }
-    done(kBack);
+    GoBack();
 }

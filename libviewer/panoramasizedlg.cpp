@@ -36,16 +36,10 @@ QString DefaultChooser(QWidget* owner, const QString& folder)
 
 } // namespace
 
-CPanoramaSizeDlg::CPanoramaSizeDlg(QWidget* parent) : QDialog(parent)
+CPanoramaSizeDlg::CPanoramaSizeDlg(QWidget* parent) : CPanoramaPage(QStringLiteral("写真サイズ確認"), parent)
 {
     m_chooseSavePath = DefaultChooser;
-    setWindowTitle(QStringLiteral("パノラマ写真作成 写真サイズ確認"));
     resize(700, 520);
-    m_background.top = g_crSkin2;
-    m_background.bottom = g_crSkin3;
-    m_background.topPercent = 40;
-    m_background.bandHeight = 38;
-    m_background.title = QStringLiteral("パノラマ写真作成  写真サイズ確認");
     m_background.etchedFromBottom = 42;
 }
 
@@ -107,13 +101,7 @@ bool CPanoramaSizeDlg::OnInitDialog()
     connect(m_editWidth, &QLineEdit::textEdited, this, [this] { OnWidthChanged(); });
     connect(m_editHeight, &QLineEdit::textEdited, this, [this] { OnHeightChanged(); });
     connect(m_keepRatio, &QCheckBox::toggled, this, [this] { OnKeepRatio(); });
-    connect(m_btnBack, &QAbstractButton::clicked, this, [this] {
-        if (m_pPrev) {
-            m_pPrev->setGeometry(geometry());
-            m_pPrev->show();
-        }
-        done(kBack);
-    });
+    connect(m_btnBack, &QAbstractButton::clicked, this, [this] { GoBack(); });
     connect(m_btnFinish, &QAbstractButton::clicked, this, [this] {
         if (OnFinish())
             done(1);
@@ -183,20 +171,13 @@ void CPanoramaSizeDlg::resizeEvent(QResizeEvent* event)
         m_view->setGeometry(6, 70, width() - 12, height() - 160);
 }
 
-void CPanoramaSizeDlg::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    m_background.Paint(this, &painter);
-}
-
 void CPanoramaSizeDlg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (m_bShown)
         return;
     m_bShown = true;
-    if (m_pPrev)
-        m_pPrev->QWidget::setVisible(false); // not QDialog::hide(), which would end its modal loop
+    HidePreviousPage();
     if (m_view)
         OnFit();
 }
@@ -224,13 +205,8 @@ void CPanoramaSizeDlg::keyPressEvent(QKeyEvent* event)
             OnFit();
         return;
     default:
-        QDialog::keyPressEvent(event);
+        CPanoramaPage::keyPressEvent(event);
     }
-}
-
-void CPanoramaSizeDlg::reject()
-{
-    done(2);
 }
 
 bool CPanoramaSizeDlg::eventFilter(QObject* watched, QEvent* event)

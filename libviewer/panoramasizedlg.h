@@ -2,10 +2,9 @@
 // The panorama maker's last page: the joined picture with a crop rectangle, the zoom of the view and the
 // pixel size of the saved photo; "完了" writes it.
 
-#include "dialogbackground.h"
 #include "imaging/imaging.h"
+#include "panoramapage.h"
 
-#include <QDialog>
 #include <functional>
 
 class CImageWnd;
@@ -15,16 +14,14 @@ class QLineEdit;
 class QZPushButton;
 class QZToolButton;
 
-class CPanoramaSizeDlg : public QDialog
+class CPanoramaSizeDlg : public CPanoramaPage
 {
     Q_OBJECT
 public:
-    static constexpr int kBack = 1013;
-
     explicit CPanoramaSizeDlg(QWidget* parent = nullptr);
     ~CPanoramaSizeDlg() override;
 
-    int DoModal();
+    int DoModal() override;
     bool OnInitDialog();
     void OnZoomIn();
     void OnZoomOut();
@@ -43,8 +40,6 @@ public:
     QString m_strTempPath;
     int m_nJoinedWidth = 0;
     int m_nJoinedHeight = 0;
-    QWidget* m_pPrev = nullptr;
-    QString m_szOutPath;
     KitBitmap m_bitmap;
     int m_nZoom = 0; // -5..5
     int m_bCropMode = 0;
@@ -65,16 +60,13 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void reject() override;
 
 private:
     void ShowSize();
     void EnablePictureCommands();
-    DialogBackground m_background;
     QLabel* m_instruction = nullptr;
     bool m_bInitDone = false;
     bool m_bShown = false;
