@@ -4,19 +4,15 @@
 #include "photolibtree.h"
 #include "projectstore.h"
 #include "sandbox.h"
+#include "testfolders.h"
 
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
-namespace {
+using namespace TestFolders;
 
-void Touch(const QString& path)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("x");
-}
+namespace {
 
 _PHOTODATA Photo(const QString& name)
 {

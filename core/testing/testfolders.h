@@ -1,5 +1,5 @@
 #pragma once
-// Folders and files for tests of the photo library: a few lines build the tree a test walks.
+// Folders and files a test builds in a few lines: the trees the library and import tests walk.
 
 #include <QByteArray>
 #include <QString>

@@ -14,6 +14,7 @@
 #include "qzshellfoldertree.h"
 #include "sandbox.h"
 #include "settings.h"
+#include "testfolders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,19 +27,9 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+using namespace TestFolders;
+
 namespace {
-
-void MakeDirs(const QString& root, std::initializer_list<const char*> dirs)
-{
-    for (const char* dir : dirs)
-        ASSERT_TRUE(QDir(root).mkpath(QString::fromUtf8(dir)));
-}
-
-void Touch(const QString& path)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-}
 
 // The source page with the destination page driven by the test instead of a person.
 class TestSourceDlg : public DialogTest::DrivenDestination<CImportSourceDlg>
@@ -95,12 +86,12 @@ int ImportDialogs::s_count = 0;
 TEST(CameraFolders, FindsDcimSubFoldersOfVolumesAndDesktopMounts)
 {
     const QString root = TestSandbox::NewFolder(QStringLiteral("mounts"));
-    MakeDirs(root,
-             {"media/user/CARD_B/DCIM/101NIKON", "media/user/CARD_B/DCIM/100NIKON",
-              "media/user/CARD_B/DCIM/.thumbnails", "media/user/USB_A/dcim/100CANON",
-              "media/user/NO_CAMERA/Pictures", "gvfs/mtp:host=Phone_X/Internal shared storage/DCIM/Camera",
-              "gvfs/gphoto2:host=Cam/DCIM/100OLYMP", "gvfs/smb-share:server=nas/share"});
-    Touch(root + QStringLiteral("media/user/CARD_B/DCIM/IMG_0001.JPG"));
+    MakeFolders(root,
+                {"media/user/CARD_B/DCIM/101NIKON", "media/user/CARD_B/DCIM/100NIKON",
+                 "media/user/CARD_B/DCIM/.thumbnails", "media/user/USB_A/dcim/100CANON",
+                 "media/user/NO_CAMERA/Pictures", "gvfs/mtp:host=Phone_X/Internal shared storage/DCIM/Camera",
+                 "gvfs/gphoto2:host=Cam/DCIM/100OLYMP", "gvfs/smb-share:server=nas/share"});
+    Touch(root + QStringLiteral("media/user/CARD_B/DCIM/IMG_0001.JPG"), 0);
     const QStringList volumes{root + "media/user/CARD_B", root + "media/user/NO_CAMERA",
                               root + "media/user/USB_A/"};
 
