@@ -575,8 +575,13 @@ void CPaintOwner::DrawCanvas(QPainter* dc, int left, int top, int right, int bot
         }
         dc->restore();
     }
+    DrawObjectsAndTracker(dc, &p);
+}
+
+void CPaintOwner::DrawObjectsAndTracker(QPainter* dc, const WinRect* clip)
+{
     for (PaintObject& obj : m_objects)
-        DrawObject(dc, &obj, &p);
+        DrawObject(dc, &obj, clip);
     if (m_bSelShown && m_nSelected >= 0 && m_nSelected < int(m_objects.size()) && !m_bMoving) {
         SyncTracker(m_nSelected, false);
         m_tracker.Draw(dc);

@@ -137,6 +137,8 @@ protected:
     virtual void FillBackground(QPainter* dc, qint64 colour);
     virtual void RenderObject(QPainter* dc, PaintObject* obj, int quality);
 
+    // Draws every object, back to front, and then the selection's tracker unless an object is moving.
+    void DrawObjectsAndTracker(QPainter* dc, const WinRect* clip);
     // Paints one object in picture coordinates (the painter maps them to its device).
     void PaintObjectContent(QPainter* dc, const PaintObject& obj, const KitBitmap& image) const;
     // The mapping from picture coordinates to client coordinates.

@@ -15,12 +15,7 @@ void CPanoramaJoinView::DrawCanvas(QPainter* dc, int, int, int, int)
     m_tracker.SetStyle(0); // outline only: tiles move but are neither resized nor turned
     dc->fillRect(m_rcClient.ToQRect(), ColorFromRef(m_crBack));
     WinRect all = m_rcClient;
-    for (PaintObject& obj : m_objects)
-        DrawObject(dc, &obj, &all);
-    if (m_bSelShown && m_nSelected >= 0 && m_nSelected < int(m_objects.size()) && !m_bMoving) {
-        SyncTracker(m_nSelected, false);
-        m_tracker.Draw(dc);
-    }
+    DrawObjectsAndTracker(dc, &all);
 }
 
 void CPanoramaJoinView::DrawObject(QPainter* dc, PaintObject* obj, const WinRect* clip)
