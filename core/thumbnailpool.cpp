@@ -4,6 +4,7 @@
 #include "qzimagelistfile.h"
 #include "settings.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <algorithm>
 
@@ -140,6 +141,10 @@ void CThumbnailPool::startWorkers(std::unique_lock<std::mutex>&)
     if (m_started)
         return;
     m_started = true;
+    // Static destruction comes after the application object and the image plugins are gone; a worker
+    // still encoding then would crash the ending program.
+    if (this == &Instance())
+        qAddPostRoutine([] { Instance().EndWorkers(); });
     while (int(m_threads.size()) < m_target) {
         const int slot = int(m_threads.size());
         m_threads.emplace_back(&CThumbnailPool::run, this, slot);
@@ -166,6 +171,19 @@ void CThumbnailPool::SetWorkerCount(int count)
     }
     for (std::thread& t : leaving)
         t.join();
+}
+
+void CThumbnailPool::EndWorkers()
+{
+    int target = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        target = m_target;
+    }
+    SetWorkerCount(0);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_started = false;
+    m_target = target;
 }
 
 int CThumbnailPool::WorkerCount() const

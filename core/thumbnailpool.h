@@ -96,6 +96,10 @@ public:
     std::shared_ptr<CThumbnailClient> NewClient();
     void SetWorkerCount(int count);
     int WorkerCount() const;
+    // Waits for the running jobs and ends the workers; queued jobs wait, and the next job starts the
+    // workers again. The program's pool does this when the application object goes, while the image
+    // plugins the jobs use are still loaded.
+    void EndWorkers();
 
     // The lists' rule: the picture decoded straight into the box without enlarging, transparent parts
     // of PNG and GIF pictures white. Null when it cannot be read.

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <mutex>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -162,4 +163,36 @@ TEST(ThumbnailPool, ResizingWhileBusyLosesNoJob)
             dropped->Submit(job(t, [](const QString&) { return picture(40); }));
     }
     pool.SetWorkerCount(0); // waits for the workers: the dropped client's jobs ended or were left
+}
+
+// At the program's end the workers finish what they run and go; jobs still queued wait, and a later job
+// starts the workers again so that none is lost.
+TEST(ThumbnailPool, EndingTheWorkersFinishesRunningJobsAndKeepsTheQueue)
+{
+    CThumbnailPool pool;
+    pool.SetWorkerCount(2);
+    auto client = pool.NewClient();
+    Gate gate;
+    std::atomic<int> made{0};
+    for (quint64 t = 1; t <= 6; ++t)
+        client->Submit(job(t, [&](const QString&) {
+            gate.Pass();
+            ++made;
+            return picture(20);
+        }));
+    gate.WaitForWaiting(2);
+    std::thread opener([&] { gate.Open(); });
+    pool.EndWorkers(); // returns only when the two running jobs are done
+    opener.join();
+    EXPECT_EQ(made.load(), 2);
+    EXPECT_EQ(client->Busy(), 4);
+    EXPECT_EQ(pool.WorkerCount(), 2);
+
+    client->Submit(job(7, [&](const QString&) {
+        ++made;
+        return picture(20);
+    }));
+    const std::vector<ThumbnailResult> results = collect(*client, 7);
+    EXPECT_EQ(int(results.size()), 7);
+    EXPECT_EQ(made.load(), 7);
 }
