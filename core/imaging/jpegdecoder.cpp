@@ -80,13 +80,16 @@ int decodeInto(DecodeState& s, const uchar* data, qint64 size, int minWidth, int
         return KitError::FileFormat;
     }
     // One Huffman-coded scan holds every block of the picture, each in at least two bits (its DC
-    // difference and the end of its AC coefficients): fewer bytes cannot be this picture.
-    if (!s.cinfo.arith_code && !jpeg_has_multiple_scans(&s.cinfo)) {
+    // difference and the end of its AC coefficients); a progressive picture's first DC scans hold every
+    // block in at least one bit. Fewer bytes cannot be this picture, and a few bytes must not make the
+    // decoder set up the coefficient buffers of a gigapixel picture.
+    if (!s.cinfo.arith_code) {
         qint64 blocks = 0;
         for (int c = 0; c < s.cinfo.num_components; ++c) {
             blocks += qint64(s.cinfo.comp_info[c].width_in_blocks) * s.cinfo.comp_info[c].height_in_blocks;
         }
-        if (blocks / 4 > size) {
+        const qint64 blocksPerByte = jpeg_has_multiple_scans(&s.cinfo) ? 8 : 4;
+        if (blocks / blocksPerByte > size) {
             return KitError::FileRead;
         }
     }

@@ -140,7 +140,8 @@ private:
 
 // Found by fuzzing: 212 bytes that claim 50842 x 55245 pixels (11 GB) must be refused as a damaged file
 // before the pixels, or the decoder's coefficient buffers, are allocated: whole, scaled (a thumbnail) and
-// from memory (a thumbnail cache entry).
+// from memory (a thumbnail cache entry). A progressive picture of 32508 x 39923 keeps its coefficients
+// within the memory limit, but a few hundred bytes cannot hold it either.
 TEST(ImagingCorrupt, AFrameHeaderClaimingGigabytesIsRefusedBeforeAllocating)
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -151,16 +152,25 @@ TEST(ImagingCorrupt, AFrameHeaderClaimingGigabytesIsRefusedBeforeAllocating)
 #endif
 #endif
     const QString folder = TestSandbox::NewFolder("claiming");
-    for (const bool progressive : {false, true}) {
-        SCOPED_TRACE(progressive ? "progressive" : "baseline");
-        const QByteArray bytes = jpegClaiming(50842, 55245, progressive);
+    const struct
+    {
+        int width, height;
+        bool progressive;
+    } cases[] = {{50842, 55245, false}, {50842, 55245, true}, {32508, 39923, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 x %2 %3")
+                         .arg(c.width)
+                         .arg(c.height)
+                         .arg(c.progressive ? "progressive" : "baseline")
+                         .toStdString());
+        const QByteArray bytes = jpegClaiming(c.width, c.height, c.progressive);
         ASSERT_LT(bytes.size(), 1000);
-        const QString path = folder + (progressive ? "progressive.jpg" : "baseline.jpg");
+        const QString path = folder + QStringLiteral("%1-%2.jpg").arg(c.width).arg(c.progressive);
         ASSERT_TRUE(WriteAll(path, bytes));
 
         KitFileInfo info;
         ASSERT_EQ(KitGetFileInfo(path, &info), KitError::Success);
-        EXPECT_EQ(QSize(info.width, info.height), QSize(50842, 55245));
+        EXPECT_EQ(QSize(info.width, info.height), QSize(c.width, c.height));
 
         // A scaled picture of 1/8 (175 MB) fits the margin; the whole picture or every coefficient does not.
         const AddressSpaceLimit limit(rlim_t(512) << 20);
@@ -169,6 +179,17 @@ TEST(ImagingCorrupt, AFrameHeaderClaimingGigabytesIsRefusedBeforeAllocating)
         EXPECT_EQ(KitLoadFileScaled(path, &bitmap, 160, 120), KitError::FileRead);
         EXPECT_EQ(KitLoadMemory(bytes, &bitmap), KitError::FileRead);
         EXPECT_TRUE(bitmap.IsNull());
+    }
+    // Without a limit: refused before any large buffer is touched (a gigabyte would show in the peak).
+    for (const auto& c : cases) {
+        const QString path = folder + QStringLiteral("%1-%2.jpg").arg(c.width).arg(c.progressive);
+        rusage before{};
+        getrusage(RUSAGE_SELF, &before);
+        KitBitmap bitmap;
+        EXPECT_EQ(KitLoadFileScaled(path, &bitmap, 160, 120), KitError::FileRead);
+        rusage after{};
+        getrusage(RUSAGE_SELF, &after);
+        EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256L * 1024) << c.width << " x " << c.height; // KiB
     }
 }
 
