@@ -12,6 +12,11 @@
 
 namespace {
 
+using BlockChain::get16;
+using BlockChain::get32;
+using BlockChain::put16;
+using BlockChain::put32;
+
 // File header fields
 constexpr int kHdrVersion = 20;
 constexpr int kHdrRecordCount = 22;
@@ -39,22 +44,6 @@ const QString kWrongFormatText = QStringLiteral("ファイル形式が異なり�
 const QString kTooNewText = QStringLiteral("ファイルバージョンが新しい為、読み込めません。");
 const QString kDamagedText = QStringLiteral("サムネイルデータが破損しています。");
 
-quint32 get32(const QByteArray& b, int at)
-{
-    return qFromLittleEndian<quint32>(b.constData() + at);
-}
-quint16 get16(const QByteArray& b, int at)
-{
-    return qFromLittleEndian<quint16>(b.constData() + at);
-}
-void put32(QByteArray& b, int at, quint32 v)
-{
-    qToLittleEndian<quint32>(v, b.data() + at);
-}
-void put16(QByteArray& b, int at, quint16 v)
-{
-    qToLittleEndian<quint16>(v, b.data() + at);
-}
 QByteArray le32(quint32 v)
 {
     QByteArray b(4, '\0');
@@ -392,16 +381,12 @@ BOOL QZListFile::IsLastBlock(quint32 offset)
     return qint64(offset) + h.blockSize >= m_file.size();
 }
 
-int QZListFile::InsertAt(int index, const QZListRecord& record)
+// Writes the record into a new block (the best-fitting free block, or the end of the file with room to
+// grow) and links it between its neighbours; on a failed write the file keeps its length.
+bool QZListFile::writeNewBlock(const QZListRecord& record, quint32 prevOffset, quint32 nextOffset,
+                               QZListIndexEntry* placed)
 {
-    if (!m_open || m_readOnly)
-        return -1;
-    const int count = int(m_records.size());
-    const int pos = index >= 0 && index < count ? index : count;
-    const quint32 prevOffset = pos > 0 ? m_records[pos - 1].offset : 0;
-    const quint32 nextOffset = pos < count ? m_records[pos].offset : 0;
     const quint32 needed = quint32(record.data.size()) + QZListBlockHeader::Size;
-
     const qint64 fileLength = m_file.size();
     const int freeIndex = FindFreeBlock(needed);
     QZListBlockHeader h;
@@ -425,7 +410,7 @@ int QZListFile::InsertAt(int index, const QZListRecord& record)
     if (!writeAt(offset, bytes)) {
         if (m_file.size() > fileLength)
             m_file.resize(fileLength);
-        return -1;
+        return false;
     }
     if (prevOffset)
         writeLink(prevOffset, kBlkNext, offset);
@@ -433,9 +418,25 @@ int QZListFile::InsertAt(int index, const QZListRecord& record)
         setHead(kHdrFirstRecord, offset);
     if (nextOffset)
         writeLink(nextOffset, kBlkPrev, offset);
-    m_records.insert(pos, {offset, h.blockSize, record.key});
     if (freeIndex >= 0)
         UnlinkFreeBlock(freeIndex);
+    *placed = {offset, h.blockSize, record.key};
+    return true;
+}
+
+int QZListFile::InsertAt(int index, const QZListRecord& record)
+{
+    if (!m_open || m_readOnly)
+        return -1;
+    const int count = int(m_records.size());
+    const int pos = index >= 0 && index < count ? index : count;
+    const quint32 prevOffset = pos > 0 ? m_records[pos - 1].offset : 0;
+    const quint32 nextOffset = pos < count ? m_records[pos].offset : 0;
+
+    QZListIndexEntry placed;
+    if (!writeNewBlock(record, prevOffset, nextOffset, &placed))
+        return -1;
+    m_records.insert(pos, placed);
     m_modified = true;
     return pos;
 }
@@ -464,34 +465,10 @@ int QZListFile::ReplaceAt(int index, const QZListRecord& record)
     }
 
     // The record moves: the new block is written whole before the old one is let go.
-    const qint64 fileLength = m_file.size();
-    const int freeIndex = FindFreeBlock(needed);
-    quint32 offset = quint32(fileLength);
-    h.blockSize = needed + quint32(m_slack);
-    bool grows = true;
-    if (freeIndex >= 0) {
-        offset = m_free[freeIndex].offset;
-        grows = m_free[freeIndex].blockSize < needed;
-        if (!grows)
-            h.blockSize = m_free[freeIndex].blockSize;
-    }
-    QByteArray bytes = h.ToBytes() + record.data;
-    if (grows)
-        bytes.append(QByteArray(m_slack, '\0'));
-    if (!writeAt(offset, bytes)) {
-        if (m_file.size() > fileLength)
-            m_file.resize(fileLength);
+    QZListIndexEntry placed;
+    if (!writeNewBlock(record, prevOffset, nextOffset, &placed))
         return -1;
-    }
-    if (prevOffset)
-        writeLink(prevOffset, kBlkNext, offset);
-    else
-        setHead(kHdrFirstRecord, offset);
-    if (nextOffset)
-        writeLink(nextOffset, kBlkPrev, offset);
-    if (freeIndex >= 0)
-        UnlinkFreeBlock(freeIndex);
-    m_records[index] = {offset, h.blockSize, record.key};
+    m_records[index] = placed;
 
     // The old block joins the free chain; the record chain already goes around it.
     QByteArray mark(2, '\0');

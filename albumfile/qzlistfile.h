@@ -119,6 +119,7 @@ private:
     bool walkChain(quint32 first, QSet<quint32>& seen);
     void appendFree(const QZListIndexEntry& entry);
     bool writeAt(qint64 offset, const QByteArray& bytes);
+    bool writeNewBlock(const QZListRecord& record, quint32 prevOffset, quint32 nextOffset, QZListIndexEntry* placed);
     // Up to length bytes from the offset, fewer at the end of the file.
     QByteArray readAt(qint64 offset, qint64 length);
     bool writeLink(quint32 blockOffset, int field, quint32 value);

@@ -3,12 +3,32 @@
 // their entries in blocks linked into a used chain and a free chain, guard each block header with a
 // checksum and allow one writer per file.
 
+#include <QByteArray>
 #include <QFile>
 #include <QSet>
+#include <QtEndian>
 #include <QtGlobal>
 #include <functional>
 
 namespace BlockChain {
+
+// Little-endian fields of file and block headers; the caller has checked that `at` lies inside `b`.
+inline quint32 get32(const QByteArray& b, int at)
+{
+    return qFromLittleEndian<quint32>(b.constData() + at);
+}
+inline quint16 get16(const QByteArray& b, int at)
+{
+    return qFromLittleEndian<quint16>(b.constData() + at);
+}
+inline void put32(QByteArray& b, int at, quint32 v)
+{
+    qToLittleEndian<quint32>(v, b.data() + at);
+}
+inline void put16(QByteArray& b, int at, quint16 v)
+{
+    qToLittleEndian<quint16>(v, b.data() + at);
+}
 
 // The low 16 bits of the bitwise NOT of the byte sum.
 quint16 Checksum(const char* bytes, int length);

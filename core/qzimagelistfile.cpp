@@ -14,6 +14,11 @@
 
 namespace {
 
+using BlockChain::get16;
+using BlockChain::get32;
+using BlockChain::put16;
+using BlockChain::put32;
+
 constexpr char kMagic[] = "[QZIMLFILE]";
 constexpr quint16 kVersion = 0x0100;
 constexpr quint16 kFreeMark = 0xFFFF;
@@ -48,22 +53,6 @@ constexpr int kThumbQuality = -5;
 // Seconds between 1601-01-01 and 1970-01-01.
 constexpr quint64 kEpochDelta = 11644473600ULL;
 
-quint32 get32(const QByteArray& b, int at)
-{
-    return qFromLittleEndian<quint32>(b.constData() + at);
-}
-quint16 get16(const QByteArray& b, int at)
-{
-    return qFromLittleEndian<quint16>(b.constData() + at);
-}
-void put32(QByteArray& b, int at, quint32 v)
-{
-    qToLittleEndian<quint32>(v, b.data() + at);
-}
-void put16(QByteArray& b, int at, quint16 v)
-{
-    qToLittleEndian<quint16>(v, b.data() + at);
-}
 
 QString folderOf(const QString& path)
 {
