@@ -64,12 +64,6 @@ void ReadPages(CAlbumFile& album)
         (void)album.NewImageKey();
 }
 
-QByteArray FileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -102,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         album.Close();
     }
-    if (FileBytes(path) != before)
+    if (FuzzInput::FileBytes(path) != before)
         __builtin_trap(); // a reader never writes or deletes
 #endif
     return 0;

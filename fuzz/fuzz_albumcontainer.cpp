@@ -30,12 +30,6 @@ void ReadAll(QZListFile& file)
     }
 }
 
-QByteArray FileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -76,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             ReadAll(file);
         file.Close();
     }
-    if (FileBytes(path) != before)
+    if (FuzzInput::FileBytes(path) != before)
         __builtin_trap(); // a reader never writes or deletes
 #endif
     return 0;

@@ -19,12 +19,6 @@ void ReadAll(QZImageListFile& cache)
     }
 }
 
-QByteArray FileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -56,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             ReadAll(cache);
         cache.Close();
     }
-    if (FileBytes(path) != before || !QFile::exists(path))
+    if (FuzzInput::FileBytes(path) != before || !QFile::exists(path))
         __builtin_trap(); // a reader never writes or deletes
 #endif
     return 0;

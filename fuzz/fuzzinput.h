@@ -42,4 +42,11 @@ inline QString WriteFile(const QString& name, const uint8_t* data, size_t size)
     return path;
 }
 
+// The file's bytes now, to check that a reader left it as it was.
+inline QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace FuzzInput

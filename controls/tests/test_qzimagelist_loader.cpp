@@ -642,15 +642,18 @@ TEST_F(QZImageListLoader, MemoryBudgetHoldsWhileScrollingTenThousandItems)
     const qint64 perThumb = 64 * 30 * 4;
     const qint64 budget = 120 * perThumb;
     auto widthOf = [](int index) { return 40 + index % kPictures; }; // P%07d.JPG in name order
-
-    // Cold: every picture decoded and cached; memory never holds more than the budget.
-    {
-        QZImageList list;
+    auto showAndLoad = [&](QZImageList& list) {
         list.resize(700, 500);
         list.SetItemMetrics(6, 6, 70, 50);
         list.SetMemoryBudget(budget);
         list.show();
         list.LoadFolder(dir, 1, dir + kCache, 0);
+    };
+
+    // Cold: every picture decoded and cached; memory never holds more than the budget.
+    {
+        QZImageList list;
+        showAndLoad(list);
         qint64 most = 0;
         QElapsedTimer limit;
         limit.start();
@@ -664,11 +667,7 @@ TEST_F(QZImageListLoader, MemoryBudgetHoldsWhileScrollingTenThousandItems)
     }
 
     QZImageList list;
-    list.resize(700, 500);
-    list.SetItemMetrics(6, 6, 70, 50);
-    list.SetMemoryBudget(budget);
-    list.show();
-    list.LoadFolder(dir, 1, dir + kCache, 0);
+    showAndLoad(list);
     ASSERT_TRUE(WaitIdle(list));
     ASSERT_EQ(list.GetItemCount(), kItems);
     EXPECT_LE(list.m_thumbs.BytesInMemory(), budget);
