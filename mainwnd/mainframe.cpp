@@ -7,6 +7,7 @@
 #include "framedown.h"
 #include "imagefileinfo.h"
 #include "imagehelpers.h"
+#include "infocommandhandler.h"
 #include "mainmenus.h"
 #include "pendingimports.h"
 #include "photocommandhandler.h"
@@ -110,6 +111,7 @@ CMainFrame::CMainFrame(CProjectStore* store, QWidget* parent) : QMainWindow(pare
     setMinimumSize(kMinWidth, kMinHeight);
     RegisterHandlers();
     new CPhotoCommandHandler(this);
+    new CInfoCommandHandler(this);
 }
 
 CMainFrame::~CMainFrame()

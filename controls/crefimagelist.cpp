@@ -1,0 +1,140 @@
+#include "crefimagelist.h"
+
+#include "colorref.h"
+#include "drawhelpers.h"
+#include "imaging/imaging.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPainter>
+
+namespace {
+constexpr COLORREF kTextColour = 0x202020;
+constexpr COLORREF kSelectedFace = 0xCCEAFF;
+constexpr COLORREF kBackground = 0xE3EBF2;
+constexpr int kSyncCacheMs = 150; // cached thumbnails read at once; later ones are left to the loader
+
+QRect FitInto(const QSize& picture, const QRect& box)
+{
+    if (picture.isEmpty() || box.isEmpty())
+        return QRect();
+    QSize size = picture;
+    if (size.width() > box.width() || size.height() > box.height())
+        size.scale(box.size(), Qt::KeepAspectRatio);
+    return QRect(box.x() + (box.width() - size.width()) / 2, box.y() + (box.height() - size.height()) / 2,
+                 qMax(1, size.width()), qMax(1, size.height()));
+}
+} // namespace
+
+CRefImageList::CRefImageList(QWidget* parent) : QZImageList(parent) {}
+
+BOOL CRefImageList::Create(const QRect& rect, QWidget* parent, int id)
+{
+    if (!QZImageList::Create(rect, parent, id))
+        return 0;
+    SetListFont(QStringLiteral("MS UI Gothic"), 10, 0);
+    SetShowFileName(1, 0);
+    SetSelectionMode(1);
+    SetBkColor(kBackground);
+    SetThumbnailSize(130, 130);
+    SetItemMetrics(m_nMarginX, m_nMarginY, 130, 145);
+    return 1;
+}
+
+const _PHOTOADD* CRefImageList::Drawing(int index) const
+{
+    if (index < 0 || index >= GetItemCount())
+        return nullptr;
+    return static_cast<const _PHOTOADD*>(m_items[size_t(index)].extra.get());
+}
+
+void CRefImageList::LoadDrawings(const QString& folder, BOOL clear, const _PHOTODATA* photo)
+{
+    ExitWaitThread(0);
+    if (clear)
+        DeleteAllItems();
+    if (!photo || photo->Refs.isEmpty())
+        return;
+    QString dir = folder;
+    if (!dir.endsWith('/'))
+        dir += '/';
+    m_bCacheInUse = false;
+    m_cache.Close();
+    const bool cacheOpen = m_cache.Open(dir + kCacheName, 0, 0);
+    if (cacheOpen && !m_cache.IsReadOnly()) {
+        for (int i = m_cache.GetCount() - 1; i >= 0; --i)
+            if (!QFileInfo::exists(dir + m_cache.GetRecord(i).name))
+                m_cache.Delete(i);
+    }
+
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    QElapsedTimer clock;
+    clock.start();
+    SetRedraw(0);
+    for (const _PHOTOADD& drawing : photo->Refs) {
+        QZImageListItem item;
+        item.path = dir + drawing.FileNameAdd;
+        item.extra = std::make_shared<_PHOTOADD>(drawing);
+        KitBitmap thumb;
+        bool haveThumb = false;
+        if (cacheOpen) {
+            const int entry = m_cache.FindItem(drawing.FileNameAdd);
+            QZImageListFileInfo disk;
+            if (entry >= 0 && QZImageListFile::GetFileInfo(item.path, &disk) &&
+                m_cache.IsChanged(entry, disk.fileSize, &disk.lastWrite) == 0) {
+                if (clock.elapsed() >= kSyncCacheMs) {
+                    item.state = 2;
+                } else if (QImage image; m_cache.ReadItem(entry, nullptr, &image)) {
+                    thumb = KitBitmap(std::move(image));
+                    haveThumb = true;
+                    item.state = 1;
+                } else {
+                    m_cache.Delete(entry);
+                }
+            }
+        }
+        AddItem(&item, haveThumb ? &thumb : nullptr);
+    }
+    SetRedraw(1);
+    QGuiApplication::restoreOverrideCursor();
+    m_bCacheInUse = cacheOpen;
+    StartThread();
+}
+
+void CRefImageList::DrawItem(int index, QPainter* dc, const QRect& cell)
+{
+    if (!dc)
+        return;
+    const QZImageListItem& item = m_items[size_t(index)];
+    const int l = cell.left(), t = cell.top(), r = cell.left() + cell.width(), b = cell.top() + cell.height();
+    dc->save();
+    static const COLORREF shadows[] = {0x909090, 0xB0B0B0, 0xD0D0D0};
+    for (int k = 0; k < 3; ++k) {
+        dc->setPen(ColorFromRef(shadows[k]));
+        dc->drawLine(l + 4, b + k, r + k, b + k);
+        dc->drawLine(r + k, b + k, r + k, t + 4);
+    }
+    if (item.selected) {
+        dc->fillRect(QRect(QPoint(l - 2, t - 2), QPoint(r + 1, b + 1)), ColorFromRef(m_crSelect));
+        dc->fillRect(QRect(QPoint(l, t), QPoint(r - 1, b - 2)), ColorFromRef(kSelectedFace));
+    } else {
+        dc->fillRect(cell, ColorFromRef(m_crFace));
+    }
+    KitBitmap thumb;
+    if (GetBitmap(index, &thumb) >= 1 && !thumb.IsNull()) {
+        const QRect box(QPoint(l + 3, t + 3), QPoint(r - 4, (m_bShowFileName ? b - 31 : b - 6) - 1));
+        const QRect dest = FitInto(QSize(thumb.Width(), thumb.Height()), box);
+        if (!dest.isEmpty())
+            KitPaintBitmap(dc, thumb, QRect(0, 0, thumb.Width(), thumb.Height()), dest);
+    }
+    if (const _PHOTOADD* drawing = Drawing(index); drawing && m_bShowFileName) {
+        dc->setFont(m_font);
+        dc->setPen(ColorFromRef(kTextColour));
+        const QRect bounds(QPoint(l + 3, b - 28), QPoint(r - 2, b - 1));
+        DrawTextAt(dc, l + 3, b - 28, bounds, drawing->FileNameAdd, 0);
+        DrawTextAt(dc, l + 3, b - 15, bounds, drawing->Title, 0);
+    }
+    dc->restore();
+}

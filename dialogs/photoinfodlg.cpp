@@ -1,0 +1,674 @@
+#include "photoinfodlg.h"
+
+#include "appmsgbox.h"
+#include "cimagewnd.h"
+#include "codec.h"
+#include "colorref.h"
+#include "crefimagelist.h"
+#include "datetime.h"
+#include "dialogbackground.h"
+#include "imagefileinfo.h"
+#include "importsourcedlg.h"
+#include "numbers.h"
+#include "pendingimports.h"
+#include "projectstore.h"
+#include "qzcommand.h"
+#include "qzgridctrl.h"
+#include "qzgridkeyhelper.h"
+#include "qzimagelist.h"
+#include "qzmenubutton.h"
+#include "qzpushbutton.h"
+#include "settings.h"
+#include "twainimportdlg.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QStackedLayout>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kValueCol = 2;
+constexpr int kImeHiragana = 5;
+constexpr int kImeClosed = 2;
+constexpr int kEnterKey = 13;
+constexpr int kHeaderHeight = 32;
+constexpr COLORREF kPreviewBack = 0xE3EBF2;
+
+QString UpdateTimeText(const FILETIME& time)
+{
+    QString text;
+    if (!IsValidFileTime(time) || !FormatFileTime(time, &text, 2) || text.size() < 8)
+        return QString();
+    text[4] = '-';
+    text[7] = '-';
+    return text;
+}
+
+QZGridCtrl* MakeItemGrid(QWidget* parent)
+{
+    auto* grid = new QZGridCtrl(parent);
+    grid->SetCols(3);
+    grid->SetFixedRows(1);
+    grid->SetFixedCols(2);
+    grid->SetRows(1);
+    grid->SetTextMatrix(0, 0, QStringLiteral("必須"));
+    grid->SetTextMatrix(0, 1, QStringLiteral("項目名"));
+    grid->SetTextMatrix(0, kValueCol, QStringLiteral("入力内容"));
+    grid->SetColWidth(0, 36);
+    grid->SetColWidth(1, 150);
+    grid->SetColWidth(kValueCol, 300);
+    grid->SetEditable(QZGridCtrl::kEditKbdMouse);
+    return grid;
+}
+} // namespace
+
+CPhotoInfoDlg::CPhotoInfoDlg(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(m_caption);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(8, kHeaderHeight + 4, 8, 8);
+
+    auto* body = new QHBoxLayout;
+    outer->addLayout(body, 1);
+
+    // Left: the tabs over the preview (photo tab) or the drawing list with its import button.
+    auto* left = new QVBoxLayout;
+    body->addLayout(left, 2);
+    m_tabs = new QTabBar(this);
+    m_tabs->addTab(QStringLiteral("写真"));
+    m_tabs->addTab(QStringLiteral("参考図"));
+    m_tabs->setDrawBase(false);
+    left->addWidget(m_tabs);
+    m_leftStack = new QStackedLayout;
+    left->addLayout(m_leftStack, 1);
+    m_preview = new CImageWnd(this);
+    m_preview->m_clrBack = kPreviewBack;
+    m_preview->SetViewMode(2, 0);
+    m_preview->Create(QString(), 0, QRect(0, 0, 320, 240), this, 0);
+    m_leftStack->addWidget(m_preview);
+    auto* drawingPage = new QWidget(this);
+    auto* drawingLayout = new QVBoxLayout(drawingPage);
+    drawingLayout->setContentsMargins(0, 0, 0, 0);
+    m_importMenu = new QMenu(this);
+    for (auto [id, text] :
+         {std::pair{ID_REF_IMPORT_CAMERA, "デジタルカメラ「USBドライブ」から(&D)"},
+          std::pair{ID_REF_IMPORT_FOLDER, "フォルダから(&F)"},
+          std::pair{ID_REF_IMPORT_SCANNER, "スキャナ・デジタルカメラ「TWAIN・WIA」から(&S)"}})
+        m_importMenu->addAction(QString::fromUtf8(text))->setData(id);
+    m_import = new QZMenuButton(drawingPage);
+    m_import->Create(m_importMenu, QStringLiteral("取り込み"), QRect(0, 0, 100, 24), drawingPage, IDC_IMPORT);
+    m_import->m_bDropMark = 1;
+    m_import->setFixedSize(100, 24);
+    drawingLayout->addWidget(m_import);
+    m_refList = new CRefImageList(drawingPage);
+    m_refList->Create(QRect(0, 0, 300, 240), drawingPage, IDC_REF_LIST);
+    m_refList->SetItemMetrics(12, 6, 140, 120);
+    m_refList->SetShowFileName(0, 0);
+    drawingLayout->addWidget(m_refList, 1);
+    m_leftStack->addWidget(drawingPage);
+    InstallCommandHandler(drawingPage, [this](const QZCommandEvent& e) {
+        OnImportDrawings(e.id());
+        return true;
+    });
+
+    auto* infoBox = new QGroupBox(QStringLiteral("画像情報"), this);
+    auto* infoLayout = new QGridLayout(infoBox);
+    m_pixelSize = new QLabel(infoBox);
+    m_fileSize = new QLabel(infoBox);
+    m_updated = new QLabel(infoBox);
+    infoLayout->addWidget(new QLabel(QStringLiteral("画像サイズ"), infoBox), 0, 0);
+    infoLayout->addWidget(m_pixelSize, 0, 1);
+    infoLayout->addWidget(new QLabel(QStringLiteral("ファイルサイズ"), infoBox), 1, 0);
+    infoLayout->addWidget(m_fileSize, 1, 1);
+    infoLayout->addWidget(new QLabel(QStringLiteral("更新日"), infoBox), 2, 0);
+    infoLayout->addWidget(m_updated, 2, 1);
+    infoLayout->setColumnStretch(1, 1);
+    left->addWidget(infoBox);
+
+    // Right: the two grids in one place, the item description and the legend.
+    auto* right = new QVBoxLayout;
+    body->addLayout(right, 3);
+    m_gridStack = new QStackedLayout;
+    right->addLayout(m_gridStack, 1);
+    m_photoGrid = MakeItemGrid(this);
+    m_refGrid = MakeItemGrid(this);
+    m_gridStack->addWidget(m_photoGrid);
+    m_gridStack->addWidget(m_refGrid);
+    auto* help = new QGroupBox(QStringLiteral("項目説明"), this);
+    auto* helpLayout = new QGridLayout(help);
+    const char16_t* labels[] = {u"記入内容", u"データ表現", u"文字数", u"記入例"};
+    for (int i = 0; i < 4; ++i) {
+        m_description[size_t(i)] = new QLabel(help);
+        m_description[size_t(i)]->setWordWrap(true);
+        m_description[size_t(i)]->setTextFormat(Qt::PlainText);
+        helpLayout->addWidget(new QLabel(QString::fromUtf16(labels[i]), help), i, 0, Qt::AlignTop);
+        helpLayout->addWidget(m_description[size_t(i)], i, 1);
+    }
+    m_legend = new QLabel(QStringLiteral("◎必須記入\n○条件付き必須記入\n△任意記入"), help);
+    helpLayout->addWidget(m_legend, 0, 2, 4, 1, Qt::AlignTop);
+    helpLayout->setColumnStretch(1, 1);
+    right->addWidget(help);
+
+    auto* buttons = new QHBoxLayout;
+    m_pageCounter = new QLabel(this);
+    buttons->addWidget(m_pageCounter);
+    buttons->addStretch(1);
+    m_back = MakeSkinnedButton(this, QStringLiteral("戻る(&B)"), 0);
+    m_next = MakeSkinnedButton(this, QStringLiteral("次へ(&N)"), 0);
+    m_ok = MakeSkinnedButton(this, QStringLiteral("O  K"), 0);
+    buttons->addWidget(m_back);
+    buttons->addWidget(m_next);
+    buttons->addSpacing(12);
+    buttons->addWidget(m_ok);
+    outer->addLayout(buttons);
+    connect(m_back, &QAbstractButton::clicked, this, &CPhotoInfoDlg::OnBack);
+    connect(m_next, &QAbstractButton::clicked, this, &CPhotoInfoDlg::OnNext);
+    connect(m_ok, &QAbstractButton::clicked, this, &CPhotoInfoDlg::OnOK);
+    connect(m_tabs, &QTabBar::currentChanged, this, [this](int tab) { SelectTab(tab); });
+    connect(m_refList, &QZImageList::currentChanged, this, [this](int index) {
+        if (!m_bFilling)
+            OnDrawingSelected(index);
+    });
+
+    m_photoKeys = std::make_unique<QZGridKeyHelper>(m_photoGrid);
+    m_refKeys = std::make_unique<QZGridKeyHelper>(m_refGrid);
+    WireGrid(m_photoGrid, m_photoKeys.get(), kPhotoTab);
+    WireGrid(m_refGrid, m_refKeys.get(), kDrawingTab);
+    m_ime.Attach(this);
+    resize(900, 620);
+}
+
+CPhotoInfoDlg::~CPhotoInfoDlg() = default;
+
+void CPhotoInfoDlg::SetPhotoList(CProjectStore* store, QZImageList* list, int key)
+{
+    m_pStore = store;
+    m_pList = list;
+    QList<CPhotoInfoRules::ListItem> all;
+    if (list) {
+        for (int position = 0; position < list->GetItemCount(); ++position) {
+            const int index = list->m_order.empty() ? position : list->m_order[size_t(position)];
+            const QZImageListItem& item = list->m_items[size_t(index)];
+            all.append({item.path, item.userValue, index, item.selected != 0});
+        }
+    }
+    m_items = CPhotoInfoRules::PagedItems(all, key, &m_nCurrent);
+}
+
+int CPhotoInfoDlg::DoModal()
+{
+    if (!OnInitDialog())
+        return 2;
+    exec();
+    return Result();
+}
+
+bool CPhotoInfoDlg::OnInitDialog()
+{
+    m_layout = CPhotoInfoRules::PhotoLayout(m_pStore ? m_pStore->m_info.StandardCode : QString());
+    QString error;
+    if (!ItemMaster::ReadPhotoRows(m_pStore, ItemMaster::kPhotoCategory, &m_photoRows, &error) &&
+        !error.isEmpty())
+        AppMsgBox(this, error, m_caption, MB_ICONWARNING);
+    error.clear();
+    if (!ItemMaster::ReadPhotoRows(m_pStore, ItemMaster::kDrawingCategory, &m_refRows, &error) &&
+        !error.isEmpty())
+        AppMsgBox(this, error, m_caption, MB_ICONWARNING);
+    // The grid keeps every field of the layout, named by the layout when the master has fewer rows.
+    FillItemGrid(m_photoGrid, m_photoRows);
+    FillItemGrid(m_refGrid, m_refRows);
+    SelectTab(kPhotoTab);
+    if (!m_items.isEmpty())
+        ShowPhoto(qBound(0, m_nCurrent, int(m_items.size()) - 1), false);
+    m_photoGrid->setFocus();
+    return true;
+}
+
+void CPhotoInfoDlg::FillItemGrid(QZGridCtrl* grid, const QList<_ITEMROW>& rows)
+{
+    const bool photo = grid == m_photoGrid;
+    const int layoutRows = photo ? int(m_layout.size()) : 3;
+    const int count = qMax(int(rows.size()), layoutRows);
+    grid->SetRedraw(QZGridCtrl::kRedrawOff);
+    grid->SetRows(count + 1);
+    grid->Cell(QZGridCtrl::kCellText, 1, 0, count, kValueCol, QString());
+    for (int r = 1; r <= count; ++r) {
+        if (r <= rows.size()) {
+            const _ITEMROW& item = rows.at(r - 1);
+            grid->SetTextMatrix(r, 0, ItemMaster::NecessityMark(item.necessity2));
+            grid->Cell(QZGridCtrl::kCellBackColor, r, 0, r, 1,
+                       QVariant::fromValue(COLORREF(ItemMaster::NecessityColour(item.necessity2))));
+            grid->SetTextMatrix(r, 1, item.name);
+        } else {
+            const QString name =
+                photo ? CPhotoInfoRules::FieldName(m_layout.at(r - 1))
+                      : CPhotoInfoRules::DrawingFieldName(CPhotoInfoRules::DrawingLayout().at(r - 1));
+            grid->SetTextMatrix(r, 0, ItemMaster::NecessityMark(0));
+            grid->SetTextMatrix(r, 1, name);
+        }
+    }
+    grid->SetRedraw(QZGridCtrl::kRedrawBuffered);
+    grid->Select(1, kValueCol);
+    grid->SetColWidth(kValueCol, qMax(100, grid->ClientWidth() - grid->ColWidth(0) - grid->ColWidth(1)));
+}
+
+void CPhotoInfoDlg::WireGrid(QZGridCtrl* grid, QZGridKeyHelper* keys, int tab)
+{
+    connect(grid, &QZGridCtrl::BeforeRowColChange, this,
+            [grid](int, int oldCol, int newRow, int newCol, bool* cancel) {
+                if (newCol == kValueCol)
+                    return;
+                *cancel = true;
+                if (newCol != oldCol && newRow >= 1)
+                    grid->SetRow(newRow);
+            });
+    connect(grid, &QZGridCtrl::AfterRowColChange, this, [this, grid, tab](int, int, int newRow, int) {
+        if (m_tabs->currentIndex() != tab)
+            return;
+        ShowDescription(RowsOf(tab), newRow);
+        if (!m_bFilling)
+            grid->EditCell();
+    });
+    connect(grid, &QZGridCtrl::KeyDown, this,
+            [keys](int* key, int shift) { keys->HandleKeyDown(key, shift); });
+    connect(grid, &QZGridCtrl::KeyDownEdit, this, [grid, keys](int row, int col, int* key, int shift) {
+        const bool enter = *key == kEnterKey;
+        keys->HandleKeyDownEdit(row, col, key, shift);
+        if (enter)
+            grid->EditCell();
+    });
+    connect(grid, &QZGridCtrl::BeforeEdit, this, [this, tab](int row, int, bool*) {
+        m_bRefusalShown = false; // a new editor: its first refusal is said
+        const QList<_ITEMROW>& rows = RowsOf(tab);
+        if (row > 0 && row <= rows.size())
+            m_ime.SetMode(rows.at(row - 1).expressionCode.contains('Z') ? kImeHiragana : kImeClosed);
+    });
+    connect(grid, &QZGridCtrl::ValidateEdit, this,
+            [this, grid, tab](int row, int, bool* cancel) { ValidateEdit(grid, tab, row, cancel); });
+}
+
+void CPhotoInfoDlg::ValidateEdit(QZGridCtrl* grid, int tab, int row, bool* cancel)
+{
+    const QList<_ITEMROW>& rows = RowsOf(tab);
+    QLineEdit* editor = grid->EditWindow();
+    if (row <= 0 || rows.isEmpty() || m_bFilling || !editor)
+        return;
+    const QString text = editor->text();
+    if (text == grid->TextMatrix(row, kValueCol))
+        return;
+    // A row beyond the master is a field of the layout without its own rules: a free text.
+    _ITEMROW item = row <= rows.size() ? rows.at(row - 1) : _ITEMROW();
+    if (row > rows.size()) {
+        item.name = grid->TextMatrix(row, 1);
+        item.expressionCode = QStringLiteral("Z");
+        item.length = SHRT_MAX;
+    }
+    int width = 0;
+    bool dateRow = false;
+    if (tab == kPhotoTab) {
+        if (row <= m_layout.size())
+            width = CPhotoInfoRules::FieldWidth(m_layout.at(row - 1));
+        dateRow = CPhotoInfoRules::IsDateItem(item) ||
+                  (row <= m_layout.size() && m_layout.at(row - 1) == CPhotoInfoRules::ShotDate);
+    } else if (row <= 3) {
+        width = CPhotoInfoRules::DrawingFieldWidth(CPhotoInfoRules::DrawingLayout().at(row - 1));
+    }
+    m_ime.SetMode(item.expressionCode.contains('Z') && !dateRow ? kImeHiragana : kImeClosed);
+    const CPhotoInfoRules::Check check = CPhotoInfoRules::CheckText(item, dateRow, width, text);
+    if (!check.accepted) {
+        // Leaving the editor for a button checks the same text again: the message is shown once.
+        if (!m_bRefusalShown)
+            AppMsgBox(this, check.message, m_caption, MB_ICONEXCLAMATION);
+        m_bRefusalShown = true;
+        connect(editor, &QLineEdit::textChanged, this, &CPhotoInfoDlg::OnRefusedTextChanged,
+                Qt::UniqueConnection);
+        *cancel = true;
+        return;
+    }
+    m_bRefusalShown = false;
+    editor->setText(check.text);
+    (tab == kPhotoTab ? m_bPhotoChanged : m_bRefChanged) = true;
+}
+
+void CPhotoInfoDlg::OnRefusedTextChanged()
+{
+    m_bRefusalShown = false;
+}
+
+void CPhotoInfoDlg::ShowDescription(const QList<_ITEMROW>& rows, int row)
+{
+    const bool valid = row > 0 && row <= rows.size();
+    const _ITEMROW item = valid ? rows.at(row - 1) : _ITEMROW();
+    m_description[0]->setText(Sjis::Truncate(item.content, 128));
+    m_description[1]->setText(item.expressionName);
+    m_description[2]->setText(valid ? QString::number(item.length) : QString());
+    m_description[3]->setText(item.example);
+}
+
+int CPhotoInfoDlg::CurrentRow() const
+{
+    if (m_nCurrent < 0 || m_nCurrent >= m_items.size())
+        return -1;
+    return m_items.at(m_nCurrent).row;
+}
+
+_PHOTODATA* CPhotoInfoDlg::CurrentRecord()
+{
+    const int row = CurrentRow();
+    if (!m_pStore || row < 0 || row >= m_pStore->GetPhotoCount())
+        return nullptr;
+    return &m_pStore->m_photos[row];
+}
+
+QString CPhotoInfoDlg::PhotoFolder() const
+{
+    if (m_nCurrent < 0 || m_nCurrent >= m_items.size())
+        return QString();
+    return QFileInfo(m_items.at(m_nCurrent).path).path() + '/';
+}
+
+void CPhotoInfoDlg::ShowFileInfo(const QString& path, _PHOTODATA* record, _PHOTOADD* drawing)
+{
+    _IMGFILEINFO info;
+    if (GetImageFileInfo(path, &info, 2)) {
+        if (record) {
+            record->Width = info.width;
+            record->Height = info.height;
+            record->filesize = info.fileSize;
+        }
+        Q_UNUSED(drawing);
+        m_pixelSize->setText(QStringLiteral("%1 × %2").arg(info.width).arg(info.height));
+        m_fileSize->setText(QStringLiteral("%1KB").arg(BytesToKB(quint32(info.fileSize))));
+        m_updated->setText(UpdateTimeText(info.lastWriteTime));
+    } else {
+        m_pixelSize->setText(QStringLiteral("0 × 0"));
+        m_fileSize->setText(QStringLiteral("0KB"));
+        m_updated->clear();
+    }
+}
+
+void CPhotoInfoDlg::LoadPreview(const QString& path)
+{
+    // The preview decodes at the size it shows, not the photo's full size.
+    m_preview->SetBitmap(nullptr, 0);
+    KitFileInfo header;
+    const QSize box = m_preview->size().isEmpty() ? QSize(320, 240) : m_preview->size();
+    int code = KitGetFileInfo(path, &header);
+    if (code >= 1 && header.width > 0 && header.height > 0) {
+        QSize size(header.width, header.height);
+        if (size.width() > box.width() || size.height() > box.height())
+            size.scale(box, Qt::KeepAspectRatio);
+        code = KitLoadFileScaled(path, &m_previewBitmap, qMax(1, size.width()), qMax(1, size.height()));
+    } else {
+        code = KitLoadFile(path, &m_previewBitmap);
+    }
+    m_preview->SetBitmap(code >= 1 ? &m_previewBitmap : nullptr, 1);
+}
+
+void CPhotoInfoDlg::ShowPhoto(int index, bool infoOnly)
+{
+    if (index < 0 || index >= m_items.size())
+        return;
+    m_nCurrent = index;
+    m_back->setEnabled(index > 0);
+    m_next->setEnabled(index < m_items.size() - 1);
+    _PHOTODATA* record = CurrentRecord();
+    if (!record)
+        return;
+    m_bFilling = true;
+    const QString path = m_items.at(index).path;
+    if (m_tabs->currentIndex() == kPhotoTab)
+        ShowFileInfo(path, record, nullptr);
+    if (infoOnly) {
+        m_bFilling = false;
+        return;
+    }
+    LoadPreview(path);
+    m_pageCounter->setText(QStringLiteral("(%1/%2)").arg(index + 1).arg(m_items.size()));
+    m_photoGrid->CancelEdit();
+    m_photoGrid->Cell(QZGridCtrl::kCellText, 1, kValueCol, m_photoGrid->Rows() - 1, kValueCol, QString());
+    for (int r = 0; r < m_layout.size() && r + 1 < m_photoGrid->Rows(); ++r)
+        m_photoGrid->SetTextMatrix(r + 1, kValueCol, CPhotoInfoRules::FieldText(*record, m_layout.at(r)));
+    if (m_tabs->currentIndex() == kPhotoTab) {
+        ShowDescription(m_photoRows, m_photoGrid->Row());
+        m_photoGrid->EditCell();
+    }
+    LoadDrawingList();
+    m_tabs->setTabText(kDrawingTab, QStringLiteral("参考図(%1)").arg(record->Refs.size()));
+    ShowTabControls(m_tabs->currentIndex());
+    m_bFilling = false;
+    m_bPhotoChanged = false;
+}
+
+void CPhotoInfoDlg::LoadDrawingList()
+{
+    _PHOTODATA* record = CurrentRecord();
+    const bool filling = m_bFilling;
+    m_bFilling = true;
+    m_refList->LoadDrawings(PhotoFolder(), 1, record);
+    m_nCurRef = -1;
+    if (m_refList->GetItemCount() > 0)
+        m_refList->SetCurSel(0, 1);
+    m_bFilling = filling;
+    ShowDrawing(m_refList->GetItemCount() > 0 ? 0 : -1, false);
+}
+
+void CPhotoInfoDlg::ShowDrawing(int index, bool infoOnly)
+{
+    m_nCurRef = index;
+    const bool drawingTab = m_tabs->currentIndex() == kDrawingTab;
+    if (drawingTab) {
+        m_pixelSize->clear();
+        m_fileSize->clear();
+        m_updated->clear();
+    }
+    if (!infoOnly) {
+        m_refGrid->CancelEdit();
+        m_refGrid->Cell(QZGridCtrl::kCellText, 1, kValueCol, m_refGrid->Rows() - 1, kValueCol, QString());
+    }
+    _PHOTODATA* record = CurrentRecord();
+    if (!record || index < 0 || index >= record->Refs.size())
+        return;
+    const bool filling = m_bFilling;
+    m_bFilling = true;
+    _PHOTOADD& drawing = record->Refs[index];
+    if (drawingTab)
+        ShowFileInfo(PhotoFolder() + drawing.FileNameAdd, nullptr, &drawing);
+    if (!infoOnly) {
+        const QList<CPhotoInfoRules::DrawingField> layout = CPhotoInfoRules::DrawingLayout();
+        for (int r = 0; r < layout.size() && r + 1 < m_refGrid->Rows(); ++r)
+            m_refGrid->SetTextMatrix(r + 1, kValueCol, CPhotoInfoRules::DrawingText(drawing, layout.at(r)));
+        if (drawingTab) {
+            ShowDescription(m_refRows, m_refGrid->Row());
+            m_refGrid->EditCell();
+        }
+        m_bRefChanged = false;
+    }
+    m_bFilling = filling;
+}
+
+void CPhotoInfoDlg::SelectTab(int tab)
+{
+    if (m_tabs->currentIndex() != tab) {
+        m_tabs->setCurrentIndex(tab); // comes back here through the signal
+        return;
+    }
+    const bool drawings = tab == kDrawingTab;
+    ShowTabControls(tab);
+    if (m_nCurrent < 0 || m_nCurrent >= m_items.size())
+        return;
+    if (drawings) {
+        ShowDrawing(m_nCurRef, true);
+        ShowDescription(m_refRows, m_refGrid->Row());
+    } else {
+        ShowPhoto(m_nCurrent, true);
+        ShowDescription(m_photoRows, m_photoGrid->Row());
+    }
+}
+
+void CPhotoInfoDlg::ShowTabControls(int tab)
+{
+    m_leftStack->setCurrentIndex(tab == kDrawingTab ? 1 : 0);
+    m_gridStack->setCurrentIndex(tab == kDrawingTab ? 1 : 0);
+}
+
+bool CPhotoInfoDlg::StorePending()
+{
+    // An open editor's text counts: it is checked and taken first.
+    if (!m_photoGrid->CommitEdit() || !m_refGrid->CommitEdit())
+        return false;
+    _PHOTODATA* record = CurrentRecord();
+    if (!record || !m_pStore)
+        return true;
+    if (m_bPhotoChanged) {
+        for (int r = 0; r < m_layout.size() && r + 1 < m_photoGrid->Rows(); ++r)
+            CPhotoInfoRules::StoreField(record, m_layout.at(r), m_photoGrid->TextMatrix(r + 1, kValueCol));
+        m_pStore->SavePhoto(record);
+        m_bPhotoChanged = false;
+        m_bSaved = true;
+    }
+    if (m_bRefChanged) {
+        if (m_nCurRef >= 0 && m_nCurRef < record->Refs.size()) {
+            _PHOTOADD& drawing = record->Refs[m_nCurRef];
+            const QList<CPhotoInfoRules::DrawingField> layout = CPhotoInfoRules::DrawingLayout();
+            for (int r = 0; r < layout.size() && r + 1 < m_refGrid->Rows(); ++r)
+                CPhotoInfoRules::StoreDrawingField(&drawing, layout.at(r),
+                                                   m_refGrid->TextMatrix(r + 1, kValueCol));
+            m_pStore->SaveReferences(record);
+            // The list's copy of the record follows (its caption shows the title).
+            if (m_nCurRef < m_refList->GetItemCount())
+                m_refList->m_items[size_t(m_nCurRef)].extra = std::make_shared<_PHOTOADD>(drawing);
+            m_refList->viewport()->update();
+        }
+        m_bRefChanged = false;
+        m_bSaved = true;
+    }
+    return true;
+}
+
+void CPhotoInfoDlg::OnBack()
+{
+    if (!StorePending())
+        return;
+    if (m_nCurrent > 0)
+        ShowPhoto(m_nCurrent - 1, false);
+}
+
+void CPhotoInfoDlg::OnNext()
+{
+    if (!StorePending())
+        return;
+    if (m_nCurrent < m_items.size() - 1)
+        ShowPhoto(m_nCurrent + 1, false);
+}
+
+void CPhotoInfoDlg::OnOK()
+{
+    if (!StorePending())
+        return;
+    done(Result());
+}
+
+void CPhotoInfoDlg::OnDrawingSelected(int index)
+{
+    if (CurrentRow() < 0 || index < 0 || index >= m_refList->GetItemCount())
+        return;
+    if (!StorePending())
+        return;
+    ShowDrawing(index, false);
+}
+
+void CPhotoInfoDlg::OnImportDrawings(int command)
+{
+    int result = 2;
+    if (m_runImport) {
+        result = m_runImport(command);
+    } else if (command == ID_REF_IMPORT_SCANNER) {
+        CTwainImportDlg dlg;
+        dlg.m_nRefDrawing = 1;
+        dlg.m_pStore = m_pStore;
+        result = dlg.DoModal();
+    } else if (command == ID_REF_IMPORT_CAMERA || command == ID_REF_IMPORT_FOLDER) {
+        CImportSourceDlg dlg;
+        dlg.m_nFolderSource = command == ID_REF_IMPORT_FOLDER ? 1 : 0;
+        dlg.m_nRefDrawing = 1;
+        dlg.m_pStore = m_pStore;
+        result = dlg.DoModal();
+    }
+    if (result != 1)
+        return;
+    AttachPendingDrawings();
+}
+
+void CPhotoInfoDlg::AttachPendingDrawings()
+{
+    if (!StorePending())
+        return;
+    const int row = CurrentRow();
+    if (row >= 0 && m_pStore && row < m_pStore->GetPhotoCount() && !g_pendingImports.isEmpty()) {
+        if (m_attachDrawings) {
+            m_attachDrawings(row);
+        } else {
+            const QString relative = QDir(m_pStore->GetFolder(1)).relativeFilePath(PhotoFolder());
+            const QString subFolder = relative == QStringLiteral(".") ? QString() : relative + '/';
+            for (const QString& file : std::as_const(g_pendingImports)) {
+                _PHOTOADD drawing;
+                m_pStore->AddReference(file, subFolder, row, &drawing);
+            }
+        }
+    }
+    m_bFilling = true;
+    LoadDrawingList();
+    m_tabs->setTabText(kDrawingTab,
+                       QStringLiteral("参考図(%1)").arg(CurrentRecord() ? CurrentRecord()->Refs.size() : 0));
+    m_bFilling = false;
+}
+
+void CPhotoInfoDlg::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    DialogBackground background;
+    background.top = g_crSkin2;
+    background.bottom = g_crSkin3;
+    background.topPercent = 50;
+    background.bandHeight = kHeaderHeight;
+    background.title = m_caption;
+    background.Paint(this, &painter);
+}
+
+void CPhotoInfoDlg::keyPressEvent(QKeyEvent* event)
+{
+    // Enter and Escape never close the dialog: "O  K" is the way out.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void CPhotoInfoDlg::reject() {}
+
+void CPhotoInfoDlg::closeEvent(QCloseEvent* event)
+{
+    // The title bar's close keeps what was typed, as "O  K" does.
+    event->ignore();
+    OnOK();
+}
+
+void CPhotoInfoDlg::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    for (QZGridCtrl* grid : {m_photoGrid, m_refGrid})
+        if (grid)
+            grid->SetColWidth(kValueCol,
+                              qMax(100, grid->ClientWidth() - grid->ColWidth(0) - grid->ColWidth(1)));
+}

@@ -1,0 +1,147 @@
+#pragma once
+// The photo information dialog: the photo's own items in one grid, its reference drawings with their
+// items on a second tab, paging through the opener's photos with every page change written to the
+// project database at once. The rules of rows, fields and checks are CPhotoInfoRules'.
+
+#include "imaging/imaging.h"
+#include "imemode.h"
+#include "itemmaster.h"
+#include "photoinforules.h"
+
+#include <QDialog>
+#include <array>
+#include <functional>
+#include <memory>
+
+class CImageWnd;
+class CProjectStore;
+class CRefImageList;
+class QLabel;
+class QMenu;
+class QStackedLayout;
+class QTabBar;
+class QZGridCtrl;
+class QZGridKeyHelper;
+class QZImageList;
+class QZMenuButton;
+class QZPushButton;
+
+class CPhotoInfoDlg : public QDialog
+{
+    Q_OBJECT
+public:
+    static constexpr int IDD = 191;
+    static constexpr int IDC_TAB = 1008;
+    static constexpr int IDC_NEXT = 1012;
+    static constexpr int IDC_BACK = 1013;
+    static constexpr int IDC_OK = 1015;
+    static constexpr int IDC_PHOTO_GRID = 1241;
+    static constexpr int IDC_REF_GRID = 1242;
+    static constexpr int IDC_IMPORT = 1253;
+    static constexpr int IDC_REF_LIST = 20001;
+    // The drawing import commands of the import button.
+    static constexpr int ID_REF_IMPORT_CAMERA = 32867;
+    static constexpr int ID_REF_IMPORT_FOLDER = 32868;
+    static constexpr int ID_REF_IMPORT_SCANNER = 32869;
+    static constexpr int kBackResult = 1013;
+    static constexpr int kPhotoTab = 0;
+    static constexpr int kDrawingTab = 1;
+
+    explicit CPhotoInfoDlg(QWidget* parent = nullptr);
+    ~CPhotoInfoDlg() override;
+
+    // The photos to page through: the list's selected items when two or more are selected, else all, in
+    // display order; the start photo is the item whose index is key, or the first one.
+    void SetPhotoList(CProjectStore* store, QZImageList* list, int key);
+    // 1 (OK) when anything was written to the database during the run, else 2.
+    int DoModal();
+    bool OnInitDialog();
+
+    void ShowPhoto(int index, bool infoOnly);
+    // Writes what was typed on the current page; false when an open editor's text is refused.
+    bool StorePending();
+    void OnBack();
+    void OnNext();
+    void OnOK();
+    void SelectTab(int tab);
+    void ShowDrawing(int index, bool infoOnly);
+    // The list's current drawing changed: the typed items are stored and that drawing is shown.
+    void OnDrawingSelected(int index);
+    void OnImportDrawings(int command);
+    // The pending files attached as drawings of the current photo, then the drawings shown again.
+    void AttachPendingDrawings();
+
+    int CurrentIndex() const { return m_nCurrent; }
+    int PageCount() const { return int(m_items.size()); }
+    int CurrentRow() const;
+    int Result() const { return m_bSaved ? 1 : 2; }
+
+    // What attaches g_pendingImports to a photo row (the main window's import, which also refreshes its
+    // pane); unset, the store adds them beside the photo.
+    std::function<int(int photoRow)> m_attachDrawings;
+    // Runs an import dialog for a drawing command (32867..32869); unset, the import dialogs run. Returns
+    // the dialog's result (1 when g_pendingImports holds the chosen files).
+    std::function<int(int command)> m_runImport;
+
+    CProjectStore* m_pStore = nullptr;
+    QZImageList* m_pList = nullptr;
+    QList<CPhotoInfoRules::ListItem> m_items;
+    int m_nCurrent = 0;
+    int m_nCurRef = -1;
+    bool m_bPhotoChanged = false;
+    bool m_bRefChanged = false;
+    bool m_bSaved = false;
+    bool m_bFilling = false;
+    QList<_ITEMROW> m_photoRows;
+    QList<_ITEMROW> m_refRows;
+    QList<CPhotoInfoRules::Field> m_layout;
+    const QString m_caption = QStringLiteral("写真情報入力");
+
+    QTabBar* m_tabs = nullptr;
+    QZGridCtrl* m_photoGrid = nullptr;
+    QZGridCtrl* m_refGrid = nullptr;
+    CImageWnd* m_preview = nullptr;
+    CRefImageList* m_refList = nullptr;
+    QZMenuButton* m_import = nullptr;
+    QMenu* m_importMenu = nullptr;
+    QZPushButton* m_back = nullptr;
+    QZPushButton* m_next = nullptr;
+    QZPushButton* m_ok = nullptr;
+    QLabel* m_pageCounter = nullptr;        // 1062
+    QLabel* m_pixelSize = nullptr;          // 1038
+    QLabel* m_fileSize = nullptr;           // 1095
+    QLabel* m_updated = nullptr;            // 1023
+    std::array<QLabel*, 4> m_description{}; // 1244..1247: 記入内容, ﾃﾞｰﾀ表現名, LENGTH, 記入例
+    QLabel* m_legend = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private slots:
+    void OnRefusedTextChanged();
+
+private:
+    void ShowTabControls(int tab);
+    void WireGrid(QZGridCtrl* grid, QZGridKeyHelper* keys, int tab);
+    void FillItemGrid(QZGridCtrl* grid, const QList<_ITEMROW>& rows);
+    void ShowDescription(const QList<_ITEMROW>& rows, int row);
+    void ValidateEdit(QZGridCtrl* grid, int tab, int row, bool* cancel);
+    void ShowFileInfo(const QString& path, _PHOTODATA* record, _PHOTOADD* drawing);
+    void LoadPreview(const QString& path);
+    void LoadDrawingList();
+    QString PhotoFolder() const;
+    _PHOTODATA* CurrentRecord();
+    const QList<_ITEMROW>& RowsOf(int tab) const { return tab == kPhotoTab ? m_photoRows : m_refRows; }
+
+    std::unique_ptr<QZGridKeyHelper> m_photoKeys;
+    std::unique_ptr<QZGridKeyHelper> m_refKeys;
+    CImeMode m_ime;
+    QStackedLayout* m_leftStack = nullptr;
+    QStackedLayout* m_gridStack = nullptr;
+    KitBitmap m_previewBitmap;
+    bool m_bRefusalShown = false;
+};

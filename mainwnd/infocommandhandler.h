@@ -1,0 +1,26 @@
+#pragma once
+// The main window's information commands: the photo information dialog on the list's photos, the
+// project information dialog with the rename of the project folder that a new 工事名称 asks for, and the
+// reference-drawing pane's commands (show or hide, import, delete). It registers its commands with the
+// frame it belongs to.
+
+#include <QObject>
+
+class CMainFrame;
+
+class CInfoCommandHandler : public QObject
+{
+    Q_OBJECT
+public:
+    explicit CInfoCommandHandler(CMainFrame* frame);
+
+    // The photo information dialog on the list's photos from the focused one; 1 (OK) when it wrote
+    // anything, 2 otherwise, 0 when it did not run (no project or no photo in the list).
+    int ShowPhotoInfo();
+    // Attaches the pending files to a photo row as drawings (the photo commands' import) and shows them
+    // in the pane; the number attached.
+    int AttachPendingDrawings(int photoRow);
+
+private:
+    CMainFrame* m_frame;
+};
