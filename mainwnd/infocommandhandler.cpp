@@ -1,21 +1,103 @@
 #include "infocommandhandler.h"
 
+#include "appmsgbox.h"
 #include "commandids.h"
+#include "importsourcedlg.h"
 #include "mainframe.h"
+#include "pendingimports.h"
 #include "photocommandhandler.h"
 #include "photoinfodlg.h"
 #include "projectstore.h"
+#include "refdrawingview.h"
 #include "rightframe.h"
+#include "twainimportdlg.h"
 
 CInfoCommandHandler::CInfoCommandHandler(CMainFrame* frame) : QObject(frame), m_frame(frame)
 {
     frame->RegisterCommand(ID_PHOTO_INFO_INPUT, [this] { ShowPhotoInfo(); });
+    frame->RegisterCommand(ID_VIEW_REF_DRAWINGS, [this] { ToggleRefPane(); });
+    frame->RegisterCommand(ID_REF_DRAWING_DELETE, [this] { DeleteFocusedDrawing(); });
+    for (int id : {ID_REF_IMPORT_CAMERA, ID_REF_IMPORT_FOLDER, ID_REF_IMPORT_SCANNER})
+        frame->RegisterCommand(id, [this, id] {
+            if (m_frame->m_pRefView)
+                m_frame->m_pRefView->OnImport(id);
+        });
+}
+
+void CInfoCommandHandler::AttachPane(CRefDrawingView* pane)
+{
+    pane->m_attach = [this](int row) { return AttachPendingDrawings(row); };
+    pane->m_runImport = [this](int command) { return RunDrawingImport(command); };
+    pane->m_postCommand = [this](int id) { m_frame->PostCommand(id); };
+    pane->m_contextMenu = [this] { return m_frame->ContextMenu(2); };
+    pane->m_closed = [this] { m_frame->OnRefPaneClosed(); };
 }
 
 int CInfoCommandHandler::AttachPendingDrawings(int photoRow)
 {
+    CProjectStore* store = m_frame->m_pStore;
+    // The photo may be gone since the files were chosen: they attach to nothing then.
+    if (!store || photoRow < 0 || photoRow >= store->GetPhotoCount()) {
+        g_pendingImports.clear();
+        return 0;
+    }
     auto* photos = m_frame->findChild<CPhotoCommandHandler*>();
-    return photos ? photos->ImportPendingRefDrawings(photoRow) : 0;
+    const int added = photos ? photos->ImportPendingRefDrawings(photoRow) : 0;
+    m_frame->UpdateRefPane();
+    return added;
+}
+
+int CInfoCommandHandler::RunDrawingImport(int command)
+{
+    QZImageList::LoaderPause pause(&m_frame->m_pRightFrame->m_wndList);
+    if (command == ID_REF_IMPORT_SCANNER) {
+        CTwainImportDlg dlg;
+        dlg.m_nRefDrawing = 1;
+        dlg.m_pStore = m_frame->m_pStore;
+        return dlg.DoModal();
+    }
+    CImportSourceDlg dlg;
+    dlg.m_nFolderSource = command == ID_REF_IMPORT_FOLDER ? 1 : 0;
+    dlg.m_nRefDrawing = 1;
+    dlg.m_pStore = m_frame->m_pStore;
+    return dlg.DoModal();
+}
+
+void CInfoCommandHandler::ToggleRefPane()
+{
+    if (m_frame->IsRefPaneVisible()) {
+        m_frame->m_pRefView->OnCloseButton();
+        return;
+    }
+    if (m_frame->GetCurTab() == 0)
+        m_frame->ShowRefPane();
+    else
+        m_frame->m_bDispSankou = 1; // shown when the library tab comes back
+}
+
+bool CInfoCommandHandler::DeleteFocusedDrawing()
+{
+    CRefDrawingView* pane = m_frame->m_pRefView;
+    CProjectStore* store = m_frame->m_pStore;
+    if (!pane || !store || pane->m_nPhotoRow < 0 || pane->m_nPhotoRow >= store->GetPhotoCount())
+        return false;
+    const int drawing = pane->m_wndList.m_nCurItem;
+    if (drawing < 0 || drawing >= pane->m_wndList.GetItemCount())
+        return false;
+    if (AppMsgBox(m_frame, QStringLiteral("選択の参考図を削除しますか？"), QStringLiteral("参考図削除"),
+                  MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return false;
+    pane->m_wndList.ExitWaitThread(0);
+    if (!store->DeleteReference(pane->m_nPhotoRow, drawing, pane->m_szFolder, 1)) {
+        AppMsgBox(m_frame, QStringLiteral("参考図を削除できませんでした。"), QStringLiteral("参考図削除"),
+                  MB_ICONEXCLAMATION);
+        return false;
+    }
+    pane->m_wndList.DeleteItem(drawing, 0);
+    pane->UpdateCount();
+    pane->m_wndList.viewport()->update();
+    m_frame->m_pRightFrame->m_wndList.viewport()->update();
+    return true;
 }
 
 int CInfoCommandHandler::ShowPhotoInfo()
@@ -37,6 +119,7 @@ int CInfoCommandHandler::ShowPhotoInfo()
     if (result == 1) {
         store->SaveInfo();
         list.viewport()->update();
+        m_frame->UpdateRefPane();
     }
     list.setFocus();
     return result;

@@ -7,6 +7,7 @@
 #include <QObject>
 
 class CMainFrame;
+class CRefDrawingView;
 
 class CInfoCommandHandler : public QObject
 {
@@ -20,6 +21,15 @@ public:
     // Attaches the pending files to a photo row as drawings (the photo commands' import) and shows them
     // in the pane; the number attached.
     int AttachPendingDrawings(int photoRow);
+
+    // Gives the frame's reference-drawing pane its services; called once the pane exists.
+    void AttachPane(CRefDrawingView* pane);
+    // Command 32859: the pane on or off.
+    void ToggleRefPane();
+    // Command 32866: deletes the pane's focused drawing after the question; true when deleted.
+    bool DeleteFocusedDrawing();
+    // Runs the import dialog of a drawing command in drawing mode; 1 when files are pending.
+    int RunDrawingImport(int command);
 
 private:
     CMainFrame* m_frame;

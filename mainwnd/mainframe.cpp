@@ -24,6 +24,7 @@
 #include "qzsplitter.h"
 #include "qztabctrl.h"
 #include "qztooltipctrl.h"
+#include "refdrawingview.h"
 #include "rightframe.h"
 #include "settings.h"
 
@@ -164,6 +165,13 @@ bool CMainFrame::LoadFrame()
     m_pLeftFrame->m_pRightFrame = m_pRightFrame;
     ConnectDropTargets();
 
+    m_pRefView = new CRefDrawingView;
+    if (!m_pRefView->Create(m_pClient, &m_pRightFrame->m_wndList, m_pStore))
+        return false;
+    connect(&m_pRightFrame->m_wndList, &QZImageList::currentChanged, this, [this] { UpdateRefPane(); });
+    if (auto* info = findChild<CInfoCommandHandler*>())
+        info->AttachPane(m_pRefView);
+
     m_pFrameDown = new CFrameDown;
     if (!m_pFrameDown->Create(&g_skin107, 0, QRect(5, 0, 400, 66), m_pClient, this))
         return false;
@@ -212,11 +220,41 @@ void CMainFrame::RecalcLayout()
     if (!m_wndSplitter || !m_pClient || !m_pFrameDown || !m_wndSizeGrip)
         return;
     const int cx = m_pClient->width(), cy = m_pClient->height();
-    const bool sidePane = false; // the selection and reference-drawing panes join here
+    const bool sidePane = IsRefPaneVisible();
     m_wndSplitter->setGeometry(2, 0, sidePane ? cx - 160 : cx - 4, qMax(0, cy - kBottomSpace));
+    if (m_pRefView)
+        m_pRefView->setGeometry(cx - 156, 0, kSidePaneWidth, qMax(0, cy - kBottomSpace));
     m_pFrameDown->setGeometry(5, cy - 74, qMax(0, cx - 11), 66);
     m_wndSizeGrip->Reposition(nullptr);
-    Q_UNUSED(kSidePaneWidth);
+}
+
+bool CMainFrame::IsRefPaneVisible() const
+{
+    return m_pRefView && !m_pRefView->isHidden();
+}
+
+void CMainFrame::ShowRefPane()
+{
+    if (!m_pRefView)
+        return;
+    m_pRefView->Clear();
+    m_pRefView->ShowPhoto(GetSelectedFolder(0), m_pRightFrame->m_wndList.m_nCurItem);
+    m_pRefView->show();
+    m_bDispSankou = 1;
+    RecalcLayout();
+}
+
+void CMainFrame::OnRefPaneClosed()
+{
+    if (GetCurTab() == 0)
+        m_bDispSankou = 0;
+    RecalcLayout();
+}
+
+void CMainFrame::UpdateRefPane()
+{
+    if (IsRefPaneVisible() && GetCurTab() == 0)
+        m_pRefView->ShowPhoto(GetSelectedFolder(0), m_pRightFrame->m_wndList.m_nCurItem);
 }
 
 void CMainFrame::resizeEvent(QResizeEvent* event)
@@ -264,6 +302,8 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
             auto* key = static_cast<QKeyEvent*>(event);
             // The panes take their own keys before the frame's table (Delete in a tree is the folder's).
             if (m_pLeftFrame && m_pLeftFrame->PreTranslateKey(widget, key))
+                return true;
+            if (m_pRefView && m_pRefView->PreTranslateKey(widget, key))
                 return true;
             if (const int id = CommandForKey(key->keyCombination(), widget)) {
                 OnCommand(id);
@@ -454,10 +494,18 @@ void CMainFrame::SwitchMainMenu(int menu)
         form = m_nDisp;
         order = m_nOrder;
         m_pRightFrame->SetViewMenu(MainMenu::ViewLibrary);
+        if (m_bDispSankou)
+            ShowRefPane();
     } else {
         form = m_nDispMi;
         order = m_nOrderMi;
         m_pRightFrame->SetViewMenu(MainMenu::ViewOther);
+        // The pane belongs to the library tab: it comes back with it.
+        if (IsRefPaneVisible()) {
+            m_pRefView->hide();
+            m_bDispSankou = 1;
+            RecalcLayout();
+        }
     }
     if (form >= 1 && form <= 4)
         OnDisplayCommand(DisplayFormCommand(form - 1));
@@ -575,6 +623,8 @@ QString CMainFrame::GetSelectedFolder(int tab) const
 int CMainFrame::ShowFolder(const QString& folder, int focus)
 {
     auto& list = m_pRightFrame->m_wndList;
+    if (m_pRefView)
+        m_pRefView->Clear();
     if (GetCurTab() != 0) {
         list.LoadPhotoFolder(folder, 1, nullptr, 0, 1);
     } else {
@@ -585,6 +635,7 @@ int CMainFrame::ShowFolder(const QString& folder, int focus)
         list.SetCurSel(focus, 1);
         list.EnsureVisible(focus);
     }
+    UpdateRefPane();
     m_pRightFrame->m_nLastCurrent = -2;
     m_pRightFrame->DrawStatusLine();
     m_pRightFrame->update();
@@ -600,6 +651,8 @@ void CMainFrame::OnCategoryChanged()
 
 void CMainFrame::ClearPhotoList()
 {
+    if (m_pRefView)
+        m_pRefView->Clear();
     m_pRightFrame->m_wndList.DeleteAllItems();
     m_pRightFrame->DrawStatusLine();
 }

@@ -14,6 +14,7 @@
 
 class CFrameDown;
 class CProjectStore;
+class CRefDrawingView;
 class CRightFrame;
 class QZSizeGrip;
 class QZSplitter;
@@ -73,6 +74,15 @@ public:
     // ILibraryPaneHost
     int SavedFocus() const override { return m_nSavedFocus; }
 
+    // The reference-drawing pane: shown with the drawings of the focused photo (nothing while another
+    // side pane is open), or hidden.
+    void ShowRefPane();
+    bool IsRefPaneVisible() const;
+    // The pane follows the list's focused photo on the library tab.
+    void UpdateRefPane();
+    // The pane closed itself: the layout is redone, and on the library tab it stays closed.
+    void OnRefPaneClosed();
+
     // 0 when the path lies in the unsorted-photo folder, 1 otherwise.
     int IsManagedPath(const QString& path) const;
 
@@ -97,6 +107,7 @@ public:
     QZSplitter* m_wndSplitter = nullptr;
     CRightFrame* m_pRightFrame = nullptr;
     CFrameDown* m_pFrameDown = nullptr;
+    CRefDrawingView* m_pRefView = nullptr;
     CLeftFrame* m_pLeftFrame = nullptr;
     QMenu* m_ContextMenu = nullptr;
     int m_bDispSankou = 0;

@@ -7,13 +7,18 @@
 #include "mainframe.h"
 #include "mainwndfixture.h"
 #include "msgrecorder.h"
+#include "pendingimports.h"
 #include "photoinfodlg.h"
 #include "qzgridctrl.h"
+#include "qzsplitter.h"
+#include "refdrawingview.h"
 #include "rightframe.h"
+#include "testfolders.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -108,4 +113,127 @@ TEST_F(InfoCommandsTest, PhotoInformationDoesNothingWithoutPhotos)
     ASSERT_NE(handler, nullptr);
     m_frame->ClearPhotoList();
     EXPECT_EQ(handler->ShowPhotoInfo(), 0);
+}
+
+namespace {
+
+// Drawings attached through the store, as an earlier import left them.
+void AddDrawings(CProjectStore& store, int row, const QString& subFolder, const QStringList& titles)
+{
+    const QString source = TestSandbox::NewFolder(QStringLiteral("drawings"));
+    int n = 0;
+    for (const QString& title : titles) {
+        const QString file = MainWndFixture::WriteJpeg(source, QStringLiteral("d%1.jpg").arg(++n), 60, 40);
+        _PHOTOADD drawing;
+        drawing.Title = title;
+        ASSERT_GE(store.AddReference(file, subFolder, row, &drawing), 0);
+    }
+}
+
+QStringList PaneTitles(const CRefDrawingView& pane)
+{
+    QStringList titles;
+    for (int i = 0; i < pane.m_wndList.GetItemCount(); ++i)
+        titles << (pane.m_wndList.Drawing(i) ? pane.m_wndList.Drawing(i)->Title : QStringLiteral("?"));
+    return titles;
+}
+
+} // namespace
+
+TEST_F(InfoCommandsTest, ThePaneShowsTheFocusedPhotosDrawingsBesideTheList)
+{
+    AddDrawings(m_store, RowAt(0), QStringLiteral("工区1/"),
+                {QStringLiteral("平面図"), QStringLiteral("断面図")});
+    CRefDrawingView* pane = m_frame->m_pRefView;
+    ASSERT_NE(pane, nullptr);
+    EXPECT_FALSE(m_frame->IsRefPaneVisible());
+    const int fullWidth = m_frame->m_wndSplitter->width();
+
+    List().SetCurSel(List().m_order[0], 1);
+    m_frame->OnCommand(ID_VIEW_REF_DRAWINGS);
+    ASSERT_TRUE(m_frame->IsRefPaneVisible());
+    EXPECT_EQ(m_frame->m_wndSplitter->width(), fullWidth - 156);
+    EXPECT_EQ(pane->x() + pane->width(), m_frame->centralWidget()->width() - 3);
+    EXPECT_EQ(PaneTitles(*pane), (QStringList{QStringLiteral("平面図"), QStringLiteral("断面図")}));
+    EXPECT_EQ(pane->m_wndCount->text(), QStringLiteral("参考図数：2"));
+    EXPECT_EQ(pane->m_wndTitle->text(), QStringLiteral("一"));
+
+    // The pane follows the focus; with no photo focused it shows none and takes no drop.
+    List().SetCurSel(List().m_order[1], 1);
+    QApplication::processEvents();
+    EXPECT_TRUE(PaneTitles(*pane).isEmpty());
+    EXPECT_EQ(pane->m_nPhotoRow, RowAt(1));
+    EXPECT_EQ(pane->m_wndCount->text(), QStringLiteral("参考図数：0"));
+    EXPECT_EQ(pane->m_wndTitle->text(), QStringLiteral("二"));
+    m_frame->ClearPhotoList();
+    EXPECT_EQ(pane->m_nPhotoRow, -1);
+    EXPECT_TRUE(pane->m_wndTitle->text().isEmpty());
+
+    // Leaving the library tab takes the pane away; it comes back with the tab.
+    m_frame->m_pLeftFrame->SetTab(1);
+    QApplication::processEvents();
+    EXPECT_FALSE(m_frame->IsRefPaneVisible());
+    EXPECT_EQ(m_frame->m_wndSplitter->width(), fullWidth);
+    m_frame->m_pLeftFrame->SetTab(0);
+    QApplication::processEvents();
+    EXPECT_TRUE(m_frame->IsRefPaneVisible());
+
+    // Its close button ends it for the library tab too.
+    pane->OnCloseButton();
+    EXPECT_FALSE(m_frame->IsRefPaneVisible());
+    EXPECT_EQ(m_frame->m_bDispSankou, 0);
+    EXPECT_EQ(m_frame->m_wndSplitter->width(), fullWidth);
+}
+
+TEST_F(InfoCommandsTest, DroppedPicturesAttachToTheFocusedPhotoAndDeleteRemovesOne)
+{
+    CMsgRecorder recorder;
+    CRefDrawingView* pane = m_frame->m_pRefView;
+    List().SetCurSel(List().m_order[2], 1);
+    m_frame->OnCommand(ID_VIEW_REF_DRAWINGS);
+    const int row = RowAt(2);
+
+    const QString outside = TestSandbox::NewFolder(QStringLiteral("outside"));
+    const QString a = MainWndFixture::WriteJpeg(outside, QStringLiteral("配置図.jpg"), 60, 40);
+    const QString b = MainWndFixture::WriteJpeg(outside, QStringLiteral("詳細図.JPG"), 60, 40);
+    const QString text = outside + QStringLiteral("メモ.txt");
+    TestFolders::Touch(text, 10);
+    // From inside the project the pane takes nothing; from outside it copies.
+    EXPECT_EQ(pane->DropEffect({m_project + QStringLiteral("工区1/") + m_store.m_photos[row].FileName}),
+              Qt::IgnoreAction);
+    EXPECT_EQ(pane->DropEffect({a}), Qt::CopyAction);
+    EXPECT_EQ(pane->DropEffect({}), Qt::IgnoreAction);
+
+    const QStringList dropped{text, a, b};
+    pane->OnDropFiles(dropped);
+    ASSERT_EQ(pane->m_nPhotoRow, row);
+    ASSERT_EQ(m_store.m_photos[row].Refs.size(), 2) << qPrintable(g_pendingImports.join(' '));
+    EXPECT_EQ(pane->m_wndList.GetItemCount(), 2);
+    EXPECT_EQ(pane->m_wndCount->text(), QStringLiteral("参考図数：2"));
+    EXPECT_TRUE(QFile::exists(a)); // the originals stay
+
+    // Delete in the pane deletes the focused drawing after the question, never a photo.
+    const _PHOTOADD first = m_store.m_photos[row].Refs.at(0);
+    pane->m_wndList.SetCurSel(0, 1);
+    recorder.Answer(IDNO);
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    EXPECT_TRUE(pane->PreTranslateKey(&pane->m_wndList, &del));
+    QApplication::processEvents();
+    EXPECT_EQ(recorder.LastText(), QStringLiteral("選択の参考図を削除しますか？"));
+    EXPECT_EQ(m_store.m_photos[row].Refs.size(), 2);
+    recorder.Answer(IDYES);
+    m_frame->OnCommand(ID_REF_DRAWING_DELETE);
+    ASSERT_EQ(m_store.m_photos[row].Refs.size(), 1);
+    EXPECT_EQ(pane->m_wndList.GetItemCount(), 1);
+    EXPECT_FALSE(QFile::exists(m_project + QStringLiteral("工区1/") + first.FileNameAdd));
+    EXPECT_EQ(m_store.GetPhotoCount(), 3);
+    CProjectStore reread;
+    ASSERT_TRUE(reread.Open(m_project, 1, 0));
+    EXPECT_EQ(reread.m_photos.at(row).Refs, m_store.m_photos.at(row).Refs);
+
+    // With no photo focused a drop attaches nothing.
+    m_frame->ClearPhotoList();
+    pane->OnDropFiles(dropped);
+    EXPECT_EQ(m_store.m_photos[row].Refs.size(), 1);
+    EXPECT_TRUE(g_pendingImports.isEmpty());
 }
