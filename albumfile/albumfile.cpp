@@ -218,6 +218,18 @@ BOOL CAlbumFile::ReadPhoto(quint32 key, AlbumPhotoRecord* out)
     return decodePicture(record.data.mid(AlbumPhotoRecord::Size), &out->image);
 }
 
+BOOL CAlbumFile::ReadPhotoRecord(quint32 key, AlbumPhotoRecord* out, QByteArray* stored)
+{
+    out->image = KitBitmap();
+    QZListRecord record;
+    if (!ReadRecord(key, &record) || !out->FromBytes(record.data))
+        return 0;
+    if (!decodePicture(record.data.mid(AlbumPhotoRecord::Size), &out->image))
+        return 0;
+    *stored = record.data;
+    return 1;
+}
+
 BOOL CAlbumFile::WritePhoto(quint32 key, AlbumPhotoRecord* record, BOOL withData)
 {
     if (!writable())

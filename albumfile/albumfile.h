@@ -47,6 +47,9 @@ public:
     BOOL WriteImage(quint32 key, AlbumImageRecord* record, BOOL withData, BOOL png);
     BOOL ReadPhoto(quint32 key, AlbumPhotoRecord* out);
     BOOL WritePhoto(quint32 key, AlbumPhotoRecord* record, BOOL withData);
+    // ReadPhoto that also hands back the record's stored bytes, so an untouched picture can be written
+    // again without encoding it anew.
+    BOOL ReadPhotoRecord(quint32 key, AlbumPhotoRecord* out, QByteArray* stored);
     BOOL ReadText(quint32 key, AlbumTextRecord* out);
     BOOL WriteText(const AlbumTextRecord& record) { return WriteRecord(record.key, record.ToBytes()); }
 

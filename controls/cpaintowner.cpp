@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTextOption>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -747,6 +748,151 @@ BOOL CPaintOwner::MakeBitmap(KitBitmap* out, int quality, qint64 background)
     KitSetDisplayMode(KitDisplay::Mask, previous);
     *out = KitBitmap(target);
     return true;
+}
+
+// ---- album pages ----
+
+void CPaintOwner::SetSurround(BOOL gradient, COLORREF colour, COLORREF colour2, int topPercent,
+                              int bottomPercent)
+{
+    m_bGradient = gradient;
+    m_crBack = colour;
+    m_crGradient = colour2;
+    m_nGradTop = topPercent;
+    m_nGradBottom = bottomPercent;
+}
+
+void CPaintOwner::RectToCorners(const WinRect* rc, QPoint pts[4])
+{
+    pts[0] = QPoint(rc->left, rc->top);
+    pts[1] = QPoint(rc->right, rc->top);
+    pts[2] = QPoint(rc->right, rc->bottom);
+    pts[3] = QPoint(rc->left, rc->bottom);
+}
+
+void CPaintOwner::CopyCorners(QPoint dst[4], const QPoint src[4])
+{
+    std::copy(src, src + 4, dst);
+}
+
+void CPaintOwner::SetObjectData(int index, const QByteArray& data)
+{
+    if (index < 0 || index >= int(m_objects.size()))
+        return;
+    m_objects[size_t(index)].pOwnerData = QVariant(data);
+}
+
+BOOL CPaintOwner::GetObjectData(int index, QByteArray* out, int bytes) const
+{
+    if (index < 0 || index >= int(m_objects.size()))
+        return 0;
+    const QVariant& block = m_objects[size_t(index)].pOwnerData;
+    if (!block.isValid())
+        return 0;
+    const QByteArray data = block.toByteArray();
+    *out = bytes < 0 ? data : data.left(bytes);
+    return 1;
+}
+
+void CPaintOwner::SetBackImage(const KitBitmap* bitmap, int cx, int cy, BOOL tile, BOOL redraw)
+{
+    m_pPicture = KitBitmap();
+    if (bitmap && !bitmap->IsNull()) {
+        KitBitmap copy;
+        if (KitCopyBitmap(&copy, *bitmap) >= 1) {
+            if (cx > 0 && cy > 0 && KitResizeBitmap(&copy, cx, cy, KitResize::Quality) < 1)
+                copy = KitBitmap();
+            m_pPicture = copy;
+        }
+        m_bTilePicture = tile;
+    }
+    if (redraw)
+        Redraw(nullptr);
+}
+
+int CPaintOwner::FindObjectByTag(int tag) const
+{
+    for (size_t i = 0; i < m_objects.size(); ++i)
+        if (m_objects[i].nTag == tag)
+            return int(i);
+    return -1;
+}
+
+void CPaintOwner::EnableDraw(BOOL on)
+{
+    m_bDrawEnabled = on;
+    if (on)
+        repaint();
+}
+
+namespace {
+
+// The four corners turned by angle about (cx, cy), normalised, and their bounding rectangle.
+WinRect TurnCorners(QPoint pts[4], const QRect& box, int angle, int cx, int cy)
+{
+    const WinRect w{box.left(), box.top(), box.left() + box.width(), box.top() + box.height()};
+    CPaintOwner::RectToCorners(&w, pts);
+    CRotateTracker::RotatePoints(-angle, cx, cy, pts, pts);
+    // The turn keeps the corners clockwise; the topmost (then leftmost) one goes first, as the tracker
+    // orders them, without squaring the shape up.
+    int first = 0;
+    for (int i = 1; i < 4; ++i)
+        if (pts[i].y() < pts[first].y() || (pts[i].y() == pts[first].y() && pts[i].x() < pts[first].x()))
+            first = i;
+    std::rotate(pts, pts + first, pts + 4);
+    WinRect bb{pts[0].x(), pts[0].y(), pts[0].x(), pts[0].y()};
+    for (int i = 1; i < 4; ++i) {
+        bb.left = std::min(bb.left, pts[i].x());
+        bb.top = std::min(bb.top, pts[i].y());
+        bb.right = std::max(bb.right, pts[i].x());
+        bb.bottom = std::max(bb.bottom, pts[i].y());
+    }
+    return bb;
+}
+
+} // namespace
+
+void CPaintOwner::FitRotatedInFrame(QPoint out[4], int width, int height, const WinRect* frame, int angle)
+{
+    QRect box = frame->ToQRect();
+    FitSizeInRect(width, height, box, true);
+    const int cx = (frame->left + frame->right) / 2;
+    const int cy = (frame->top + frame->bottom) / 2;
+    const WinRect bb = TurnCorners(out, box, angle, cx, cy);
+    if (frame->Width() <= 0 || frame->Height() <= 0 || box.width() <= 0 || box.height() <= 0)
+        return;
+    // The larger ratio decides, so the turned picture stays inside the frame on both axes; whole units
+    // lost to rounding shrink it a little further.
+    const auto inside = [&](const WinRect& r) {
+        return r.left >= frame->left && r.top >= frame->top && r.right <= frame->right &&
+               r.bottom <= frame->bottom;
+    };
+    if (inside(bb))
+        return;
+    int s = std::max(MulDiv(bb.Width(), 1000, frame->Width()), MulDiv(bb.Height(), 1000, frame->Height()));
+    for (int pass = 0; pass < 50; ++pass, s += 2) {
+        QRect box2 = box;
+        FitSizeInRect(std::max(1, MulDiv(box.width(), 1000, s)), std::max(1, MulDiv(box.height(), 1000, s)),
+                      box2, false);
+        if (inside(TurnCorners(out, box2, angle, cx, cy)))
+            return;
+    }
+}
+
+int CPaintOwner::PlaceImageInFrame(QPoint out[4], const WinRect* frame, KitBitmap* bitmap, int angle,
+                                   unsigned flags)
+{
+    FitRotatedInFrame(out, bitmap->Width(), bitmap->Height(), frame, angle);
+    QPoint origin;
+    const int normalised = GetRotationOrigin(angle, out, &origin);
+    if (normalised != 0) {
+        PaintObject obj;
+        obj.pOriginal = *bitmap;
+        obj.nAngle = angle;
+        CopyCorners(obj.pts, out);
+        *bitmap = MakeDisplayBitmap(obj, flags);
+    }
+    return normalised;
 }
 
 // ---- mouse and keys ----

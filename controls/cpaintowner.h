@@ -83,6 +83,31 @@ public:
     // The client area less the scroll bars.
     const WinRect& ClientRect() const { return m_rcClient; }
 
+    // Album pages.
+    // The surround: a vertical gradient from colour to colour2 with solid bands (percent), or solid colour;
+    // colour is also the background colour.
+    void SetSurround(BOOL gradient, COLORREF colour, COLORREF colour2, int topPercent, int bottomPercent);
+    // Corners clockwise from the top-left; CornersToRect is the inverse.
+    static void RectToCorners(const WinRect* rc, QPoint pts[4]);
+    static void CopyCorners(QPoint dst[4], const QPoint src[4]);
+    // The owner's data block of an object (a copy); nothing for an index out of range.
+    void SetObjectData(int index, const QByteArray& data);
+    // The first bytes of the block (bytes < 0: all of it); false without an object or a block.
+    BOOL GetObjectData(int index, QByteArray* out, int bytes) const;
+    // The backing picture painted under the objects: a copy, resized to cx x cy when both are positive;
+    // a null bitmap removes it.
+    void SetBackImage(const KitBitmap* bitmap, int cx, int cy, BOOL tile, BOOL redraw);
+    int FindObjectByTag(int tag) const;
+    // Drawing off while a page is rebuilt; on repaints at once.
+    void EnableDraw(BOOL on);
+    // The corners of a width x height picture fitted into frame and turned by angle about the frame's
+    // centre, shrunk so that the turned picture stays inside the frame.
+    static void FitRotatedInFrame(QPoint out[4], int width, int height, const WinRect* frame, int angle);
+    // FitRotatedInFrame for the bitmap, which is then reshaped to the corners' side ratio and turned; the
+    // normalised angle.
+    static int PlaceImageInFrame(QPoint out[4], const WinRect* frame, KitBitmap* bitmap, int angle,
+                                 unsigned flags);
+
     // Renders the picture area at picture size; background < 0 takes m_crBack.
     BOOL MakeBitmap(KitBitmap* out, int quality, qint64 background);
 

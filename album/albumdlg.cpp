@@ -1,0 +1,739 @@
+#include "albumdlg.h"
+
+#include "albumcommandids.h"
+#include "albumfigurepane.h"
+#include "albumfile.h"
+#include "albumphotopane.h"
+#include "albumtextdlg.h"
+#include "albumtextpane.h"
+#include "appmsgbox.h"
+#include "codec.h"
+#include "colorref.h"
+#include "drawhelpers.h"
+#include "filehelpers.h"
+#include "imagehelpers.h"
+#include "paintalbum.h"
+#include "qziconbutton.h"
+#include "qzprogressctrl.h"
+#include "qzskinbitmap.h"
+#include "qzsliderctrl.h"
+#include "qztabctrl.h"
+#include "qztoolbutton.h"
+#include "settings.h"
+#include "winhelpers.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPainter>
+#include <QScreen>
+#include <QShortcut>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kAlbumCaption = QStringLiteral("アルバム作成");
+const QString kRegKey = QStringLiteral("Default\\Album");
+const QString kSaveFailed = QStringLiteral("アルバムの保存に失敗しました。");
+constexpr int kZoomPercents[] = {10, 20, 30, 50, 75, 100, 150, 200, 300, 500, 700};
+constexpr int kCaptionBand = 37;
+
+int ZoomStepFor(int percent)
+{
+    const int limits[] = {15, 25, 40, 63, 88, 125, 175, 250, 400, 600};
+    for (int i = 0; i < 10; ++i)
+        if (percent < limits[i])
+            return i - 5;
+    return 5;
+}
+
+struct WaitCursor
+{
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+CAlbumDlg::CAlbumDlg(QWidget* parent) : QDialog(parent), m_pAlbum(&g_albumFile)
+{
+    setWindowIcon(QIcon(LoadIconById(128, 32, 32)));
+    setMinimumSize(MinWidth, MinHeight);
+    resize(1120, 860);
+    setAcceptDrops(true);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    setWindowFlag(Qt::WindowMinimizeButtonHint, true);
+    CreateControls();
+    CreateMenus();
+}
+
+CAlbumDlg::~CAlbumDlg() = default;
+
+void CAlbumDlg::CreateControls()
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(4, 0, 4, 2);
+    outer->setSpacing(2);
+
+    // The command bar in the caption band.
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(72, 4, 4, 4);
+    struct ToolDef
+    {
+        int id;
+        const char* caption;
+        unsigned icon;
+        QZToolButton** out;
+    };
+    const ToolDef tools[] = {{AlbumCmd::Print, "印刷", 135, nullptr},
+                             {AlbumCmd::Properties, "プロパティ", 143, nullptr},
+                             {AlbumCmd::InsertPage, "ページ挿入", 309, nullptr},
+                             {AlbumCmd::AppendPage, "ページ追加", 172, nullptr},
+                             {AlbumCmd::PrevPage, "前ページ", 173, &m_pPrevButton},
+                             {AlbumCmd::NextPage, "次ページ", 179, &m_pNextButton}};
+    for (const ToolDef& def : tools) {
+        auto* button = new QZToolButton(this);
+        button->Create(QString::fromUtf8(def.caption), QRect(0, 0, 96, 34), this, def.id);
+        SetupToolButton(button, 0xFFFFFF, 0x755337, 0, 0, 0xFFFFFF, 0x98D7FF, QString::number(def.icon));
+        button->setObjectName(QStringLiteral("button%1").arg(def.id));
+        button->setMinimumSize(96, 34);
+        connect(button, &QAbstractButton::clicked, this, [this, id = def.id] { OnCommand(id); });
+        bar->addWidget(button);
+        if (def.out)
+            *def.out = button;
+    }
+    m_pSlider = new QZSliderCtrl(this);
+    m_pSlider->Create(&g_skin104, 0, QRect(0, 0, 128, 20), this, AlbumCmd::Slider);
+    m_pSlider->setObjectName(QStringLiteral("slider1021"));
+    m_pSlider->SetBkColor(0xFFFFFF);
+    m_pSlider->SetThumbRow(3);
+    m_pSlider->setPageStep(3);
+    m_pSlider->setRange(1, 1);
+    m_pSlider->setMinimumWidth(128);
+    connect(m_pSlider, &QSlider::valueChanged, this, [this](int value) {
+        if (!m_bSliderSync && value != m_nPage)
+            GoToPage(value);
+    });
+    bar->addWidget(m_pSlider);
+    bar->addStretch(1);
+    outer->addLayout(bar);
+
+    // The panes on the left, the canvas on the right.
+    m_pSplitter = new QSplitter(Qt::Horizontal, this);
+    m_pSplitter->setObjectName(QStringLiteral("splitter1010"));
+    m_pSplitter->setChildrenCollapsible(false);
+    auto* left = new QWidget(m_pSplitter);
+    left->setMinimumWidth(230);
+    auto* leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    leftLayout->setSpacing(0);
+    m_pTabs = new QZTabCtrl(left);
+    m_pTabs->setObjectName(QStringLiteral("tabs1001"));
+    m_pTabs->InsertItem(0, QStringLiteral("写真"));
+    m_pTabs->InsertItem(1, QStringLiteral("図形"));
+    m_pTabs->InsertItem(2, QStringLiteral("テキスト"));
+    m_pTabs->SetItemSize(QSize(70, 22));
+    leftLayout->addWidget(m_pTabs);
+    m_pPanes = new QStackedWidget(left);
+    m_pPhotoPane = new CAlbumPhotoPane(this, m_pPanes);
+    m_pFigurePane = new CAlbumFigurePane(this, m_pPanes);
+    m_pTextPane = new CAlbumTextPane(this, m_pPanes);
+    m_pPanes->addWidget(m_pPhotoPane);
+    m_pPanes->addWidget(m_pFigurePane);
+    m_pPanes->addWidget(m_pTextPane);
+    leftLayout->addWidget(m_pPanes, 1);
+    connect(m_pTabs, &QTabBar::currentChanged, m_pPanes, &QStackedWidget::setCurrentIndex);
+
+    auto* right = new QWidget(m_pSplitter);
+    right->setMinimumWidth(210);
+    auto* rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(10, 0, 6, 0);
+    rightLayout->setSpacing(4);
+    m_pCanvas = new CPaintAlbum(right);
+    m_pCanvas->setObjectName(QStringLiteral("canvas40001"));
+    m_pCanvas->m_nViewMode = 0;
+    m_pCanvas->m_nTextStyle = 3;
+    // The surround in the skin colour, the page itself white.
+    m_pCanvas->SetSurround(1, g_crSkin1, g_crSkin1, 0, 0);
+    m_pCanvas->m_crBack = 0xFFFFFF;
+    m_pCanvas->setAcceptDrops(true);
+    m_pCanvas->installEventFilter(this);
+    rightLayout->addWidget(m_pCanvas, 1);
+    connect(m_pCanvas, &CPaintOwner::selChanged, this, [this](int index) { OnSelectionChanged(index); });
+    connect(m_pCanvas, &CPaintOwner::objectChanged, this, [this] { SetModified(); });
+
+    auto* tools2 = new QHBoxLayout;
+    struct IconDef
+    {
+        int id;
+        const char* caption;
+        unsigned icon;
+    };
+    const IconDef icons[] = {{AlbumCmd::ZoomIn, "拡大表示", 221},
+                             {AlbumCmd::ZoomOut, "縮小表示", 219},
+                             {AlbumCmd::ZoomFit, "画面の大きさに合わせる", 220},
+                             {AlbumCmd::ToFront, "選択の画像を手前へ", 279},
+                             {AlbumCmd::ToBack, "選択の画像を後ろへ", 278},
+                             {AlbumCmd::DeleteObject, "選択の画像を削除", 280}};
+    for (const IconDef& def : icons) {
+        auto* button = new QZIconButton(this);
+        button->Create(&g_skin101, QString::fromUtf8(def.caption), QRect(0, 0, 24, 24), right, def.id);
+        button->AttachSkin(&g_skin101, 4);
+        button->SetBkColor(g_crSkin1);
+        button->LoadIcon(QString::number(def.icon), 16, 16, 0);
+        button->setToolTip(QString::fromUtf8(def.caption));
+        button->setObjectName(QStringLiteral("button%1").arg(def.id));
+        button->setFixedSize(24, 24);
+        connect(button, &QAbstractButton::clicked, this, [this, id = def.id] { OnCommand(id); });
+        tools2->addWidget(button);
+    }
+    m_pPageLabel = new QLabel(right);
+    m_pPageLabel->setObjectName(QStringLiteral("label1144"));
+    m_pPageLabel->setMinimumWidth(90);
+    tools2->addSpacing(8);
+    tools2->addWidget(m_pPageLabel);
+    tools2->addStretch(1);
+    rightLayout->addLayout(tools2);
+    m_pSplitter->addWidget(left);
+    m_pSplitter->addWidget(right);
+    m_pSplitter->setStretchFactor(1, 1);
+    m_pSplitter->setSizes({320, 780});
+    outer->addWidget(m_pSplitter, 1);
+
+    auto* status = new QHBoxLayout;
+    m_pStatic1006 = new QLabel(this);
+    m_pStatic1005 = new QLabel(this);
+    m_pStatic1007 = new QLabel(this);
+    m_pStatic1006->setObjectName(QStringLiteral("static1006"));
+    m_pStatic1005->setObjectName(QStringLiteral("static1005"));
+    m_pStatic1007->setObjectName(QStringLiteral("static1007"));
+    m_pProgress = new QZProgressCtrl(this);
+    m_pProgress->Create(&g_skin106, 0, QRect(0, 0, 120, 16), this, 1140);
+    m_pProgress->ShowPercent(1);
+    m_pProgress->hide();
+    status->addWidget(m_pStatic1006);
+    status->addSpacing(12);
+    status->addWidget(m_pStatic1005, 1);
+    status->addWidget(m_pProgress);
+    status->addWidget(m_pStatic1007);
+    outer->addLayout(status);
+
+    // Keys of the window; the focused control's own keys come first.
+    struct KeyDef
+    {
+        QKeySequence key;
+        int id;
+    };
+    const KeyDef keys[] = {{QKeySequence(Qt::CTRL | Qt::Key_I), AlbumCmd::InsertPage},
+                           {QKeySequence(Qt::Key_F7), AlbumCmd::AppendPage},
+                           {QKeySequence(Qt::CTRL | Qt::Key_Delete), AlbumCmd::DeletePage},
+                           {QKeySequence(Qt::CTRL | Qt::Key_Left), AlbumCmd::PrevPage},
+                           {QKeySequence(Qt::CTRL | Qt::Key_Right), AlbumCmd::NextPage},
+                           {QKeySequence(Qt::CTRL | Qt::Key_Home), AlbumCmd::FirstPage},
+                           {QKeySequence(Qt::CTRL | Qt::Key_End), AlbumCmd::LastPage},
+                           {QKeySequence(Qt::KeypadModifier | Qt::Key_Plus), AlbumCmd::ZoomIn},
+                           {QKeySequence(Qt::KeypadModifier | Qt::Key_Minus), AlbumCmd::ZoomOut},
+                           {QKeySequence(Qt::KeypadModifier | Qt::Key_Slash), AlbumCmd::ZoomFit}};
+    for (const KeyDef& def : keys) {
+        auto* shortcut = new QShortcut(def.key, this);
+        connect(shortcut, &QShortcut::activated, this, [this, id = def.id] { OnCommand(id); });
+    }
+    // Delete removes the selected object only while the page has the focus.
+    auto* del = new QShortcut(QKeySequence(Qt::Key_Delete), m_pCanvas, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(del, &QShortcut::activated, this, [this] { OnCommand(AlbumCmd::DeleteObject); });
+}
+
+void CAlbumDlg::CreateMenus()
+{
+    auto* menuBar = new QMenuBar(this);
+    layout()->setMenuBar(menuBar);
+    auto add = [this](QMenu* menu, const char* text, int id) {
+        QAction* action = menu->addAction(QString::fromUtf8(text));
+        action->setData(id);
+        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+        connect(menu, &QMenu::aboutToShow, action,
+                [this, action, id] { action->setEnabled(IsCommandEnabled(id)); });
+    };
+    QMenu* album = menuBar->addMenu(QStringLiteral("アルバム(&A)"));
+    add(album, "印刷(&P)", AlbumCmd::Print);
+    album->addSeparator();
+    add(album, "工事情報(&I)", AlbumCmd::ProjectInfo);
+    add(album, "プロパティ(&R)", AlbumCmd::Properties);
+    album->addSeparator();
+    add(album, "終了(&X)", AlbumCmd::Exit);
+    m_pPageMenu = menuBar->addMenu(QStringLiteral("ページ(&P)"));
+    add(m_pPageMenu, "ページ挿入(&I)\tCtrl+I", AlbumCmd::InsertPage);
+    add(m_pPageMenu, "ページ追加(&A)\tF7", AlbumCmd::AppendPage);
+    add(m_pPageMenu, "ページ削除(&D)\tCtrl+Del", AlbumCmd::DeletePage);
+    m_pPageMenu->addSeparator();
+    add(m_pPageMenu, "先頭ページ(&T)\tCtrl+Home", AlbumCmd::FirstPage);
+    add(m_pPageMenu, "前ページ(&P)\tCtrl+←", AlbumCmd::PrevPage);
+    add(m_pPageMenu, "次ページ(&N)\tCtrl+→", AlbumCmd::NextPage);
+    add(m_pPageMenu, "最終ページ(&T)\tCtrl+End", AlbumCmd::LastPage);
+}
+
+int CAlbumDlg::DoModal()
+{
+    OnInitDialog();
+    return exec();
+}
+
+void CAlbumDlg::OnInitDialog()
+{
+    if (m_bInitialised)
+        return;
+    m_bInitialised = true;
+    const AlbumHeader& header = m_pAlbum->Header();
+    setWindowTitle(QStringLiteral("ラモナ３ %1").arg(header.name));
+    m_pCanvas->SetZoom(100, 0);
+    m_pCanvas->SetViewMode(2);
+    m_nZoomStep = 0;
+    m_pPageLabel->clear();
+    m_pTabs->setCurrentIndex(0);
+    RefreshStatics();
+    if (header.pageCount < 1 || !ShowPage(header.pageCount, nullptr, 0)) {
+        if (header.pageCount < 1)
+            m_pAlbum->EditHeader().pageCount = 1;
+        BuildPage(1, nullptr);
+    }
+    if (!m_pending.isEmpty())
+        m_placeTimer.start(AlbumCmd::PlaceDelayMs, this);
+    LoadWindowPlacement();
+    m_pPhotoPane->LoadProject();
+}
+
+void CAlbumDlg::RefreshStatics()
+{
+    const AlbumHeader& header = m_pAlbum->Header();
+    m_pStatic1006->setText(header.layoutName.left(100));
+    m_pStatic1007->setText(
+        QStringLiteral("%1×%2 %3%").arg(header.maxWidth).arg(header.maxHeight).arg(header.quality).left(30));
+}
+
+void CAlbumDlg::SetStatic1005(const QString& text)
+{
+    m_pStatic1005->setText(text.left(50));
+}
+
+QString CAlbumDlg::PageLabel() const
+{
+    return m_pPageLabel->text();
+}
+
+void CAlbumDlg::UpdatePageControls()
+{
+    const int count = m_pAlbum->Header().pageCount;
+    m_pPageLabel->setText(QStringLiteral("%1/%2ページ").arg(m_nPage).arg(std::max(m_nPage, count)));
+    m_pNextButton->setEnabled(m_nPage < count);
+    m_pPrevButton->setEnabled(m_nPage > 1);
+    m_bSliderSync = true;
+    if (m_pSlider->minimum() != 1 || m_pSlider->maximum() != std::max(1, count))
+        m_pSlider->setRange(1, std::max(1, count));
+    m_pSlider->setValue(m_nPage);
+    m_bSliderSync = false;
+    emit pageShown(m_nPage);
+}
+
+bool CAlbumDlg::IsCommandEnabled(int id) const
+{
+    switch (id) {
+    case AlbumCmd::Print:
+    case AlbumCmd::Properties:
+    case AlbumCmd::ProjectInfo:
+        return false; // the printing and album dialogs are not part of this window yet
+    case AlbumCmd::PrevPage:
+        return m_nPage > 1;
+    case AlbumCmd::NextPage:
+        return m_nPage < m_pAlbum->Header().pageCount;
+    default:
+        return true;
+    }
+}
+
+bool CAlbumDlg::OnCommand(int id)
+{
+    const int count = m_pAlbum->Header().pageCount;
+    switch (id) {
+    case AlbumCmd::NextPage:
+    case AlbumCmd::PrevPage: {
+        WaitCursor wait;
+        if (!SaveBeforeChange())
+            return true;
+        if (id == AlbumCmd::NextPage && m_nPage < count)
+            ShowPage(m_nPage + 1, nullptr, 0);
+        else if (id == AlbumCmd::PrevPage && m_nPage > 1)
+            ShowPage(std::min(count, m_nPage - 1), nullptr, 0);
+        m_pCanvas->Redraw(nullptr);
+        return true;
+    }
+    case AlbumCmd::FirstPage:
+        GoToPage(1);
+        return true;
+    case AlbumCmd::LastPage:
+        GoToPage(std::max(1, count));
+        return true;
+    case AlbumCmd::InsertPage:
+        InsertPage();
+        return true;
+    case AlbumCmd::AppendPage:
+        AppendPage();
+        return true;
+    case AlbumCmd::DeletePage:
+        DeleteCurrentPage();
+        return true;
+    case AlbumCmd::ZoomIn:
+    case AlbumCmd::ZoomOut:
+    case AlbumCmd::ZoomFit:
+        ChangeZoom(id);
+        return true;
+    case AlbumCmd::ToFront:
+    case AlbumCmd::ToBack: {
+        const int sel = m_pCanvas->m_nSelected;
+        if (sel < 0 || sel >= int(m_pCanvas->m_objects.size()))
+            return true;
+        m_pCanvas->ChangeZOrder(sel, id == AlbumCmd::ToFront);
+        m_pCanvas->Redraw(nullptr);
+        SetModified();
+        return true;
+    }
+    case AlbumCmd::DeleteObject: {
+        const int sel = m_pCanvas->m_nSelected;
+        if (sel < 0 || sel >= int(m_pCanvas->m_objects.size()))
+            return true;
+        const quint32 tag = quint32(m_pCanvas->m_objects[size_t(sel)].nTag);
+        m_pCanvas->RemoveObject(sel);
+        for (qsizetype i = 0; i < m_pageItems.frames.size(); ++i)
+            if (m_pageItems.frames.at(i).key == tag) {
+                m_pageItems.frames.removeAt(i);
+                m_pageItems.frameCount = quint16(m_pageItems.frames.size());
+                break;
+            }
+        for (qsizetype i = 0; i < m_pageItems.texts.size(); ++i)
+            if (m_pageItems.texts.at(i).key == tag) {
+                m_pageItems.texts.removeAt(i);
+                m_pageItems.textCount = quint16(m_pageItems.texts.size());
+                break;
+            }
+        m_pCanvas->Redraw(nullptr);
+        SetModified();
+        return true;
+    }
+    case AlbumCmd::Exit:
+        close();
+        return true;
+    case AlbumCmd::Print:
+    case AlbumCmd::Properties:
+    case AlbumCmd::ProjectInfo:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CAlbumDlg::SaveBeforeChange()
+{
+    if (SavePage(m_nPage, 1))
+        return true;
+    AppMsgBox(this, kSaveFailed, kAlbumCaption, MB_ICONEXCLAMATION);
+    return false;
+}
+
+void CAlbumDlg::GoToPage(int page)
+{
+    if (!SaveBeforeChange()) {
+        UpdatePageControls();
+        return;
+    }
+    ShowPage(std::max(1, page), nullptr, 0);
+}
+
+void CAlbumDlg::InsertPage()
+{
+    WaitCursor wait;
+    if (!SaveBeforeChange())
+        return;
+    if (m_nPage <= m_pAlbum->Header().pageCount && m_pAlbum->InsertPage(m_nPage)) {
+        BuildPage(m_nPage, nullptr);
+        SetModified();
+    }
+    m_pCanvas->Redraw(nullptr);
+}
+
+void CAlbumDlg::AppendPage()
+{
+    if (!SaveBeforeChange())
+        return;
+    const int page = m_pAlbum->Header().pageCount + 1;
+    if (page > AlbumKey::MaxPage)
+        return;
+    // The new page counts at once and is kept even when nothing is put on it.
+    if (BuildPage(page, nullptr)) {
+        m_pAlbum->EditHeader().pageCount = page;
+        SetModified();
+        UpdatePageControls();
+    }
+    m_pCanvas->Redraw(nullptr);
+}
+
+void CAlbumDlg::DeleteCurrentPage()
+{
+    if (AppMsgBox(this, QStringLiteral("現在のページを削除しますか？"), kAlbumCaption,
+                  MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    WaitCursor wait;
+    const int count = m_pAlbum->Header().pageCount;
+    const bool stored = m_nPage <= count;
+    if (stored && !m_pAlbum->DeletePage(m_nPage, 1)) {
+        AppMsgBox(this, QStringLiteral("ページの削除に失敗しました。"), kAlbumCaption, MB_ICONEXCLAMATION);
+        return;
+    }
+    m_pAlbum->Flush();
+    m_bModified = 0;
+    const int left = m_pAlbum->Header().pageCount;
+    if (left > 0) {
+        ShowPage(std::min(left, m_nPage), nullptr, 0);
+    } else {
+        m_pAlbum->EditHeader().pageCount = 1;
+        BuildPage(1, nullptr);
+    }
+    m_pCanvas->Redraw(nullptr);
+}
+
+void CAlbumDlg::ChangeZoom(int id)
+{
+    if (id == AlbumCmd::ZoomFit) {
+        m_pCanvas->SetViewMode(2);
+        const WinRect& client = m_pCanvas->ClientRect();
+        const int percent =
+            std::min(client.Width() * 100 / AlbumPage::Width, client.Height() * 100 / AlbumPage::Height);
+        m_nZoomStep = ZoomStepFor(percent);
+    } else {
+        const int step =
+            id == AlbumCmd::ZoomIn ? std::min(5, m_nZoomStep + 1) : std::max(-5, m_nZoomStep - 1);
+        m_nZoomStep = step;
+        m_pCanvas->m_nViewMode = 0;
+        m_pCanvas->SetZoom(kZoomPercents[step + 5], 0);
+        m_pCanvas->SetViewMode(0);
+    }
+    m_pPageLabel->clear();
+    m_pCanvas->Redraw(nullptr);
+}
+
+void CAlbumDlg::OnSelectionChanged(int index)
+{
+    if (index < 0 || index >= int(m_pCanvas->m_objects.size()))
+        return;
+    const PaintObject& obj = m_pCanvas->m_objects[size_t(index)];
+    if (obj.nKind == PaintObject::kindText)
+        m_pTextPane->ShowTextObject(obj.szText, CPaintAlbum::TextItemOf(obj), obj.lf);
+}
+
+void CAlbumDlg::OnTextDoubleClick()
+{
+    const int sel = m_pCanvas->m_nSelected;
+    if (sel < 0 || sel >= int(m_pCanvas->m_objects.size()) ||
+        m_pCanvas->m_objects[size_t(sel)].nKind != PaintObject::kindText)
+        return;
+    CAlbumTextDlg dlg(this);
+    dlg.m_strText = m_pCanvas->m_objects[size_t(sel)].szText;
+    if (dlg.DoModal() != 1)
+        return;
+    SetObjectText(sel, dlg.m_strText);
+}
+
+void CAlbumDlg::SetObjectText(int index, const QString& text)
+{
+    if (index < 0 || index >= int(m_pCanvas->m_objects.size()))
+        return;
+    PaintObject& obj = m_pCanvas->m_objects[size_t(index)];
+    obj.szText = Sjis::Truncate(text.left(PaintObject::kMaxTextLength), AlbumTextRecord::TextBytes - 1);
+    if (obj.szText.isEmpty())
+        obj.nTag = int(quint32(obj.nTag) | AlbumKey::Placeholder);
+    else
+        obj.nTag = int(quint32(obj.nTag) & ~AlbumKey::Placeholder);
+    m_pTextPane->ShowTextObject(obj.szText, CPaintAlbum::TextItemOf(obj), obj.lf);
+    SetModified();
+    m_pCanvas->Redraw(nullptr);
+}
+
+bool CAlbumDlg::OnClose()
+{
+    if (m_bModified) {
+        const int answer = AppMsgBox(this, QStringLiteral("アルバムが変更されています、保存しますか？"),
+                                     kAlbumCaption, MB_YESNOCANCEL | MB_ICONEXCLAMATION);
+        if (answer == IDCANCEL)
+            return false;
+        if (answer == IDYES) {
+            WaitCursor wait;
+            if (!SavePage(m_nPage, 1)) {
+                AppMsgBox(this, kSaveFailed, kAlbumCaption, MB_ICONEXCLAMATION);
+                return false;
+            }
+            m_pAlbum->Flush();
+            m_pCanvas->Redraw(nullptr);
+            setResult(1);
+            return true;
+        }
+    }
+    setResult(2);
+    return true;
+}
+
+void CAlbumDlg::closeEvent(QCloseEvent* event)
+{
+    if (!OnClose()) {
+        event->ignore();
+        return;
+    }
+    const int code = result();
+    SaveWindowPlacement();
+    m_placeTimer.stop();
+    m_pending.clear();
+    event->accept();
+    QDialog::done(code);
+}
+
+void CAlbumDlg::reject()
+{
+    // Esc does not close the window; the close box and 終了 go through closeEvent.
+}
+
+void CAlbumDlg::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape)
+        return;
+    QDialog::keyPressEvent(event);
+}
+
+void CAlbumDlg::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    if (m_pCanvas && m_pCanvas->m_nViewMode == 2)
+        m_nZoomStep = ZoomStepFor(m_pCanvas->m_nZoom);
+}
+
+void CAlbumDlg::paintEvent(QPaintEvent*)
+{
+    QPainter dc(this);
+    dc.fillRect(rect(), ColorFromRef(g_crSkin1));
+    const int top = layout() && layout()->menuBar() ? layout()->menuBar()->geometry().bottom() + 1 : 0;
+    DrawHeaderGradient(&dc, QRect(0, top, width(), kCaptionBand));
+}
+
+void CAlbumDlg::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != m_placeTimer.timerId())
+        return QDialog::timerEvent(event);
+    m_placeTimer.stop();
+    PlacePendingPhotos();
+}
+
+bool CAlbumDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_pCanvas) {
+        switch (event->type()) {
+        case QEvent::MouseButtonDblClick:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+                const int sel = m_pCanvas->m_nSelected;
+                if (sel >= 0 && sel < int(m_pCanvas->m_objects.size()) &&
+                    m_pCanvas->m_objects[size_t(sel)].nKind == PaintObject::kindText) {
+                    OnTextDoubleClick();
+                    return true;
+                }
+            }
+            break;
+        case QEvent::MouseButtonPress:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+                m_pPageMenu->popup(QCursor::pos());
+                return true;
+            }
+            break;
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDropEvent*>(event);
+            if (drag->mimeData()->hasUrls()) {
+                drag->acceptProposedAction();
+                return true;
+            }
+            break;
+        }
+        case QEvent::Drop:
+            dropEvent(static_cast<QDropEvent*>(event));
+            return true;
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void CAlbumDlg::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void CAlbumDlg::dropEvent(QDropEvent* event)
+{
+    QStringList files;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            files.append(url.toLocalFile());
+    event->acceptProposedAction();
+    DropFiles(files);
+}
+
+void CAlbumDlg::DropFiles(const QStringList& files)
+{
+    m_pending.clear();
+    for (const QString& file : files)
+        if (IsSupportedImageFile(file))
+            m_pending.append(file);
+    if (m_pending.isEmpty())
+        return;
+    const QString clipart = GetProgramSubDir(QStringLiteral("clipart"));
+    if (!clipart.isEmpty() && m_pending.first().contains(clipart)) {
+        AddFigure(m_pending.first());
+        m_pending.clear();
+        return;
+    }
+    PlacePendingPhotos();
+}
+
+void CAlbumDlg::LoadWindowPlacement()
+{
+    const QRect current = geometry();
+    int l = int(g_regUser.GetInt(kRegKey, QStringLiteral("rect2.left"), quint32(current.left())));
+    int t = int(g_regUser.GetInt(kRegKey, QStringLiteral("rect2.top"), quint32(current.top())));
+    const int r = int(g_regUser.GetInt(kRegKey, QStringLiteral("rect2.right"), quint32(current.right() + 1)));
+    const int b =
+        int(g_regUser.GetInt(kRegKey, QStringLiteral("rect2.bottom"), quint32(current.bottom() + 1)));
+    const QRect area = screen() ? screen()->geometry() : QRect(0, 0, 1600, 1000);
+    l = std::max(0, std::min(l, area.width() - 64));
+    t = std::max(0, std::min(t, area.height() - 64));
+    if (r - l >= MinWidth && b - t >= MinHeight)
+        setGeometry(l, t, r - l, b - t);
+    const QList<int> sizes = m_pSplitter->sizes();
+    const int splitter =
+        int(g_regUser.GetInt(kRegKey, QStringLiteral("Splitter1.left"), quint32(sizes.value(0))));
+    if (splitter > 0 && splitter < width())
+        m_pSplitter->setSizes({splitter, std::max(210, width() - splitter)});
+}
+
+void CAlbumDlg::SaveWindowPlacement()
+{
+    const QRect r = geometry();
+    g_regUser.SetInt(kRegKey, QStringLiteral("rect2.left"), quint32(r.left()));
+    g_regUser.SetInt(kRegKey, QStringLiteral("rect2.top"), quint32(r.top()));
+    g_regUser.SetInt(kRegKey, QStringLiteral("rect2.right"), quint32(r.right() + 1));
+    g_regUser.SetInt(kRegKey, QStringLiteral("rect2.bottom"), quint32(r.bottom() + 1));
+    g_regUser.SetInt(kRegKey, QStringLiteral("Splitter1.left"), quint32(m_pSplitter->sizes().value(0)));
+    m_pPhotoPane->SaveSplitters();
+}

@@ -1,0 +1,230 @@
+#include "albumphotopane.h"
+
+#include "albumdlg.h"
+#include "appmsgbox.h"
+#include "colorref.h"
+#include "filehelpers.h"
+#include "paintalbum.h"
+#include "photoimagelist.h"
+#include "photolibtree.h"
+#include "projectstore.h"
+#include "qziconbutton.h"
+#include "qzskinbitmap.h"
+#include "qztoolbutton.h"
+#include "settings.h"
+#include "winhelpers.h"
+
+#include <QHBoxLayout>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace {
+const QString kRegKey = QStringLiteral("Default\\Album");
+constexpr COLORREF kListBack = 0xE3EBF2;
+} // namespace
+
+CAlbumPhotoPane::CAlbumPhotoPane(CAlbumDlg* owner, QWidget* parent) : QWidget(parent), m_pOwner(owner)
+{
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, ColorFromRef(g_crSkin1));
+    setPalette(pal);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(5, 5, 5, 5);
+    auto* buttons = new QHBoxLayout;
+    m_pAdd = new QZToolButton(this);
+    m_pAdd->Create(QStringLiteral("追加(&A)"), QRect(0, 0, 64, 24), this, 1142);
+    m_pReplace = new QZToolButton(this);
+    m_pReplace->Create(QStringLiteral("変更(&R)"), QRect(0, 0, 64, 24), this, 1056);
+    m_pProject = new QZToolButton(this);
+    m_pProject->Create(QStringLiteral("工事読込"), QRect(0, 0, 64, 24), this, 1012);
+    SetupToolButton(m_pAdd, g_crSkin1, g_crSkin5, 1, 0, 0xFFFFFF, 0xFFFFFF);
+    SetupToolButton(m_pReplace, g_crSkin1, g_crSkin5, 1, 0, 0xFFFFFF, 0xFFFFFF);
+    SetupToolButton(m_pProject, g_crSkin1, g_crSkin5, 1, 1, 0xFFFFFF, 0xFFDFB7);
+    // Choosing another project comes with the project chooser.
+    m_pProject->setEnabled(false);
+    m_pRefToggle = new QZIconButton(this);
+    m_pRefToggle->Create(&g_skin101, QStringLiteral("参考図表示"), QRect(0, 0, 24, 24), this, 1009);
+    m_pRefToggle->AttachSkin(&g_skin101, 4);
+    m_pRefToggle->LoadIcon(QStringLiteral("138"), 14, 14, 0);
+    m_pRefToggle->setToolTip(QStringLiteral("参考図表示"));
+    m_pRefToggle->setFixedSize(24, 24);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_pAdd, m_pReplace, m_pProject}) {
+        w->setMinimumSize(64, 24);
+        buttons->addWidget(w);
+    }
+    buttons->addWidget(m_pRefToggle);
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+    m_pAdd->setObjectName(QStringLiteral("photoAdd"));
+    m_pReplace->setObjectName(QStringLiteral("photoReplace"));
+
+    m_pSplitter = new QSplitter(Qt::Vertical, this);
+    m_pSplitter->setChildrenCollapsible(false);
+    m_pTree = new CPhotoLibTree(m_pSplitter);
+    m_pTree->InitIcons();
+    m_pTree->setMinimumHeight(60);
+    m_pPhotoList = new CPhotoImageList(m_pSplitter);
+    m_pPhotoList->Create(QRect(0, 0, 180, 200), m_pSplitter, 4002);
+    m_pPhotoList->SetShowFileName(1, 0);
+    m_pPhotoList->SetDisplayMode(1);
+    m_pPhotoList->SetItemMetrics(6, 4, 130, 120);
+    m_pPhotoList->SetBkColor(kListBack);
+    m_pPhotoList->SetSelectionMode(2);
+    m_pRefList = new QZImageList(m_pSplitter);
+    m_pRefList->Create(QRect(0, 0, 180, 120), m_pSplitter, 3102);
+    m_pRefList->SetShowFileName(1, 0);
+    m_pRefList->SetBkColor(kListBack);
+    m_pRefList->SetSelectionMode(1);
+    m_pSplitter->addWidget(m_pTree);
+    m_pSplitter->addWidget(m_pPhotoList);
+    m_pSplitter->addWidget(m_pRefList);
+    m_pSplitter->setSizes({84, 300, 120});
+    m_pSplitter->setStretchFactor(1, 1);
+    layout->addWidget(m_pSplitter, 1);
+
+    connect(m_pAdd, &QAbstractButton::clicked, this, [this] { OnAdd(); });
+    connect(m_pReplace, &QAbstractButton::clicked, this, [this] { OnReplace(); });
+    connect(m_pRefToggle, &QAbstractButton::clicked, this, [this] { ToggleReferences(); });
+    connect(m_pTree, &QTreeWidget::currentItemChanged, this, [this] {
+        if (m_pPhotoList->isVisible() || !isVisible())
+            LoadSelectedFolder();
+    });
+    connect(m_pPhotoList, &QZImageList::currentChanged, this,
+            [this](int index) { OnPhotoSelChanged(index); });
+    connect(m_pRefList, &QZImageList::currentChanged, this, [this](int) { m_bPhotoListActive = 0; });
+}
+
+CAlbumPhotoPane::~CAlbumPhotoPane() = default;
+
+BOOL CAlbumPhotoPane::LoadProject()
+{
+    if (!g_projectStore.m_bLoaded)
+        return 0;
+    m_pTree->m_pStore = &g_projectStore;
+    m_pTree->LoadFolderTree(g_projectStore.GetFolder(1), QString(), 0);
+    if (HTREEITEM root = m_pTree->RootItem())
+        g_projectStore.CountTreePhotos(m_pTree, root, 0, 1, nullptr, nullptr, nullptr, nullptr);
+    m_pTree->ShowPhotoCounts();
+    m_pPhotoList->m_pStore = &g_projectStore;
+    LoadSelectedFolder();
+    return 1;
+}
+
+void CAlbumPhotoPane::LoadSelectedFolder()
+{
+    QString folder;
+    if (!m_pTree->currentItem() || !m_pTree->GetItemPath(m_pTree->currentItem(), &folder, 1)) {
+        m_pPhotoList->DeleteAllItems();
+        return;
+    }
+    m_pPhotoList->LoadPhotoFolder(folder, 1, nullptr, 1, 1);
+    m_pPhotoList->Sort(3, 1);
+    m_refFolder = folder;
+    QZImageListItem item;
+    const int current = m_pPhotoList->GetCurSel(&item);
+    OnPhotoSelChanged(current);
+}
+
+void CAlbumPhotoPane::OnPhotoSelChanged(int index)
+{
+    QZImageListItem item;
+    if (index < 0 || m_pPhotoList->GetItem(index, &item) < 1) {
+        m_pOwner->SetStatic1005(QString());
+        LoadReferences(-1);
+        return;
+    }
+    QString folder, name;
+    SplitFolderAndName(item.path, &folder, &name);
+    m_pOwner->SetStatic1005(name);
+    LoadReferences(item.userValue);
+    m_bPhotoListActive = 1;
+}
+
+void CAlbumPhotoPane::LoadReferences(int photoRow)
+{
+    m_pRefList->DeleteAllItems();
+    if (photoRow < 0 || photoRow >= g_projectStore.GetPhotoCount())
+        return;
+    const _PHOTODATA& photo = g_projectStore.m_photos.at(photoRow);
+    QZImageListItem item;
+    QString folder, name;
+    QZImageListItem current;
+    if (m_pPhotoList->GetCurSel(&current) < 0)
+        return;
+    SplitFolderAndName(current.path, &folder, &name);
+    for (const _PHOTOADD& ref : photo.Refs) {
+        QZImageListItem add;
+        add.path = folder + ref.FileNameAdd;
+        if (FileExists(add.path))
+            m_pRefList->AddItem(&add, nullptr);
+    }
+}
+
+void CAlbumPhotoPane::ToggleReferences()
+{
+    m_pRefList->setVisible(!m_pRefList->isVisible());
+}
+
+void CAlbumPhotoPane::RestoreSplitters()
+{
+    QList<int> sizes = m_pSplitter->sizes();
+    const int top1 =
+        int(g_regUser.GetInt(kRegKey, QStringLiteral("Tovik.Splitter1.top"), quint32(sizes.value(0))));
+    const int top2 = int(g_regUser.GetInt(kRegKey, QStringLiteral("Tovik.Splitter2.top"),
+                                          quint32(sizes.value(0) + sizes.value(1))));
+    const int total = sizes.value(0) + sizes.value(1) + sizes.value(2);
+    if (top1 > 0 && top2 > top1 && top2 < total)
+        m_pSplitter->setSizes({top1, top2 - top1, total - top2});
+}
+
+void CAlbumPhotoPane::SaveSplitters()
+{
+    const QList<int> sizes = m_pSplitter->sizes();
+    g_regUser.SetInt(kRegKey, QStringLiteral("Tovik.Splitter1.top"), quint32(sizes.value(0)));
+    g_regUser.SetInt(kRegKey, QStringLiteral("Tovik.Splitter2.top"),
+                     quint32(sizes.value(0) + sizes.value(1)));
+}
+
+void CAlbumPhotoPane::OnAdd()
+{
+    QZImageListItem item;
+    if (!m_bPhotoListActive && m_pRefList->isVisible() && m_pRefList->GetCurSel(&item) >= 0) {
+        m_pOwner->AddDrawingFile(item.path, 0, -1);
+        m_pOwner->Canvas()->Redraw(nullptr);
+        return;
+    }
+    if (m_pPhotoList->GetCurSel(&item) < 0)
+        return;
+    if (m_pPhotoList->GetSelectedCount() < 2) {
+        m_pOwner->AddPhoto(item.path, 0);
+    } else {
+        QList<QZImageListItem*> selected;
+        m_pPhotoList->GetSelectedItems(&selected);
+        m_pOwner->m_pending.clear();
+        for (const QZImageListItem* s : std::as_const(selected))
+            if (FileExists(s->path))
+                m_pOwner->m_pending.append(s->path);
+        if (!m_pOwner->m_pending.isEmpty())
+            m_pOwner->PlacePendingPhotos();
+    }
+    m_pOwner->Canvas()->Redraw(nullptr);
+}
+
+void CAlbumPhotoPane::OnReplace()
+{
+    QZImageListItem item;
+    if (m_pPhotoList->GetCurSel(&item) < 0)
+        return;
+    CPaintAlbum* canvas = m_pOwner->Canvas();
+    const int sel = canvas->m_nSelected;
+    if (sel >= 0 && sel < int(canvas->m_objects.size()) &&
+        canvas->m_objects[size_t(sel)].nKind == PaintObject::kindImage &&
+        AlbumObject::Kind(canvas->m_objects[size_t(sel)]) == AlbumKey::KindPhoto) {
+        m_pOwner->AddPhoto(item.path, 1);
+        canvas->Redraw(nullptr);
+        return;
+    }
+    AppMsgBox(this, QStringLiteral("置き換える写真を選択して下さい。"), QStringLiteral("アルバム作成"),
+              MB_ICONEXCLAMATION);
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The text of a text frame, edited after a double click on the page.
+
+#include <QDialog>
+
+class QPlainTextEdit;
+
+class CAlbumTextDlg : public QDialog
+{
+    Q_OBJECT
+public:
+    // What a frame's text may hold: 140 Shift-JIS bytes (70 full-width or 140 half-width characters).
+    static constexpr int MaxBytes = 140;
+
+    explicit CAlbumTextDlg(QWidget* parent = nullptr);
+    int DoModal();
+
+    QString m_strText;
+    QPlainTextEdit* m_pEdit = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void OnOK();
+};
+
+// Keeps a plain text edit within maxBytes Shift-JIS bytes and refuses characters Shift-JIS lacks: what
+// cannot be taken is removed again as it is typed or pasted.
+void LimitTextBytes(QPlainTextEdit* edit, int maxBytes);

@@ -1,0 +1,515 @@
+// The album editor's window on a real album file: building, saving and showing pages, placing photos,
+// page commands and closing.
+
+#include "albumcommandids.h"
+#include "albumdlg.h"
+#include "albumfile.h"
+#include "albumlayout.h"
+#include "albumtextdlg.h"
+#include "albumtextpane.h"
+#include "msgrecorder.h"
+#include "paintalbum.h"
+#include "sandbox.h"
+#include "settings.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QSlider>
+#include <QTabBar>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+// Two photo frames with a text frame each, one drawing frame; the second photo frame is turned.
+const char* const kLayout = "[layout]\r\n"
+                            "Name=TestLayout\r\n"
+                            "Count=2\r\n"
+                            "Point1=30,40, 330,40, 330,265, 30,265\r\n"
+                            "Point2=30,300, 330,300, 330,525, 30,525\r\n"
+                            "SankouPoint1=30,560, 330,560, 330,800, 30,800\r\n"
+                            "FramePoint1=350,40, 550,40, 550,265, 350,265\r\n"
+                            "FramePoint2=350,300, 550,300, 550,525, 350,525\r\n"
+                            "FrameRound2=20\r\n"
+                            "FrameColor=000000\r\n"
+                            "FrameBackColor=F0FFFF\r\n"
+                            "FontName=MS UI Gothic\r\n"
+                            "FontSize=12\r\n";
+
+QString writePhoto(const QString& folder, const QString& name, int w, int h, QRgb colour)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(colour);
+    QPainter p(&image);
+    p.fillRect(0, 0, w / 3, h / 2, Qt::black);
+    p.fillRect(w / 2, h / 2, w / 4, h / 4, Qt::yellow);
+    p.end();
+    const QString path = folder + name;
+    image.save(path, "JPEG", 90);
+    return path;
+}
+
+class AlbumEditor : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QDir().mkpath(AlbumLayout::UserFolder());
+        QFile layout(AlbumLayout::UserFolder() + QStringLiteral("layout40.ini"));
+        ASSERT_TRUE(layout.open(QIODevice::WriteOnly));
+        layout.write(kLayout);
+        layout.close();
+        m_folder = TestSandbox::NewFolder(QStringLiteral("album"));
+        m_path = m_folder + QStringLiteral("現場〜写真.vlb");
+        openAlbum(true);
+        g_appIni.AlbumText = QStringLiteral("0001011110010000000");
+        g_appIni.Sankouzu = 0;
+    }
+    void TearDown() override
+    {
+        m_dlg.reset();
+        if (g_albumFile.IsOpen())
+            g_albumFile.Close();
+    }
+    void openAlbum(bool create)
+    {
+        ASSERT_TRUE(g_albumFile.Open(m_path, create, 0));
+        if (create) {
+            AlbumHeader& header = g_albumFile.EditHeader();
+            header.name = QStringLiteral("現場〜写真");
+            header.layoutName = QStringLiteral("TestLayout");
+            header.maxWidth = 640;
+            header.maxHeight = 640;
+            header.quality = 80;
+            g_albumFile.SetQualityFactor(CAlbumFile::QualityFactorFor(80));
+            g_albumFile.Flush();
+        }
+        m_dlg = std::make_unique<CAlbumDlg>();
+        m_dlg->resize(1200, 900);
+        m_dlg->OnInitDialog();
+    }
+    void reopen()
+    {
+        m_dlg.reset();
+        g_albumFile.Close();
+        openAlbum(false);
+    }
+    CPaintAlbum* canvas() const { return m_dlg->Canvas(); }
+    QImage render() const
+    {
+        KitBitmap out;
+        EXPECT_TRUE(canvas()->MakeBitmap(&out, 1, -1));
+        return out.Image().convertToFormat(QImage::Format_RGB32);
+    }
+    int countKind(quint32 kind, bool placeholders) const
+    {
+        int n = 0;
+        for (const PaintObject& obj : canvas()->m_objects)
+            if (AlbumObject::Kind(obj) == kind && AlbumObject::IsPlaceholder(obj) == placeholders &&
+                (kind != AlbumKey::KindFigure || obj.nKind == PaintObject::kindImage))
+                ++n;
+        return n;
+    }
+    // Every photo record of the page, key -> stored bytes.
+    QMap<quint32, QByteArray> photoRecords(int page) const
+    {
+        QMap<quint32, QByteArray> out;
+        AlbumPageItems items;
+        if (!g_albumFile.ReadPageItems(AlbumKey::PageItemsKey(page), &items, 0))
+            return out;
+        for (const AlbumFrameItem& f : std::as_const(items.frames)) {
+            QZListRecord record;
+            if (g_albumFile.ReadRecord(f.key, &record))
+                out.insert(f.key, record.data);
+        }
+        return out;
+    }
+    // A page with every kind of object: two photos (one turned by the user), a drawing, a figure with
+    // transparency, captions and a text of the user's.
+    void composeFullPage()
+    {
+        const QString a = writePhoto(m_folder, QStringLiteral("P0000001.JPG"), 800, 600, qRgb(200, 40, 40));
+        const QString b = writePhoto(m_folder, QStringLiteral("P0000002.JPG"), 600, 800, qRgb(40, 200, 40));
+        const QString d = writePhoto(m_folder, QStringLiteral("D0000001.JPG"), 500, 400, qRgb(40, 40, 200));
+        ASSERT_EQ(m_dlg->AddPhoto(a, 0), 0);
+        ASSERT_EQ(m_dlg->AddPhoto(b, 0), 1);
+        ASSERT_GE(m_dlg->AddDrawingFile(d, 0, -1), 0);
+        QImage figure(120, 80, QImage::Format_ARGB32);
+        figure.fill(Qt::transparent);
+        QPainter p(&figure);
+        p.setBrush(Qt::magenta);
+        p.drawEllipse(10, 10, 100, 60);
+        p.end();
+        const QString f = m_folder + QStringLiteral("mark.png");
+        figure.save(f, "PNG");
+        ASSERT_TRUE(m_dlg->AddFigure(f));
+        canvas()->m_nSelected = -1;
+        AlbumTextItem style;
+        style.fontName = QStringLiteral("MS UI Gothic");
+        style.fontSize = 14;
+        style.backColor = 0xC0FFFF;
+        style.frameColor = 0x0000FF;
+        style.textColor = 0x800000;
+        style.round = 10;
+        // No caption was written (the photos belong to no project): the text goes into the first free
+        // text frame of the layout.
+        ASSERT_EQ(m_dlg->SetFrameText(QStringLiteral("擁壁工〜床掘り\\C:\\n ￥500"), style,
+                                      AlbumPage::MakeItemFont(style.fontName, 14, true, false, false)),
+                  0);
+        // The user turns the first photo a little and moves the figure.
+        const int photo = canvas()->FindObjectByTag(int(AlbumKey::ItemKey(1, 1, AlbumKey::KindPhoto)));
+        ASSERT_GE(photo, 0);
+        PaintObject& obj = canvas()->m_objects[size_t(photo)];
+        const WinRect frame = obj.rc;
+        obj.nAngle = CPaintOwner::PlaceImageInFrame(obj.pts, &frame, &obj.pDisplay, 1500, KitResize::Quality);
+        CPaintOwner::CornersToRect(obj.pts, &obj.rc);
+        m_dlg->m_bModified = 1;
+    }
+
+    QString m_folder;
+    QString m_path;
+    std::unique_ptr<CAlbumDlg> m_dlg;
+};
+
+TEST_F(AlbumEditor, NewAlbumBuildsTheFirstPageFromItsLayout)
+{
+    EXPECT_EQ(m_dlg->CurrentPage(), 1);
+    EXPECT_EQ(m_dlg->PageLabel(), QStringLiteral("1/1ページ"));
+    const struct
+    {
+        quint32 key;
+        int kind;
+    } expected[] = {{AlbumKey::ItemKey(1, 1, AlbumKey::KindPhoto, true), PaintObject::kindImage},
+                    {AlbumKey::ItemKey(1, 2, AlbumKey::KindPhoto, true), PaintObject::kindImage},
+                    {AlbumKey::ItemKey(1, 3, AlbumKey::KindDrawing, true), PaintObject::kindImage},
+                    {AlbumKey::ItemKey(1, 1, AlbumKey::KindText, true), PaintObject::kindText},
+                    {AlbumKey::ItemKey(1, 2, AlbumKey::KindText, true), PaintObject::kindText}};
+    ASSERT_EQ(canvas()->m_objects.size(), std::size(expected));
+    for (const auto& e : expected) {
+        const int index = canvas()->FindObjectByTag(int(e.key));
+        ASSERT_GE(index, 0) << std::hex << e.key;
+        EXPECT_EQ(canvas()->m_objects[size_t(index)].nKind, e.kind);
+    }
+    // An unchanged built page is not written.
+    EXPECT_TRUE(m_dlg->SavePage(1, 1));
+    AlbumPageInfo info;
+    EXPECT_FALSE(g_albumFile.ReadPageInfo(1, &info, 0));
+}
+
+TEST_F(AlbumEditor, PageWithEveryObjectKindComesBackAsSaved)
+{
+    composeFullPage();
+    const QImage before = render();
+    ASSERT_TRUE(m_dlg->SavePage(1, 1));
+    reopen();
+    ASSERT_EQ(m_dlg->CurrentPage(), 1);
+    EXPECT_EQ(countKind(AlbumKey::KindPhoto, false), 2);
+    EXPECT_EQ(countKind(AlbumKey::KindDrawing, false), 1);
+    EXPECT_EQ(countKind(AlbumKey::KindText, false), 1);
+    EXPECT_EQ(countKind(AlbumKey::KindText, true), 1);
+    EXPECT_EQ(countKind(AlbumKey::KindFigure, false), 1);
+    AlbumPageInfo info;
+    ASSERT_TRUE(g_albumFile.ReadPageInfo(1, &info, 0));
+    EXPECT_EQ(info.photoCount, 3);
+    EXPECT_EQ(info.textCount, 1);
+    EXPECT_EQ(info.figureCount, 1);
+    // Captions: the photo's file name is not among the chosen items; photos outside a project have none.
+    bool userText = false;
+    for (const PaintObject& obj : canvas()->m_objects)
+        // 〜 is stored as the CP932 wave dash and read back in its full-width form.
+        if (obj.nKind == PaintObject::kindText && obj.szText == QStringLiteral("擁壁工～床掘り\\C:\\n ￥500"))
+            userText = true;
+    EXPECT_TRUE(userText);
+    const int turned = canvas()->FindObjectByTag(int(AlbumKey::ItemKey(1, 1, AlbumKey::KindPhoto)));
+    ASSERT_GE(turned, 0);
+    EXPECT_NE(canvas()->m_objects[size_t(turned)].nAngle, 0);
+    // The stored photo is the unturned source.
+    AlbumPhotoRecord record;
+    ASSERT_TRUE(g_albumFile.ReadPhoto(AlbumKey::ItemKey(1, 1, AlbumKey::KindPhoto), &record));
+    EXPECT_EQ(record.image.Width(), 640);
+    EXPECT_EQ(record.image.Height(), 480);
+    EXPECT_EQ(record.fileName, QStringLiteral("P0000001.JPG"));
+    // The pictures went through JPEG: the page looks the same up to the compression's noise.
+    const QImage after = render();
+    ASSERT_EQ(after.size(), before.size());
+    qint64 difference = 0;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x) {
+            const QRgb a = after.pixel(x, y), b = before.pixel(x, y);
+            difference +=
+                std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+        }
+    EXPECT_LT(double(difference) / (after.width() * after.height() * 3), 2.0);
+}
+
+TEST_F(AlbumEditor, TenSaveAndLoadCyclesLeaveThePageIdentical)
+{
+    composeFullPage();
+    ASSERT_TRUE(m_dlg->SavePage(1, 1));
+    reopen();
+    const QImage first = render();
+    const QMap<quint32, QByteArray> records = photoRecords(1);
+    ASSERT_EQ(records.size(), 3); // two photos and the drawing
+    for (int cycle = 0; cycle < 10; ++cycle) {
+        m_dlg->m_bModified = 1; // a save as after any change elsewhere on the page
+        ASSERT_TRUE(m_dlg->SavePage(1, 1)) << cycle;
+        reopen();
+        ASSERT_EQ(render(), first) << "cycle " << cycle;
+    }
+    // Untouched pictures keep their stored bytes: nothing was encoded again.
+    EXPECT_EQ(photoRecords(1), records);
+}
+
+TEST_F(AlbumEditor, PendingPhotosFlowIntoFreeFramesPageAfterPage)
+{
+    for (int i = 1; i <= 5; ++i)
+        m_dlg->m_pending.append(writePhoto(m_folder,
+                                           QStringLiteral("P%1.JPG").arg(i, 7, 10, QLatin1Char('0')), 400,
+                                           300, qRgb(i * 40, 100, 100)));
+    m_dlg->m_pending.append(m_folder + QStringLiteral("missing.jpg"));
+    m_dlg->PlacePendingPhotos();
+    EXPECT_TRUE(m_dlg->m_pending.isEmpty());
+    // Two frames a page: pages 1 and 2 are full and saved, page 3 holds the fifth photo.
+    EXPECT_EQ(m_dlg->CurrentPage(), 3);
+    EXPECT_EQ(g_albumFile.Header().pageCount, 3);
+    EXPECT_EQ(countKind(AlbumKey::KindPhoto, false), 1);
+    EXPECT_EQ(countKind(AlbumKey::KindPhoto, true), 1);
+    EXPECT_TRUE(m_dlg->OnClose());
+    reopen();
+    EXPECT_EQ(m_dlg->CurrentPage(), 3);
+    for (int page = 1; page <= 3; ++page) {
+        AlbumPageInfo info;
+        ASSERT_TRUE(g_albumFile.ReadPageInfo(page, &info, 0)) << page;
+        EXPECT_EQ(info.photoCount, page < 3 ? 2 : 1) << page;
+    }
+    AlbumPhotoRecord record;
+    ASSERT_TRUE(g_albumFile.ReadPhoto(AlbumKey::ItemKey(2, 2, AlbumKey::KindPhoto), &record));
+    EXPECT_EQ(record.fileName, QStringLiteral("P0000004.JPG"));
+}
+
+TEST_F(AlbumEditor, PageCommandsKeepLabelSliderAndFileInStep)
+{
+    CMsgRecorder recorder;
+    const QString photo = writePhoto(m_folder, QStringLiteral("P0000001.JPG"), 400, 300, qRgb(10, 10, 200));
+    m_dlg->AddPhoto(photo, 0);
+    m_dlg->OnCommand(AlbumCmd::AppendPage);
+    EXPECT_EQ(m_dlg->PageLabel(), QStringLiteral("2/2ページ"));
+    m_dlg->OnCommand(AlbumCmd::AppendPage);
+    EXPECT_EQ(m_dlg->PageLabel(), QStringLiteral("3/3ページ"));
+    m_dlg->OnCommand(AlbumCmd::FirstPage);
+    EXPECT_EQ(m_dlg->PageLabel(), QStringLiteral("1/3ページ"));
+    EXPECT_EQ(countKind(AlbumKey::KindPhoto, false), 1);
+    // Insert before page 1: the photo's page moves to 2.
+    m_dlg->OnCommand(AlbumCmd::InsertPage);
+    EXPECT_EQ(m_dlg->PageLabel(), QStringLiteral("1/4ページ"));
+    m_dlg->OnCommand(AlbumCmd::NextPage);
+    EXPECT_EQ(m_dlg->CurrentPage(), 2);
+    EXPECT_EQ(countKind(AlbumKey::KindPhoto, false), 1);
+    auto* slider = m_dlg->findChild<QSlider*>(QStringLiteral("slider1021"));
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->maximum(), 4);
+    EXPECT_EQ(slider->value(), 2);
+    slider->setValue(4);
+    EXPECT_EQ(m_dlg->CurrentPage(), 4);
+    // Delete the page with the photo (after a No, which keeps it).
+    m_dlg->OnCommand(AlbumCmd::FirstPage);
+    m_dlg->OnCommand(AlbumCmd::NextPage);
+    recorder.Answer({IDNO, IDYES});
+    m_dlg->OnCommand(AlbumCmd::DeletePage);
+    EXPECT_EQ(g_albumFile.Header().pageCount, 4);
+    m_dlg->OnCommand(AlbumCmd::DeletePage);
+    EXPECT_EQ(recorder.LastText(), QStringLiteral("現在のページを削除しますか？"));
+    EXPECT_EQ(g_albumFile.Header().pageCount, 3);
+    EXPECT_EQ(m_dlg->PageLabel(), QStringLiteral("2/3ページ"));
+    EXPECT_EQ(slider->maximum(), 3);
+    EXPECT_EQ(countKind(AlbumKey::KindPhoto, false), 0);
+    // Previous on page 1 and next on the last page stay.
+    m_dlg->OnCommand(AlbumCmd::FirstPage);
+    m_dlg->OnCommand(AlbumCmd::PrevPage);
+    EXPECT_EQ(m_dlg->CurrentPage(), 1);
+    m_dlg->OnCommand(AlbumCmd::LastPage);
+    m_dlg->OnCommand(AlbumCmd::NextPage);
+    EXPECT_EQ(m_dlg->CurrentPage(), 3);
+    // Deleting every page leaves a fresh page 1.
+    recorder.Answer({IDYES, IDYES, IDYES});
+    for (int i = 0; i < 3; ++i)
+        m_dlg->OnCommand(AlbumCmd::DeletePage);
+    EXPECT_EQ(g_albumFile.Header().pageCount, 1);
+    EXPECT_EQ(m_dlg->PageLabel(), QStringLiteral("1/1ページ"));
+    EXPECT_EQ(countKind(AlbumKey::KindPhoto, true), 2);
+}
+
+TEST_F(AlbumEditor, ClosingAsksAndSavesOnlyOnYes)
+{
+    CMsgRecorder recorder;
+    const QString photo = writePhoto(m_folder, QStringLiteral("P0000001.JPG"), 400, 300, qRgb(10, 10, 200));
+    struct Case
+    {
+        int answer;
+        bool closes;
+        bool saved;
+    };
+    for (const Case c : {Case{IDCANCEL, false, false}, Case{IDNO, true, false}, Case{IDYES, true, true}}) {
+        m_dlg->AddPhoto(photo, 0);
+        recorder.Clear();
+        recorder.Answer(c.answer);
+        EXPECT_EQ(m_dlg->OnClose(), c.closes) << c.answer;
+        EXPECT_EQ(recorder.LastText(), QStringLiteral("アルバムが変更されています、保存しますか？"));
+        if (!c.closes)
+            continue;
+        EXPECT_EQ(m_dlg->result(), c.saved ? 1 : 2);
+        reopen();
+        AlbumPageInfo info;
+        EXPECT_EQ(bool(g_albumFile.ReadPageInfo(1, &info, 0)), c.saved) << c.answer;
+    }
+    // Without changes nothing is asked.
+    recorder.Clear();
+    EXPECT_TRUE(m_dlg->OnClose());
+    EXPECT_EQ(recorder.Count(), 0);
+}
+
+TEST_F(AlbumEditor, EmptiedTextBecomesAPlaceholderThatPrintingLeavesOut)
+{
+    canvas()->m_nSelected = -1;
+    AlbumTextItem style;
+    style.textColor = 0;
+    style.backColor = PaintObject::kNoColour;
+    style.frameColor = PaintObject::kNoColour;
+    const int item =
+        m_dlg->SetFrameText(QStringLiteral("仮"), style, AlbumPage::MakeItemFont(QString(), 12, 0, 0, 0));
+    ASSERT_GE(item, 0);
+    const int index = canvas()->FindObjectByTag(int(AlbumKey::ItemKey(1, 1, AlbumKey::KindText)));
+    ASSERT_GE(index, 0);
+    m_dlg->SetObjectText(index, QString());
+    EXPECT_TRUE(AlbumObject::IsPlaceholder(canvas()->m_objects[size_t(index)]));
+    ASSERT_TRUE(m_dlg->SavePage(1, 1));
+    AlbumPageItems items;
+    ASSERT_TRUE(g_albumFile.ReadPageItems(AlbumKey::PageItemsKey(1), &items, 1));
+    EXPECT_EQ(items.texts.size(), 0);
+    ASSERT_TRUE(g_albumFile.ReadPageItems(AlbumKey::PageItemsKey(1), &items, 0));
+    EXPECT_EQ(items.texts.size(), 2);
+}
+
+TEST_F(AlbumEditor, APageTakesNoSixtyFourthFrameOrText)
+{
+    CMsgRecorder recorder;
+    const QString photo = writePhoto(m_folder, QStringLiteral("P0000001.JPG"), 64, 48, qRgb(10, 10, 200));
+    // Two photo frames and a drawing frame from the layout, then new frames up to 63.
+    for (int i = 0; i < 62; ++i)
+        ASSERT_GE(m_dlg->AddPhoto(photo, 0), 0) << i;
+    EXPECT_EQ(recorder.Count(), 0);
+    EXPECT_EQ(m_dlg->AddPhoto(photo, 0), -1);
+    EXPECT_EQ(recorder.LastText(), QStringLiteral("このページにはこれ以上配置できません。"));
+    ASSERT_TRUE(m_dlg->SavePage(1, 1));
+    AlbumPageItems items;
+    ASSERT_TRUE(g_albumFile.ReadPageItems(AlbumKey::PageItemsKey(1), &items, 0));
+    EXPECT_EQ(items.frames.size(), 63);
+    QSet<quint32> keys;
+    for (const AlbumFrameItem& f : std::as_const(items.frames))
+        keys.insert(f.key & ~AlbumKey::Placeholder);
+    EXPECT_EQ(keys.size(), 63);
+}
+
+TEST_F(AlbumEditor, AFailedSaveIsReportedAndKeepsTheSavedPage)
+{
+    CMsgRecorder recorder;
+    const QString photo = writePhoto(m_folder, QStringLiteral("P0000001.JPG"), 400, 300, qRgb(10, 10, 200));
+    m_dlg->AddPhoto(photo, 0);
+    ASSERT_TRUE(m_dlg->SavePage(1, 1));
+    const QMap<quint32, QByteArray> saved = photoRecords(1);
+    m_dlg.reset();
+    g_albumFile.Close();
+    ASSERT_TRUE(g_albumFile.Open(m_path, 0, 1)); // read-only: every write fails
+    m_dlg = std::make_unique<CAlbumDlg>();
+    m_dlg->OnInitDialog();
+    m_dlg->AddPhoto(photo, 0);
+    recorder.Clear();
+    m_dlg->OnCommand(AlbumCmd::AppendPage);
+    EXPECT_EQ(recorder.LastText(), QStringLiteral("アルバムの保存に失敗しました。"));
+    EXPECT_EQ(m_dlg->CurrentPage(), 1);
+    EXPECT_TRUE(m_dlg->m_bModified);
+    m_dlg.reset();
+    g_albumFile.Close();
+    ASSERT_TRUE(g_albumFile.Open(m_path, 0, 0));
+    EXPECT_EQ(photoRecords(1), saved);
+}
+
+TEST_F(AlbumEditor, WindowIsLaidOut)
+{
+    const QString photo = writePhoto(m_folder, QStringLiteral("P0000001.JPG"), 800, 600, qRgb(200, 120, 40));
+    m_dlg->AddPhoto(photo, 0);
+    m_dlg->show();
+    QApplication::processEvents();
+    const QImage shot = m_dlg->grab().toImage();
+    const QString out = TestSandbox::Root() + QStringLiteral("albumdlg.png");
+    shot.save(out);
+    if (qEnvironmentVariableIsSet("TOVIK_SHOT_DIR"))
+        shot.save(qEnvironmentVariable("TOVIK_SHOT_DIR") + QStringLiteral("/albumdlg.png"));
+    // The canvas takes most of the window right of the panes; the page in it is fitted.
+    const QRect canvasRect(canvas()->mapTo(m_dlg.get(), QPoint(0, 0)), canvas()->size());
+    EXPECT_GT(canvasRect.width(), m_dlg->width() / 2);
+    EXPECT_GT(canvasRect.height(), m_dlg->height() * 2 / 3);
+    EXPECT_EQ(canvas()->m_nViewMode, 2);
+    auto* tabs = m_dlg->findChild<QTabBar*>(QStringLiteral("tabs1001"));
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_LT(tabs->mapTo(m_dlg.get(), QPoint(0, 0)).x(), canvasRect.left());
+    // The page is white where nothing lies on it, and the photo shows in its frame.
+    WinRect page;
+    canvas()->GetDisplayRect(&page);
+    const QPoint topLeft = canvasRect.topLeft() + QPoint(page.left, page.top);
+    const QPoint blank = topLeft + QPoint(page.Width() * 575 / 580, page.Height() * 290 / 842);
+    EXPECT_EQ(shot.pixel(blank), qRgb(255, 255, 255));
+    const QPoint inPhoto = topLeft + QPoint(page.Width() * 300 / 580, page.Height() * 60 / 842);
+    EXPECT_NE(shot.pixel(inPhoto), qRgb(255, 255, 255));
+    m_dlg->hide();
+}
+
+} // namespace
+
+namespace {
+
+// Key presses carrying the text, as an input method delivers committed characters.
+void typeText(QWidget* widget, const QString& text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+    }
+}
+
+TEST(AlbumTextLimit, FramesTakeOneHundredFortyShiftJisBytes)
+{
+    CMsgRecorder recorder;
+    const struct
+    {
+        QString typed;
+        QString kept;
+        bool refusedCharacter;
+    } cases[] = {
+        {QString(141, QLatin1Char('a')), QString(140, QLatin1Char('a')), false},
+        {QString(70, QChar(u'あ')), QString(70, QChar(u'あ')), false},
+        {QString(70, QChar(u'あ')) + QLatin1Char('b'), QString(70, QChar(u'あ')), false},
+        {QStringLiteral("工期〜3月"), QStringLiteral("工期〜3月"), false},
+        {QStringLiteral("¥500"), QStringLiteral("500"), true},
+    };
+    for (const auto& c : cases) {
+        QPlainTextEdit edit;
+        LimitTextBytes(&edit, CAlbumTextDlg::MaxBytes);
+        recorder.Clear();
+        typeText(&edit, c.typed);
+        EXPECT_EQ(edit.toPlainText(), c.kept) << c.typed.toStdString();
+        EXPECT_EQ(recorder.Count() > 0, c.refusedCharacter) << c.typed.toStdString();
+    }
+}
+
+} // namespace
