@@ -193,8 +193,10 @@ TEST_F(MainFrameTest, BottomBarOffersOnlyWhatCanRun)
     CFrameDown* bar = frame.m_pFrameDown;
     EXPECT_EQ(bar->m_btnOutput->isEnabled(), frame.IsCommandEnabled(ID_FILE_XML_OUTPUT));
     EXPECT_EQ(bar->m_btnInfo->isEnabled(), frame.IsCommandEnabled(ID_PHOTO_INFO_INPUT));
-    // No album program beside the test binaries: the album button stays out of sight.
-    EXPECT_TRUE(bar->m_btnAlbum->isHidden());
+    // The album button shows only when an album program is in the program folder.
+    const bool albumPrograms = bar->CanStartAlbumProgram(ID_TOOL_ALBUM_EDIT) ||
+                               bar->CanStartAlbumProgram(ID_TOOL_ALBUM_VIEWER);
+    EXPECT_EQ(bar->m_btnAlbum->isHidden(), !albumPrograms);
     for (QZMenuButton* button : {bar->m_btnImport, bar->m_btnCorrect, bar->m_btnPrint}) {
         bool any = false;
         for (QAction* action : button->m_pMenu->actions()) {
