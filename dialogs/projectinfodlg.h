@@ -1,0 +1,68 @@
+#pragma once
+// The project information dialog: the 24 items of the open project's information block in one grid with
+// the item master's marks, descriptions and checks. "O K" checks the name and the period, stores every
+// row into the block and writes the information file unless the name changed (then the caller renames
+// the project folder first). The rules are CProjectInfoRules'.
+
+#include "imemode.h"
+#include "itemmaster.h"
+
+#include <QDialog>
+#include <array>
+#include <memory>
+
+class CProjectStore;
+class QLabel;
+class QZGridCtrl;
+class QZGridKeyHelper;
+class QZPushButton;
+
+class CProjectInfoDlg : public QDialog
+{
+    Q_OBJECT
+public:
+    static constexpr int IDD = 104;
+    static constexpr int IDC_OK = 1012;
+    static constexpr int IDC_CANCEL = 1011;
+    static constexpr int IDC_GRID = 1241;
+    static constexpr int kBackResult = 1013;
+
+    // The block of the store is edited (the program's store when none is given).
+    explicit CProjectInfoDlg(QWidget* parent = nullptr, CProjectStore* store = nullptr);
+    ~CProjectInfoDlg() override;
+
+    // 1 after a successful "O K"; 2 from "キャンセル" or when the item master cannot be opened; 1013 when
+    // the window is closed from its title bar or reading the item master failed.
+    int DoModal();
+    // False (with the result to end with in *result) when the item master cannot be used.
+    bool OnInitDialog(int* result);
+    // Checks and stores; true when the dialog ended with 1.
+    bool OnOK();
+    void OnCancel();
+
+    CProjectStore* m_pStore;
+    QList<_ITEMROW> m_rows;
+    QZGridCtrl* m_grid = nullptr;
+    QZPushButton* m_ok = nullptr;
+    QZPushButton* m_cancel = nullptr;
+    std::array<QLabel*, 4> m_description{};
+    QString m_caption = QStringLiteral("工事情報入力");
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private slots:
+    void OnRefusedTextChanged();
+
+private:
+    void ShowDescription(int row);
+    void ValidateEdit(int row, bool* cancel);
+    void Refuse(const QString& message, int row);
+
+    std::unique_ptr<QZGridKeyHelper> m_keys;
+    CImeMode m_ime;
+    bool m_bRefusalShown = false;
+};

@@ -1,0 +1,254 @@
+#include "datetime.h"
+#include "dialogtest.h"
+#include "msgrecorder.h"
+#include "projectinfodlg.h"
+#include "projectinforules.h"
+#include "projectstore.h"
+#include "qzgridctrl.h"
+#include "sandbox.h"
+#include "settings.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+namespace {
+
+using R = CProjectInfoRules;
+constexpr int kValueCol = 2;
+
+SYSTEMTIME Date(int y, int m, int d)
+{
+    SYSTEMTIME t{};
+    t.wYear = quint16(y);
+    t.wMonth = quint16(m);
+    t.wDay = quint16(d);
+    return t;
+}
+
+bool Type(QZGridCtrl* grid, int row, const QString& text)
+{
+    grid->Select(row, kValueCol);
+    grid->EditCell();
+    if (!grid->EditWindow())
+        return false;
+    grid->EditWindow()->setText(text);
+    return grid->CommitEdit();
+}
+
+} // namespace
+
+TEST(ProjectInfoRules, RowsReadAndStoreTheBlock)
+{
+    _TOVIKINFO info;
+    info.OrderYear = 2006;
+    info.StartDate = Date(2006, 4, 10);
+    info.ProjectName = QStringLiteral("築堤工事");
+    info.SouthLat = QStringLiteral("0361600");
+    EXPECT_EQ(R::RowText(info, 1), QStringLiteral("2006"));
+    EXPECT_EQ(R::RowText(info, 4), QStringLiteral("築堤工事"));
+    EXPECT_EQ(R::RowText(info, 6), QStringLiteral("2006/04/10"));
+    EXPECT_EQ(R::RowText(info, 7), QString()); // no date
+    EXPECT_EQ(R::RowText(info, 24), QStringLiteral("0361600"));
+
+    struct YearCase
+    {
+        int stored;
+        const char* shown;
+        const char* typed;
+        int kept;
+    };
+    const YearCase years[] = {
+        {0, "", "", 0},       {2006, "2006", "", 0},    {1900, "", "", 1900},
+        {2500, "", "", 2500}, {2500, "", "2007", 2007}, {2199, "2199", "2199", 2199},
+    };
+    for (const YearCase& c : years) {
+        _TOVIKINFO block;
+        block.OrderYear = c.stored;
+        EXPECT_EQ(R::RowText(block, 1), QString::fromUtf8(c.shown)) << c.stored;
+        R::StoreRow(&block, 1, QString::fromUtf8(c.typed));
+        EXPECT_EQ(block.OrderYear, c.kept) << c.stored << c.typed;
+    }
+
+    // Every text row stores what it shows, cut to its cap; the dates parse and an empty one is none.
+    _TOVIKINFO block;
+    for (int row = 1; row <= R::kRowCount; ++row) {
+        if (row == 1 || R::IsDateRow(row))
+            continue;
+        R::StoreRow(&block, row, QString(300, QChar(u'字')));
+        EXPECT_EQ(R::RowText(block, row), QString(R::RowCap(row) / 2, QChar(u'字'))) << row;
+        EXPECT_FALSE(R::RowName(row).isEmpty());
+    }
+    R::StoreRow(&block, 7, QStringLiteral("2007-03-20"));
+    EXPECT_EQ(CompareSystemTime(block.EndDate, Date(2007, 3, 20)), 0);
+    R::StoreRow(&block, 7, QString());
+    EXPECT_EQ(block.EndDate, SYSTEMTIME{});
+}
+
+TEST(ProjectInfoRules, NameAndPeriodChecks)
+{
+    const QString archive = TestSandbox::NewFolder(QStringLiteral("archive"));
+    QDir().mkpath(archive + QStringLiteral("既存工事"));
+    QDir().mkpath(archive + QStringLiteral("現在の工事"));
+    const QString forbidden = QStringLiteral("工事名称には以下の文字は使用できません。\n\\/:.,;?\"<>|'");
+    struct Case
+    {
+        const char* name;
+        QString message;
+    };
+    const Case cases[] = {
+        {"", QStringLiteral("工事名称を入力して下さい。")},
+        {"新しい工事", QString()},
+        {"現在の工事", QString()},
+        {"A/B工事", forbidden},
+        {"O'Brien工事", forbidden},
+        {"..", forbidden},
+        {"工事.old", forbidden},
+        {"既存工事", QStringLiteral("既に同一の工事名称が存在します。")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(R::CheckName(QString::fromUtf8(c.name), QStringLiteral("現在の工事"), archive), c.message)
+            << c.name;
+    // Letter case alone is no new name; against another folder it is the same name.
+    QDir().mkpath(archive + QStringLiteral("Dam"));
+    EXPECT_EQ(R::CheckName(QStringLiteral("KOJI"), QStringLiteral("koji"), archive), QString());
+    EXPECT_EQ(R::CheckName(QStringLiteral("DAM"), QStringLiteral("koji"), archive),
+              QStringLiteral("既に同一の工事名称が存在します。"));
+
+    struct Period
+    {
+        const char* start;
+        const char* end;
+        bool ok;
+    };
+    const Period periods[] = {{"2006/4/10", "2007/3/20", true},
+                              {"2007/3/20", "2006/4/10", false},
+                              {"2006-04-10", "2006/4/10", true},
+                              {"2007/3/20", "", true},
+                              {"", "2006/4/10", true}};
+    for (const Period& p : periods)
+        EXPECT_EQ(R::CheckPeriod(QString::fromUtf8(p.start), QString::fromUtf8(p.end)), p.ok)
+            << p.start << p.end;
+}
+
+namespace {
+
+class ProjectInfoDlgTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        DialogTest::InitProgram();
+        m_folder = DialogTest::OpenProject(QStringLiteral("工事情報%1").arg(++s_projects));
+        ASSERT_FALSE(m_folder.isEmpty());
+        g_projectStore.m_info.OrderYear = 2006;
+        g_projectStore.m_info.StartDate = Date(2006, 4, 10);
+        g_projectStore.m_info.Contractor = QStringLiteral("○○建設");
+    }
+    void TearDown() override { g_projectStore.Close(); }
+
+    static inline int s_projects = 0;
+    QString m_folder;
+};
+
+} // namespace
+
+TEST_F(ProjectInfoDlgTest, OkStoresEveryRowAndWritesTheFile)
+{
+    CMsgRecorder recorder;
+    CProjectInfoDlg dlg;
+    int result = 0;
+    ASSERT_TRUE(dlg.OnInitDialog(&result));
+    ASSERT_EQ(dlg.m_grid->Rows(), 25);
+    EXPECT_EQ(dlg.m_grid->TextMatrix(1, kValueCol), QStringLiteral("2006"));
+    EXPECT_EQ(dlg.m_grid->TextMatrix(6, kValueCol), QStringLiteral("2006/04/10"));
+    EXPECT_EQ(dlg.m_grid->TextMatrix(12, 1), QStringLiteral("請負者名"));
+    EXPECT_EQ(dlg.m_grid->TextMatrix(12, kValueCol), QStringLiteral("○○建設"));
+
+    ASSERT_TRUE(Type(dlg.m_grid, 2, QStringLiteral("ｈ１８－００１")));
+    EXPECT_EQ(dlg.m_grid->TextMatrix(2, kValueCol), QStringLiteral("H18-001"));
+    ASSERT_TRUE(Type(dlg.m_grid, 7, QStringLiteral("2007/3/20")));
+    ASSERT_TRUE(Type(dlg.m_grid, 11, QStringLiteral("２１３０４０００")));
+    EXPECT_FALSE(Type(dlg.m_grid, 19, QStringLiteral("123456")));
+    EXPECT_EQ(recorder.LastText(), QStringLiteral("[住所コード]は5文字以内で入力して下さい。"));
+    dlg.m_grid->EditWindow()->setText(QStringLiteral("10207"));
+    ASSERT_TRUE(Type(dlg.m_grid, 20, QStringLiteral("築堤工〜護岸工")));
+    ASSERT_TRUE(dlg.OnOK());
+    EXPECT_EQ(dlg.result(), 1);
+
+    _TOVIKINFO written;
+    ASSERT_TRUE(CProjectStore::ReadInfoFile(m_folder + kInfoFileName, &written));
+    EXPECT_EQ(written.ProjectNo, QStringLiteral("H18-001"));
+    EXPECT_EQ(CompareSystemTime(written.EndDate, Date(2007, 3, 20)), 0);
+    EXPECT_EQ(written.ClientCode, QStringLiteral("21304000"));
+    EXPECT_EQ(written.AddressCode, QStringLiteral("10207"));
+    EXPECT_EQ(written.ProjectContent, QStringLiteral("築堤工～護岸工"));
+    EXPECT_EQ(written.OrderYear, 2006);
+    EXPECT_EQ(written.Contractor, QStringLiteral("○○建設"));
+}
+
+TEST_F(ProjectInfoDlgTest, RefusalsKeepTheDialogOpenOnTheirRow)
+{
+    const QString other = g_appIni.PhotoDir + QStringLiteral("隣の工事");
+    QDir().mkpath(other);
+    struct Case
+    {
+        int row;
+        QString typed;
+        QString message;
+        int currentRow;
+    };
+    const Case cases[] = {
+        {4, QString(), QStringLiteral("工事名称を入力して下さい。"), 4},
+        {4, QStringLiteral("A/B"), QStringLiteral("工事名称には以下の文字は使用できません。\n\\/:.,;?\"<>|'"),
+         4},
+        {4, QStringLiteral("隣の工事"), QStringLiteral("既に同一の工事名称が存在します。"), 4},
+        {7, QStringLiteral("2006/4/9"), QStringLiteral("工期終了日は開始日以降の日付を入力して下さい。"), 7},
+    };
+    for (const Case& c : cases) {
+        CMsgRecorder recorder;
+        CProjectInfoDlg dlg;
+        int result = 0;
+        ASSERT_TRUE(dlg.OnInitDialog(&result));
+        ASSERT_TRUE(Type(dlg.m_grid, c.row, c.typed));
+        dlg.m_grid->Select(12, kValueCol);
+        EXPECT_FALSE(dlg.OnOK()) << c.row;
+        EXPECT_EQ(recorder.LastText(), c.message);
+        EXPECT_EQ(recorder.LastCaption(), QStringLiteral("工事情報入力"));
+        EXPECT_EQ(dlg.m_grid->Row(), c.currentRow);
+        EXPECT_EQ(g_projectStore.m_info.EndDate, SYSTEMTIME{}); // nothing stored
+    }
+    // Equal dates are a period.
+    CMsgRecorder recorder;
+    CProjectInfoDlg dlg;
+    int result = 0;
+    ASSERT_TRUE(dlg.OnInitDialog(&result));
+    ASSERT_TRUE(Type(dlg.m_grid, 7, QStringLiteral("2006-04-10")));
+    EXPECT_TRUE(dlg.OnOK());
+    EXPECT_EQ(CompareSystemTime(g_projectStore.m_info.EndDate, Date(2006, 4, 10)), 0);
+}
+
+TEST_F(ProjectInfoDlgTest, CancelAndANewNameLeaveTheFileToTheCaller)
+{
+    CMsgRecorder recorder;
+    {
+        CProjectInfoDlg dlg;
+        int result = 0;
+        ASSERT_TRUE(dlg.OnInitDialog(&result));
+        ASSERT_TRUE(Type(dlg.m_grid, 12, QStringLiteral("別の建設")));
+        dlg.OnCancel();
+        EXPECT_EQ(dlg.result(), 2);
+        EXPECT_EQ(g_projectStore.m_info.Contractor, QStringLiteral("○○建設"));
+    }
+    const QString before = g_projectStore.m_info.ProjectName;
+    CProjectInfoDlg dlg;
+    int result = 0;
+    ASSERT_TRUE(dlg.OnInitDialog(&result));
+    ASSERT_TRUE(Type(dlg.m_grid, 4, QStringLiteral("改名後の工事")));
+    ASSERT_TRUE(dlg.OnOK());
+    EXPECT_EQ(g_projectStore.m_info.ProjectName, QStringLiteral("改名後の工事"));
+    EXPECT_TRUE(g_projectStore.m_bModified); // written after the folder is renamed
+    _TOVIKINFO onDisk;
+    ASSERT_TRUE(CProjectStore::ReadInfoFile(m_folder + kInfoFileName, &onDisk));
+    EXPECT_EQ(onDisk.ProjectName, before);
+}
