@@ -181,6 +181,8 @@ CPhotoInfoDlg::CPhotoInfoDlg(QWidget* parent) : QDialog(parent)
 
     m_photoKeys = std::make_unique<QZGridKeyHelper>(m_photoGrid);
     m_refKeys = std::make_unique<QZGridKeyHelper>(m_refGrid);
+    m_photoGrid->viewport()->installEventFilter(this);
+    m_refGrid->viewport()->installEventFilter(this);
     WireGrid(m_photoGrid, m_photoKeys.get(), kPhotoTab);
     WireGrid(m_refGrid, m_refKeys.get(), kDrawingTab);
     m_ime.Attach(this);
@@ -664,11 +666,12 @@ void CPhotoInfoDlg::closeEvent(QCloseEvent* event)
     OnOK();
 }
 
-void CPhotoInfoDlg::resizeEvent(QResizeEvent* event)
+bool CPhotoInfoDlg::eventFilter(QObject* watched, QEvent* event)
 {
-    QDialog::resizeEvent(event);
-    for (QZGridCtrl* grid : {m_photoGrid, m_refGrid})
-        if (grid)
+    // The value column takes the width the grid's viewport has left.
+    if (event->type() == QEvent::Resize && watched->parent())
+        if (auto* grid = qobject_cast<QZGridCtrl*>(watched->parent()))
             grid->SetColWidth(kValueCol,
                               qMax(100, grid->ClientWidth() - grid->ColWidth(0) - grid->ColWidth(1)));
+    return QDialog::eventFilter(watched, event);
 }

@@ -72,6 +72,7 @@ CProjectInfoDlg::CProjectInfoDlg(QWidget* parent, CProjectStore* store)
     connect(m_ok, &QAbstractButton::clicked, this, [this] { OnOK(); });
     connect(m_cancel, &QAbstractButton::clicked, this, &CProjectInfoDlg::OnCancel);
 
+    m_grid->viewport()->installEventFilter(this);
     m_keys = std::make_unique<QZGridKeyHelper>(m_grid);
     connect(m_grid, &QZGridCtrl::BeforeRowColChange, this,
             [this](int, int oldCol, int newRow, int newCol, bool* cancel) {
@@ -264,10 +265,12 @@ void CProjectInfoDlg::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
 }
 
-void CProjectInfoDlg::resizeEvent(QResizeEvent* event)
+bool CProjectInfoDlg::eventFilter(QObject* watched, QEvent* event)
 {
-    QDialog::resizeEvent(event);
-    if (m_grid)
-        m_grid->SetColWidth(kValueCol,
-                            qMax(100, m_grid->ClientWidth() - m_grid->ColWidth(0) - m_grid->ColWidth(1)));
+    // The value column takes the width the grid's viewport has left.
+    if (event->type() == QEvent::Resize && watched->parent())
+        if (auto* grid = qobject_cast<QZGridCtrl*>(watched->parent()))
+            grid->SetColWidth(kValueCol,
+                              qMax(100, grid->ClientWidth() - grid->ColWidth(0) - grid->ColWidth(1)));
+    return QDialog::eventFilter(watched, event);
 }
