@@ -65,11 +65,11 @@ bool CRefDrawingView::Create(QWidget* parent, CPhotoImageList* photoList, CProje
     m_wndImport->SetFrameColor(g_crSkin5);
     m_wndImport->SetFillColor(0xE3F4FF);
     m_wndClose = new QZToolButton(this);
-    if (!m_wndClose->Create(QString(), QRect(0, 2, 18, 18), this, IDC_CLOSE))
+    // The close mark is drawn as text: the program has no picture of its own for it.
+    if (!m_wndClose->Create(QStringLiteral("×"), QRect(0, 2, 18, 18), this, IDC_CLOSE))
         return false;
     m_wndClose->setToolTip(QStringLiteral("閉じる"));
-    m_wndClose->LoadIcon(QStringLiteral("286"), 16, 16, 0);
-    m_wndClose->m_bShowCaption = 0;
+    m_wndImport->LoadIcon(QStringLiteral("348"), 14, 14, 0);
     m_wndTitle = new QLabel(this);
     m_wndTitle->setTextFormat(Qt::PlainText);
     m_wndCount = new QLabel(this);
@@ -108,6 +108,7 @@ void CRefDrawingView::ShowPhoto(const QString& folder, int listIndex)
         m_szFolder = folder;
     m_wndList.LoadDrawings(m_szFolder, 1, record);
     m_wndTitle->setText(record->Title.isEmpty() ? record->FileName : record->Title);
+    m_wndTitle->setToolTip(m_wndTitle->text());
     UpdateCount();
 }
 
@@ -117,6 +118,7 @@ void CRefDrawingView::Clear()
     m_nListIndex = -1;
     m_wndList.DeleteAllItems();
     m_wndTitle->clear();
+    m_wndTitle->setToolTip(QString());
     UpdateCount();
 }
 
