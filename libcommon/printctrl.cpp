@@ -635,36 +635,51 @@ void CPrintCtrl::DrawPicture(const QImage& image, const QRect& area, int align)
         m_painter->drawImage(QRectF(target), image);
 }
 
+bool CPrintCtrl::LoadPictureFile(const QString& path, const QRect& area, int align, bool turnLeft,
+                                 QImage* image, QRect* target) const
+{
+    KitFileInfo info;
+    if (KitGetFileInfo(path, &info) < 1 || info.width <= 0 || info.height <= 0)
+        return false;
+    QSize pixels(info.width, info.height);
+    if (turnLeft)
+        pixels.transpose();
+    *target = PictureRect(
+        QSize(pixels.width() * kScreenTwipsPerPixel, pixels.height() * kScreenTwipsPerPixel), area, align);
+    if (target->isEmpty()) {
+        *image = QImage();
+        return true;
+    }
+    // Decode at the size the picture takes on this device, never above its own size.
+    QSize decode = TwipsToDevice(target->size()).boundedTo(pixels).expandedTo(QSize(1, 1));
+    if (turnLeft)
+        decode.transpose();
+    KitBitmap bitmap;
+    if (KitLoadFileScaled(path, &bitmap, decode.width(), decode.height()) < 1)
+        return false;
+    if (turnLeft && KitRotateBitmap(&bitmap, -9000, 0, 0xFFFFFF) < 1)
+        return false;
+    *image = bitmap.Image();
+    return true;
+}
+
+void CPrintCtrl::DrawPictureAt(const QImage& image, const QRect& target)
+{
+    if (m_painter && !image.isNull() && !target.isEmpty())
+        m_painter->drawImage(QRectF(target), image);
+}
+
 bool CPrintCtrl::DrawPictureFile(const QString& path, const QRect& area, int align, bool turnLeft)
 {
     if (!m_painter)
         return false;
-    KitFileInfo info;
-    if (KitGetFileInfo(path, &info) < 1 || info.width <= 0 || info.height <= 0) {
+    QImage image;
+    QRect target;
+    if (!LoadPictureFile(path, area, align, turnLeft, &image, &target)) {
         DrawPlaceholder(area, path);
         return false;
     }
-    QSize pixels(info.width, info.height);
-    if (turnLeft)
-        pixels.transpose();
-    const QRect target = PictureRect(
-        QSize(pixels.width() * kScreenTwipsPerPixel, pixels.height() * kScreenTwipsPerPixel), area, align);
-    if (target.isEmpty())
-        return true;
-    // Decode at the size the picture takes on this device, never above its own size.
-    QSize decode = TwipsToDevice(target.size()).boundedTo(pixels).expandedTo(QSize(1, 1));
-    if (turnLeft)
-        decode.transpose();
-    KitBitmap bitmap;
-    if (KitLoadFileScaled(path, &bitmap, decode.width(), decode.height()) < 1) {
-        DrawPlaceholder(area, path);
-        return false;
-    }
-    if (turnLeft && KitRotateBitmap(&bitmap, -9000, 0, 0xFFFFFF) < 1) {
-        DrawPlaceholder(area, path);
-        return false;
-    }
-    m_painter->drawImage(QRectF(target), bitmap.Image());
+    DrawPictureAt(image, target);
     return true;
 }
 

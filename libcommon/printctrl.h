@@ -170,6 +170,12 @@ public:
     // Decodes the file at the size it takes on this page (turned a quarter to the left when asked) and
     // draws it; a file that cannot be read becomes a placeholder, and the result is false.
     bool DrawPictureFile(const QString& path, const QRect& area, int align, bool turnLeft = false);
+    // The decoding step of DrawPictureFile alone: the picture at the size it takes on this page and the
+    // rectangle it goes into; false when the file cannot be read. A caller drawing one picture into
+    // several places decodes it once and draws it with DrawPictureAt.
+    bool LoadPictureFile(const QString& path, const QRect& area, int align, bool turnLeft, QImage* image,
+                         QRect* target) const;
+    void DrawPictureAt(const QImage& image, const QRect& target);
     // A framed box with the file name, for a picture that cannot be read.
     void DrawPlaceholder(const QRect& area, const QString& path);
 

@@ -1,7 +1,9 @@
 #include "infocommandhandler.h"
 
+
 #include "appmsgbox.h"
 #include "commandids.h"
+#include "cselect.h"
 #include "importsourcedlg.h"
 #include "mainframe.h"
 #include "pendingimports.h"
@@ -65,6 +67,13 @@ int CInfoCommandHandler::RunDrawingImport(int command)
 
 void CInfoCommandHandler::ToggleRefPane()
 {
+    // The two side panes share their place: the selection pane gives way to the drawings.
+    if (m_frame->m_pSelect && !m_frame->m_pSelect->isHidden()) {
+        m_frame->m_pSelect->OnCloseButton();
+        if (!m_frame->IsRefPaneVisible() && m_frame->GetCurTab() == 0)
+            m_frame->ShowRefPane();
+        return;
+    }
     if (m_frame->IsRefPaneVisible()) {
         m_frame->m_pRefView->OnCloseButton();
         return;

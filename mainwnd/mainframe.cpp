@@ -3,6 +3,7 @@
 #include "apppaths.h"
 #include "colorref.h"
 #include "commandids.h"
+#include "cselect.h"
 #include "drawhelpers.h"
 #include "framedown.h"
 #include "imagefileinfo.h"
@@ -175,6 +176,13 @@ bool CMainFrame::LoadFrame()
     m_pFrameDown = new CFrameDown;
     if (!m_pFrameDown->Create(&g_skin107, 0, QRect(5, 0, 400, 66), m_pClient, this))
         return false;
+    m_pSelect = new CSelect(m_pClient);
+    m_pSelect->hide();
+    m_pSelect->m_pSource = &m_pRightFrame->m_wndList;
+    m_pSelect->m_pStore = m_pStore;
+    m_pSelect->m_onClosed = [this] { RecalcLayout(); };
+    m_pSelect->m_importPending = [this] { ImportPendingFiles(0); };
+    m_pSelect->m_pRefPane = m_pRefView;
     m_wndSizeGrip = new QZSizeGrip;
     m_wndSizeGrip->m_clrBack = g_crSkin1;
     m_wndSizeGrip->Create(m_pClient, 0);
@@ -220,10 +228,13 @@ void CMainFrame::RecalcLayout()
     if (!m_wndSplitter || !m_pClient || !m_pFrameDown || !m_wndSizeGrip)
         return;
     const int cx = m_pClient->width(), cy = m_pClient->height();
-    const bool sidePane = IsRefPaneVisible();
+    const bool selectPane = m_pSelect && !m_pSelect->isHidden();
+    const bool sidePane = IsRefPaneVisible() || selectPane;
     m_wndSplitter->setGeometry(2, 0, sidePane ? cx - 160 : cx - 4, qMax(0, cy - kBottomSpace));
     if (m_pRefView)
         m_pRefView->setGeometry(cx - 156, 0, kSidePaneWidth, qMax(0, cy - kBottomSpace));
+    if (selectPane)
+        m_pSelect->setGeometry(cx - 156, 0, kSidePaneWidth, qMax(0, cy - kBottomSpace));
     m_pFrameDown->setGeometry(5, cy - 74, qMax(0, cx - 11), 66);
     m_wndSizeGrip->Reposition(nullptr);
 }
@@ -235,7 +246,7 @@ bool CMainFrame::IsRefPaneVisible() const
 
 void CMainFrame::ShowRefPane()
 {
-    if (!m_pRefView)
+    if (!m_pRefView || (m_pSelect && !m_pSelect->isHidden()))
         return;
     m_pRefView->Clear();
     m_pRefView->ShowPhoto(GetSelectedFolder(0), m_pRightFrame->m_wndList.m_nCurItem);
@@ -305,6 +316,9 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
                 return true;
             if (m_pRefView && m_pRefView->PreTranslateKey(widget, key))
                 return true;
+            // While the selection pane is open its keys come before the frame's.
+            if (m_pSelect && m_pSelect->TranslateKey(key->keyCombination()))
+                return true;
             if (const int id = CommandForKey(key->keyCombination(), widget)) {
                 OnCommand(id);
                 return true;
@@ -360,6 +374,10 @@ void CMainFrame::RegisterHandlers()
     for (int id = ID_SIZE_SMALLEST; id <= ID_SIZE_LARGEST; ++id)
         m_handlers[id] = [this, id] { OnSizeCommand(id); };
     m_handlers[ID_VIEW_REFRESH] = [this] { RefreshAll(); };
+    // The selection pane's jobs; the slide show has none and stays greyed.
+    m_handlers[ID_FILE_PRINT] = [this] { OpenSelectPane(CSelect::ModePrint, 1); };
+    m_handlers[ID_FILE_PRINT_INDEX] = [this] { OpenSelectPane(CSelect::ModeIndexPrint, 1); };
+    m_handlers[ID_PHOTO_PANORAMA] = [this] { OpenSelectPane(CSelect::ModePanorama, 0); };
     // The bottom bar starts the album programs.
     for (int id : {ID_TOOL_ALBUM_VIEWER, ID_TOOL_ALBUM_EDIT})
         m_handlers[id] = [this, id] { ::PostCommand(m_pFrameDown, id, 0, nullptr); };
@@ -757,6 +775,23 @@ void CMainFrame::ConnectDropTargets()
                 else
                     ImportPendingFiles(1);
             });
+}
+
+void CMainFrame::OpenSelectPane(int mode, BOOL counter)
+{
+    if (!m_pSelect)
+        return;
+    if (!m_pSelect->isHidden() && m_pSelect->m_nMode == mode && m_pSelect->m_wndList->GetItemCount() > 0) {
+        ::PostCommand(m_pSelect, CSelect::IDC_RUN, 0, nullptr);
+        return;
+    }
+    m_pSelect->OnClear();
+    m_pSelect->m_nMode = mode;
+    m_pSelect->SetCountMode(counter, 1, 99, 1);
+    ::PostCommand(m_pSelect, CSelect::IDC_ADD, 0, nullptr);
+    m_pSelect->show();
+    m_pSelect->update();
+    RecalcLayout();
 }
 
 void CMainFrame::ImportPendingFiles(int selectDestination)

@@ -16,6 +16,7 @@ class CFrameDown;
 class CProjectStore;
 class CRefDrawingView;
 class CRightFrame;
+class CSelect;
 class QZSizeGrip;
 class QZSplitter;
 class QZToolTipCtrl;
@@ -96,6 +97,9 @@ public:
     void ImportPendingFiles(int selectDestination);
     void MovePendingPhotos(const QString& folder);
     void SetPendingPhotosCategory(int tab);
+    // Shows the selection pane in a mode (0 print, 3 index print, 4 panorama) collecting the list's
+    // selection; when it already shows that mode with photos, runs its job instead.
+    void OpenSelectPane(int mode, BOOL counter);
 
 public:
     QZSizeGrip* m_wndSizeGrip = nullptr;
@@ -109,6 +113,7 @@ public:
     CFrameDown* m_pFrameDown = nullptr;
     CRefDrawingView* m_pRefView = nullptr;
     CLeftFrame* m_pLeftFrame = nullptr;
+    CSelect* m_pSelect = nullptr;
     QMenu* m_ContextMenu = nullptr;
     int m_bDispSankou = 0;
     int m_nSavedFocus = -1;

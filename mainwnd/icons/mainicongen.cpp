@@ -123,6 +123,32 @@ const std::pair<const char*, std::function<void(QPainter&)>> kIcons[] = {
          Folder(p, QRectF(16, 11, 12, 10));
          Folder(p, QRectF(16, 21, 12, 10));
      }},
+    {"286",
+     [](QPainter& p) {
+         p.setPen(QPen(kInk, 4, Qt::SolidLine, Qt::RoundCap));
+         p.drawLine(QPointF(8, 8), QPointF(24, 24));
+         p.drawLine(QPointF(24, 8), QPointF(8, 24));
+     }},
+    {"289",
+     [](QPainter& p) {
+         Picture(p, QRectF(2, 8, 20, 16));
+         p.setPen(QPen(kGreen, 4, Qt::SolidLine, Qt::RoundCap));
+         p.drawLine(QPointF(24, 14), QPointF(24, 28));
+         p.drawLine(QPointF(17, 21), QPointF(31, 21));
+     }},
+    {"290",
+     [](QPainter& p) {
+         Picture(p, QRectF(2, 8, 20, 16));
+         p.setPen(QPen(QColor(0xC8, 0x3C, 0x2F), 4, Qt::SolidLine, Qt::RoundCap));
+         p.drawLine(QPointF(17, 22), QPointF(30, 22));
+     }},
+    {"280",
+     [](QPainter& p) {
+         Sheet(p, QRectF(5, 3, 22, 26));
+         p.setPen(QPen(QColor(0xC8, 0x3C, 0x2F), 3.5, Qt::SolidLine, Qt::RoundCap));
+         p.drawLine(QPointF(10, 10), QPointF(22, 22));
+         p.drawLine(QPointF(22, 10), QPointF(10, 22));
+     }},
     {"292", [](QPainter& p) { Arrow(p, QPointF(16, 28), QPointF(16, 5), kBlue); }},
     {"291", [](QPainter& p) { Arrow(p, QPointF(16, 4), QPointF(16, 27), kBlue); }},
     {"367", [](QPainter& p) { Arrow(p, QPointF(26, 26), QPointF(7, 7), kGreen); }},
