@@ -45,7 +45,9 @@ const _PAPERINFO* CIndexImageList::Layout(int index) const
 QList<QRect> CIndexImageList::DiagramCells(const _PAPERINFO& layout, const QRect& sheet)
 {
     QList<QRect> cells;
-    if (layout.columns <= 0 || layout.rows <= 0)
+    // Cells narrower than a pixel are not drawn (the paper file may ask for any number).
+    if (layout.columns <= 0 || layout.rows <= 0 || layout.columns > sheet.width() ||
+        layout.rows > sheet.height())
         return cells;
     const bool leftMargin = layout.lengths[0] > 0, topMargin = layout.lengths[1] > 0;
     const int cellWidth = (sheet.width() - (leftMargin ? 8 : 0) - 1) / layout.columns;

@@ -20,9 +20,11 @@ enum Length
     StartY
 };
 
+// Lengths in whole twips, held to seven metres so that sums of them stay in range.
 int len(const _PAPERINFO& layout, Length which)
 {
-    return int(layout.lengths[which]);
+    constexpr double kLimit = 1e7;
+    return int(qBound(-kLimit, layout.lengths[which], kLimit));
 }
 
 constexpr double kTwipsPerMm = 56.7;
@@ -43,8 +45,8 @@ int CIndexPrintJob::PageCount(const QList<_PRINTITEM>& items, const _PAPERINFO* 
     const int total = TotalCount(items);
     if (fullPage)
         return total;
-    const int cells = layout->columns * layout->rows;
-    return (total + cells - 1) / cells;
+    const qint64 cells = qint64(layout->columns) * layout->rows;
+    return int((total + cells - 1) / cells);
 }
 
 QList<CIndexPrintJob::Cell> CIndexPrintJob::CellOrder(const QList<_PRINTITEM>& items,
@@ -79,7 +81,9 @@ QPoint CIndexPrintJob::CellOrigin(const _PAPERINFO& layout, const IndexPrintSett
     const double y = settings.offsetTop * kTwipsPerMm +
                      double(len(layout, CellHeight) + len(layout, GapY)) * row + len(layout, StartY) +
                      len(layout, TopMargin);
-    return QPoint(int(x), int(y));
+    // A layout from the paper file may hold any numbers: keep the point on a sheet-sized plane.
+    constexpr double kLimit = 1e8;
+    return QPoint(int(qBound(-kLimit, x, kLimit)), int(qBound(-kLimit, y, kLimit)));
 }
 
 bool CIndexPrintJob::TurnsPicture(const _PAPERINFO& layout, int width, int height)

@@ -341,6 +341,27 @@ TEST(IndexSheets, PageCountsAndCellOrder)
         EXPECT_EQ(QPoint(cell.column, cell.row), QPoint(0, 0));
 }
 
+TEST(IndexSheets, LayoutsWithAnyNumbersStayInRange)
+{
+    // The paper file may ask for any number of cells: counts do not overflow and diagrams stay inside.
+    _PAPERINFO huge = layout(100000, 100000);
+    const QList<_PRINTITEM> three = {{QStringLiteral("a.jpg"), 3, -1, -1}};
+    EXPECT_EQ(CIndexPrintJob::PageCount(three, &huge, false), 1);
+    EXPECT_TRUE(CIndexImageList::DiagramCells(huge, QRect(3, 3, 94, 133)).isEmpty());
+    huge.lengths[2] = 1e12;
+    const QPoint far = CIndexPrintJob::CellOrigin(huge, IndexPrintSettings(), 99999, 99999);
+    EXPECT_GT(far.x(), 0);
+    EXPECT_GT(far.y(), 0);
+
+    const QRect sheet(3, 3, 94, 133);
+    for (const auto& [columns, rows] : {std::pair{2, 3}, std::pair{4, 5}, std::pair{6, 4}, std::pair{1, 1}}) {
+        const QList<QRect> cells = CIndexImageList::DiagramCells(layout(columns, rows), sheet);
+        EXPECT_EQ(cells.size(), columns * rows);
+        for (const QRect& cell : cells)
+            EXPECT_TRUE(sheet.adjusted(0, 0, 1, 1).contains(cell)) << columns << "x" << rows;
+    }
+}
+
 TEST(IndexSheets, CellGeometryAndTurning)
 {
     const _PAPERINFO grid = layout(3, 4, 60, 40); // cells wider than high
