@@ -375,7 +375,8 @@ void CMainFrame::RegisterHandlers()
         m_handlers[id] = [this, id] { OnSizeCommand(id); };
     m_handlers[ID_VIEW_REFRESH] = [this] { RefreshAll(); };
     // The selection pane's jobs; the slide show has none and stays greyed.
-    m_handlers[ID_FILE_PRINT] = [this] { OpenSelectPane(CSelect::ModePrint, 1); };
+    // Photo pages print each photo once, so the print pane shows no copy counters.
+    m_handlers[ID_FILE_PRINT] = [this] { OpenSelectPane(CSelect::ModePrint, 0); };
     m_handlers[ID_FILE_PRINT_INDEX] = [this] { OpenSelectPane(CSelect::ModeIndexPrint, 1); };
     m_handlers[ID_PHOTO_PANORAMA] = [this] { OpenSelectPane(CSelect::ModePanorama, 0); };
     // The bottom bar starts the album programs.

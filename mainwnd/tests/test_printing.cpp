@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -544,12 +545,30 @@ TEST_F(SelectPaneTest, CollectsThePhotosWithTheirDrawingsAndCountsCopies)
     }
     EXPECT_TRUE(items[2].path.endsWith(m_store.m_photos[m_rows[1]].Refs[0].FileNameAdd));
     EXPECT_EQ(pane->m_count->text(), QStringLiteral("写真枚数：5"));
+    EXPECT_EQ(pane->m_bCountMode, 0); // photo pages print each photo once: no copy counters
     // The side pane narrows the list.
     EXPECT_LT(m_frame->m_wndSplitter->width(), m_frame->centralWidget()->width() - 100);
 
-    // Panorama mode counts items, without counters.
+    // Index sheets count the copies of each item.
     pane->OnCloseButton();
     EXPECT_FALSE(pane->isVisible());
+    Open(ID_FILE_PRINT_INDEX);
+    EXPECT_EQ(pane->m_bCountMode, 1);
+    // A click on a counter's "+" adds a copy.
+    auto addCopy = [pane](int index) {
+        QRect counter;
+        ASSERT_TRUE(pane->m_wndList->GetCounterRect(index, &counter));
+        QTest::mouseClick(pane->m_wndList->viewport(), Qt::LeftButton, {},
+                          QPoint(counter.right() - 3, counter.center().y()));
+    };
+    for (int index : {0, 0, 0, 3})
+        addCopy(index);
+    QApplication::processEvents();
+    EXPECT_EQ(pane->m_count->text(), QStringLiteral("写真枚数：9"));
+    EXPECT_EQ(pane->PrintItems()[0].count, 4);
+
+    // Panorama mode counts items, without counters.
+    pane->OnCloseButton();
     Open(ID_PHOTO_PANORAMA);
     EXPECT_EQ(pane->Title(), QStringLiteral("パノラマ写真作成"));
     EXPECT_EQ(pane->m_count->text(), QStringLiteral("写真枚数：5"));
