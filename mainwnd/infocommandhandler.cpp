@@ -1,6 +1,5 @@
 #include "infocommandhandler.h"
 
-
 #include "appmsgbox.h"
 #include "commandids.h"
 #include "cselect.h"

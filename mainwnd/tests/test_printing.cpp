@@ -649,6 +649,28 @@ TEST_F(SelectPaneTest, KeysOfThePaneComeFirstWhileItIsOpen)
     EXPECT_TRUE(m_frame->IsCommandEnabled(ID_FILE_PRINT));
 }
 
+TEST_F(SelectPaneTest, TheReferencePaneGivesWayAndComesBack)
+{
+    ShowPhotos();
+    MainList().SetCurSel(0, 1);
+    Open(ID_VIEW_REF_DRAWINGS);
+    ASSERT_TRUE(m_frame->IsRefPaneVisible());
+    MainList().SelectAll(1, 1);
+    Open(ID_FILE_PRINT);
+    EXPECT_FALSE(m_frame->IsRefPaneVisible());
+    EXPECT_TRUE(m_frame->m_pSelect->isVisible());
+    m_frame->m_pSelect->OnCloseButton();
+    EXPECT_TRUE(m_frame->IsRefPaneVisible());
+
+    // Without the reference pane open, its command closes the selection pane and shows the drawings.
+    Open(ID_VIEW_REF_DRAWINGS);
+    ASSERT_FALSE(m_frame->IsRefPaneVisible());
+    Open(ID_FILE_PRINT_INDEX);
+    Open(ID_VIEW_REF_DRAWINGS);
+    EXPECT_FALSE(m_frame->m_pSelect->isVisible());
+    EXPECT_TRUE(m_frame->IsRefPaneVisible());
+}
+
 TEST(SelectPane, RowsPastSixteenBitsKeepTheirNumber)
 {
     MainWndFixture::InitProgram();
