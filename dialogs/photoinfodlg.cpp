@@ -378,7 +378,7 @@ QString CPhotoInfoDlg::PhotoFolder() const
     return QFileInfo(m_items.at(m_nCurrent).path).path() + '/';
 }
 
-void CPhotoInfoDlg::ShowFileInfo(const QString& path, _PHOTODATA* record, _PHOTOADD* drawing)
+QSize CPhotoInfoDlg::ShowFileInfo(const QString& path, _PHOTODATA* record, _PHOTOADD* drawing)
 {
     _IMGFILEINFO info;
     if (GetImageFileInfo(path, &info, 2)) {
@@ -391,22 +391,27 @@ void CPhotoInfoDlg::ShowFileInfo(const QString& path, _PHOTODATA* record, _PHOTO
         m_pixelSize->setText(QStringLiteral("%1 × %2").arg(info.width).arg(info.height));
         m_fileSize->setText(QStringLiteral("%1KB").arg(BytesToKB(quint32(info.fileSize))));
         m_updated->setText(UpdateTimeText(info.lastWriteTime));
-    } else {
-        m_pixelSize->setText(QStringLiteral("0 × 0"));
-        m_fileSize->setText(QStringLiteral("0KB"));
-        m_updated->clear();
+        return QSize(info.width, info.height);
     }
+    m_pixelSize->setText(QStringLiteral("0 × 0"));
+    m_fileSize->setText(QStringLiteral("0KB"));
+    m_updated->clear();
+    return QSize();
 }
 
-void CPhotoInfoDlg::LoadPreview(const QString& path)
+void CPhotoInfoDlg::LoadPreview(const QString& path, QSize picture)
 {
     // The preview decodes at the size it shows, not the photo's full size.
     m_preview->SetBitmap(nullptr, 0);
-    KitFileInfo header;
     const QSize box = m_preview->size().isEmpty() ? QSize(320, 240) : m_preview->size();
-    int code = KitGetFileInfo(path, &header);
-    if (code >= 1 && header.width > 0 && header.height > 0) {
-        QSize size(header.width, header.height);
+    int code = 1;
+    if (picture.isEmpty()) {
+        KitFileInfo header;
+        code = KitGetFileInfo(path, &header);
+        picture = QSize(header.width, header.height);
+    }
+    if (code >= 1 && !picture.isEmpty()) {
+        QSize size = picture;
         if (size.width() > box.width() || size.height() > box.height())
             size.scale(box, Qt::KeepAspectRatio);
         code = KitLoadFileScaled(path, &m_previewBitmap, qMax(1, size.width()), qMax(1, size.height()));
@@ -428,13 +433,14 @@ void CPhotoInfoDlg::ShowPhoto(int index, bool infoOnly)
         return;
     m_bFilling = true;
     const QString path = m_items.at(index).path;
+    QSize picture;
     if (m_tabs->currentIndex() == kPhotoTab)
-        ShowFileInfo(path, record, nullptr);
+        picture = ShowFileInfo(path, record, nullptr);
     if (infoOnly) {
         m_bFilling = false;
         return;
     }
-    LoadPreview(path);
+    LoadPreview(path, picture);
     m_pageCounter->setText(QStringLiteral("(%1/%2)").arg(index + 1).arg(m_items.size()));
     m_photoGrid->CancelEdit();
     m_photoGrid->Cell(QZGridCtrl::kCellText, 1, kValueCol, m_photoGrid->Rows() - 1, kValueCol, QString());

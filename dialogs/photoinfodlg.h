@@ -130,8 +130,10 @@ private:
     void FillItemGrid(QZGridCtrl* grid, const QList<_ITEMROW>& rows);
     void ShowDescription(const QList<_ITEMROW>& rows, int row);
     void ValidateEdit(QZGridCtrl* grid, int tab, int row, bool* cancel);
-    void ShowFileInfo(const QString& path, _PHOTODATA* record, _PHOTOADD* drawing);
-    void LoadPreview(const QString& path);
+    // The picture's size, empty when it cannot be read.
+    QSize ShowFileInfo(const QString& path, _PHOTODATA* record, _PHOTOADD* drawing);
+    // picture: the size when known (else read from the file).
+    void LoadPreview(const QString& path, QSize picture);
     void LoadDrawingList();
     QString PhotoFolder() const;
     _PHOTODATA* CurrentRecord();
