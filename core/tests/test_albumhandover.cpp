@@ -1,0 +1,168 @@
+// The hand-over file between the main program and the album editor: its exact bytes, the paths it refuses,
+// the private file it is written to, and what the editor's reader takes from any bytes.
+
+#include "albumhandover.h"
+#include "codec.h"
+#include "sandbox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kProject = QStringLiteral("/home/genba/ゾルペッタデータ/写真管理/書庫/南川護岸 改修工事/");
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList FilesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden);
+}
+
+} // namespace
+
+TEST(AlbumHandover, BytesMatchTheGoldenFile)
+{
+    const QByteArray golden = ReadAll(TestSandbox::SourceDir() + QStringLiteral("core/tests/data/handover.golden"));
+    ASSERT_FALSE(golden.isEmpty());
+    QByteArray bytes;
+    // The project folder is given without its separator: line 1 gets one.
+    const QString folder = kProject.chopped(1);
+    ASSERT_TRUE(AlbumHandover::Encode(folder,
+                                      {kProject + QStringLiteral("工区１～２/P0000002.JPG"),
+                                       kProject + QStringLiteral("P0000010.jpg")},
+                                      &bytes, nullptr));
+    EXPECT_EQ(bytes, golden);
+    EXPECT_TRUE(bytes.endsWith("\r\n"));
+    EXPECT_FALSE(bytes.endsWith("\r\n\r\n"));
+}
+
+TEST(AlbumHandover, PathsCp932CannotHoldAreRefusedNamingTheFirst)
+{
+    const struct
+    {
+        QString folder;
+        QStringList photos;
+        QString refused;
+    } cases[] = {
+        // The wave dash an input method types becomes another character in CP932: the editor would look
+        // for a file of another name.
+        {kProject, {kProject + "P1.JPG", kProject + QStringLiteral("工区〜2/P2.JPG"), kProject + "😀/P3.JPG"},
+         kProject + QStringLiteral("工区〜2/P2.JPG")},
+        {kProject, {kProject + QStringLiteral("é/P1.JPG")}, kProject + QStringLiteral("é/P1.JPG")},
+        {QStringLiteral("/home/𠮷田/工事/"), {}, QStringLiteral("/home/𠮷田/工事/")},
+    };
+    for (const auto& c : cases) {
+        QByteArray bytes = "untouched";
+        QString refused;
+        EXPECT_FALSE(AlbumHandover::Encode(c.folder, c.photos, &bytes, &refused));
+        EXPECT_EQ(refused, c.refused);
+        EXPECT_EQ(bytes, QByteArray("untouched"));
+
+        const QString work = TestSandbox::NewFolder(QStringLiteral("work"));
+        QString path;
+        EXPECT_EQ(AlbumHandover::Write(work, c.folder, c.photos, &path, &refused),
+                  AlbumHandover::WriteResult::Unencodable);
+        EXPECT_TRUE(FilesIn(work).isEmpty()) << FilesIn(work).join(',').toStdString();
+    }
+}
+
+TEST(AlbumHandover, WritesAPrivateFileInTheWorkFolderThatReadsBack)
+{
+    const QString project = TestSandbox::NewFolder(QStringLiteral("南川 工事"));
+    QDir(project).mkpath(QStringLiteral("工区１"));
+    QStringList photos;
+    for (const char* name : {"工区１/P0000003.JPG", "P0000001.JPG", "工区１/P0000002.JPG"}) {
+        photos << project + QString::fromUtf8(name);
+        QFile file(photos.last());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const QString work = TestSandbox::NewFolder(QStringLiteral("work")) + QStringLiteral("sub/");
+    QString path;
+    ASSERT_EQ(AlbumHandover::Write(work, project, photos, &path, nullptr), AlbumHandover::WriteResult::Written);
+    const QFileInfo info(path);
+    EXPECT_EQ(info.absolutePath() + '/', work);
+    EXPECT_TRUE(info.fileName().startsWith(QStringLiteral("~pa")));
+    EXPECT_TRUE(info.fileName().endsWith(QStringLiteral(".tmp")));
+    EXPECT_EQ(info.permissions() & 0x0777, QFile::ReadUser | QFile::WriteUser);
+    EXPECT_EQ(QFileInfo(work).permissions() & 0x0777, QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+    // Two exports never share a file.
+    QString second;
+    ASSERT_EQ(AlbumHandover::Write(work, project, photos, &second, nullptr), AlbumHandover::WriteResult::Written);
+    EXPECT_NE(second, path);
+
+    AlbumHandover::List list;
+    ASSERT_TRUE(AlbumHandover::Read(path, &list));
+    EXPECT_EQ(list.projectFolder, project);
+    EXPECT_EQ(list.photos, photos);
+    EXPECT_EQ(list.skipped, 0);
+
+    // A photo deleted since is left out; the others keep their order.
+    QFile::remove(photos[1]);
+    ASSERT_TRUE(AlbumHandover::Read(path, &list));
+    EXPECT_EQ(list.photos, QStringList({photos[0], photos[2]}));
+    // A project folder deleted since makes the file unusable.
+    QDir(project).removeRecursively();
+    EXPECT_FALSE(AlbumHandover::Read(path, &list));
+}
+
+TEST(AlbumHandover, ParseTakesLineEndsAsTheyComeAndSkipsPathsOutsideTheFolder)
+{
+    const QByteArray folder = Sjis::Encode(kProject);
+    const QByteArray photo = Sjis::Encode(kProject + QStringLiteral("工区/P0000001.JPG"));
+    const QString photoPath = kProject + QStringLiteral("工区/P0000001.JPG");
+    const struct
+    {
+        const char* what;
+        QByteArray bytes;
+        bool ok;
+        QStringList photos;
+        int skipped;
+    } cases[] = {
+        {"CR LF", folder + "\r\n" + photo + "\r\n", true, {photoPath}, 0},
+        {"LF", folder + "\n" + photo + "\n", true, {photoPath}, 0},
+        {"no last line end", folder + "\r\n" + photo, true, {photoPath}, 0},
+        {"folder without separator", folder.chopped(1) + "\r\n" + photo, true, {photoPath}, 0},
+        {"folder line alone", folder + "\r\n", true, {}, 0},
+        {"empty lines", folder + "\r\n\r\n" + photo + "\r\n\r\n", true, {photoPath}, 0},
+        {"empty first line", "\r\n" + photo + "\r\n", false, {}, 0},
+        {"empty file", QByteArray(), false, {}, 0},
+        {"relative folder", "photos/\r\n" + photo, false, {}, 0},
+        {"folder climbing out", "/home/../etc/\r\n", false, {}, 0},
+        {"photo outside", folder + "\r\n/etc/passwd\r\n" + photo, true, {photoPath}, 1},
+        {"photo climbing out", folder + "\r\n" + folder + "../other/P1.JPG\r\n", true, {}, 1},
+        {"relative photo", folder + "\r\nP0000001.JPG\r\n", true, {}, 1},
+        {"the folder itself", folder + "\r\n" + folder + "\r\n", true, {}, 1},
+        {"NUL in a path", folder + "\r\n" + photo + QByteArray("\0x", 2) + "\r\n", true, {}, 1},
+        {"broken CP932", folder + "\r\n" + folder + "\x81\r\n", true, {}, 1},
+    };
+    for (const auto& c : cases) {
+        AlbumHandover::List list;
+        EXPECT_EQ(AlbumHandover::Parse(c.bytes, &list), c.ok) << c.what;
+        if (!c.ok)
+            continue;
+        EXPECT_EQ(list.projectFolder, kProject) << c.what;
+        EXPECT_EQ(list.photos, c.photos) << c.what;
+        EXPECT_EQ(list.skipped, c.skipped) << c.what;
+    }
+}
+
+TEST(AlbumHandover, ReadRefusesWhatIsNoHandoverFile)
+{
+    const QString folder = TestSandbox::NewFolder(QStringLiteral("odd"));
+    AlbumHandover::List list;
+    EXPECT_FALSE(AlbumHandover::Read(folder + QStringLiteral("missing.tmp"), &list));
+    EXPECT_FALSE(AlbumHandover::Read(folder, &list)); // a folder
+    QFile big(folder + QStringLiteral("big.tmp"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    big.write(Sjis::Encode(folder) + "\r\n");
+    ASSERT_TRUE(big.resize(AlbumHandover::kMaxFileBytes + 1));
+    big.close();
+    EXPECT_FALSE(AlbumHandover::Read(big.fileName(), &list));
+}
