@@ -135,9 +135,10 @@ bool Read(const QString& path, List* out)
     if (!info.isFile() || info.size() > kMaxFileBytes)
         return false;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileBytes)
         return false;
-    const QByteArray bytes = file.read(kMaxFileBytes + 1);
+    // Not read(kMaxFileBytes + 1): that sets up the whole buffer for every small file.
+    const QByteArray bytes = file.readAll();
     if (bytes.size() > kMaxFileBytes)
         return false;
     List list;

@@ -29,15 +29,16 @@ QStringList FilesIn(const QString& folder)
 
 TEST(AlbumHandover, BytesMatchTheGoldenFile)
 {
-    const QByteArray golden = ReadAll(TestSandbox::SourceDir() + QStringLiteral("core/tests/data/handover.golden"));
+    const QByteArray golden =
+        ReadAll(TestSandbox::SourceDir() + QStringLiteral("core/tests/data/handover.golden"));
     ASSERT_FALSE(golden.isEmpty());
     QByteArray bytes;
     // The project folder is given without its separator: line 1 gets one.
     const QString folder = kProject.chopped(1);
-    ASSERT_TRUE(AlbumHandover::Encode(folder,
-                                      {kProject + QStringLiteral("工区１～２/P0000002.JPG"),
-                                       kProject + QStringLiteral("P0000010.jpg")},
-                                      &bytes, nullptr));
+    ASSERT_TRUE(AlbumHandover::Encode(
+        folder,
+        {kProject + QStringLiteral("工区１～２/P0000002.JPG"), kProject + QStringLiteral("P0000010.jpg")},
+        &bytes, nullptr));
     EXPECT_EQ(bytes, golden);
     EXPECT_TRUE(bytes.endsWith("\r\n"));
     EXPECT_FALSE(bytes.endsWith("\r\n\r\n"));
@@ -53,7 +54,8 @@ TEST(AlbumHandover, PathsCp932CannotHoldAreRefusedNamingTheFirst)
     } cases[] = {
         // The wave dash an input method types becomes another character in CP932: the editor would look
         // for a file of another name.
-        {kProject, {kProject + "P1.JPG", kProject + QStringLiteral("工区〜2/P2.JPG"), kProject + "😀/P3.JPG"},
+        {kProject,
+         {kProject + "P1.JPG", kProject + QStringLiteral("工区〜2/P2.JPG"), kProject + "😀/P3.JPG"},
          kProject + QStringLiteral("工区〜2/P2.JPG")},
         {kProject, {kProject + QStringLiteral("é/P1.JPG")}, kProject + QStringLiteral("é/P1.JPG")},
         {QStringLiteral("/home/𠮷田/工事/"), {}, QStringLiteral("/home/𠮷田/工事/")},
@@ -85,7 +87,8 @@ TEST(AlbumHandover, WritesAPrivateFileInTheWorkFolderThatReadsBack)
     }
     const QString work = TestSandbox::NewFolder(QStringLiteral("work")) + QStringLiteral("sub/");
     QString path;
-    ASSERT_EQ(AlbumHandover::Write(work, project, photos, &path, nullptr), AlbumHandover::WriteResult::Written);
+    ASSERT_EQ(AlbumHandover::Write(work, project, photos, &path, nullptr),
+              AlbumHandover::WriteResult::Written);
     const QFileInfo info(path);
     EXPECT_EQ(info.absolutePath() + '/', work);
     EXPECT_TRUE(info.fileName().startsWith(QStringLiteral("~pa")));
@@ -94,7 +97,8 @@ TEST(AlbumHandover, WritesAPrivateFileInTheWorkFolderThatReadsBack)
     EXPECT_EQ(QFileInfo(work).permissions() & 0x0777, QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
     // Two exports never share a file.
     QString second;
-    ASSERT_EQ(AlbumHandover::Write(work, project, photos, &second, nullptr), AlbumHandover::WriteResult::Written);
+    ASSERT_EQ(AlbumHandover::Write(work, project, photos, &second, nullptr),
+              AlbumHandover::WriteResult::Written);
     EXPECT_NE(second, path);
 
     AlbumHandover::List list;
