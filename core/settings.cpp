@@ -283,6 +283,15 @@ int CleanWorkFolder(const QString& folder, const QDateTime& now)
         if (entry.lastModified() < cutOff && ForceDeleteFile(entry.filePath()))
             ++deleted;
     }
+    // The folders of the mail sends go the same way, and the folder itself once it is empty.
+    const QFileInfoList sendFolders =
+        QDir(folder).entryInfoList({kMailSendFolderPattern}, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo& entry : sendFolders) {
+        if (entry.isSymLink() || !entry.isDir() || entry.ownerId() != me)
+            continue;
+        deleted += CleanWorkFolder(entry.filePath(), now);
+        QDir(folder).rmdir(entry.fileName());
+    }
     return deleted;
 }
 

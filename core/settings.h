@@ -138,5 +138,7 @@ int LoadPhotoCategories(int set, QStringList& names, QStringList& shortNames);
 QString FormatVersionText(const QString& dottedVersion);
 // Deletes the regular files of the folder owned by the user and last written before one calendar
 // month before now (the last day of the previous month when the day does not exist); never follows
-// a link and leaves sub-folders alone. Returns the number of files deleted.
+// a link. Of the sub-folders only the mail sends' folders are cleaned the same way and removed once
+// empty. Returns the number of files deleted.
+inline const QString kMailSendFolderPattern = QStringLiteral("mail-??????");
 int CleanWorkFolder(const QString& folder, const QDateTime& now);

@@ -1,8 +1,11 @@
 #include "framedown.h"
 
+#include "appmsgbox.h"
 #include "commandids.h"
+#include "maildlg.h"
 #include "mainmenus.h"
 #include "qzcommand.h"
+#include "qzimagelist.h"
 #include "qzmenubutton.h"
 #include "qzprogressctrl.h"
 #include "qzskinbitmap.h"
@@ -29,7 +32,14 @@ constexpr int kForwarded[] = {
 
 } // namespace
 
-CFrameDown::CFrameDown(QWidget* parent) : QZFrameDlg(kFormId, parent) {}
+CFrameDown::CFrameDown(QWidget* parent) : QZFrameDlg(kFormId, parent)
+{
+    m_runMail = [](const QStringList& files) {
+        CMailDlg dlg;
+        dlg.m_files = files;
+        dlg.DoModal();
+    };
+}
 
 bool CFrameDown::Create(QZSkinBitmap*, int unused, const QRect& rect, QWidget* parent, QWidget* notify)
 {
@@ -82,6 +92,7 @@ void CFrameDown::OnInitialUpdate()
     const ToolButtonDef toolButtons[] = {
         {&m_btnInfo, IDC_INFO, "写真情報", 126, "356"},
         {&m_btnOutput, IDC_OUTPUT, "XML出力", 246, "357"},
+        {&m_btnMail, IDC_MAIL, "メール", 444, "248"},
     };
     for (const ToolButtonDef& def : toolButtons) {
         auto* button = new QZToolButton(this);
@@ -92,6 +103,7 @@ void CFrameDown::OnInitialUpdate()
         button->LoadIcon(QString::fromLatin1(def.icon), 32, 32, 2);
         *def.button = button;
     }
+    m_btnMail->hide();
     m_wndProgress = new QZProgressCtrl(this);
     m_wndProgress->Create(&g_skin106, 0, QRect(width() - 115, height() - 20, kProgressWidth, kProgressHeight),
                           this, kProgressId);
@@ -161,6 +173,9 @@ bool CFrameDown::OnCommand(int id)
     case IDC_OUTPUT:
         PostCommand(m_pNotifyWnd, ID_FILE_XML_OUTPUT, 0, nullptr);
         return true;
+    case IDC_MAIL:
+        OnMail();
+        return true;
     // A missing album program is not reported.
     case ID_TOOL_ALBUM_EDIT:
         StartProgram(m_programDir, QStringLiteral("TovikAlbum"));
@@ -184,4 +199,36 @@ void CFrameDown::resizeEvent(QResizeEvent* event)
     QZFrameDlg::resizeEvent(event);
     if (m_wndProgress)
         m_wndProgress->setGeometry(width() - 115, height() - 23, kProgressWidth, 16);
+}
+
+QStringList CFrameDown::MailFiles(QZImageList* list, QString* message)
+{
+    if (!list || list->GetItemCount() == 0) {
+        *message = QStringLiteral("メール送信を行う写真がありません。");
+        return {};
+    }
+    QList<QZImageListItem*> selected;
+    if (list->GetSelectedItems(&selected) > 0) {
+        QStringList files;
+        for (const QZImageListItem* item : selected)
+            files << item->path;
+        return files;
+    }
+    QZImageListItem current;
+    if (list->GetCurSel(&current) < 0) {
+        *message = QStringLiteral("メール送信を行う写真を選択して下さい。");
+        return {};
+    }
+    return {current.path};
+}
+
+void CFrameDown::OnMail()
+{
+    QString message;
+    const QStringList files = MailFiles(m_pPhotoList, &message);
+    if (files.isEmpty()) {
+        AppMsgBox(this, message, QStringLiteral("メール送信"), MB_ICONEXCLAMATION);
+        return;
+    }
+    m_runMail(files);
 }

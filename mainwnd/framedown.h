@@ -12,6 +12,7 @@
 
 class QMenu;
 class QZMenuButton;
+class QZImageList;
 class QZProgressCtrl;
 class QZToolButton;
 
@@ -30,6 +31,7 @@ public:
 
     QZToolButton* m_btnOutput = nullptr;
     QZToolButton* m_btnInfo = nullptr;
+    QZToolButton* m_btnMail = nullptr; // hidden; the frame's mail command presses it
     QZMenuButton* m_btnPrint = nullptr;
     QZMenuButton* m_btnCorrect = nullptr;
     QZMenuButton* m_btnAlbum = nullptr;
@@ -43,11 +45,21 @@ public:
     QZProgressCtrl* m_wndProgress = nullptr;
     QPointer<QWidget> m_pNotifyWnd;
     QString m_programDir; // where the album programs are
+    // The main photo list, whose chosen photos go by mail.
+    QZImageList* m_pPhotoList = nullptr;
+    // Runs the mail dialog for the files (the dialog unless a test replaces it).
+    std::function<void(const QStringList&)> m_runMail;
+
+    // The files mail takes from the list: the selected items in display order, else the current item.
+    // Empty with the message to show when there is none.
+    static QStringList MailFiles(QZImageList* list, QString* message);
+    void OnMail();
 
     static constexpr int kFormId = 144;
     static constexpr int IDC_IMPORT = 1002;
     static constexpr int IDC_PRINT = 1003;
     static constexpr int IDC_ALBUM = 1004;
+    static constexpr int IDC_MAIL = 1006;
     static constexpr int IDC_CORRECT = 1007;
     static constexpr int IDC_INFO = 1008;
     static constexpr int IDC_OUTPUT = 1009;

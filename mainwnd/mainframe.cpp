@@ -1,5 +1,6 @@
 #include "mainframe.h"
 
+#include "albummailcommands.h"
 #include "apppaths.h"
 #include "colorref.h"
 #include "commandids.h"
@@ -208,6 +209,7 @@ bool CMainFrame::LoadFrame()
         return true;
     });
     qApp->installEventFilter(this);
+    RegisterAlbumAndMailCommands(this);
     SetTitle();
     resize(1024, 720);
     RecalcLayout();

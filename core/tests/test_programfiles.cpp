@@ -198,3 +198,27 @@ TEST(WorkFolder, CleanUpLeavesFoldersAndLinksAlone)
     EXPECT_TRUE(QFile::exists(outside + "precious.jpg"));
     EXPECT_TRUE(QFile::exists(folder + "sub/inner.tmp"));
 }
+
+TEST(WorkFolder, CleanUpEmptiesOldMailSendsAndRemovesTheirFolders)
+{
+    const QString folder = TestSandbox::NewFolder("work");
+    const QDateTime old({2000, 1, 1}, {0, 0});
+    for (const char* send : {"mail-aaaaaa/", "mail-bbbbbb/"})
+        QDir().mkpath(folder + send);
+    writeFile(folder + "mail-aaaaaa/P0000001.jpg", "x");
+    setModified(folder + "mail-aaaaaa/P0000001.jpg", old);
+    writeFile(folder + "mail-bbbbbb/P0000001.jpg", "x");
+    writeFile(folder + "mail-bbbbbb/P0000002.jpg", "x");
+    setModified(folder + "mail-bbbbbb/P0000002.jpg", old);
+    // A link named like a send is not followed.
+    const QString outside = TestSandbox::NewFolder("outside");
+    writeFile(outside + "precious.jpg", "keep");
+    setModified(outside + "precious.jpg", old);
+    ASSERT_TRUE(QFile::link(outside.chopped(1), folder + "mail-cccccc"));
+
+    EXPECT_EQ(CleanWorkFolder(folder, QDateTime::currentDateTime()), 2);
+    EXPECT_FALSE(QFileInfo::exists(folder + "mail-aaaaaa"));
+    EXPECT_TRUE(QFile::exists(folder + "mail-bbbbbb/P0000001.jpg"));
+    EXPECT_FALSE(QFile::exists(folder + "mail-bbbbbb/P0000002.jpg"));
+    EXPECT_TRUE(QFile::exists(outside + "precious.jpg"));
+}
