@@ -14,6 +14,17 @@ namespace {
 constexpr int kToolMissing = 3;
 constexpr int kActionFailed = 4;
 
+// The outcome of a command that has ended.
+Result Outcome(const QProcess& process, QString* detail)
+{
+    const int code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    if (code == 0)
+        return Result::Opened;
+    if (detail)
+        *detail = QString::number(code);
+    return code == kToolMissing || code == kActionFailed ? Result::NoMailClient : Result::Failed;
+}
+
 } // namespace
 
 QString Command()
@@ -30,7 +41,8 @@ QStringList Arguments(const QStringList& attachments)
     return arguments;
 }
 
-Result SendMail(const QStringList& attachments, int waitMs, QString* detail)
+Result SendMail(const QStringList& attachments, int waitMs, QString* detail,
+                std::function<void(Result, const QString&)> late)
 {
     const QString command = Command();
     const QString program =
@@ -64,16 +76,18 @@ Result SendMail(const QStringList& attachments, int waitMs, QString* detail)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
     if (process->state() != QProcess::NotRunning) {
-        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        QObject::connect(process, &QProcess::finished, process, [process, late] {
+            QString lateDetail;
+            const Result result = Outcome(*process, &lateDetail);
+            if (result != Result::Opened && late)
+                late(result, lateDetail);
+            process->deleteLater();
+        });
         return Result::Opened;
     }
-    const int code = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
+    const Result result = Outcome(*process, detail);
     delete process;
-    if (code == 0)
-        return Result::Opened;
-    if (detail)
-        *detail = QString::number(code);
-    return code == kToolMissing || code == kActionFailed ? Result::NoMailClient : Result::Failed;
+    return result;
 }
 
 } // namespace MailClient

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace MailClient {
 
@@ -21,8 +22,10 @@ QString Command();
 QStringList Arguments(const QStringList& attachments);
 
 // Opens a new message with the files attached. Waits at most waitMs for the command's answer; a command
-// still running then is the mail program itself keeping its window open, and counts as opened (it goes on
-// running when this program ends). detail gets the command's exit code or error for a failure.
-Result SendMail(const QStringList& attachments, int waitMs, QString* detail);
+// still running then is taken for the mail program keeping its window open and counts as opened (it goes
+// on running when this program ends); should it end with a failure after all, late is told. detail gets the
+// command's exit code or error for a failure.
+Result SendMail(const QStringList& attachments, int waitMs, QString* detail,
+                std::function<void(Result, const QString&)> late = {});
 
 } // namespace MailClient

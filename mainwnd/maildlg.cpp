@@ -158,26 +158,32 @@ bool CMailDlg::OnSend()
     }
     QString detail;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const MailClient::Result result = MailClient::SendMail(m_attachments, kMailWaitMs, &detail);
+    // A mail command that gives up only after the dialog has closed is still reported.
+    const MailClient::Result result = MailClient::SendMail(
+        m_attachments, kMailWaitMs, &detail,
+        [](MailClient::Result late, const QString& code) { ReportMailFailure(nullptr, late, code); });
     QApplication::restoreOverrideCursor();
-    switch (result) {
-    case MailClient::Result::Opened:
+    if (result == MailClient::Result::Opened) {
         done(IDOK);
         return true;
-    case MailClient::Result::NoMailClient:
-        AppMsgBox(this,
+    }
+    ReportMailFailure(this, result, detail);
+    return false;
+}
+
+void CMailDlg::ReportMailFailure(QWidget* owner, MailClient::Result result, const QString& detail)
+{
+    if (result == MailClient::Result::NoMailClient) {
+        AppMsgBox(owner,
                   QStringLiteral("メーラーがインストールされていないか、インターネットオプションで\n"
                                  "通常使用するメールが設定されていない可能性があります。"),
                   kCaption, MB_ICONEXCLAMATION);
-        return false;
-    case MailClient::Result::Failed:
-        break;
+        return;
     }
     AppMsgBox(
-        this,
+        owner,
         QStringLiteral("メールソフトを起動できませんでした。（%1 %2）").arg(MailClient::Command(), detail),
         kCaption, MB_ICONEXCLAMATION);
-    return false;
 }
 
 void CMailDlg::OnCommand(int id)

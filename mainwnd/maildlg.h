@@ -45,6 +45,8 @@ public:
     MailRules::Options CurrentOptions() const;
     // Converts and hands the files over; false keeps the dialog open.
     bool OnSend();
+    // The message for a mail command that failed (owner null once the dialog is gone).
+    static void ReportMailFailure(QWidget* owner, MailClient::Result result, const QString& detail);
     // The files handed to the mail program by the last send.
     QStringList Attachments() const { return m_attachments; }
 
