@@ -62,7 +62,7 @@ CAlbumExportDlg::CAlbumExportDlg(QWidget* parent)
     QFont font;
     MakeFont(&font, QStringLiteral("MS UI Gothic"), 9, false, false);
     setFont(font);
-    setFixedSize(520, 470);
+    setFixedSize(590, 470);
 
     m_background.top = g_crSkin2;
     m_background.bottom = g_crSkin3;
@@ -101,7 +101,7 @@ CAlbumExportDlg::CAlbumExportDlg(QWidget* parent)
                                 "フォルダ並び順、写真区分、画面表示順"};
     for (int i = 0; i < 3; ++i) {
         m_order[i] = new QZOptionButton(this);
-        m_order[i]->Create(&g_skin107, QString::fromUtf8(orderTexts[i]), 0, QRect(296, 130 + 24 * i, 220, 20),
+        m_order[i]->Create(&g_skin107, QString::fromUtf8(orderTexts[i]), 0, QRect(296, 130 + 24 * i, 284, 20),
                            this, IDC_ORDER1 + i);
     }
     LinkOptionButtons3(&g_skin107, -1, g_crSkin2, m_order[0], m_order[1], m_order[2]);
@@ -261,9 +261,13 @@ bool CAlbumExportDlg::OnCreate()
     PropagateChecks();
     QTreeWidgetItem* root = m_tree->RootItem();
     const bool submittedOnly = m_submitOnly->GetCheck();
-    const AlbumExport::Totals totals =
-        root ? AlbumExport::CountChecked(*m_pStore, *m_tree, root, submittedOnly) : AlbumExport::Totals();
-    if (totals.photos + totals.refs == 0) {
+    // The photos of the checked folders with their drawings are what the totals count.
+    const AlbumExport::Chosen chosen =
+        root ? AlbumExport::CollectChecked(*m_pStore, *m_tree, root, submittedOnly) : AlbumExport::Chosen();
+    qsizetype refs = 0;
+    for (const _PHOTODATA& photo : chosen.photos)
+        refs += photo.Refs.size();
+    if (chosen.photos.isEmpty() && refs == 0) {
         AppMsgBox(this, QStringLiteral("出力する写真が一枚も選択されていません。"), kCaption,
                   MB_ICONEXCLAMATION);
         m_tree->setFocus();
@@ -279,7 +283,6 @@ bool CAlbumExportDlg::OnCreate()
         return false;
     }
 
-    const AlbumExport::Chosen chosen = AlbumExport::CollectChecked(*m_pStore, *m_tree, root, submittedOnly);
     const QList<int> order =
         AlbumExport::SortedOrder(chosen.photos, ExportOrder(), m_nSortOrder, m_bAscending != 0);
     QStringList paths;

@@ -37,7 +37,9 @@ void CollectFrom(const CProjectStore& store, const CFolderTree& tree, CFolderTre
         const QString folder = tree.ItemFolderPath(item);
         if (folder.isEmpty())
             continue;
-        const QStringList names = QDir(folder).entryList({QStringLiteral("P???????.*")}, QDir::Files);
+        // Unsorted: the export sorts them anyway, and QDir's sorting reads every file's information.
+        const QStringList names =
+            QDir(folder).entryList({QStringLiteral("P???????.*")}, QDir::Files, QDir::NoSort);
         for (const QString& name : names) {
             const int index = store.FindPhoto(name);
             if (index < 0)
