@@ -181,7 +181,12 @@ TEST(ThumbnailPool, EndingTheWorkersFinishesRunningJobsAndKeepsTheQueue)
             return picture(20);
         }));
     gate.WaitForWaiting(2);
-    std::thread opener([&] { gate.Open(); });
+    // The gate opens only once the pool is ending, so a freed worker cannot take a queued job first.
+    std::thread opener([&] {
+        while (pool.WorkerCount() != 0)
+            std::this_thread::yield();
+        gate.Open();
+    });
     pool.EndWorkers(); // returns only when the two running jobs are done
     opener.join();
     EXPECT_EQ(made.load(), 2);
