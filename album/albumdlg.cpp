@@ -64,7 +64,7 @@ struct WaitCursor
 
 CAlbumDlg::CAlbumDlg(QWidget* parent) : QDialog(parent), m_pAlbum(&g_albumFile)
 {
-    setWindowIcon(QIcon(LoadIconById(128, 32, 32)));
+    setWindowIcon(QIcon(AlbumIconPath(128)));
     setMinimumSize(MinWidth, MinHeight);
     resize(1120, 860);
     setAcceptDrops(true);
@@ -101,7 +101,7 @@ void CAlbumDlg::CreateControls()
     for (const ToolDef& def : tools) {
         auto* button = new QZToolButton(this);
         button->Create(QString::fromUtf8(def.caption), QRect(0, 0, 96, 34), this, def.id);
-        SetupToolButton(button, 0xFFFFFF, 0x755337, 0, 0, 0xFFFFFF, 0x98D7FF, QString::number(def.icon));
+        SetupToolButton(button, 0xFFFFFF, 0x755337, 0, 0, 0xFFFFFF, 0x98D7FF, AlbumIconPath(def.icon));
         button->setObjectName(QStringLiteral("button%1").arg(def.id));
         button->setMinimumSize(96, 34);
         connect(button, &QAbstractButton::clicked, this, [this, id = def.id] { OnCommand(id); });
@@ -187,7 +187,7 @@ void CAlbumDlg::CreateControls()
         button->Create(&g_skin101, QString::fromUtf8(def.caption), QRect(0, 0, 24, 24), right, def.id);
         button->AttachSkin(&g_skin101, 4);
         button->SetBkColor(g_crSkin1);
-        button->LoadIcon(QString::number(def.icon), 16, 16, 0);
+        button->LoadIcon(AlbumIconPath(def.icon), 16, 16, 0);
         button->setToolTip(QString::fromUtf8(def.caption));
         button->setObjectName(QStringLiteral("button%1").arg(def.id));
         button->setFixedSize(24, 24);
