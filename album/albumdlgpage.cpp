@@ -282,9 +282,20 @@ bool CAlbumDlg::RefuseItem(int count)
 
 bool CAlbumDlg::LoadPicture(const QString& path, AlbumPhotoRecord* record) const
 {
+    // A picture larger than the album keeps is decoded straight at the size it is stored at.
     KitBitmap picture;
-    if (KitLoadFile(path, &picture, 24) < 1 || picture.IsNull())
+    KitFileInfo info;
+    const AlbumHeader& header = m_pAlbum->Header();
+    int w = header.maxWidth, h = header.maxHeight;
+    if (KitGetFileInfo(path, &info) >= 1 && w > 0 && h > 0 && (info.width > w || info.height > h)) {
+        FitSize(info.width, info.height, w, h, false);
+        if (KitLoadFileScaled(path, &picture, std::max(1, w), std::max(1, h)) < 1)
+            picture = KitBitmap();
+    }
+    if (picture.IsNull() && (KitLoadFile(path, &picture, 24) < 1 || picture.IsNull()))
         return false;
+    if (picture.Image().hasAlphaChannel() || picture.Image().depth() != 32)
+        picture.Image() = picture.Image().convertToFormat(QImage::Format_RGB32);
     record->image = picture;
     return true;
 }

@@ -1,8 +1,10 @@
 #include "albumphotopane.h"
 
+#include "albumcommandids.h"
 #include "albumdlg.h"
 #include "appmsgbox.h"
 #include "colorref.h"
+#include "crefimagelist.h"
 #include "filehelpers.h"
 #include "paintalbum.h"
 #include "photoimagelist.h"
@@ -46,7 +48,7 @@ CAlbumPhotoPane::CAlbumPhotoPane(CAlbumDlg* owner, QWidget* parent) : QWidget(pa
     m_pRefToggle = new QZIconButton(this);
     m_pRefToggle->Create(&g_skin101, QStringLiteral("参考図表示"), QRect(0, 0, 24, 24), this, 1009);
     m_pRefToggle->AttachSkin(&g_skin101, 4);
-    m_pRefToggle->LoadIcon(QStringLiteral("138"), 14, 14, 0);
+    m_pRefToggle->LoadIcon(AlbumIconPath(138), 14, 14, 0);
     m_pRefToggle->setToolTip(QStringLiteral("参考図表示"));
     m_pRefToggle->setFixedSize(24, 24);
     for (QWidget* w : std::initializer_list<QWidget*>{m_pAdd, m_pReplace, m_pProject}) {
@@ -71,9 +73,8 @@ CAlbumPhotoPane::CAlbumPhotoPane(CAlbumDlg* owner, QWidget* parent) : QWidget(pa
     m_pPhotoList->SetItemMetrics(6, 4, 130, 120);
     m_pPhotoList->SetBkColor(kListBack);
     m_pPhotoList->SetSelectionMode(2);
-    m_pRefList = new QZImageList(m_pSplitter);
+    m_pRefList = new CRefImageList(m_pSplitter);
     m_pRefList->Create(QRect(0, 0, 180, 120), m_pSplitter, 3102);
-    m_pRefList->SetShowFileName(1, 0);
     m_pRefList->SetBkColor(kListBack);
     m_pRefList->SetSelectionMode(1);
     m_pSplitter->addWidget(m_pTree);
@@ -146,19 +147,12 @@ void CAlbumPhotoPane::LoadReferences(int photoRow)
     m_pRefList->DeleteAllItems();
     if (photoRow < 0 || photoRow >= g_projectStore.GetPhotoCount())
         return;
-    const _PHOTODATA& photo = g_projectStore.m_photos.at(photoRow);
-    QZImageListItem item;
     QString folder, name;
     QZImageListItem current;
     if (m_pPhotoList->GetCurSel(&current) < 0)
         return;
     SplitFolderAndName(current.path, &folder, &name);
-    for (const _PHOTOADD& ref : photo.Refs) {
-        QZImageListItem add;
-        add.path = folder + ref.FileNameAdd;
-        if (FileExists(add.path))
-            m_pRefList->AddItem(&add, nullptr);
-    }
+    m_pRefList->LoadDrawings(folder, 1, &g_projectStore.m_photos.at(photoRow));
 }
 
 void CAlbumPhotoPane::ToggleReferences()

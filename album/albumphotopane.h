@@ -10,7 +10,7 @@ class CAlbumDlg;
 class CPhotoImageList;
 class CPhotoLibTree;
 class QSplitter;
-class QZImageList;
+class CRefImageList;
 class QZIconButton;
 class QZToolButton;
 
@@ -32,7 +32,7 @@ public:
 
     CPhotoLibTree* Tree() const { return m_pTree; }
     CPhotoImageList* PhotoList() const { return m_pPhotoList; }
-    QZImageList* RefList() const { return m_pRefList; }
+    CRefImageList* RefList() const { return m_pRefList; }
     BOOL m_bPhotoListActive = 0;
 
 private:
@@ -46,7 +46,7 @@ private:
     QZIconButton* m_pRefToggle = nullptr;
     CPhotoLibTree* m_pTree = nullptr;
     CPhotoImageList* m_pPhotoList = nullptr;
-    QZImageList* m_pRefList = nullptr;
+    CRefImageList* m_pRefList = nullptr;
     QSplitter* m_pSplitter = nullptr;
     QString m_refFolder;
 };

@@ -5,10 +5,15 @@
 #include "albumdlg.h"
 #include "albumfile.h"
 #include "albumlayout.h"
+#include "albumphotopane.h"
 #include "albumtextdlg.h"
 #include "albumtextpane.h"
+#include "mainwndfixture.h"
 #include "msgrecorder.h"
 #include "paintalbum.h"
+#include "photoimagelist.h"
+#include "photolibtree.h"
+#include "projectstore.h"
 #include "sandbox.h"
 #include "settings.h"
 
@@ -510,6 +515,104 @@ TEST(AlbumTextLimit, FramesTakeOneHundredFortyShiftJisBytes)
         EXPECT_EQ(edit.toPlainText(), c.kept) << c.typed.toStdString();
         EXPECT_EQ(recorder.Count() > 0, c.refusedCharacter) << c.typed.toStdString();
     }
+}
+
+} // namespace
+
+namespace {
+
+// Photos of a real project: captions from their records, several chosen at once, reference drawings.
+class AlbumEditorProject : public AlbumEditor
+{
+protected:
+    void SetUp() override
+    {
+        static int projects = 0;
+        m_project = MainWndFixture::MakeProject(QStringLiteral("擁壁工事%1").arg(++projects));
+        ASSERT_FALSE(m_project.isEmpty());
+        ASSERT_TRUE(g_projectStore.Open(m_project, 1, 0));
+        m_rows = MainWndFixture::AddPhotos(g_projectStore, {{"工区1", "床掘り状況", "施工状況写真", 800, 600},
+                                                            {"工区1", "基礎砕石", "施工状況写真", 600, 800},
+                                                            {"工区1", "型枠組立", "施工状況写真", 800, 600}});
+        const QString drawing = MainWndFixture::WriteJpeg(TestSandbox::NewFolder(QStringLiteral("ref")),
+                                                          QStringLiteral("図.jpg"), 300, 200);
+        _PHOTOADD ref;
+        ASSERT_GE(g_projectStore.AddReference(drawing, QStringLiteral("工区1"), m_rows.at(0), &ref), 0);
+        AlbumEditor::SetUp();
+        g_appIni.AlbumText = QStringLiteral("0001010000000000000"); // title and category
+    }
+    void TearDown() override
+    {
+        AlbumEditor::TearDown();
+        g_projectStore.Close();
+    }
+    QString photoPath(int i) const
+    {
+        return m_project + QStringLiteral("工区1/") + g_projectStore.m_photos.at(m_rows.at(i)).FileName;
+    }
+    QString textOfFrame(int number) const
+    {
+        for (const PaintObject& obj : canvas()->m_objects)
+            if (obj.nKind == PaintObject::kindText && CPaintAlbum::TextItemOf(obj).textNumber == number)
+                return obj.szText;
+        return QStringLiteral("(none)");
+    }
+
+    QString m_project;
+    QList<int> m_rows;
+};
+
+TEST_F(AlbumEditorProject, CaptionsFollowTheRecordsAndGoBesideTheirFrames)
+{
+    ASSERT_EQ(m_dlg->AddPhoto(photoPath(1), 0), 0);
+    ASSERT_EQ(m_dlg->AddPhoto(photoPath(0), 0), 1);
+    EXPECT_EQ(textOfFrame(1), QStringLiteral("基礎砕石\r\n施工状況写真\r\n"));
+    EXPECT_EQ(textOfFrame(2), QStringLiteral("床掘り状況\r\n施工状況写真\r\n"));
+    ASSERT_TRUE(m_dlg->SavePage(1, 1));
+    AlbumPhotoRecord record;
+    ASSERT_TRUE(g_albumFile.ReadPhoto(AlbumKey::ItemKey(1, 2, AlbumKey::KindPhoto), &record));
+    EXPECT_EQ(record.title, QStringLiteral("床掘り状況"));
+    AlbumTextRecord text;
+    ASSERT_TRUE(g_albumFile.ReadText(AlbumKey::ItemKey(1, 1, AlbumKey::KindText), &text));
+    EXPECT_EQ(text.text, QStringLiteral("基礎砕石\r\n施工状況写真\r\n"));
+}
+
+TEST_F(AlbumEditorProject, WithTheDrawingOptionAPhotoBringsItsDrawing)
+{
+    g_appIni.Sankouzu = 1;
+    ASSERT_EQ(m_dlg->AddPhoto(photoPath(0), 0), 0);
+    EXPECT_EQ(countKind(AlbumKey::KindDrawing, false), 1);
+    EXPECT_EQ(countKind(AlbumKey::KindDrawing, true), 0);
+    const int drawing = canvas()->FindObjectByTag(int(AlbumKey::ItemKey(1, 3, AlbumKey::KindDrawing)));
+    ASSERT_GE(drawing, 0);
+    AlbumPhotoRecord record;
+    ASSERT_TRUE(record.FromBytes(canvas()->m_objects[size_t(drawing)].pOwnerData.toByteArray()));
+    EXPECT_TRUE(record.fileName.startsWith(QLatin1Char('D'))) << record.fileName.toStdString();
+}
+
+TEST_F(AlbumEditorProject, PhotoPaneAddsTheChosenPhotos)
+{
+    CAlbumPhotoPane* pane = m_dlg->PhotoPane();
+    CPhotoLibTree* tree = pane->Tree();
+    ASSERT_NE(tree->RootItem(), nullptr);
+    tree->setCurrentItem(tree->FindItemByPath(tree->RootItem(), QStringLiteral("工区1/")));
+    CPhotoImageList* list = pane->PhotoList();
+    ASSERT_EQ(list->GetItemCount(), 3);
+    // One chosen photo: just that one.
+    list->SetCurSel(0, 1);
+    pane->OnAdd();
+    EXPECT_EQ(countKind(AlbumKey::KindPhoto, false), 1);
+    // All three: into free frames, a new page when the frames run out.
+    list->SelectAll(1, 1);
+    pane->OnAdd();
+    EXPECT_EQ(m_dlg->CurrentPage(), 2);
+    EXPECT_EQ(g_albumFile.Header().pageCount, 2);
+    EXPECT_EQ(countKind(AlbumKey::KindPhoto, false), 2);
+    // Replacing needs a photo frame chosen on the page.
+    CMsgRecorder recorder;
+    canvas()->m_nSelected = -1;
+    pane->OnReplace();
+    EXPECT_EQ(recorder.LastText(), QStringLiteral("置き換える写真を選択して下さい。"));
 }
 
 } // namespace
