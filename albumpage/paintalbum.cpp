@@ -28,8 +28,10 @@ QRect Bounds(const QPoint pts[4])
 
 } // namespace
 
-QFont AlbumPage::MakeItemFont(const QString& face, int points, bool bold, bool underline, bool italic)
+QFont AlbumPage::MakeItemFont(const QString& face, int pointsIn, bool bold, bool underline, bool italic)
 {
+    // A damaged item's size would make glyphs of many thousand pixels.
+    const int points = std::clamp(pointsIn, 1, MaxFontPoints);
     QFont font;
     MakeFontEx(&font, face.isEmpty() ? QStringLiteral("MS UI Gothic") : face, std::max(1, points), bold,
                underline, italic, false);
@@ -182,10 +184,9 @@ void CPaintAlbum::OnObjectMoved(int index, int dx, int dy)
 
 void CPaintAlbum::FillBackground(QPainter* dc, qint64 colour)
 {
-    if (colour >= 0 || m_pPicture.IsNull()) {
+    if (colour >= 0) {
         CPaintOwner::FillBackground(dc, colour);
-        if (colour >= 0)
-            return;
+        return;
     }
     PaintBackSheet(dc);
 }
@@ -193,7 +194,7 @@ void CPaintAlbum::FillBackground(QPainter* dc, qint64 colour)
 void CPaintAlbum::PaintBackSheet(QPainter* dc)
 {
     if (m_pPicture.IsNull()) {
-        dc->fillRect(QRect(0, 0, m_nPicWidth, m_nPicHeight), ColorFromRef(m_crBack));
+        dc->fillRect(QRect(0, 0, m_nPicWidth, m_nPicHeight), ColorFromRef(m_crPage));
         return;
     }
     dc->save();

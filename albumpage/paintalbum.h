@@ -18,7 +18,8 @@ constexpr COLORREF DrawingFrameColour = 0xC4C8CD;
 // The text's place inside its frame, in page units.
 constexpr int TextInsetX = 6;
 constexpr int TextInsetY = 5;
-// A font of points at the page's 96 units per inch.
+constexpr int MaxFontPoints = 500;
+// A font of points (1 to 500) at the page's 96 units per inch.
 QFont MakeItemFont(const QString& face, int points, bool bold, bool underline, bool italic);
 int FontPoints(const QFont& font);
 } // namespace AlbumPage
@@ -52,6 +53,8 @@ public:
 
     int m_nPage = -1;
     QPixmap m_hPageIcon; // the viewer's page-turn mark
+    // The paper where no backing sheet lies: white, whatever colour surrounds the page.
+    COLORREF m_crPage = 0xFFFFFF;
 
 protected:
     void DrawCanvas(QPainter* dc, int left, int top, int right, int bottom) override;

@@ -20,7 +20,9 @@ inline QString Folder()
         static char name[] = "fuzz";
         static char* argv[] = {name, nullptr};
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        static QCoreApplication app(argc, argv);
+        // A fuzzer of widgets makes its own application object first.
+        if (!QCoreApplication::instance())
+            new QCoreApplication(argc, argv);
         return new QTemporaryDir(QDir::tempPath() + QStringLiteral("/tovik-fuzz-XXXXXX"));
     }();
     return dir->path() + QLatin1Char('/');
