@@ -108,6 +108,7 @@ void CAlbumDlg::CreateControls()
         bar->addWidget(button);
         if (def.out)
             *def.out = button;
+        button->setEnabled(IsCommandEnabled(def.id));
     }
     m_pSlider = new QZSliderCtrl(this);
     m_pSlider->Create(&g_skin104, 0, QRect(0, 0, 128, 20), this, AlbumCmd::Slider);
@@ -160,9 +161,7 @@ void CAlbumDlg::CreateControls()
     m_pCanvas->setObjectName(QStringLiteral("canvas40001"));
     m_pCanvas->m_nViewMode = 0;
     m_pCanvas->m_nTextStyle = 3;
-    // The surround in the skin colour, the page itself white.
-    m_pCanvas->SetSurround(1, g_crSkin1, g_crSkin1, 0, 0);
-    m_pCanvas->m_crBack = 0xFFFFFF;
+    m_pCanvas->SetSurround(0, g_crSkin1, g_crSkin1, 0, 0);
     m_pCanvas->setAcceptDrops(true);
     m_pCanvas->installEventFilter(this);
     rightLayout->addWidget(m_pCanvas, 1);

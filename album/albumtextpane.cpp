@@ -79,6 +79,8 @@ CAlbumTextPane::CAlbumTextPane(CAlbumDlg* owner, QWidget* parent) : QWidget(pare
     m_pUseBorder = new QCheckBox(QStringLiteral("枠線色"), this);
     m_pBorderColour = new QZColorButton(this);
     form->addRow(m_pUseBorder, m_pBorderColour);
+    for (QZColorButton* button : {m_pTextColour, m_pBackColour, m_pBorderColour})
+        button->setFixedSize(48, 20);
     m_pRound = new QSpinBox(this);
     m_pRound->setRange(0, 100);
     form->addRow(QStringLiteral("角の丸み"), m_pRound);

@@ -1,6 +1,6 @@
 // Album editor benchmark over a folder of camera JPEGs, run by hand (not part of the test suite).
 //
-//   bench_album_editor <folder of JPEGs> [photos=600]
+//   bench_album_editor <folder of JPEGs> [photos=600] [album file to keep]
 //
 // The album uses the shipped layout of three photos a page, photos stored at 1024 x 1024 and 90 %.
 // The photos (the folder's files, repeated when it holds fewer) go into the window's pending list as the
@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -62,7 +63,8 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_album_editor <folder of JPEGs> [photos=600]\n");
+        std::fprintf(stderr,
+                     "usage: bench_album_editor <folder of JPEGs> [photos=600] [album file to keep]\n");
         return 2;
     }
     InitGlobalSettings();
@@ -109,7 +111,9 @@ int main(int argc, char** argv)
     const double decodeEncodeCpu = cpuMs() - cpu;
 
     QTemporaryDir dir;
-    const QString albumPath = dir.filePath(QStringLiteral("bench.vlb"));
+    const QString albumPath =
+        argc > 3 ? QString::fromLocal8Bit(argv[3]) : dir.filePath(QStringLiteral("bench.vlb"));
+    QFile::remove(albumPath);
     if (!g_albumFile.Open(albumPath, 1, 0))
         return 1;
     AlbumHeader& header = g_albumFile.EditHeader();
