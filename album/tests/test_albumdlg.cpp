@@ -6,6 +6,7 @@
 #include "albumfile.h"
 #include "albumlayout.h"
 #include "albumphotopane.h"
+#include "albumstartup.h"
 #include "albumtextdlg.h"
 #include "albumtextpane.h"
 #include "mainwndfixture.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
@@ -613,6 +615,43 @@ TEST_F(AlbumEditorProject, PhotoPaneAddsTheChosenPhotos)
     canvas()->m_nSelected = -1;
     pane->OnReplace();
     EXPECT_EQ(recorder.LastText(), QStringLiteral("置き換える写真を選択して下さい。"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(AlbumStartUp, OpensOnlyAlbumFilesAndCreatesANewOne)
+{
+    CMsgRecorder recorder;
+    const QString folder = TestSandbox::NewFolder(QStringLiteral("start"));
+    // A hand-over file (a text file of paths) is refused and stays as it was.
+    const QString handover = folder + QStringLiteral("handover.txt");
+    QFile file(handover);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("/tmp/project/\n/tmp/project/P0000001.JPG\n");
+    file.close();
+    EXPECT_FALSE(OpenAlbumForEditing(handover));
+    EXPECT_EQ(QFileInfo(handover).size(), 40);
+    EXPECT_FALSE(OpenAlbumForEditing(QString()));
+    EXPECT_EQ(recorder.Count(), 2);
+    // A new album gets the first layout and its header.
+    const QString album = folder + QStringLiteral("新規〜アルバム.vlb");
+    ASSERT_TRUE(OpenAlbumForEditing(album));
+    EXPECT_EQ(g_albumFile.Header().name, QStringLiteral("新規〜アルバム"));
+    EXPECT_FALSE(g_albumFile.Header().layoutName.isEmpty());
+    AlbumPageItems templ;
+    EXPECT_TRUE(g_albumFile.ReadPageItems(AlbumKey::Template, &templ, 0));
+    g_albumFile.Close();
+    // A damaged file is reported by the album code and not opened.
+    QFile damaged(folder + QStringLiteral("damaged.vlb"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(QByteArray(300, 'x'));
+    damaged.close();
+    recorder.Clear();
+    EXPECT_FALSE(OpenAlbumForEditing(damaged.fileName()));
+    EXPECT_GE(recorder.Count(), 1);
+    EXPECT_FALSE(g_albumFile.IsOpen());
 }
 
 } // namespace
