@@ -8,14 +8,18 @@
 #include "pendingimports.h"
 #include "photocommandhandler.h"
 #include "photoinfodlg.h"
+#include "projectinfodlg.h"
 #include "projectstore.h"
 #include "refdrawingview.h"
 #include "rightframe.h"
 #include "twainimportdlg.h"
 
+#include <QDir>
+
 CInfoCommandHandler::CInfoCommandHandler(CMainFrame* frame) : QObject(frame), m_frame(frame)
 {
     frame->RegisterCommand(ID_PHOTO_INFO_INPUT, [this] { ShowPhotoInfo(); });
+    frame->RegisterCommand(ID_FILE_PROJECT_INFO, [this] { ShowProjectInfo(); });
     frame->RegisterCommand(ID_VIEW_REF_DRAWINGS, [this] { ToggleRefPane(); });
     frame->RegisterCommand(ID_REF_DRAWING_DELETE, [this] { DeleteFocusedDrawing(); });
     for (int id : {ID_REF_IMPORT_CAMERA, ID_REF_IMPORT_FOLDER, ID_REF_IMPORT_SCANNER})
@@ -23,6 +27,36 @@ CInfoCommandHandler::CInfoCommandHandler(CMainFrame* frame) : QObject(frame), m_
             if (m_frame->m_pRefView)
                 m_frame->m_pRefView->OnImport(id);
         });
+}
+
+int CInfoCommandHandler::ShowProjectInfo()
+{
+    CProjectStore* store = m_frame->m_pStore;
+    if (!store || !store->m_bLoaded)
+        return 0;
+    const QString keptFolder = store->GetFolder(1);
+    const QString keptName = store->m_info.ProjectName;
+    int result;
+    {
+        QZImageList::LoaderPause pause(&m_frame->m_pRightFrame->m_wndList);
+        CProjectInfoDlg dlg(m_frame, store);
+        result = dlg.DoModal();
+    }
+    if (result == 2)
+        return result;
+    const QString newName = store->m_info.ProjectName;
+    if (newName != keptName) {
+        // Closing the project writes the edited block into the folder, which then takes the new name.
+        QDir archive(keptFolder);
+        archive.cdUp();
+        if (!m_frame->RenameFolderOnDisk(archive.filePath(newName), keptFolder, true) && store->m_bLoaded) {
+            store->m_info.ProjectName = keptName;
+            store->SetModified(1);
+        }
+    }
+    store->SaveInfo();
+    m_frame->SetTitle();
+    return result;
 }
 
 void CInfoCommandHandler::AttachPane(CRefDrawingView* pane)

@@ -18,6 +18,9 @@ public:
     // The photo information dialog on the list's photos from the focused one; 1 (OK) when it wrote
     // anything, 2 otherwise, 0 when it did not run (no project or no photo in the list).
     int ShowPhotoInfo();
+    // The project information dialog; a new 工事名称 renames the project folder before the information
+    // file is written into it (on failure the old name stays). The dialog's result.
+    int ShowProjectInfo();
     // Attaches the pending files to a photo row as drawings (the photo commands' import) and shows them
     // in the pane; the number attached.
     int AttachPendingDrawings(int photoRow);

@@ -1,6 +1,7 @@
 #include "mainframe.h"
 
 #include "albummailcommands.h"
+#include "appmsgbox.h"
 #include "apppaths.h"
 #include "colorref.h"
 #include "commandids.h"
@@ -35,6 +36,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -44,6 +46,9 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTextEdit>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -741,6 +746,67 @@ void CMainFrame::ShowPreview(const QString& path)
         preview.SetBitmap(nullptr, 1);
     else
         preview.LoadImageFile(path, 0, nullptr);
+}
+
+int CMainFrame::RenameFolderOnDisk(const QString& newPath, const QString& oldPath, bool isProject)
+{
+    QString to = newPath, from = oldPath;
+    while (to.size() > 1 && to.endsWith('/'))
+        to.chop(1);
+    while (from.size() > 1 && from.endsWith('/'))
+        from.chop(1);
+    const QString newName = QFileInfo(to).fileName();
+    // No loader and no open cache file may hold the folder while it changes its name.
+    ClearPhotoList();
+    ShowPreview(QString());
+    if (isProject && m_pStore)
+        m_pStore->Close();
+    QString reason;
+    {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        setEnabled(false);
+        if (QFileInfo::exists(to) || QFileInfo(to).isSymLink())
+            reason = QString::fromLocal8Bit(std::strerror(EEXIST));
+        else if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+            reason = QString::fromLocal8Bit(std::strerror(errno));
+        setEnabled(true);
+        QGuiApplication::restoreOverrideCursor();
+    }
+    const bool renamed = reason.isEmpty();
+    if (isProject && m_pStore) {
+        if (renamed && m_pStore->Open(to, 1, 1)) {
+            m_pStore->m_info.ProjectName = newName;
+            m_pStore->SetModified(1);
+        } else if (!m_pStore->Open(renamed ? to : from, 1, 1)) {
+            reason = QStringLiteral("工事を開けませんでした。");
+        }
+    }
+    if (!renamed)
+        AppMsgBox(this,
+                  QStringLiteral("フォルダ名を変更できませんでした。\n%1\n%2")
+                      .arg(QDir::toNativeSeparators(from), reason),
+                  QStringLiteral("フォルダ名変更"), MB_ICONEXCLAMATION);
+    const int tab = GetCurTab();
+    if (isProject && tab == 0) {
+        // The library tree hangs from the project folder; the selection keeps its place below the root.
+        CPhotoLibTree& tree = m_pLeftFrame->m_treeLibrary;
+        QString relative;
+        if (tree.currentItem())
+            tree.GetSelectedPath(&relative, 0);
+        {
+            const QSignalBlocker block(&tree);
+            tree.LoadFolderTree(m_pStore->GetFolder(1), relative, 1);
+        }
+        m_pLeftFrame->CountTree(&tree);
+    } else if (renamed && tab <= 1) {
+        CPhotoLibTree& tree = tab == 0 ? m_pLeftFrame->m_treeLibrary : m_pLeftFrame->m_treeUnsorted;
+        if (QTreeWidgetItem* item = tree.currentItem())
+            item->setText(0, newName);
+    }
+    const QString shown = GetSelectedFolder(tab == 0 ? 0 : 1);
+    if (!shown.isEmpty())
+        ShowFolder(shown, -1);
+    return renamed ? 1 : 0;
 }
 
 // ---- photos ----------------------------------------------------------------------------------

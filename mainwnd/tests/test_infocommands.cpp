@@ -1,5 +1,5 @@
-// The main window's information commands on a real project: the photo information dialog opened from
-// the menu command and its key on the focused photo.
+// The main window's information commands on a real project: the photo information dialog on the focused
+// photo, the reference-drawing pane beside the list, and the project information with its folder rename.
 
 #include "commandids.h"
 #include "infocommandhandler.h"
@@ -9,6 +9,7 @@
 #include "msgrecorder.h"
 #include "pendingimports.h"
 #include "photoinfodlg.h"
+#include "projectinfodlg.h"
 #include "qzgridctrl.h"
 #include "qzsplitter.h"
 #include "refdrawingview.h"
@@ -16,7 +17,9 @@
 #include "testfolders.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -236,4 +239,57 @@ TEST_F(InfoCommandsTest, DroppedPicturesAttachToTheFocusedPhotoAndDeleteRemovesO
     pane->OnDropFiles(dropped);
     EXPECT_EQ(m_store.m_photos[row].Refs.size(), 1);
     EXPECT_TRUE(g_pendingImports.isEmpty());
+}
+
+TEST_F(InfoCommandsTest, ANewProjectNameRenamesTheFolderWithEveryEditInside)
+{
+    CMsgRecorder recorder;
+    const QString archive = QFileInfo(m_project + QStringLiteral("..")).canonicalFilePath() + '/';
+    auto answer = [&](const QString& name, const QString& contractor, std::function<void()> afterOk) {
+        QTimer::singleShot(0, [=] {
+            auto* dlg = qobject_cast<CProjectInfoDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(dlg, nullptr);
+            for (auto [row, text] : {std::pair{4, name}, std::pair{12, contractor}}) {
+                dlg->m_grid->Select(row, 2);
+                dlg->m_grid->EditCell();
+                ASSERT_NE(dlg->m_grid->EditWindow(), nullptr);
+                dlg->m_grid->EditWindow()->setText(text);
+                ASSERT_TRUE(dlg->m_grid->CommitEdit());
+            }
+            ASSERT_TRUE(dlg->OnOK());
+            if (afterOk)
+                afterOk();
+        });
+    };
+
+    // Success: the folder bears the new name and holds the file with every edit; the title follows.
+    const QString renamed = archive + QStringLiteral("改名した工事");
+    answer(QStringLiteral("改名した工事"), QStringLiteral("△△組"), {});
+    m_frame->OnCommand(ID_FILE_PROJECT_INFO);
+    ASSERT_TRUE(QFileInfo::exists(renamed + '/' + kInfoFileName));
+    EXPECT_FALSE(QFileInfo::exists(m_project));
+    _TOVIKINFO onDisk;
+    ASSERT_TRUE(CProjectStore::ReadInfoFile(renamed + '/' + kInfoFileName, &onDisk));
+    EXPECT_EQ(onDisk.ProjectName, QStringLiteral("改名した工事"));
+    EXPECT_EQ(onDisk.Contractor, QStringLiteral("△△組"));
+    EXPECT_EQ(m_store.GetFolder(1), renamed + '/');
+    EXPECT_EQ(m_store.GetPhotoCount(), 3);
+    EXPECT_TRUE(m_frame->windowTitle().contains(QStringLiteral("改名した工事")));
+
+    // A folder of the new name appearing after the dialog's check: nothing merges into it, the project
+    // stays open in its own folder under its old name, and the other edits are kept.
+    const QString taken = archive + QStringLiteral("先客の工事");
+    answer(QStringLiteral("先客の工事"), QStringLiteral("□□工務店"), [=] {
+        QDir().mkpath(taken);
+        TestFolders::Touch(taken + QStringLiteral("/先客.txt"), 5);
+    });
+    m_frame->OnCommand(ID_FILE_PROJECT_INFO);
+    EXPECT_TRUE(QFileInfo::exists(taken + QStringLiteral("/先客.txt")));
+    EXPECT_FALSE(QFileInfo::exists(taken + '/' + kInfoFileName));
+    EXPECT_TRUE(m_store.m_bLoaded);
+    EXPECT_EQ(m_store.GetFolder(1), renamed + '/');
+    ASSERT_TRUE(CProjectStore::ReadInfoFile(renamed + '/' + kInfoFileName, &onDisk));
+    EXPECT_EQ(onDisk.ProjectName, QStringLiteral("改名した工事"));
+    EXPECT_EQ(onDisk.Contractor, QStringLiteral("□□工務店"));
+    EXPECT_GE(recorder.Count(), 1); // the failure was reported
 }
