@@ -194,8 +194,8 @@ TEST_F(MainFrameTest, BottomBarOffersOnlyWhatCanRun)
     EXPECT_EQ(bar->m_btnOutput->isEnabled(), frame.IsCommandEnabled(ID_FILE_XML_OUTPUT));
     EXPECT_EQ(bar->m_btnInfo->isEnabled(), frame.IsCommandEnabled(ID_PHOTO_INFO_INPUT));
     // The album button shows only when an album program is in the program folder.
-    const bool albumPrograms = bar->CanStartAlbumProgram(ID_TOOL_ALBUM_EDIT) ||
-                               bar->CanStartAlbumProgram(ID_TOOL_ALBUM_VIEWER);
+    const bool albumPrograms =
+        bar->CanStartAlbumProgram(ID_TOOL_ALBUM_EDIT) || bar->CanStartAlbumProgram(ID_TOOL_ALBUM_VIEWER);
     EXPECT_EQ(bar->m_btnAlbum->isHidden(), !albumPrograms);
     for (QZMenuButton* button : {bar->m_btnImport, bar->m_btnCorrect, bar->m_btnPrint}) {
         bool any = false;
@@ -691,12 +691,14 @@ TEST_F(MainFrameTest, ControlsWithoutACommandAreGreyedAndAlbumKeysReachTheBar)
     CMainFrame& frame = Frame();
     SelectLibraryFolder(QStringLiteral("工区1/"));
     CLeftFrame* left = frame.m_pLeftFrame;
-    // No folder command runs in this frame yet: every tool button of the left pane is grey.
-    for (QZIconButton* button : left->m_buttons)
-        EXPECT_FALSE(button->isEnabled());
+    // No folder command runs in this frame yet: every folder button of the left pane is grey, and only
+    // the project information button, whose command runs, is not.
+    EXPECT_TRUE(left->m_buttons[0]->isEnabled());
+    for (size_t i = 1; i < left->m_buttons.size(); ++i)
+        EXPECT_FALSE(left->m_buttons[i]->isEnabled()) << i;
     frame.RegisterCommand(ID_FOLDER_NEW, [] {});
     EXPECT_TRUE(left->m_buttons[1]->isEnabled());
-    EXPECT_FALSE(left->m_buttons[0]->isEnabled());
+    EXPECT_FALSE(left->m_buttons[2]->isEnabled());
 
     CPhotoLibTree& tree = left->m_treeLibrary;
     tree.setCurrentItem(tree.FindItemByPath(tree.RootItem(), QStringLiteral("ごみ箱/")));
