@@ -29,7 +29,11 @@ quint32 BytesToMB(quint32 bytes)
 
 int MmToTwips(double millimetres)
 {
-    return int(millimetres * kTwipsPerMm);
+    // Lengths come from files too: beyond the int range they stop at its ends, and no number gives 0.
+    const double twips = millimetres * kTwipsPerMm;
+    if (std::isnan(twips))
+        return 0;
+    return int(qBound(double(INT_MIN), twips, double(INT_MAX)));
 }
 
 int CalcChecksum(const uchar* bytes, int length)

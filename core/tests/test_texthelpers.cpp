@@ -3,7 +3,9 @@
 #include "sjistext.h"
 #include "texthelpers.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 
 TEST(TextHelpers, ParseInt)
 {
@@ -76,6 +78,10 @@ TEST(TextHelpers, SmallNumberRules)
     EXPECT_EQ(MmToTwips(10), 567);
     EXPECT_EQ(MmToTwips(-1), -56);
     EXPECT_EQ(MmToTwips(0.01), 0);
+    // Numbers read from files that no int holds stop at the ends of the range.
+    EXPECT_EQ(MmToTwips(1e30), std::numeric_limits<int>::max());
+    EXPECT_EQ(MmToTwips(-1e30), std::numeric_limits<int>::min());
+    EXPECT_EQ(MmToTwips(std::nan("")), 0);
     const uchar bytes[] = {1, 2, 3, 250};
     EXPECT_EQ(CalcChecksum(bytes, 4) & 0xFFFF, ~256 & 0xFFFF);
     const int map[][6] = {{0, 100, 0, 10, 50, 5}, {0, 100, 0, 10, 150, 10}, {0, 100, 0, 10, -5, 0},
