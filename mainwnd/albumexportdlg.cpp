@@ -261,13 +261,10 @@ bool CAlbumExportDlg::OnCreate()
     PropagateChecks();
     QTreeWidgetItem* root = m_tree->RootItem();
     const bool submittedOnly = m_submitOnly->GetCheck();
-    // The photos of the checked folders with their drawings are what the totals count.
+    // The photos the totals count; a drawing only comes with its photo, so no photo means nothing at all.
     const AlbumExport::Chosen chosen =
         root ? AlbumExport::CollectChecked(*m_pStore, *m_tree, root, submittedOnly) : AlbumExport::Chosen();
-    qsizetype refs = 0;
-    for (const _PHOTODATA& photo : chosen.photos)
-        refs += photo.Refs.size();
-    if (chosen.photos.isEmpty() && refs == 0) {
+    if (chosen.photos.isEmpty()) {
         AppMsgBox(this, QStringLiteral("出力する写真が一枚も選択されていません。"), kCaption,
                   MB_ICONEXCLAMATION);
         m_tree->setFocus();
