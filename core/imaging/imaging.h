@@ -229,6 +229,22 @@ int KitRotateBitmap(KitBitmap* bitmap, int angle, unsigned flags, COLORREF fill)
 // A part of the bitmap (same coordinates, clipped); an empty rectangle gives InvalidSize.
 int KitTrimBitmap(KitBitmap* bitmap, const QRect& rect);
 
+// Colour corrections in place, as the correction dialog gives its values.
+// Each channel stretched so that 0.5 % of the pixels lie below and above the new range.
+int KitAutoColorLevel(KitBitmap* bitmap);
+// Noise removal: every channel the median of a window x window box (edges repeated); window 1..64.
+int KitMedianFilter(KitBitmap* bitmap, int window);
+// Brightness -1000..1000: that many thousandths of full scale added to every channel.
+int KitChangeBrightness(KitBitmap* bitmap, int change);
+// Contrast -1000..1000: distances from middle grey scaled by 2^(3 x change / 1000).
+int KitChangeContrast(KitBitmap* bitmap, int change);
+// Hue -360..360 degrees, turned about the grey axis (luma kept).
+int KitChangeHue(KitBitmap* bitmap, int degrees);
+// Saturation -1000..1000: distances from each pixel's grey scaled by 1 + change / 1000.
+int KitChangeSaturation(KitBitmap* bitmap, int change);
+// A palette (8 or 4 bits: 256 colours, dithered; grey pictures stay grey) or black and white (1 bit).
+int KitReduceColors(KitBitmap* bitmap, int bitsPerPixel);
+
 // Bitmaps here are always stored top-down: view and bitmap orientation are the same.
 inline QRect KitRectToBitmap(const KitBitmap&, const QRect& rect)
 {

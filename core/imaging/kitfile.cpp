@@ -269,8 +269,13 @@ int readInfo(const uchar* data, qint64 size, const QString& extension, KitFileIn
         return KitError::NotSupported;
     case KitDecoder::Jpeg:
         return jpegInfo(data, size, info);
-    case KitDecoder::Qt:
-        return qtReadInfo(data, size, detected.name, info);
+    case KitDecoder::Qt: {
+        const int result = qtReadInfo(data, size, detected.name, info);
+        // Qt decodes a GIF to 32 bits; the file itself holds a palette (of up to 256 colours).
+        if (result >= 1 && detected.format == KitFormat::Gif)
+            info->bitsPerPixel = 8;
+        return result;
+    }
     case KitDecoder::Magick:
         return MagickReadInfo(data, size, detected.name, info);
     }
