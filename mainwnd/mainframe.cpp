@@ -14,6 +14,7 @@
 #include "mainmenus.h"
 #include "pendingimports.h"
 #include "photocommandhandler.h"
+#include "photoeditcommands.h"
 #include "photoimporter.h"
 #include "photowriteback.h"
 #include "projectstore.h"
@@ -120,6 +121,7 @@ CMainFrame::CMainFrame(CProjectStore* store, QWidget* parent) : QMainWindow(pare
     RegisterHandlers();
     new CPhotoCommandHandler(this);
     new CInfoCommandHandler(this);
+    new CPhotoEditCommands(this);
 }
 
 CMainFrame::~CMainFrame()

@@ -1,0 +1,242 @@
+#include "photoeditdlg.h"
+
+#include "panoramarules.h"
+#include "settings.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QShortcut>
+#include <QToolButton>
+
+namespace {
+
+constexpr int kScreenMargin = 64; // a restored window keeps at least this much on the screen
+
+void DrawArrowHead(QPainter& p, QPointF tip, double angleDegrees)
+{
+    QPainterPath head;
+    head.moveTo(0, 0);
+    head.lineTo(-5, -3.5);
+    head.lineTo(-5, 3.5);
+    head.closeSubpath();
+    p.save();
+    p.translate(tip);
+    p.rotate(angleDegrees);
+    p.fillPath(head, p.pen().color());
+    p.restore();
+}
+
+} // namespace
+
+CPhotoEditDlg::CPhotoEditDlg(const QString& registryKey, QSize minimumSize, QWidget* parent)
+    : QDialog(parent), m_registryKey(registryKey)
+{
+    setMinimumSize(minimumSize);
+    setSizeGripEnabled(true);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+}
+
+int CPhotoEditDlg::DoModal()
+{
+    if (!OnInitDialog())
+        return kCancel;
+    RestoreWindowRect();
+    return exec();
+}
+
+int CPhotoEditDlg::ZoomPercent(int step)
+{
+    return PanoramaRules::SizeZoomPercent(step);
+}
+
+int CPhotoEditDlg::ZoomStepForPercent(int percent)
+{
+    return PanoramaRules::StepForPercent(percent);
+}
+
+int CPhotoEditDlg::FitPercent(QSize picture, QSize client)
+{
+    if (picture.isEmpty() || client.isEmpty())
+        return 100;
+    return std::max(
+        1, std::min(client.width() * 100 / picture.width(), client.height() * 100 / picture.height()));
+}
+
+void CPhotoEditDlg::AddCommandKey(const QKeySequence& keys, const std::function<void()>& command)
+{
+    auto* shortcut = new QShortcut(keys, this);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this, [command] { command(); });
+}
+
+QToolButton* CPhotoEditDlg::MakeIconButton(IconKind icon, const QString& tooltip)
+{
+    auto* button = new QToolButton(this);
+    button->setIcon(EditIcon(icon));
+    button->setToolTip(tooltip);
+    button->setAutoRaise(true);
+    button->setFixedSize(26, 26);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+void CPhotoEditDlg::done(int result)
+{
+    SaveWindowRect();
+    QDialog::done(result);
+}
+
+void CPhotoEditDlg::reject()
+{
+    done(kCancel); // the close box
+}
+
+void CPhotoEditDlg::keyPressEvent(QKeyEvent* event)
+{
+    // Enter and Esc end nothing: only the dialog's buttons do.
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        event->accept();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+void CPhotoEditDlg::RestoreWindowRect()
+{
+    const QRect current = geometry();
+    const auto read = [&](const char* name, int fallback) {
+        return int(qint32(g_regUser.GetInt(m_registryKey, QString::fromLatin1(name), quint32(fallback))));
+    };
+    int left = read("rect.left", current.left());
+    int top = read("rect.top", current.top());
+    const int right = read("rect.right", current.right() + 1);
+    const int bottom = read("rect.bottom", current.bottom() + 1);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1600, 1000);
+    const int width = std::max(minimumWidth(), right - left);
+    const int height = std::max(minimumHeight(), bottom - top);
+    left = std::clamp(left, 0, std::max(0, area.width() - kScreenMargin));
+    top = std::clamp(top, 0, std::max(0, area.height() - kScreenMargin));
+    setGeometry(left, top, std::min(width, std::max(minimumWidth(), area.width())),
+                std::min(height, std::max(minimumHeight(), area.height())));
+}
+
+void CPhotoEditDlg::SaveWindowRect()
+{
+    if (m_rectSaved || !isVisible())
+        return;
+    m_rectSaved = true;
+    const QRect r = geometry();
+    g_regUser.SetInt(m_registryKey, QStringLiteral("rect.left"), quint32(r.left()));
+    g_regUser.SetInt(m_registryKey, QStringLiteral("rect.top"), quint32(r.top()));
+    g_regUser.SetInt(m_registryKey, QStringLiteral("rect.right"), quint32(r.right() + 1));
+    g_regUser.SetInt(m_registryKey, QStringLiteral("rect.bottom"), quint32(r.bottom() + 1));
+}
+
+QIcon CPhotoEditDlg::EditIcon(IconKind kind)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink(40, 70, 130);
+    QPen pen(ink, 1.6);
+    p.setPen(pen);
+    switch (kind) {
+    case IconZoomIn:
+    case IconZoomOut:
+        p.drawEllipse(QRectF(1.5, 1.5, 9, 9));
+        p.drawLine(QPointF(9.5, 9.5), QPointF(14.5, 14.5));
+        p.drawLine(QPointF(3.5, 6), QPointF(8.5, 6));
+        if (kind == IconZoomIn)
+            p.drawLine(QPointF(6, 3.5), QPointF(6, 8.5));
+        break;
+    case IconFit:
+        p.drawRect(QRectF(1.5, 3.5, 13, 9));
+        p.drawLine(QPointF(4, 6), QPointF(12, 10));
+        break;
+    case IconUndo:
+        p.drawArc(QRectF(3, 3, 11, 10), 90 * 16, -240 * 16);
+        DrawArrowHead(p, QPointF(4, 4.5), 200);
+        break;
+    case IconRotateLeft:
+    case IconRotateRight: {
+        const bool right = kind == IconRotateRight;
+        p.drawArc(QRectF(2.5, 2.5, 11, 11), right ? 180 * 16 : 0, right ? -270 * 16 : 270 * 16);
+        DrawArrowHead(p, right ? QPointF(8, 2.5) : QPointF(8, 2.5), right ? 0 : 180);
+        break;
+    }
+    case IconApply:
+        p.setPen(QPen(QColor(30, 130, 60), 2.2));
+        p.drawPolyline(QPolygonF({QPointF(2.5, 8.5), QPointF(6.5, 12.5), QPointF(13.5, 3.5)}));
+        break;
+    case IconCrop:
+        p.drawPolyline(QPolygonF({QPointF(4, 1), QPointF(4, 12), QPointF(15, 12)}));
+        p.drawPolyline(QPolygonF({QPointF(1, 4), QPointF(12, 4), QPointF(12, 15)}));
+        break;
+    case IconFront:
+    case IconBack:
+        p.setBrush(kind == IconBack ? QColor(120, 170, 230) : Qt::white);
+        p.drawRect(QRectF(5.5, 5.5, 9, 9));
+        p.setBrush(kind == IconFront ? QColor(120, 170, 230) : Qt::white);
+        p.drawRect(QRectF(1.5, 1.5, 9, 9));
+        break;
+    case IconDelete:
+        p.setPen(QPen(QColor(190, 40, 40), 2.2));
+        p.drawLine(QPointF(3, 3), QPointF(13, 13));
+        p.drawLine(QPointF(13, 3), QPointF(3, 13));
+        break;
+    case IconAuto:
+        p.setBrush(QColor(250, 200, 60));
+        p.drawEllipse(QRectF(3, 3, 10, 10));
+        p.drawText(QRectF(0, 0, 16, 16), Qt::AlignCenter, QStringLiteral("A"));
+        break;
+    case IconNoise:
+        for (int i = 0; i < 9; ++i)
+            p.drawPoint(QPointF(2 + (i * 5) % 12, 2 + (i * 7) % 12));
+        break;
+    case IconBrightness:
+        p.setBrush(QColor(250, 210, 80));
+        p.drawEllipse(QRectF(4, 4, 8, 8));
+        for (int a = 0; a < 360; a += 45) {
+            p.save();
+            p.translate(8, 8);
+            p.rotate(a);
+            p.drawLine(QPointF(5.5, 0), QPointF(7.5, 0));
+            p.restore();
+        }
+        break;
+    case IconHue: {
+        QConicalGradient wheel(8, 8, 0);
+        for (int i = 0; i <= 6; ++i)
+            wheel.setColorAt(i / 6.0, QColor::fromHsv((i * 60) % 360, 230, 240));
+        p.setBrush(wheel);
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+        break;
+    }
+    case IconClipart:
+        p.setBrush(QColor(230, 90, 60));
+        p.setPen(Qt::NoPen);
+        p.drawPolygon(QPolygonF({QPointF(1, 6), QPointF(9, 6), QPointF(9, 2), QPointF(15, 8), QPointF(9, 14),
+                                 QPointF(9, 10), QPointF(1, 10)}));
+        break;
+    case IconText: {
+        QFont font = p.font();
+        font.setPixelSize(13);
+        font.setBold(true);
+        p.setFont(font);
+        p.drawText(QRectF(0, 0, 16, 16), Qt::AlignCenter, QStringLiteral("A"));
+        break;
+    }
+    }
+    return QIcon(pixmap);
+}

@@ -1,0 +1,78 @@
+#pragma once
+// What the photo-editing dialogs share: the window rectangle kept under their registry key and kept on
+// the screen, Enter and Esc that end nothing, the close box that cancels, keys as commands, the zoom
+// steps and the small icons of their buttons.
+
+#include "wintypes.h"
+
+#include <QDialog>
+#include <QIcon>
+#include <QKeySequence>
+#include <functional>
+
+class QAbstractButton;
+class QToolButton;
+
+class CPhotoEditDlg : public QDialog
+{
+    Q_OBJECT
+public:
+    // DoModal results.
+    static constexpr int kOk = 1;
+    static constexpr int kCancel = 2;
+    static constexpr int kMinZoomStep = -5;
+    static constexpr int kMaxZoomStep = 5;
+
+    CPhotoEditDlg(const QString& registryKey, QSize minimumSize, QWidget* parent);
+
+    // Runs the dialog; kCancel at once when OnInitDialog finds nothing to show.
+    int DoModal();
+
+    static int ZoomPercent(int step);
+    // The zoom step a fitted percentage counts as.
+    static int ZoomStepForPercent(int percent);
+    // The percentage that fits a picture into a client area (never 0).
+    static int FitPercent(QSize picture, QSize client);
+
+    enum IconKind
+    {
+        IconZoomIn,
+        IconZoomOut,
+        IconFit,
+        IconUndo,
+        IconRotateLeft,
+        IconRotateRight,
+        IconApply,
+        IconCrop,
+        IconFront,
+        IconBack,
+        IconDelete,
+        IconAuto,
+        IconNoise,
+        IconBrightness,
+        IconHue,
+        IconClipart,
+        IconText
+    };
+    // A 16 x 16 icon drawn for the editing dialogs.
+    static QIcon EditIcon(IconKind kind);
+
+protected:
+    // Builds the controls and loads the first photo; false ends the dialog with kCancel before it shows.
+    virtual bool OnInitDialog() = 0;
+    // A key that runs a command while the dialog is active (also on the numeric keypad when asked).
+    void AddCommandKey(const QKeySequence& keys, const std::function<void()>& command);
+    // A small button with an icon and its caption as tooltip.
+    QToolButton* MakeIconButton(IconKind icon, const QString& tooltip);
+
+    void done(int result) override;
+    void reject() override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void RestoreWindowRect();
+    void SaveWindowRect();
+
+    QString m_registryKey;
+    bool m_rectSaved = false;
+};

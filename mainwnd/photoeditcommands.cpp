@@ -1,0 +1,154 @@
+#include "photoeditcommands.h"
+
+#include "photocorrectdlg.h"
+
+#include "appmsgbox.h"
+#include "commandids.h"
+#include "filehelpers.h"
+#include "leftframe.h"
+#include "mainframe.h"
+#include "photoeditrules.h"
+#include "photolibtree.h"
+#include "photowriteback.h"
+#include "projectstore.h"
+#include "qzimagelist.h"
+#include "rightframe.h"
+#include "settings.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <optional>
+
+namespace {
+
+// The photo's folder relative to the project folder (managed) or to the unsorted root, with '/'.
+QString RelativeFolder(const QString& photo, bool managed, const CProjectStore* store)
+{
+    const QString root = managed ? (store ? store->GetFolder(true) : QString()) : g_appIni.UnsortedDir;
+    QString folder, name;
+    SplitFolderAndName(photo, &folder, &name);
+    const QString canonicalRoot = CanonicalPath(root);
+    const QString canonicalFolder = CanonicalPath(folder);
+    if (canonicalRoot.isEmpty() || !IsSameOrInside(canonicalFolder, canonicalRoot))
+        return QString();
+    QString relative = canonicalFolder.mid(canonicalRoot.size());
+    while (relative.startsWith(QLatin1Char('/')))
+        relative.remove(0, 1);
+    if (!relative.isEmpty())
+        AddBackslash(relative);
+    return relative;
+}
+
+} // namespace
+
+CPhotoEditCommands::CPhotoEditCommands(CMainFrame* frame) : QObject(frame), m_frame(frame)
+{
+    frame->RegisterCommand(ID_PHOTO_COLOR_CORRECT, [this] { CorrectPhotos(); });
+}
+
+bool CPhotoEditCommands::ChosenPhotos(const QString& emptyText, const QString& noneText, QStringList* paths,
+                                      std::vector<int>* indexes)
+{
+    QZImageList& list = m_frame->m_pRightFrame->m_wndList;
+    const QString caption = QStringLiteral("写真補正");
+    if (list.GetItemCount() == 0) {
+        AppMsgBox(m_frame, emptyText, caption, MB_ICONEXCLAMATION);
+        return false;
+    }
+    QList<QZImageListItem*> selected;
+    list.GetSelectedItems(&selected);
+    for (const QZImageListItem* item : std::as_const(selected)) {
+        paths->append(item->path);
+        indexes->push_back(item->id);
+    }
+    if (paths->isEmpty()) {
+        QString path;
+        const int index = m_frame->m_pRightFrame->GetCurrentPhotoPath(&path);
+        if (index < 0) {
+            AppMsgBox(m_frame, noneText, caption, MB_ICONEXCLAMATION);
+            return false;
+        }
+        paths->append(path);
+        indexes->push_back(index);
+    }
+    return true;
+}
+
+void CPhotoEditCommands::CorrectPhotos()
+{
+    QStringList photos;
+    std::vector<int> indexes;
+    if (!ChosenPhotos(QStringLiteral("補正する写真がありません。"),
+                      QStringLiteral("補正する写真を選択して下さい。"), &photos, &indexes))
+        return;
+    CPhotoCorrectDlg dialog(m_frame);
+    dialog.m_paths = photos;
+    dialog.DoModal();
+    std::vector<Result> results;
+    for (int i = 0; i < dialog.m_overwritten.size(); ++i)
+        results.push_back({dialog.m_overwritten.at(i), dialog.m_overwrittenIndex[size_t(i)], false});
+    for (int i = 0; i < dialog.m_newFiles.size(); ++i)
+        results.push_back({dialog.m_newFiles.at(i), dialog.m_newFileIndex[size_t(i)], true});
+    WriteBack(photos, indexes, results, true);
+}
+
+void CPhotoEditCommands::ProcessPhoto() {}
+
+void CPhotoEditCommands::ResizePhotos() {}
+
+int CPhotoEditCommands::WriteBack(const QStringList& photos, const std::vector<int>& listIndexes,
+                                  const std::vector<Result>& results, bool reloadWhenNew)
+{
+    if (results.empty())
+        return 0;
+    QZImageList& list = m_frame->m_pRightFrame->m_wndList;
+    CProjectStore* store = m_frame->m_pStore;
+    int written = 0;
+    bool anyNew = false;
+    bool lastManaged = true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    list.ExitWaitThread(0);
+    for (const Result& result : results) {
+        if (result.source < 0 || result.source >= photos.size())
+            continue;
+        const QString& photo = photos.at(result.source);
+        const int listIndex = listIndexes[size_t(result.source)];
+        const bool managed = CPhotoWriteBack::IsManagedPath(photo) != 0;
+        lastManaged = managed;
+        if (!result.isNew) {
+            written += m_frame->WriteBackEditedPhoto(result.file, listIndex, std::nullopt, managed);
+            continue;
+        }
+        int index = listIndex;
+        if (managed) {
+            QZImageListItem item;
+            index = list.GetItem(listIndex, &item) >= 0 ? item.userValue : -1;
+        }
+        const int ok =
+            m_frame->WriteBackEditedPhoto(result.file, index, RelativeFolder(photo, managed, store), managed);
+        written += ok;
+        anyNew = anyNew || ok;
+        PhotoEditRules::RemoveEditedFileFolder(result.file);
+    }
+    CLeftFrame* left = m_frame->m_pLeftFrame;
+    CPhotoLibTree* tree = lastManaged ? &left->m_treeLibrary : &left->m_treeUnsorted;
+    if (QTreeWidgetItem* item = tree->currentItem()) {
+        if (lastManaged && store)
+            store->CountTreePhotos(tree, item, 0, 0, nullptr, nullptr, nullptr, nullptr);
+        else
+            tree->CountFolderPhotos(item, 0, nullptr, nullptr);
+        tree->viewport()->update();
+    }
+    QApplication::restoreOverrideCursor();
+    if (anyNew && reloadWhenNew) {
+        m_frame->ReloadCurrentFolder(false);
+    } else {
+        list.viewport()->update();
+        list.StartThread();
+    }
+    // The preview shows the photo as it is now.
+    QString current;
+    if (m_frame->m_pRightFrame->GetCurrentPhotoPath(&current) >= 0)
+        m_frame->ShowPreview(current);
+    return written;
+}

@@ -1,0 +1,180 @@
+// The photo-editing commands on a real project: the dialogs run on the list's photos as a person drives
+// them, and what they wrote comes back into the store, the list and the unsorted area.
+
+#include "cimagewnd.h"
+#include "commandids.h"
+#include "imagefileinfo.h"
+#include "leftframe.h"
+#include "mainframe.h"
+#include "mainwndfixture.h"
+#include "msgrecorder.h"
+#include "photocorrectdlg.h"
+#include "photoeditcommands.h"
+#include "photolibtree.h"
+#include "qzimagelist.h"
+#include "rightframe.h"
+#include "settings.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
+#include <exiv2/exiv2.hpp>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+double MeanGrey(const QString& path)
+{
+    QImage image(path);
+    if (image.isNull())
+        return -1;
+    image = image.convertToFormat(QImage::Format_Grayscale8);
+    double sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            sum += qGray(image.pixel(x, y));
+    return sum / (double(image.width()) * image.height());
+}
+
+class PhotoEditTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        MainWndFixture::InitProgram();
+        g_appIni.AutoResize = 0;
+        g_appIni.Output = 0;
+        m_project = MainWndFixture::MakeProject(QStringLiteral("写真編集工事%1").arg(++s_counter));
+        ASSERT_FALSE(m_project.isEmpty());
+        ASSERT_TRUE(m_store.Open(m_project, 1, 0));
+        m_rows = MainWndFixture::AddPhotos(
+            m_store,
+            {{"工区1/", "一", "", 320, 240}, {"工区1/", "二", "", 320, 240}, {"工区1/", "三", "", 240, 320}});
+        m_frame = std::make_unique<CMainFrame>(&m_store);
+        ASSERT_TRUE(m_frame->LoadFrame());
+        m_frame->resize(1000, 700);
+        m_frame->show();
+        QApplication::processEvents();
+    }
+
+    void TearDown() override
+    {
+        m_frame.reset();
+        m_store.Close();
+    }
+
+    void SelectFolder(int tab, const QString& relative)
+    {
+        if (m_frame->GetCurTab() != tab)
+            m_frame->m_pLeftFrame->SetTab(tab);
+        CPhotoLibTree& tree =
+            tab == 0 ? m_frame->m_pLeftFrame->m_treeLibrary : m_frame->m_pLeftFrame->m_treeUnsorted;
+        QTreeWidgetItem* item = tree.FindItemByPath(tree.RootItem(), relative);
+        ASSERT_NE(item, nullptr) << relative.toStdString();
+        tree.setCurrentItem(item);
+        QApplication::processEvents();
+    }
+
+    QZImageList& List() { return m_frame->m_pRightFrame->m_wndList; }
+
+    void SelectPositions(std::initializer_list<int> positions)
+    {
+        List().SelectAll(0, 0);
+        for (int position : positions)
+            List().m_items[size_t(List().m_order[size_t(position)])].selected = 1;
+    }
+
+    QString PathAt(int position) { return List().m_items[size_t(List().m_order[size_t(position)])].path; }
+
+    // Runs a command while `person` drives the dialog it opens.
+    template <class Dialog> void RunWithPerson(int command, const std::function<void(Dialog*)>& person)
+    {
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            seen = true;
+            person(dialog);
+        });
+        m_frame->OnCommand(command);
+        EXPECT_TRUE(seen);
+    }
+
+    static int s_counter;
+    QString m_project;
+    CProjectStore m_store;
+    QList<int> m_rows;
+    std::unique_ptr<CMainFrame> m_frame;
+};
+int PhotoEditTest::s_counter = 0;
+
+TEST_F(PhotoEditTest, CorrectionOverwritesOnePhotoAndAddsAnotherAsANewPhoto)
+{
+    SelectFolder(0, QStringLiteral("工区1/"));
+    ASSERT_EQ(List().GetItemCount(), 3);
+    const QString first = PathAt(0), second = PathAt(1);
+    const double firstBefore = MeanGrey(first), secondBefore = MeanGrey(second);
+    const int firstRow = List().m_items[size_t(List().m_order[0])].userValue;
+    const qint64 firstSize = m_store.m_photos.at(firstRow).filesize;
+    SelectPositions({0, 1});
+
+    CMsgRecorder recorder;
+    recorder.Answer({IDNO, IDYES}); // the first over its file, the second as a new file
+    RunWithPerson<CPhotoCorrectDlg>(ID_PHOTO_COLOR_CORRECT, [&](CPhotoCorrectDlg* dialog) {
+        EXPECT_EQ(dialog->Work().FullImage().Width(), 320);
+        for (int photo = 0; photo < 2; ++photo) {
+            dialog->OnKindChanged(CorrectionStep::BrightnessContrast - CorrectionStep::Auto);
+            dialog->SetSliders(16, 10);
+            dialog->OnApply();
+            EXPECT_EQ(dialog->Work().StepCount(), 1);
+            dialog->OnSave();
+        }
+    });
+    ASSERT_EQ(recorder.Count(), 2) << recorder.LastText().toStdString();
+
+    // Overwritten: brighter, the row's size follows, still one photo.
+    EXPECT_GT(MeanGrey(first), firstBefore + 20);
+    EXPECT_NE(m_store.m_photos.at(firstRow).filesize, firstSize);
+    EXPECT_EQ(m_store.m_photos.at(firstRow).filesize, QFileInfo(first).size());
+    // New: a fourth photo in the same folder with the second photo's title; the original untouched.
+    ASSERT_EQ(m_store.GetPhotoCount(), 4);
+    EXPECT_NEAR(MeanGrey(second), secondBefore, 0.5);
+    const _PHOTODATA& added = m_store.m_photos.at(3);
+    EXPECT_EQ(added.Title, QStringLiteral("二"));
+    const QString addedPath = m_project + QStringLiteral("工区1/") + added.FileName;
+    EXPECT_GT(MeanGrey(addedPath), secondBefore + 20);
+    EXPECT_EQ(List().GetItemCount(), 4);
+    // Nothing of the dialog's is left in the work folder.
+    EXPECT_TRUE(QDir(AppPaths::WorkDir()).entryList({QStringLiteral("edit-*")}, QDir::AllEntries).isEmpty());
+}
+
+TEST_F(PhotoEditTest, CorrectionOfAnUnsortedPhotoLandsBesideItUnderTheNextFreeName)
+{
+    const QString folder = g_appIni.UnsortedDir + QStringLiteral("現場%1/").arg(s_counter);
+    const QString a = MainWndFixture::WriteJpeg(folder, QStringLiteral("a.jpg"), 200, 150);
+    MainWndFixture::WriteJpeg(folder, QStringLiteral("a(1).jpg"), 200, 150);
+    m_frame->m_pLeftFrame->FillTrees();
+    m_frame->m_pLeftFrame->m_treeUnsorted.LoadFolderTree(g_appIni.UnsortedDir, QString(), 1);
+    SelectFolder(1, QStringLiteral("現場%1/").arg(s_counter));
+    const int index = List().FindItem(a);
+    ASSERT_GE(index, 0);
+    List().SelectAll(0, 0);
+    List().SetCurSel(index, 1);
+
+    CMsgRecorder recorder;
+    recorder.Answer(IDYES);
+    RunWithPerson<CPhotoCorrectDlg>(ID_PHOTO_COLOR_CORRECT, [&](CPhotoCorrectDlg* dialog) {
+        dialog->OnRotate(true);
+        dialog->OnSave();
+    });
+    const QString made = folder + QStringLiteral("a(2).jpg");
+    ASSERT_TRUE(QFileInfo::exists(made));
+    KitFileInfo info;
+    ASSERT_GE(KitGetFileInfo(made, &info), 1);
+    EXPECT_EQ(info.width, 150);
+    EXPECT_EQ(info.height, 200);
+    EXPECT_GE(List().FindItem(made), 0);
+}
+
+} // namespace
