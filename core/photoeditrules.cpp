@@ -110,10 +110,12 @@ bool IsRefusedSaveTarget(const QString& target, const QString& photo, const QStr
 
 QString RefusedSaveTargetMessage()
 {
-    return QStringLiteral("工事写真のフォルダの中には別の名前で保存できません。\n別のフォルダを選択して下さい。");
+    return QStringLiteral(
+        "工事写真のフォルダの中には別の名前で保存できません。\n別のフォルダを選択して下さい。");
 }
 
-int SaveEdited(const QString& target, const KitBitmap& bitmap, int format, int bitsPerPixel, int qualityFactor)
+int SaveEdited(const QString& target, const KitBitmap& bitmap, int format, int bitsPerPixel,
+               int qualityFactor)
 {
     if (bitsPerPixel <= 0 || bitsPerPixel >= 24)
         return SaveImageFile(target, bitmap, format, bitsPerPixel > 0 ? bitsPerPixel : 24, qualityFactor);

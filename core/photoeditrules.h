@@ -48,6 +48,7 @@ QString RefusedSaveTargetMessage();
 
 // Writes an edited picture: reduced to a palette first when the file had fewer than 24 bits, then saved
 // whole through SaveImageFile. The layer's result.
-int SaveEdited(const QString& target, const KitBitmap& bitmap, int format, int bitsPerPixel, int qualityFactor);
+int SaveEdited(const QString& target, const KitBitmap& bitmap, int format, int bitsPerPixel,
+               int qualityFactor);
 
 } // namespace PhotoEditRules

@@ -109,24 +109,32 @@ void CPhotoEditDlg::keyPressEvent(QKeyEvent* event)
     }
 }
 
+QRect CPhotoEditDlg::PlacedWindowRect(const QRect& stored, QSize minimum, const QRect& screen)
+{
+    const int width =
+        std::min(std::max(minimum.width(), stored.width()), std::max(minimum.width(), screen.width()));
+    const int height =
+        std::min(std::max(minimum.height(), stored.height()), std::max(minimum.height(), screen.height()));
+    const int left =
+        std::clamp(stored.left(), screen.left(), std::max(screen.left(), screen.right() + 1 - kScreenMargin));
+    const int top =
+        std::clamp(stored.top(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - kScreenMargin));
+    return QRect(left, top, width, height);
+}
+
 void CPhotoEditDlg::RestoreWindowRect()
 {
     const QRect current = geometry();
     const auto read = [&](const char* name, int fallback) {
         return int(qint32(g_regUser.GetInt(m_registryKey, QString::fromLatin1(name), quint32(fallback))));
     };
-    int left = read("rect.left", current.left());
-    int top = read("rect.top", current.top());
+    const int left = read("rect.left", current.left());
+    const int top = read("rect.top", current.top());
     const int right = read("rect.right", current.right() + 1);
     const int bottom = read("rect.bottom", current.bottom() + 1);
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1600, 1000);
-    const int width = std::max(minimumWidth(), right - left);
-    const int height = std::max(minimumHeight(), bottom - top);
-    left = std::clamp(left, 0, std::max(0, area.width() - kScreenMargin));
-    top = std::clamp(top, 0, std::max(0, area.height() - kScreenMargin));
-    setGeometry(left, top, std::min(width, std::max(minimumWidth(), area.width())),
-                std::min(height, std::max(minimumHeight(), area.height())));
+    setGeometry(PlacedWindowRect(QRect(left, top, right - left, bottom - top), minimumSize(), area));
 }
 
 void CPhotoEditDlg::SaveWindowRect()

@@ -31,6 +31,9 @@ public:
     static int ZoomPercent(int step);
     // The zoom step a fitted percentage counts as.
     static int ZoomStepForPercent(int percent);
+    // Where a window stored at `stored` opens: at least its minimum size, no larger than the screen, and
+    // with its top-left corner on the screen at least 64 pixels from the right and bottom edges.
+    static QRect PlacedWindowRect(const QRect& stored, QSize minimum, const QRect& screen);
     // The percentage that fits a picture into a client area (never 0).
     static int FitPercent(QSize picture, QSize client);
 
@@ -65,7 +68,10 @@ protected:
     // A small button with an icon and its caption as tooltip.
     QToolButton* MakeIconButton(IconKind icon, const QString& tooltip);
 
+public:
     void done(int result) override;
+
+protected:
     void reject() override;
     void keyPressEvent(QKeyEvent* event) override;
 

@@ -1,6 +1,8 @@
 #include "photoeditcommands.h"
 
 #include "photocorrectdlg.h"
+#include "photoprocessdlg.h"
+#include "photoresizedlg.h"
 
 #include "appmsgbox.h"
 #include "commandids.h"
@@ -44,13 +46,14 @@ QString RelativeFolder(const QString& photo, bool managed, const CProjectStore* 
 CPhotoEditCommands::CPhotoEditCommands(CMainFrame* frame) : QObject(frame), m_frame(frame)
 {
     frame->RegisterCommand(ID_PHOTO_COLOR_CORRECT, [this] { CorrectPhotos(); });
+    frame->RegisterCommand(ID_PHOTO_PROCESS, [this] { ProcessPhoto(); });
+    frame->RegisterCommand(ID_PHOTO_RESIZE, [this] { ResizePhotos(); });
 }
 
-bool CPhotoEditCommands::ChosenPhotos(const QString& emptyText, const QString& noneText, QStringList* paths,
-                                      std::vector<int>* indexes)
+bool CPhotoEditCommands::ChosenPhotos(const QString& caption, const QString& emptyText,
+                                      const QString& noneText, QStringList* paths, std::vector<int>* indexes)
 {
     QZImageList& list = m_frame->m_pRightFrame->m_wndList;
-    const QString caption = QStringLiteral("写真補正");
     if (list.GetItemCount() == 0) {
         AppMsgBox(m_frame, emptyText, caption, MB_ICONEXCLAMATION);
         return false;
@@ -78,7 +81,7 @@ void CPhotoEditCommands::CorrectPhotos()
 {
     QStringList photos;
     std::vector<int> indexes;
-    if (!ChosenPhotos(QStringLiteral("補正する写真がありません。"),
+    if (!ChosenPhotos(QStringLiteral("写真補正"), QStringLiteral("補正する写真がありません。"),
                       QStringLiteral("補正する写真を選択して下さい。"), &photos, &indexes))
         return;
     CPhotoCorrectDlg dialog(m_frame);

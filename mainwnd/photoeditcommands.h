@@ -34,8 +34,8 @@ public:
 private:
     // The chosen photos in display order (the focused one when none is chosen) with their list indexes;
     // false after the message when there is none.
-    bool ChosenPhotos(const QString& emptyText, const QString& noneText, QStringList* paths,
-                      std::vector<int>* indexes);
+    bool ChosenPhotos(const QString& caption, const QString& emptyText, const QString& noneText,
+                      QStringList* paths, std::vector<int>* indexes);
 
     CMainFrame* m_frame;
 };

@@ -20,7 +20,8 @@ folder="$prefix/lib/zorptovik"
 # The program folder holds the programs, the libraries and the shipped data together.
 for f in ZorpTovik libTovikCore.so libQZCmnFunc.so libTovikOpen.so libTovikFunc.so \
          TovikInfo.ini ZorpTovik.ini PHOTO04.DTD INDE_C03.DTD TovikMst.mdb Common.mdb "Photo土木200601.mdb" \
-         libTovikAlbumFile.so Album/Layout/layout1.ini Album/Layout/layout1.png Album/Sample/sample1.jpg; do
+         libTovikAlbumFile.so Album/Layout/layout1.ini Album/Layout/layout1.png Album/Sample/sample1.jpg \
+         "clipart/矢印/右.png" "clipart/記号/バツ.png"; do
   [ -e "$folder/$f" ] || fail "$f missing from $folder"
 done
 [ "$(readlink -f "$prefix/bin/ZorpTovik")" = "$(readlink -f "$folder/ZorpTovik")" ] || fail "launcher does not lead to the program"

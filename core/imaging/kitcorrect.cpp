@@ -101,7 +101,8 @@ void medianChannel(const QImage& source, QImage* target, int shift, int window)
         std::array<int, 256> histogram{};
         std::vector<const QRgb*> rows(static_cast<size_t>(window));
         for (int k = 0; k < window; ++k)
-            rows[size_t(k)] = reinterpret_cast<const QRgb*>(source.constScanLine(std::clamp(y - before + k, 0, h - 1)));
+            rows[size_t(k)] =
+                reinterpret_cast<const QRgb*>(source.constScanLine(std::clamp(y - before + k, 0, h - 1)));
         const auto value = [&](int k, int x) {
             return int((rows[size_t(k)][std::clamp(x, 0, w - 1)] >> shift) & 0xFF);
         };

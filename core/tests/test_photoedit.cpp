@@ -81,7 +81,7 @@ TEST(PhotoCorrection, EachKindMovesItsMeasureTheExpectedWay)
     {
         int kind, p1, p2;
         Property measure;
-        int direction; // +1 up, -1 down, 0 unchanged (pixels equal)
+        int direction;    // +1 up, -1 down, 0 unchanged (pixels equal)
         bool red = false; // on a red picture instead of the muted one
     } cases[] = {
         {CorrectionStep::BrightnessContrast, 15, 10, Mean, +1},
@@ -172,8 +172,8 @@ TEST_F(PhotoCorrectionFile, ElevenStepsSavedEqualElevenStepsPreviewedAndAllUndo)
     const QString path = WritePng(folder, QStringLiteral("small.png"), Muted(300, 200));
     CPhotoCorrection correction;
     ASSERT_GE(correction.Load(path), 1);
-    const int kinds[][3] = {{4, 12, 11}, {5, 11, 12}, {2, 0, 0},  {4, 9, 10}, {3, 0, 0}, {5, 9, 9},
-                            {4, 11, 9},  {5, 12, 10}, {4, 10, 12}, {2, 0, 0}, {4, 8, 11}};
+    const int kinds[][3] = {{4, 12, 11}, {5, 11, 12}, {2, 0, 0},   {4, 9, 10}, {3, 0, 0}, {5, 9, 9},
+                            {4, 11, 9},  {5, 12, 10}, {4, 10, 12}, {2, 0, 0},  {4, 8, 11}};
     for (const auto& k : kinds)
         ASSERT_TRUE(correction.Apply(k[0], k[1], k[2]));
     ASSERT_EQ(correction.StepCount(), 11);
@@ -258,8 +258,8 @@ TEST_F(PhotoCorrectionFile, OverwritingACameraPhotoKeepsItsShootingDate)
 {
     const QString path = folder + QStringLiteral("camera.jpg");
     ASSERT_TRUE(Fixtures::PhotoLike(800, 600).save(path, "JPEG", 90));
-    Fixtures::WriteExif(path, {{"Exif.Photo.DateTimeOriginal", "2024:05:06 07:08:09"},
-                               {"Exif.Image.Model", "Site camera"}});
+    Fixtures::WriteExif(
+        path, {{"Exif.Photo.DateTimeOriginal", "2024:05:06 07:08:09"}, {"Exif.Image.Model", "Site camera"}});
     CPhotoCorrection correction;
     ASSERT_GE(correction.Load(path), 1);
     ASSERT_TRUE(correction.Apply(CorrectionStep::BrightnessContrast, 14, 12));
@@ -312,8 +312,10 @@ TEST(PhotoEditRules, TypedSizesAndTheAspectLock)
     {
         int width, height;
         PhotoEditRules::SizeCheck check;
-    } sizes[] = {{9, 600, PhotoEditRules::SizeTooSmall},   {800, 0, PhotoEditRules::SizeTooSmall},
-                 {8001, 600, PhotoEditRules::SizeTooLarge}, {10, 8000, PhotoEditRules::SizeOk},
+    } sizes[] = {{9, 600, PhotoEditRules::SizeTooSmall},
+                 {800, 0, PhotoEditRules::SizeTooSmall},
+                 {8001, 600, PhotoEditRules::SizeTooLarge},
+                 {10, 8000, PhotoEditRules::SizeOk},
                  {800, 600, PhotoEditRules::SizeOk}};
     for (const auto& s : sizes)
         EXPECT_EQ(PhotoEditRules::CheckTypedSize(s.width, s.height), s.check) << s.width << "x" << s.height;
