@@ -1,5 +1,6 @@
 #include "textpanelsettings.h"
 
+#include "drawhelpers.h"
 #include "settings.h"
 #include "texthelpers.h"
 
@@ -17,6 +18,8 @@ TextPanelSettings TextPanelSettings::Load(const QString& defaultFace)
     s.fontName =
         g_regUser.GetString(kKey, QStringLiteral("fontname"),
                             defaultFace.isEmpty() ? QStringLiteral("ＭＳ　Ｐゴシック") : defaultFace);
+    // A Windows face stands for its IPA font here (its full-width space written either way).
+    s.fontName = SubstituteFontFace(QString(s.fontName).replace(QChar(0x3000), QLatin1Char(' ')));
     s.fontSize = g_regUser.GetString(kKey, QStringLiteral("fontsize"), QStringLiteral("10"));
     const int size = ParseInt(s.fontSize);
     if (size < kMinFontSize || size > kMaxFontSize)

@@ -26,7 +26,7 @@ struct TextPanelSettings
     bool underline = false;
 
     // Reads the values; a size outside 4..150 becomes "20", a radius below 0 becomes 0 and one above 300
-    // becomes 24. defaultFace is taken when no face is stored.
+    // becomes 24. defaultFace is taken when no face is stored; a Windows face becomes its stand-in.
     static TextPanelSettings Load(const QString& defaultFace);
     void Save() const;
 };

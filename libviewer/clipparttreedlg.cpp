@@ -27,7 +27,7 @@ CClipartTreeDlg::CClipartTreeDlg(CPaintOwner* canvas, QWidget* parent) : QWidget
     m_tree->setFixedHeight(110);
     m_list = new QZImageList(this);
     m_list->Create(QRect(5, 130, 200, 200), this, 4002);
-    m_list->SetSelectionMode(0);
+    m_list->SetSelectionMode(1); // one picture at a time
     m_list->SetShowFileName(0, 0);
     m_list->SetItemMetrics(5, 5, 90, 80);
     m_list->SetThumbnailSize(80, 70);

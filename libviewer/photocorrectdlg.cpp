@@ -255,6 +255,9 @@ bool CPhotoCorrectDlg::OnInitDialog()
     m_tabs->setCurrentIndex(TabSideBySide);
     m_explanation->clear();
     ShowPhoto();
+    // The kinds list starts without a choice: it must not take the first focus, which would choose one.
+    m_kinds->setFocusPolicy(Qt::ClickFocus);
+    m_viewCorrected->setFocus(Qt::OtherFocusReason);
     return true;
 }
 

@@ -158,7 +158,7 @@ CTextPanelDlg::CTextPanelDlg(CPaintOwner* canvas, QWidget* parent) : QWidget(par
     layout->addLayout(radiusRow);
     layout->addWidget(m_preview);
 
-    SetValues(TextPanelSettings::Load(font().family()));
+    SetValues(TextPanelSettings::Load(QString()));
 
     const auto repaint = [this] { m_preview->update(); };
     connect(m_edit, &QPlainTextEdit::textChanged, this, [this, repaint] {

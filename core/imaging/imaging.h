@@ -234,7 +234,7 @@ int KitTrimBitmap(KitBitmap* bitmap, const QRect& rect);
 int KitAutoColorLevel(KitBitmap* bitmap);
 // Noise removal: every channel the median of a window x window box (edges repeated); window 1..64.
 int KitMedianFilter(KitBitmap* bitmap, int window);
-// Brightness -1000..1000: that many thousandths of full scale added to every channel.
+// Brightness -1000..1000: every channel moved that many thousandths of its way to white (or black).
 int KitChangeBrightness(KitBitmap* bitmap, int change);
 // Contrast -1000..1000: distances from middle grey scaled by 2^(3 x change / 1000).
 int KitChangeContrast(KitBitmap* bitmap, int change);

@@ -199,9 +199,11 @@ int KitChangeBrightness(KitBitmap* bitmap, int change)
 {
     if (change < -1000 || change > 1000)
         return KitError::InvalidParameter;
+    // That share of the way towards white (or black): light parts do not wash out at once.
+    const double share = change / 1000.0;
     Lut lut;
     for (int v = 0; v < 256; ++v)
-        lut[size_t(v)] = clampByte(v + change * 255.0 / 1000);
+        lut[size_t(v)] = clampByte(share >= 0 ? v + (255 - v) * share : v * (1 + share));
     return applyLut(bitmap, lut);
 }
 

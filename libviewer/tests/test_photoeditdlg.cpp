@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
@@ -186,7 +187,17 @@ TEST_F(PhotoEditDialogs, ProcessingSavesClipartAndTextWhereTheScreenShowsThem)
         const int cross =
             clipart->m_list->FindItem(CClipartTreeDlg::ClipartFolder() + QStringLiteral("記号/バツ.png"));
         ASSERT_GE(cross, 0);
-        clipart->m_list->SetCurSel(cross, 1);
+        // A click chooses the picture.
+        QRect cell;
+        ASSERT_TRUE(clipart->m_list->GetItemRect(cross, &cell));
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent click(
+                type, QPointF(cell.center()),
+                QPointF(clipart->m_list->viewport()->mapToGlobal(cell.center())), Qt::LeftButton,
+                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(clipart->m_list->viewport(), &click);
+        }
+        ASSERT_EQ(clipart->m_list->GetCurSel(nullptr), cross);
         ASSERT_TRUE(clipart->OnAdd());
         // The cross moved to the upper right quarter.
         PaintObject& crossObject = canvas->m_objects.back();
@@ -305,6 +316,10 @@ TEST_F(PhotoEditDialogs, ProcessingAnUnreadablePhotoReportsItAndNeverOpens)
 TEST_F(PhotoEditDialogs, TextPanelValuesAreClampedAndChangeNeedsASelectedText)
 {
     const QString key = QStringLiteral("Default\\Album");
+    // No face stored: the Windows default face's stand-in; a stored Windows face likewise.
+    EXPECT_EQ(TextPanelSettings::Load(QString()).fontName, QStringLiteral("IPAPGothic"));
+    g_regUser.SetString(key, QStringLiteral("fontname"), QStringLiteral("ＭＳ　明朝"));
+    EXPECT_EQ(TextPanelSettings::Load(QString()).fontName, QStringLiteral("IPAMincho"));
     const struct
     {
         int storedRound;
