@@ -66,10 +66,11 @@ int CPhotoEditDlg::FitPercent(QSize picture, QSize client)
         1, std::min(client.width() * 100 / picture.width(), client.height() * 100 / picture.height()));
 }
 
-void CPhotoEditDlg::AddCommandKey(const QKeySequence& keys, const std::function<void()>& command)
+void CPhotoEditDlg::AddCommandKey(const QKeySequence& keys, const std::function<void()>& command,
+                                  QWidget* scope)
 {
-    auto* shortcut = new QShortcut(keys, this);
-    shortcut->setContext(Qt::WindowShortcut);
+    auto* shortcut = new QShortcut(keys, scope ? scope : this);
+    shortcut->setContext(scope ? Qt::WidgetWithChildrenShortcut : Qt::WindowShortcut);
     connect(shortcut, &QShortcut::activated, this, [command] { command(); });
 }
 

@@ -64,7 +64,9 @@ protected:
     // Builds the controls and loads the first photo; false ends the dialog with kCancel before it shows.
     virtual bool OnInitDialog() = 0;
     // A key that runs a command while the dialog is active (also on the numeric keypad when asked).
-    void AddCommandKey(const QKeySequence& keys, const std::function<void()>& command);
+    // With a scope the key works only while the focus is in that widget.
+    void AddCommandKey(const QKeySequence& keys, const std::function<void()>& command,
+                       QWidget* scope = nullptr);
     // A small button with an icon and its caption as tooltip.
     QToolButton* MakeIconButton(IconKind icon, const QString& tooltip);
 

@@ -183,19 +183,14 @@ bool CPhotoProcessDlg::OnInitDialog()
     AddCommandKey(QKeySequence(Qt::KeypadModifier | Qt::Key_Plus), [this] { OnZoom(1); });
     AddCommandKey(QKeySequence(Qt::KeypadModifier | Qt::Key_Minus), [this] { OnZoom(-1); });
     AddCommandKey(QKeySequence(Qt::KeypadModifier | Qt::Key_Slash), [this] { OnFit(); });
-    AddCommandKey(QKeySequence(Qt::Key_Delete), [this] { OnRemove(); });
-    AddCommandKey(QKeySequence(Qt::Key_Home), [this] { OnOrder(true); });
-    AddCommandKey(QKeySequence(Qt::Key_End), [this] { OnOrder(false); });
-    AddCommandKey(QKeySequence(Qt::ALT | Qt::Key_A), [this] {
-        if (m_panels->currentWidget() == m_clipart)
-            m_clipart->OnAdd();
-        else
-            m_text->OnAdd();
-    });
-    AddCommandKey(QKeySequence(Qt::ALT | Qt::Key_R), [this] {
-        if (m_panels->currentWidget() == m_text)
-            m_text->OnChange();
-    });
+    // On the canvas only: in the text edit these keys edit the text.
+    AddCommandKey(
+        QKeySequence(Qt::Key_Delete), [this] { OnRemove(); }, m_canvas);
+    AddCommandKey(
+        QKeySequence(Qt::Key_Home), [this] { OnOrder(true); }, m_canvas);
+    AddCommandKey(
+        QKeySequence(Qt::Key_End), [this] { OnOrder(false); }, m_canvas);
+    // Alt+A and Alt+R are the shown panel's own button mnemonics.
 
     m_tabs->setCurrentIndex(TabClipart);
     SelectTab(TabClipart);

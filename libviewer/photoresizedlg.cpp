@@ -148,9 +148,7 @@ void CPhotoResizeDlg::BuildControls()
     connect(m_btnSkip, &QAbstractButton::clicked, this, [this] { OnSkip(); });
     connect(m_btnAll, &QAbstractButton::clicked, this, [this] { OnConvertAll(); });
     connect(m_btnCancel, &QAbstractButton::clicked, this, [this] { done(kCancel); });
-    AddCommandKey(QKeySequence(Qt::ALT | Qt::Key_N), [this] { OnResizeNext(); });
-    AddCommandKey(QKeySequence(Qt::ALT | Qt::Key_S), [this] { OnSkip(); });
-    AddCommandKey(QKeySequence(Qt::ALT | Qt::Key_A), [this] { OnConvertAll(); });
+    // Alt+N, Alt+S and Alt+A are the buttons' own mnemonics.
     AddCommandKey(QKeySequence(Qt::KeypadModifier | Qt::Key_Plus), [this] { OnZoom(1); });
     AddCommandKey(QKeySequence(Qt::KeypadModifier | Qt::Key_Minus), [this] { OnZoom(-1); });
     AddCommandKey(QKeySequence(Qt::KeypadModifier | Qt::Key_Slash), [this] { OnFit(); });
@@ -264,14 +262,19 @@ void CPhotoResizeDlg::OnWidthChanged()
 {
     if (m_guard || !m_lock->isChecked())
         return;
-    WriteEdits(TypedWidth(), PhotoEditRules::LockedHeight(TypedWidth(), m_aspect));
+    // Only the other edit is written: the one being typed in keeps its text and caret.
+    ++m_guard;
+    m_editHeight->SetValue(PhotoEditRules::LockedHeight(TypedWidth(), m_aspect));
+    --m_guard;
 }
 
 void CPhotoResizeDlg::OnHeightChanged()
 {
     if (m_guard || !m_lock->isChecked())
         return;
-    WriteEdits(PhotoEditRules::LockedWidth(TypedHeight(), m_aspect), TypedHeight());
+    ++m_guard;
+    m_editWidth->SetValue(PhotoEditRules::LockedWidth(TypedHeight(), m_aspect));
+    --m_guard;
 }
 
 void CPhotoResizeDlg::OnLockToggled()

@@ -54,6 +54,7 @@ public:
     const KitBitmap& Bitmap() const { return m_bitmap; }
     bool CropMode() const { return m_bCropMode; }
     CImageWnd* View() const { return m_view; }
+    QZNumEdit* WidthEdit() const { return m_editWidth; }
     QString StatusText(int pane) const;
 
 protected:

@@ -13,6 +13,7 @@
 #include "photoprocessdlg.h"
 #include "photoresizedlg.h"
 #include "qzimagelist.h"
+#include "qznumedit.h"
 #include "qzskinbitmap.h"
 #include "sandbox.h"
 #include "settings.h"
@@ -392,7 +393,16 @@ TEST_F(PhotoEditDialogs, ResizeTypedSizesAspectLockAndCrop)
     const int result = RunWith<CPhotoResizeDlg>(dialog, [&](CPhotoResizeDlg* d) {
         EXPECT_EQ(d->TypedWidth(), 1600);
         EXPECT_EQ(d->TypedHeight(), 1200);
-        d->SetTypedSize(800, -1);
+        // Typed key by key, the other side follows each key and the typed side keeps every key.
+        QLineEdit* width = d->WidthEdit();
+        width->setFocus();
+        width->selectAll();
+        for (const char* key : {"8", "0", "0"}) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_0 + (key[0] - '0'), Qt::NoModifier,
+                            QString::fromLatin1(key));
+            QApplication::sendEvent(width, &press);
+        }
+        EXPECT_EQ(d->TypedWidth(), 800);
         EXPECT_EQ(d->TypedHeight(), 600);
         d->SetTypedSize(-1, 300);
         EXPECT_EQ(d->TypedWidth(), 400);
