@@ -7,6 +7,9 @@
 #include "commandids.h"
 #include "cselect.h"
 #include "drawhelpers.h"
+#include "filehelpers.h"
+#include "foldercommandhandler.h"
+#include "foldercommands.h"
 #include "framedown.h"
 #include "imagefileinfo.h"
 #include "imagehelpers.h"
@@ -31,6 +34,7 @@
 #include "refdrawingview.h"
 #include "rightframe.h"
 #include "settings.h"
+#include "tovikopendlg.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -122,6 +126,7 @@ CMainFrame::CMainFrame(CProjectStore* store, QWidget* parent) : QMainWindow(pare
     new CPhotoCommandHandler(this);
     new CInfoCommandHandler(this);
     new CPhotoEditCommands(this);
+    new CFolderCommandHandler(this);
 }
 
 CMainFrame::~CMainFrame()
@@ -791,6 +796,38 @@ int CMainFrame::RenameFolderOnDisk(const QString& newPath, const QString& oldPat
     const int tab = GetCurTab();
     if (isProject && tab == 0) {
         // The library tree hangs from the project folder; the selection keeps its place below the root.
+    RemoveBackslash(to);
+    RemoveBackslash(from);
+    const QString newName = GetPathFileName(to);
+    // No loader thread and no open cache may hold the folder while it changes its name.
+    ClearPhotoList();
+    ShowPreview(QString());
+    if (m_pRefView)
+        m_pRefView->Clear();
+    FolderCommands::RenameResult result;
+    {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        setEnabled(false);
+        result = FolderCommands::RenameFolder(m_pStore, to, from, isProject);
+        setEnabled(true);
+        QGuiApplication::restoreOverrideCursor();
+    }
+    if (result == FolderCommands::RenameResult::ProjectClosed) {
+        AppMsgBox(this, QStringLiteral("工事を開き直せませんでした。\n%1").arg(QDir::toNativeSeparators(from)),
+                  QStringLiteral("フォルダ名変更"), MB_ICONEXCLAMATION);
+        ReopenAnyProject();
+        return 0;
+    }
+    if (result == FolderCommands::RenameResult::Failed) {
+        if (isProject)
+            RefreshAll();
+        else
+            ReloadCurrentFolder(false);
+        return 0;
+    }
+    const int tab = GetCurTab();
+    if (isProject) {
+        // The library tree hangs from the new folder; the selection keeps its place below the root.
         CPhotoLibTree& tree = m_pLeftFrame->m_treeLibrary;
         QString relative;
         if (tree.currentItem())
@@ -801,6 +838,8 @@ int CMainFrame::RenameFolderOnDisk(const QString& newPath, const QString& oldPat
         }
         m_pLeftFrame->CountTree(&tree);
     } else if (renamed && tab <= 1) {
+        SetTitle();
+    } else if (tab <= 1) {
         CPhotoLibTree& tree = tab == 0 ? m_pLeftFrame->m_treeLibrary : m_pLeftFrame->m_treeUnsorted;
         if (QTreeWidgetItem* item = tree.currentItem())
             item->setText(0, newName);
@@ -809,6 +848,44 @@ int CMainFrame::RenameFolderOnDisk(const QString& newPath, const QString& oldPat
     if (!shown.isEmpty())
         ShowFolder(shown, -1);
     return renamed ? 1 : 0;
+        ShowFolder(shown, m_pRightFrame->m_wndList.m_nCurItem);
+    return 1;
+}
+
+bool CMainFrame::MoveFolderContentsToBin(const QString& folder, const QString& bin)
+{
+    QString failed;
+    if (FolderCommands::MoveFolderContentsToBin(folder, bin, &failed))
+        return true;
+    AppMsgBox(this,
+              QStringLiteral("ごみ箱へ移動できないファイルがあるため、フォルダを削除しませんでした。\n%1")
+                  .arg(QDir::toNativeSeparators(failed)),
+              QStringLiteral("フォルダ削除"), MB_ICONEXCLAMATION);
+    return false;
+}
+
+bool CMainFrame::ReopenAnyProject()
+{
+    while (m_pStore && !m_pStore->m_bLoaded) {
+        QString root, archive, project;
+        const int answer = TovikOpenDlg(root, archive, project, QString());
+        LoadRegistrySettings();
+        if (answer != 1)
+            break;
+        QString path = root;
+        AddBackslash(path);
+        path += archive;
+        AddBackslash(path);
+        m_pStore->Open(path + project, 1, 1);
+    }
+    if (!m_pStore || !m_pStore->m_bLoaded) {
+        close();
+        return false;
+    }
+    SetTitle();
+    m_pRightFrame->FillCategoryTabs();
+    RefreshAll();
+    return true;
 }
 
 // ---- photos ----------------------------------------------------------------------------------

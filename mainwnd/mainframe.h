@@ -89,6 +89,16 @@ public:
     // becomes its 工事名称. A folder is never merged into an existing one; a failure is reported with the
     // system's reason and the project is opened again from its old folder. 1 when renamed.
     int RenameFolderOnDisk(const QString& newPath, const QString& oldPath, bool isProject);
+    // Renames a folder of either tree (the project folder with isProject: the project is closed, renamed
+    // and opened again with the new 工事名称); the tree item takes the new name and the folder is shown.
+    // 1 done, 0 failed (the old folder kept; its project open again, or another chosen).
+    int RenameFolderOnDisk(const QString& newPath, const QString& oldPath, bool isProject);
+    // Hands the folder's files (its sub-folders' too, flattened) to the bin before the folder is deleted;
+    // a name the bin holds already gets a free name. False, with a message, when a file cannot be moved.
+    bool MoveFolderContentsToBin(const QString& folder, const QString& bin);
+    // After the project could not be opened again: the open dialog until a project opens; false when
+    // the person gave up (the window then closes, as no command may run on a closed project).
+    bool ReopenAnyProject();
 
     // 0 when the path lies in the unsorted-photo folder, 1 otherwise.
     int IsManagedPath(const QString& path) const;
