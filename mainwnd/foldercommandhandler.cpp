@@ -4,6 +4,7 @@
 #include "apppaths.h"
 #include "codec.h"
 #include "commandids.h"
+#include "deliveryoutputdlg.h"
 #include "filehelpers.h"
 #include "fileoperation.h"
 #include "foldercommands.h"
@@ -108,6 +109,13 @@ CFolderCommandHandler::CFolderCommandHandler(CMainFrame* frame) : QObject(frame)
     frame->RegisterCommand(ID_HELP_MANUAL, [this] { OpenManual(); });
     frame->RegisterCommand(ID_TOOL_SETTINGS, [this] { Settings(); });
     frame->RegisterCommand(ID_FILE_OPEN_PROJECT, [this] { OpenProject(); });
+    frame->RegisterCommand(ID_FILE_XML_OUTPUT, [this] { DeliveryOutput(); });
+}
+
+void CFolderCommandHandler::DeliveryOutput()
+{
+    CDeliveryOutputDlg dialog(m_frame->m_pStore, m_frame);
+    dialog.DoModal();
 }
 
 CPhotoLibTree* CFolderCommandHandler::CurrentTree() const

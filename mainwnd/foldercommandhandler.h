@@ -29,6 +29,7 @@ public:
     void OpenManual();
     void Settings();
     void OpenProject();
+    void DeliveryOutput();
 
 private:
     // The tree of the current tab (null on the search tab).

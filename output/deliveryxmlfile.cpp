@@ -4,6 +4,7 @@
 #include "apppaths.h"
 #include "codec.h"
 #include "datetime.h"
+#include "deliverycheck.h"
 #include "deliverymediumcopier.h"
 #include "deliveryxmlreader.h"
 #include "drawhelpers.h"
@@ -46,12 +47,29 @@ constexpr int kLargeHeight = 450;
 // Thumbnails being decoded at once, at most; beyond this AddPhoto waits for the oldest.
 constexpr size_t kMaxPendingThumbnails = 32;
 
-// "&", "<" and ">" escaped; a CR or LF becomes a blank so that a value stays on its line.
+// "&", "<" and ">" escaped; a CR or LF becomes a blank so that a value stays on its line. A character
+// Shift_JIS has no form for (CP932's NEC and IBM extensions among them) goes as a character reference, so
+// that a strict reader reads the file; the check before the output lists such values.
 QString EscapeValue(const QString& value)
 {
     QString out;
     out.reserve(value.size());
-    for (const QChar c : value) {
+    const QString mapped = Sjis::ToCp932Forms(value);
+    for (qsizetype i = 0; i < mapped.size(); ++i) {
+        const QChar c = mapped.at(i);
+        if (c.unicode() >= 0x80) {
+            QString character(c);
+            if (c.isHighSurrogate() && i + 1 < mapped.size() && mapped.at(i + 1).isLowSurrogate())
+                character += mapped.at(++i);
+            else if (c.isSurrogate())
+                character = QChar(QChar::ReplacementCharacter); // half a pair is no character
+            if (CDeliveryCheck::IsStrictShiftJis(character))
+                out += character;
+            else
+                out +=
+                    QStringLiteral("&#x%1;").arg(QString::number(character.toUcs4().value(0), 16).toUpper());
+            continue;
+        }
         switch (c.unicode()) {
         case '&':
             out += QLatin1String("&amp;");
@@ -73,11 +91,14 @@ QString EscapeValue(const QString& value)
     return out;
 }
 
-// The new name on the medium: prefix, seven figures, the source's extension in capitals.
+// The new name on the medium: prefix, seven figures, the source's extension in capitals; a JPEG file is
+// always ".JPG", the one name the standards give it.
 QString SequenceName(QChar prefix, int number, const QString& sourceName)
 {
     const qsizetype dot = sourceName.lastIndexOf(QLatin1Char('.'));
-    const QString ext = dot < 0 ? QString() : sourceName.mid(dot).toUpper();
+    QString ext = dot < 0 ? QString() : sourceName.mid(dot).toUpper();
+    if (ext == QLatin1String(".JPEG") || ext == QLatin1String(".JPE") || ext == QLatin1String(".JFIF"))
+        ext = QStringLiteral(".JPG");
     return QStringLiteral("%1%2%3").arg(prefix).arg(number, 7, 10, QLatin1Char('0')).arg(ext);
 }
 
@@ -161,6 +182,7 @@ void CDeliveryXmlFile::ResetCounters()
     m_drawingCounter = 0;
     m_mediumNo = 0;
     m_mediumCount = 0;
+    m_lastCloseOk = true;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -198,12 +220,15 @@ bool CDeliveryXmlFile::WriteElement(const QString& name, const QString& value, b
     return WriteLine(Sjis::Encode(QStringLiteral("<%1>%2</%1>").arg(name, EscapeValue(value))));
 }
 
+// The standards allow no half-width katakana in any element: the title goes as it is.
 QString CDeliveryXmlFile::SoftwareMakerTag() const
 {
-    QString title;
-    for (const QChar c : kProductTitle)
-        title += ToHalfWidth(c);
-    return QStringLiteral("%1 %2 %3").arg(kMakerName, title, kTagVersion);
+    return QStringLiteral("%1 %2 %3").arg(kMakerName, kProductTitle, kTagVersion);
+}
+
+qint64 CDeliveryXmlFile::PhotoXmlLength() const
+{
+    return m_file ? m_file->pos() : 0;
 }
 
 int CDeliveryXmlFile::BeginMedium(const QString& mediumFolder, CProjectStore* store)
@@ -312,9 +337,9 @@ int CDeliveryXmlFile::WritePhoto04(const _PHOTODATA& photo, const QString& proje
         AddThumbnail(m_drawingCache.get(), source, drawingName);
         ++m_drawingCounter;
         ok = OpenElement(QStringLiteral("付加情報"));
-        ok = ok && WriteElement(QStringLiteral("参考図ファイル名"), drawingName, false);
+        ok = ok && WriteElement(QStringLiteral("参考図ファイル名"), drawingName, true);
         ok = ok && WriteElement(QStringLiteral("参考図ファイル日本語名"), drawing.JapaneseName, false);
-        ok = ok && WriteElement(QStringLiteral("参考図タイトル"), drawing.Title, false);
+        ok = ok && WriteElement(QStringLiteral("参考図タイトル"), drawing.Title, true);
         ok = ok && WriteElement(QStringLiteral("付加情報予備"), drawing.Spare, false);
         ok = ok && CloseElement();
         if (!ok)
@@ -323,7 +348,7 @@ int CDeliveryXmlFile::WritePhoto04(const _PHOTODATA& photo, const QString& proje
 
     ok = OpenElement(QStringLiteral("撮影情報"));
     ok = ok && WriteElement(QStringLiteral("撮影箇所"), photo.Place, false);
-    ok = ok && WriteElement(QStringLiteral("撮影年月日"), DeliveryDateText(photo.ShotDate), false);
+    ok = ok && WriteElement(QStringLiteral("撮影年月日"), DeliveryDateText(photo.ShotDate), true);
     ok = ok && CloseElement();
     if (photo.Representative == 1)
         ok = ok && WriteElement(QStringLiteral("代表写真"), QStringLiteral("1"), true);
@@ -440,9 +465,8 @@ void CDeliveryXmlFile::Close()
         m_elementStack.clear();
         ok = ok && WriteElement(QStringLiteral("ソフトメーカ用TAG"), SoftwareMakerTag(), false);
         ok = ok && WriteLine("</photodata>");
-        if (ok)
-            m_file->commit();
-        else
+        m_lastCloseOk = ok && m_file->commit();
+        if (!ok)
             m_file->cancelWriting();
         m_file.reset();
     }
@@ -493,6 +517,8 @@ int CDeliveryXmlFile::WriteIndexXml(CProjectStore* store, const QString& mediumF
     ok = ok && WriteElement(QStringLiteral("工事番号"), info.ProjectNo, true);
     ok = ok && WriteElement(QStringLiteral("工事名称"), info.ProjectName, true);
     ok = ok && WriteElement(QStringLiteral("工事実績システムバージョン番号"), QStringLiteral("6.0"), true);
+    // The project information has no field for it; the element is required, so it is written empty.
+    ok = ok && WriteElement(QStringLiteral("工事実績システム登録番号"), QString(), true);
     ok = ok && WriteElement(QStringLiteral("工事分野"), info.ProjectField, true);
     ok = ok && WriteElement(QStringLiteral("工事業種"), info.ProjectIndustry, true);
     ok = ok && OpenElement(QStringLiteral("工種-工法型式"));
@@ -527,7 +553,7 @@ int CDeliveryXmlFile::WriteIndexXml(CProjectStore* store, const QString& mediumF
 
     ok = ok && OpenElement(QStringLiteral("請負者情報"));
     ok = ok && WriteElement(QStringLiteral("請負者名"), info.Contractor, true);
-    ok = ok && WriteElement(QStringLiteral("請負者コード"), info.ContractorCode, false);
+    ok = ok && WriteElement(QStringLiteral("請負者コード"), info.ContractorCode, true);
     ok = ok && CloseElement();
 
     ok = ok && WriteElement(QStringLiteral("ソフトメーカ用TAG"), SoftwareMakerTag(), false);

@@ -46,6 +46,10 @@ public:
     int ReadPhotoXml(CProjectStore* store, const QString& xmlPath);
 
     int StandardCode() const { return m_standardCode; }
+    // Bytes of the open PHOTO.XML written so far (0 when none is open).
+    qint64 PhotoXmlLength() const;
+    // Whether the last PHOTO.XML finished by Close was written whole.
+    bool LastCloseSucceeded() const { return m_lastCloseOk; }
 
     // The medium's thumbnail of a picture file: shrunk into 500 x 450 (scaled decoding), then into
     // 250 x 225; null when the picture cannot be read. Safe on any thread.
@@ -83,6 +87,7 @@ private:
 
     std::unique_ptr<QSaveFile> m_file; // PHOTO.XML while a medium is open
     bool m_writeFailed = false;
+    bool m_lastCloseOk = true;
     QStringList m_elementStack;
     std::unique_ptr<QZImageListFile> m_photoCache;
     std::unique_ptr<QZImageListFile> m_drawingCache;

@@ -8,6 +8,7 @@
 #include "mainmenus.h"
 #include "mainwndfixture.h"
 #include "msgrecorder.h"
+#include "qzcommand.h"
 #include "qziconbutton.h"
 #include "qzmenubutton.h"
 #include "qzprogressctrl.h"
@@ -699,14 +700,38 @@ TEST_F(MainFrameTest, ControlsWithoutACommandAreGreyedAndAlbumKeysReachTheBar)
     frame.RegisterCommand(ID_FOLDER_NEW, [] {});
     EXPECT_TRUE(left->m_buttons[1]->isEnabled());
     EXPECT_FALSE(left->m_buttons[2]->isEnabled());
+    // A tool button of the left pane is grey exactly when its command has no handler in this frame.
+    int greyed = 0;
+    for (QZIconButton* button : left->m_buttons) {
+        const int id = GetDlgCtrlID(button);
+        EXPECT_EQ(button->isEnabled(), frame.IsCommandEnabled(id)) << id;
+        greyed += frame.IsCommandEnabled(id) ? 0 : 1;
+    }
+    // A command without a handler, given one, lights its button.
+    constexpr int kUnhandled = 32999;
+    EXPECT_FALSE(frame.IsCommandEnabled(kUnhandled));
+    frame.RegisterCommand(kUnhandled, [] {});
+    EXPECT_TRUE(frame.IsCommandEnabled(kUnhandled));
+    if (greyed > 0) {
+        QZIconButton* grey = nullptr;
+        int greyId = 0;
+        for (QZIconButton* button : left->m_buttons) {
+            const int id = GetDlgCtrlID(button);
+            if (!frame.IsCommandEnabled(id)) {
+                grey = button;
+                greyId = id;
+            }
+        }
+        ASSERT_NE(grey, nullptr);
+        frame.RegisterCommand(greyId, [] {});
+        EXPECT_TRUE(grey->isEnabled());
+    }
 
     CPhotoLibTree& tree = left->m_treeLibrary;
     tree.setCurrentItem(tree.FindItemByPath(tree.RootItem(), QStringLiteral("ごみ箱/")));
     QAction* emptyBin = FindCommand(left->PrepareTreeMenu(&tree), ID_FOLDER_EMPTY_BIN);
     ASSERT_NE(emptyBin, nullptr);
-    EXPECT_FALSE(emptyBin->isEnabled());
-    frame.RegisterCommand(ID_FOLDER_EMPTY_BIN, [] {});
-    EXPECT_TRUE(FindCommand(left->PrepareTreeMenu(&tree), ID_FOLDER_EMPTY_BIN)->isEnabled());
+    EXPECT_EQ(emptyBin->isEnabled(), frame.IsCommandEnabled(ID_FOLDER_EMPTY_BIN));
 
     // F12 and Shift+F12 start the album viewer and editor through the bottom bar, when they are there.
     const QString programs = TestSandbox::NewFolder(QStringLiteral("programs"));

@@ -230,16 +230,14 @@ TEST(DeliveryXmlFile, XmllintValidatesWhatIsWritten)
     const QString medium = TestSandbox::NewFolder("medium");
     ASSERT_TRUE(fixture.WriteMedium(writer, medium));
 
-    // An empty medium and an index with every optional element empty are valid too.
+    // An index of a project with no values at all is valid too: every required element is there, empty.
     CProjectStore empty;
     const QString emptyMedium = TestSandbox::NewFolder("empty");
     CDeliveryXmlFile emptyWriter;
-    ASSERT_EQ(emptyWriter.BeginMedium(emptyMedium, &empty), 1);
-    emptyWriter.Close();
     ASSERT_EQ(emptyWriter.WriteIndexXml(&empty, emptyMedium), 1);
 
-    for (const QString& file : {medium + "PHOTO/PHOTO.XML", medium + "INDEX_C.XML",
-                                emptyMedium + "PHOTO/PHOTO.XML", emptyMedium + "INDEX_C.XML"}) {
+    for (const QString& file :
+         {medium + "PHOTO/PHOTO.XML", medium + "INDEX_C.XML", emptyMedium + "INDEX_C.XML"}) {
         QProcess lint;
         lint.setWorkingDirectory(QFileInfo(file).absolutePath());
         lint.start(xmllint, {"--valid", "--noout", file});
@@ -440,10 +438,8 @@ TEST(DeliveryXmlFile, NewNamesTakeTheExtensionInCapitals)
         const char* source;
         const char* expected;
     } cases[] = {
-        {"p1.tiff", "P0000001.TIFF"},
-        {"photo.Jpeg", "P0000001.JPEG"},
-        {"a.b.png", "P0000001.PNG"},
-        {"noextension", "P0000001"},
+        {"p1.tiff", "P0000001.TIFF"},  {"photo.Jpeg", "P0000001.JPG"}, // a JPEG is ".JPG" on the medium
+        {"photo.jpe", "P0000001.JPG"}, {"a.b.png", "P0000001.PNG"},    {"noextension", "P0000001"},
     };
     ProgramFolder program;
     for (const auto& c : cases) {

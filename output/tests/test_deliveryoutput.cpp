@@ -1,0 +1,409 @@
+// A whole delivery output run on real files: media split by capacity with their numbering, what every
+// medium holds validated against the shipped document types, the pre-output check's findings, and the
+// ways a run refuses or stops without leaving a medium that looks complete.
+
+#include "codec.h"
+#include "deliverycheck.h"
+#include "deliveryoutput.h"
+#include "msgrecorder.h"
+#include "projectstore.h"
+#include "sandbox.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+SYSTEMTIME Date(int year, int month, int day)
+{
+    SYSTEMTIME t;
+    t.wYear = quint16(year);
+    t.wMonth = quint16(month);
+    t.wDay = quint16(day);
+    return t;
+}
+
+// A picture of noise so that its JPEG has a predictable, not tiny size.
+void MakeJpeg(const QString& path, int width, int height, int seed)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    quint32 state = quint32(seed) * 2654435761u + 1;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            state = state * 1664525u + 1013904223u;
+            image.setPixel(x, y, state >> 8);
+        }
+    }
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    ASSERT_TRUE(image.save(path, "JPG", 90));
+}
+
+// The program folder with the shipped document types.
+class ProgramFolder
+{
+public:
+    ProgramFolder() : m_old(qgetenv("TOVIK_APP_DIR")), m_dir(TestSandbox::NewFolder("program"))
+    {
+        for (const char* name : {"PHOTO04.DTD", "INDE_C03.DTD"})
+            QFile::copy(TestSandbox::SourceDir() + "data/" + name, m_dir + name);
+        qputenv("TOVIK_APP_DIR", m_dir.toLocal8Bit());
+    }
+    ~ProgramFolder() { qputenv("TOVIK_APP_DIR", m_old); }
+
+private:
+    QByteArray m_old;
+    QString m_dir;
+};
+
+// A project with every required value filled: two folders, five submitted photos (one with a drawing),
+// one photo not submitted.
+struct Project
+{
+    QString folder = TestSandbox::NewFolder("project");
+    CProjectStore store;
+
+    Project()
+    {
+        _TOVIKINFO& info = store.m_info;
+        info.OrderYear = 2006;
+        info.ProjectNo = "0601";
+        info.ProjectName = QStringLiteral("国道改良工事");
+        info.ProjectPlace = QStringLiteral("東京都千代田区");
+        info.StartDate = Date(2006, 4, 1);
+        info.EndDate = Date(2007, 3, 31);
+        info.ClientClass1 = QStringLiteral("国土交通省");
+        info.ClientClass2 = QStringLiteral("関東地方整備局");
+        info.ClientClass3 = QStringLiteral("東京国道事務所");
+        info.ClientCode = "12345678";
+        info.Contractor = QStringLiteral("ゾルペッタ建設");
+        info.ContractorCode = "87654321";
+        info.ProjectField = QStringLiteral("道路");
+        info.ProjectIndustry = QStringLiteral("一般土木");
+        info.WorkType = QStringLiteral("道路改良");
+        info.WorkMethod = QStringLiteral("掘削");
+        info.AddressCode = "13101";
+        info.ProjectContent = QStringLiteral("掘削一式");
+        info.WestLon = "1394500";
+        info.EastLon = "1394600";
+        info.NorthLat = "0354100";
+        info.SouthLat = "0354000";
+        for (int i = 1; i <= 6; ++i) {
+            const QString sub = i <= 3 ? QStringLiteral("工区1/") : QStringLiteral("工区2/");
+            _PHOTODATA photo;
+            photo.FileName = QStringLiteral("P%1.JPG").arg(i, 7, 10, QLatin1Char('0'));
+            photo.MajorClass = QStringLiteral("工事");
+            photo.Title = QStringLiteral("写真%1").arg(i);
+            photo.ShotDate = Date(2006, 5, i);
+            photo.Submit = i == 6 ? 0 : 1;
+            photo.sortNo = 10 - i; // the display order runs backwards
+            MakeJpeg(folder + sub + photo.FileName, 160, 120, i);
+            if (i == 2) {
+                _PHOTOADD drawing;
+                drawing.FileNameAdd = "D0000001.JPG";
+                drawing.Title = QStringLiteral("平面図");
+                MakeJpeg(folder + sub + drawing.FileNameAdd, 80, 60, 99);
+                photo.Refs = {drawing};
+            }
+            store.m_photos.append(photo);
+        }
+    }
+    QStringList Folders() const
+    {
+        return {folder + QStringLiteral("工区1/"), folder + QStringLiteral("工区2/")};
+    }
+};
+
+void ExpectValid(const QString& file)
+{
+    const QString xmllint = QStandardPaths::findExecutable("xmllint");
+    ASSERT_FALSE(xmllint.isEmpty()) << "xmllint (libxml2-utils) is needed";
+    QProcess lint;
+    lint.setWorkingDirectory(QFileInfo(file).absolutePath());
+    lint.start(xmllint, {"--valid", "--noout", file});
+    ASSERT_TRUE(lint.waitForFinished(-1));
+    EXPECT_EQ(lint.exitCode(), 0) << qPrintable(file) << "\n" << lint.readAllStandardError().constData();
+}
+
+// Every medium below the folder validates, file by file.
+void ExpectMediaValid(const QString& parent, int media)
+{
+    for (int n = 1; n <= media; ++n) {
+        const QString medium = parent + QStringLiteral("Disk%1/").arg(n);
+        ExpectValid(medium + "INDEX_C.XML");
+        ExpectValid(medium + "PHOTO/PHOTO.XML");
+    }
+}
+
+QString Xml(const QString& path)
+{
+    return Sjis::Decode(ReadAll(path));
+}
+
+QStringList Pictures(const QString& medium)
+{
+    return QDir(medium + "PHOTO/PIC").entryList({"P*"}, QDir::Files, QDir::Name);
+}
+
+} // namespace
+
+TEST(DeliveryOutput, OneMediumHoldsTheSubmittedPhotosInDisplayOrderAndValidates)
+{
+    ProgramFolder program;
+    Project project;
+    const QString out = TestSandbox::NewFolder("out");
+    CDeliveryOutput output;
+    QList<int> steps;
+    const auto result = output.Run(&project.store, project.Folders(), {out, true, 0},
+                                   [&](int done) {
+                                       steps << done;
+                                       return true;
+                                   },
+                                   {});
+    ASSERT_EQ(result.status, CDeliveryOutput::Status::Done) << qPrintable(result.message);
+    EXPECT_EQ(result.mediumCount, 1);
+    EXPECT_EQ(steps, QList<int>({1, 2, 3, 4, 5}));
+    const QString parent = out + QStringLiteral("国道改良工事/");
+    EXPECT_EQ(Pictures(parent + "Disk1/"),
+              QStringList({"P0000001.JPG", "P0000002.JPG", "P0000003.JPG", "P0000004.JPG", "P0000005.JPG"}));
+    // Each folder's photos by display order: 写真3 is first on the medium.
+    const QString xml = Xml(parent + "Disk1/PHOTO/PHOTO.XML");
+    EXPECT_LT(xml.indexOf(QStringLiteral("写真3")), xml.indexOf(QStringLiteral("写真1")));
+    EXPECT_LT(xml.indexOf(QStringLiteral("写真1")), xml.indexOf(QStringLiteral("写真5")));
+    EXPECT_FALSE(xml.contains(QStringLiteral("写真6")));
+    ExpectMediaValid(parent, 1);
+
+    // Without the project name the media go straight into the output folder.
+    const QString plain = TestSandbox::NewFolder("plain");
+    ASSERT_EQ(output.Run(&project.store, project.Folders(), {plain, false, 0}, {}, {}).status,
+              CDeliveryOutput::Status::Done);
+    EXPECT_TRUE(CDeliveryOutput::IsWrittenMedium(plain + "Disk1"));
+}
+
+TEST(DeliveryOutput, SplitsByCapacityAndNumbersOnAcrossMedia)
+{
+    ProgramFolder program;
+    Project project;
+    // Room for about two photos per medium.
+    const qint64 photo = CDeliveryOutput::PhotoBytes(project.store, 0, project.Folders().at(0));
+    const QString out = TestSandbox::NewFolder("out");
+    CDeliveryOutput output;
+    const auto result = output.Run(&project.store, project.Folders(), {out, false, photo * 2 + 3000}, {}, {});
+    ASSERT_EQ(result.status, CDeliveryOutput::Status::Done) << qPrintable(result.message);
+    ASSERT_GE(result.mediumCount, 2);
+    int pictures = 0;
+    QStringList names;
+    for (int n = 1; n <= result.mediumCount; ++n) {
+        const QString medium = out + QStringLiteral("Disk%1/").arg(n);
+        const QStringList here = Pictures(medium);
+        EXPECT_FALSE(here.isEmpty()) << "Disk" << n; // no medium is closed empty
+        names += here;
+        pictures += here.size();
+        const QString index = Xml(medium + "INDEX_C.XML");
+        EXPECT_TRUE(index.contains(QStringLiteral("<メディア番号>%1</メディア番号>").arg(n)));
+        EXPECT_TRUE(
+            index.contains(QStringLiteral("<メディア総枚数>%1</メディア総枚数>").arg(result.mediumCount)));
+        EXPECT_TRUE(Xml(medium + "PHOTO/PHOTO.XML")
+                        .contains(QStringLiteral("<メディア番号>%1</メディア番号>").arg(n)));
+    }
+    EXPECT_EQ(pictures, 5);
+    // The sequence numbers run on from one medium to the next.
+    EXPECT_EQ(names,
+              QStringList({"P0000001.JPG", "P0000002.JPG", "P0000003.JPG", "P0000004.JPG", "P0000005.JPG"}));
+    ExpectMediaValid(out, result.mediumCount);
+}
+
+TEST(DeliveryOutput, APhotoLargerThanAMediumGoesAloneWithANotice)
+{
+    ProgramFolder program;
+    Project project;
+    const QString out = TestSandbox::NewFolder("out");
+    CDeliveryOutput output;
+    // Smaller than any one photo: every photo gets a medium of its own, the first one too.
+    const auto result = output.Run(&project.store, project.Folders(), {out, false, 100}, {}, {});
+    ASSERT_EQ(result.status, CDeliveryOutput::Status::Done) << qPrintable(result.message);
+    EXPECT_EQ(result.mediumCount, 5);
+    EXPECT_EQ(result.notices.size(), 5);
+    EXPECT_EQ(Pictures(out + "Disk1/"), QStringList({"P0000001.JPG"}));
+    EXPECT_EQ(Pictures(out + "Disk5/"), QStringList({"P0000005.JPG"}));
+    ExpectMediaValid(out, 5);
+}
+
+TEST(DeliveryOutput, MediumSizeLimits)
+{
+    const struct
+    {
+        int megabytes;
+        bool accepted;
+    } cases[] = {{119, false}, {120, true}, {650, true}, {4096, true}, {4097, false}};
+    for (const auto& c : cases) {
+        const bool accepted =
+            c.megabytes >= CDeliveryOutput::kMinMediumMB && c.megabytes <= CDeliveryOutput::kMaxMediumMB;
+        EXPECT_EQ(accepted, c.accepted) << c.megabytes;
+    }
+    // 64-bit: the largest medium is more than 2^32 bytes less 10 MB would allow in 32 bits.
+    EXPECT_EQ(CDeliveryOutput::CapacityOfMB(4096), 4096LL * 1048576 - 10485760);
+    EXPECT_EQ(CDeliveryOutput::CapacityOfMB(650), 671088640LL);
+}
+
+TEST(DeliveryOutput, AFolderNamedLikeAMediumIsNeverDeleted)
+{
+    ProgramFolder program;
+    Project project;
+    const QString out = TestSandbox::NewFolder("out");
+    QDir().mkpath(out + "Disk1/mine");
+    QFile note(out + "Disk1/mine/note.txt");
+    ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+    note.write("keep");
+    note.close();
+    CDeliveryOutput output;
+    bool asked = false;
+    const auto result = output.Run(&project.store, project.Folders(), {out, false, 0}, {},
+                                   [&](const QString&) { return asked = true; });
+    EXPECT_EQ(result.status, CDeliveryOutput::Status::Failed);
+    EXPECT_TRUE(result.message.contains(QStringLiteral("Disk1")));
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(ReadAll(out + "Disk1/mine/note.txt"), "keep");
+    EXPECT_EQ(QDir(out + "Disk1").entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"mine"}));
+}
+
+TEST(DeliveryOutput, AnEarlierMediumIsReplacedOnlyWhenThePersonSaysSo)
+{
+    ProgramFolder program;
+    Project project;
+    const QString out = TestSandbox::NewFolder("out");
+    CDeliveryOutput output;
+    ASSERT_EQ(output.Run(&project.store, project.Folders(), {out, false, 0}, {}, {}).status,
+              CDeliveryOutput::Status::Done);
+    const QByteArray before = ReadAll(out + "Disk1/INDEX_C.XML");
+    project.store.m_photos[0].Title = QStringLiteral("変更後");
+
+    QStringList asked;
+    auto result =
+        output.Run(&project.store, project.Folders(), {out, false, 0}, {}, [&](const QString& medium) {
+            asked << medium;
+            return false;
+        });
+    EXPECT_EQ(result.status, CDeliveryOutput::Status::Failed);
+    EXPECT_EQ(asked, QStringList({out + "Disk1/"}));
+    EXPECT_EQ(ReadAll(out + "Disk1/INDEX_C.XML"), before);
+    EXPECT_FALSE(Xml(out + "Disk1/PHOTO/PHOTO.XML").contains(QStringLiteral("変更後")));
+
+    result = output.Run(&project.store, project.Folders(), {out, false, 0}, {},
+                        [](const QString&) { return true; });
+    ASSERT_EQ(result.status, CDeliveryOutput::Status::Done) << qPrintable(result.message);
+    EXPECT_TRUE(Xml(out + "Disk1/PHOTO/PHOTO.XML").contains(QStringLiteral("変更後")));
+    // The old medium went to the trash, not into nothing.
+    const QString trash =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash/files/";
+    bool inTrash = false;
+    for (const QString& name : QDir(trash).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        inTrash = inTrash || ReadAll(trash + name + "/INDEX_C.XML") == before;
+    EXPECT_TRUE(inTrash);
+}
+
+TEST(DeliveryOutput, CancelMidwayLeavesNoMediumThatLooksComplete)
+{
+    ProgramFolder program;
+    Project project;
+    const QString out = TestSandbox::NewFolder("out");
+    const qint64 photo = CDeliveryOutput::PhotoBytes(project.store, 0, project.Folders().at(0));
+    CDeliveryOutput output;
+    const auto result = output.Run(&project.store, project.Folders(), {out, false, photo * 2 + 3000},
+                                   [](int done) { return done < 4; }, {});
+    EXPECT_EQ(result.status, CDeliveryOutput::Status::Cancelled);
+    QDirIterator it(out, QDirIterator::Subdirectories);
+    QStringList left;
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (!path.endsWith("/.") && !path.endsWith("/.."))
+            left << path;
+    }
+    EXPECT_TRUE(left.isEmpty()) << qPrintable(left.join('\n'));
+}
+
+TEST(DeliveryOutput, AProjectNameThatIsNoFolderNameIsRefused)
+{
+    ProgramFolder program;
+    Project project;
+    const QString out = TestSandbox::NewFolder("out");
+    CDeliveryOutput output;
+    for (const char* name : {"..", "a/b", ""}) {
+        project.store.m_info.ProjectName = QString::fromUtf8(name);
+        const auto result = output.Run(&project.store, project.Folders(), {out, true, 0}, {}, {});
+        EXPECT_EQ(result.status, CDeliveryOutput::Status::Failed) << name;
+        EXPECT_TRUE(QDir(out).isEmpty()) << name;
+    }
+}
+
+// Incomplete data still makes a well-formed medium that validates, and the check lists each problem.
+TEST(DeliveryOutput, IncompleteDataValidatesAndTheCheckListsEveryProblem)
+{
+    ProgramFolder program;
+    Project project;
+    CProjectStore& store = project.store;
+    store.m_photos[0].ShotDate = SYSTEMTIME();           // no date
+    store.m_photos[1].ShotDate = Date(2006, 5, 0);       // month only
+    store.m_photos[1].Refs[0].Title.clear();             // empty drawing title
+    store.m_photos[2].Title = QStringLiteral("杭①打設"); // an NEC extension
+    store.m_photos[3].Place = QStringLiteral("ｶﾝｻﾂ");    // half-width katakana
+    store.m_photos[4].MajorClass.clear();
+    store.m_info.ContractorCode.clear();
+    const QString png = project.Folders().at(1) + QStringLiteral("P0000004.JPG");
+    ASSERT_TRUE(QImage(png).save(png, "PNG")); // not a JPEG inside
+
+    CDeliveryCheck check;
+    for (const QString& folder : project.Folders())
+        for (const int index : CDeliveryOutput::SubmittedPhotos(store, folder))
+            check.CheckPhoto(store, index, folder);
+    check.CheckProject(store);
+    QStringList found;
+    for (const auto& f : check.Findings())
+        found << QStringLiteral("%1:%2").arg(f.index).arg(f.field);
+    found.sort();
+    EXPECT_EQ(found, QStringList({"-1:工事実績システム登録番号", "-1:請負者コード", "0:撮影年月日",
+                                  "1:参考図タイトル", "1:撮影年月日", "2:写真タイトル", "3:写真ファイル",
+                                  "3:撮影箇所", "4:写真・大分類"}));
+    EXPECT_EQ(check.PhotoCount(), 5);
+
+    const QString out = TestSandbox::NewFolder("out");
+    CDeliveryOutput output;
+    ASSERT_EQ(output.Run(&store, project.Folders(), {out, false, 0}, {}, {}).status,
+              CDeliveryOutput::Status::Done);
+    ExpectMediaValid(out, 1);
+    const QString xml = Xml(out + "Disk1/PHOTO/PHOTO.XML");
+    EXPECT_TRUE(xml.contains(QStringLiteral("<撮影年月日></撮影年月日>")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<参考図タイトル></参考図タイトル>")));
+    EXPECT_TRUE(Xml(out + "Disk1/INDEX_C.XML").contains(QStringLiteral("<請負者コード></請負者コード>")));
+}
+
+TEST(DeliveryOutput, CharactersAStrictReaderCannotRead)
+{
+    const struct
+    {
+        const char* text;
+        const char* found;
+    } cases[] = {
+        {"普通の漢字と記号〜－‖", ""}, // the other software's forms map onto JIS X 0208
+        {"①②Ⅲ", "①②Ⅲ"},                // NEC special row
+        {"髙﨑", "髙﨑"},              // IBM extensions
+        {"ｱｲｳ", "ｱｲｳ"},                // half-width katakana
+        {"😀a€", "😀€"},                 // no CP932 form
+        {"abc 123", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CDeliveryCheck::NonStandardCharacters(QString::fromUtf8(c.text)),
+                  QString::fromUtf8(c.found))
+            << c.text;
+}
