@@ -4,6 +4,7 @@
 #include "apppaths.h"
 #include "codec.h"
 #include "commandids.h"
+#include "deliveryimport.h"
 #include "deliveryoutputdlg.h"
 #include "filehelpers.h"
 #include "fileoperation.h"
@@ -24,7 +25,9 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QUrl>
 
 namespace {
@@ -110,6 +113,7 @@ CFolderCommandHandler::CFolderCommandHandler(CMainFrame* frame) : QObject(frame)
     frame->RegisterCommand(ID_TOOL_SETTINGS, [this] { Settings(); });
     frame->RegisterCommand(ID_FILE_OPEN_PROJECT, [this] { OpenProject(); });
     frame->RegisterCommand(ID_FILE_XML_OUTPUT, [this] { DeliveryOutput(); });
+    frame->RegisterCommand(ID_FILE_XML_IMPORT, [this] { XmlImport(); });
 }
 
 void CFolderCommandHandler::DeliveryOutput()
@@ -501,4 +505,104 @@ void CFolderCommandHandler::OpenProject()
     m_frame->SetTitle();
     m_frame->m_pRightFrame->FillCategoryTabs();
     m_frame->RefreshAll();
+}
+
+namespace {
+
+// While the import runs the window takes no input except Escape, which stops it before the next photo.
+class ImportInput : public QObject
+{
+public:
+    explicit ImportInput(QWidget* window) : m_window(window)
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        qApp->installEventFilter(this);
+    }
+    ~ImportInput() override
+    {
+        qApp->removeEventFilter(this);
+        QApplication::restoreOverrideCursor();
+    }
+    bool Cancelled()
+    {
+        QCoreApplication::processEvents();
+        return m_cancelled;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || widget->window() != m_window)
+            return false;
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+                m_cancelled = true;
+            return true;
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::Close:
+            event->ignore();
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    QWidget* m_window;
+    bool m_cancelled = false;
+};
+
+} // namespace
+
+void CFolderCommandHandler::XmlImport()
+{
+    CProjectStore* store = m_frame->m_pStore;
+    if (!store || !store->m_bLoaded)
+        return;
+    const QString key = QStringLiteral("Default\\main");
+    const QString start = g_regUser.GetString(key, QStringLiteral("XMLImport"));
+    const QString path =
+        QFileDialog::getOpenFileName(m_frame, QStringLiteral("PHOTO.XMLファイル取り込み"), start,
+                                     QStringLiteral("XMLファイル (*.xml *.XML *.Xml)"));
+    m_frame->update();
+    if (path.isEmpty())
+        return;
+    g_regUser.SetString(key, QStringLiteral("XMLImport"), QFileInfo(path).absolutePath());
+    CDeliveryImport::Result result;
+    {
+        ImportInput input(m_frame);
+        result = CDeliveryImport::Import(store, path, g_appIni.Output, g_appIni.AutoResize,
+                                         [this, &input](int done, int total) {
+                                             m_frame->ShowProgress(done < total, done, total);
+                                             return !input.Cancelled();
+                                         });
+        m_frame->ShowProgress(false, 0, 0);
+    }
+    const QString caption = QStringLiteral("XML取り込み");
+    if (!result.read) {
+        Warn(m_frame, QStringLiteral("XMLファイルの取り込みに失敗しました。"), caption);
+        return;
+    }
+    m_frame->RefreshAll();
+    QString text = QStringLiteral("%1枚の写真（参考図%2枚）を取り込みました。")
+                       .arg(result.imported)
+                       .arg(result.drawings);
+    if (result.cancelled)
+        text += QStringLiteral("\n途中で中止しました。");
+    if (result.duplicates > 0)
+        text += QStringLiteral("\n既に登録済みの写真%1枚は取り込みませんでした。").arg(result.duplicates);
+    if (!result.refused.isEmpty()) {
+        constexpr int kShownLines = 10;
+        QStringList lines = result.refused.mid(0, kShownLines);
+        if (result.refused.size() > kShownLines)
+            lines << QStringLiteral("…ほか%1件").arg(result.refused.size() - kShownLines);
+        text += QStringLiteral("\n\n取り込めなかった写真:\n") + lines.join(QLatin1Char('\n'));
+    }
+    AppMsgBox(m_frame, text, caption, result.refused.isEmpty() ? MB_ICONINFORMATION : MB_ICONEXCLAMATION);
 }

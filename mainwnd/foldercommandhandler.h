@@ -30,6 +30,7 @@ public:
     void Settings();
     void OpenProject();
     void DeliveryOutput();
+    void XmlImport();
 
 private:
     // The tree of the current tab (null on the search tab).
