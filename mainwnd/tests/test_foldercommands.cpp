@@ -54,10 +54,12 @@ void AnswerFolderPicker(const QString& folder)
             return;
         look->stop();
         look->deleteLater();
+        // Typed into the name field, as a person types a path; the field wins over the view's selection.
         const QString path = QDir::cleanPath(folder);
-        picker->setDirectory(path);
-        picker->selectFile(path);
-        static_cast<QDialog*>(picker)->done(QDialog::Accepted);
+        picker->setDirectory(QFileInfo(path).path());
+        if (auto* name = picker->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            name->setText(path);
+        QMetaObject::invokeMethod(picker, "accept");
     });
     look->start(20);
 }

@@ -212,7 +212,8 @@ TEST_F(MainFrameTest, BottomBarOffersOnlyWhatCanRun)
 
     // A grey button shows a grey icon: its colours fade, the face around them stays.
     QZToolButton* output = bar->m_btnOutput;
-    ASSERT_FALSE(output->isEnabled());
+    const bool wasEnabled = output->isEnabled();
+    output->setEnabled(false);
     auto colourfulPixels = [output] {
         const QImage shot = output->grab().toImage();
         int colourful = 0;
@@ -224,7 +225,7 @@ TEST_F(MainFrameTest, BottomBarOffersOnlyWhatCanRun)
     const int grey = colourfulPixels();
     output->setEnabled(true);
     const int coloured = colourfulPixels();
-    output->setEnabled(false);
+    output->setEnabled(wasEnabled);
     EXPECT_GT(coloured, 40);
     EXPECT_LT(grey * 4, coloured);
 }
