@@ -124,9 +124,9 @@ CMainFrame::CMainFrame(CProjectStore* store, QWidget* parent) : QMainWindow(pare
     setMinimumSize(kMinWidth, kMinHeight);
     RegisterHandlers();
     new CPhotoCommandHandler(this);
+    new CFolderCommandHandler(this);
     new CInfoCommandHandler(this);
     new CPhotoEditCommands(this);
-    new CFolderCommandHandler(this);
 }
 
 CMainFrame::~CMainFrame()
@@ -758,44 +758,6 @@ void CMainFrame::ShowPreview(const QString& path)
 int CMainFrame::RenameFolderOnDisk(const QString& newPath, const QString& oldPath, bool isProject)
 {
     QString to = newPath, from = oldPath;
-    while (to.size() > 1 && to.endsWith('/'))
-        to.chop(1);
-    while (from.size() > 1 && from.endsWith('/'))
-        from.chop(1);
-    const QString newName = QFileInfo(to).fileName();
-    // No loader and no open cache file may hold the folder while it changes its name.
-    ClearPhotoList();
-    ShowPreview(QString());
-    if (isProject && m_pStore)
-        m_pStore->Close();
-    QString reason;
-    {
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        setEnabled(false);
-        if (QFileInfo::exists(to) || QFileInfo(to).isSymLink())
-            reason = QString::fromLocal8Bit(std::strerror(EEXIST));
-        else if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-            reason = QString::fromLocal8Bit(std::strerror(errno));
-        setEnabled(true);
-        QGuiApplication::restoreOverrideCursor();
-    }
-    const bool renamed = reason.isEmpty();
-    if (isProject && m_pStore) {
-        if (renamed && m_pStore->Open(to, 1, 1)) {
-            m_pStore->m_info.ProjectName = newName;
-            m_pStore->SetModified(1);
-        } else if (!m_pStore->Open(renamed ? to : from, 1, 1)) {
-            reason = QStringLiteral("工事を開けませんでした。");
-        }
-    }
-    if (!renamed)
-        AppMsgBox(this,
-                  QStringLiteral("フォルダ名を変更できませんでした。\n%1\n%2")
-                      .arg(QDir::toNativeSeparators(from), reason),
-                  QStringLiteral("フォルダ名変更"), MB_ICONEXCLAMATION);
-    const int tab = GetCurTab();
-    if (isProject && tab == 0) {
-        // The library tree hangs from the project folder; the selection keeps its place below the root.
     RemoveBackslash(to);
     RemoveBackslash(from);
     const QString newName = GetPathFileName(to);
@@ -813,7 +775,8 @@ int CMainFrame::RenameFolderOnDisk(const QString& newPath, const QString& oldPat
         QGuiApplication::restoreOverrideCursor();
     }
     if (result == FolderCommands::RenameResult::ProjectClosed) {
-        AppMsgBox(this, QStringLiteral("工事を開き直せませんでした。\n%1").arg(QDir::toNativeSeparators(from)),
+        AppMsgBox(this,
+                  QStringLiteral("工事を開き直せませんでした。\n%1").arg(QDir::toNativeSeparators(from)),
                   QStringLiteral("フォルダ名変更"), MB_ICONEXCLAMATION);
         ReopenAnyProject();
         return 0;
@@ -837,7 +800,6 @@ int CMainFrame::RenameFolderOnDisk(const QString& newPath, const QString& oldPat
             tree.LoadFolderTree(m_pStore->GetFolder(1), relative, 1);
         }
         m_pLeftFrame->CountTree(&tree);
-    } else if (renamed && tab <= 1) {
         SetTitle();
     } else if (tab <= 1) {
         CPhotoLibTree& tree = tab == 0 ? m_pLeftFrame->m_treeLibrary : m_pLeftFrame->m_treeUnsorted;
@@ -846,8 +808,6 @@ int CMainFrame::RenameFolderOnDisk(const QString& newPath, const QString& oldPat
     }
     const QString shown = GetSelectedFolder(tab == 0 ? 0 : 1);
     if (!shown.isEmpty())
-        ShowFolder(shown, -1);
-    return renamed ? 1 : 0;
         ShowFolder(shown, m_pRightFrame->m_wndList.m_nCurItem);
     return 1;
 }

@@ -84,11 +84,6 @@ public:
     // The pane closed itself: the layout is redone, and on the library tab it stays closed.
     void OnRefPaneClosed();
 
-    // Renames a folder on disk (paths with or without a trailing '/'): the list's loader and cache let go
-    // of it first; the project folder (isProject) is closed and opened again under its new name, which
-    // becomes its 工事名称. A folder is never merged into an existing one; a failure is reported with the
-    // system's reason and the project is opened again from its old folder. 1 when renamed.
-    int RenameFolderOnDisk(const QString& newPath, const QString& oldPath, bool isProject);
     // Renames a folder of either tree (the project folder with isProject: the project is closed, renamed
     // and opened again with the new 工事名称); the tree item takes the new name and the folder is shown.
     // 1 done, 0 failed (the old folder kept; its project open again, or another chosen).

@@ -693,14 +693,6 @@ TEST_F(MainFrameTest, ControlsWithoutACommandAreGreyedAndAlbumKeysReachTheBar)
     CMainFrame& frame = Frame();
     SelectLibraryFolder(QStringLiteral("工区1/"));
     CLeftFrame* left = frame.m_pLeftFrame;
-    // No folder command runs in this frame yet: every folder button of the left pane is grey, and only
-    // the project information button, whose command runs, is not.
-    EXPECT_TRUE(left->m_buttons[0]->isEnabled());
-    for (size_t i = 1; i < left->m_buttons.size(); ++i)
-        EXPECT_FALSE(left->m_buttons[i]->isEnabled()) << i;
-    frame.RegisterCommand(ID_FOLDER_NEW, [] {});
-    EXPECT_TRUE(left->m_buttons[1]->isEnabled());
-    EXPECT_FALSE(left->m_buttons[2]->isEnabled());
     // A tool button of the left pane is grey exactly when its command has no handler in this frame.
     int greyed = 0;
     for (QZIconButton* button : left->m_buttons) {
