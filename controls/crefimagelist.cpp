@@ -62,8 +62,11 @@ void CRefImageList::LoadDrawings(const QString& folder, BOOL clear, const _PHOTO
         dir += '/';
     m_bCacheInUse = false;
     m_cache.Close();
-    const bool cacheOpen = m_cache.Open(dir + kCacheName, 0, 0);
-    if (cacheOpen && !m_cache.IsReadOnly()) {
+    const bool ownCache = !m_cachePath.isEmpty();
+    const bool cacheOpen = ownCache ? QDir().mkpath(QFileInfo(m_cachePath).absolutePath()) &&
+                                          m_cache.Open(m_cachePath, 0, 0)
+                                    : m_cache.Open(dir + kCacheName, 0, 0);
+    if (cacheOpen && !ownCache && !m_cache.IsReadOnly()) {
         for (int i = m_cache.GetCount() - 1; i >= 0; --i)
             if (!QFileInfo::exists(dir + m_cache.GetRecord(i).name))
                 m_cache.Delete(i);

@@ -21,4 +21,6 @@ public:
     const _PHOTOADD* Drawing(int index) const;
 
     static inline const QString kCacheName = QStringLiteral("sankou.tmb");
+    // The thumbnail cache file; empty: kCacheName in the drawings' folder.
+    QString m_cachePath;
 };

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
+#include <QHash>
 #include <QMimeData>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -347,6 +348,57 @@ QString CPhotoLibTree::CountText(int own, int subtreeTotal)
     if (own + subtreeTotal == 0)
         return QString();
     return QStringLiteral("(%1/%2)").arg(own).arg(subtreeTotal);
+}
+
+QStringList CPhotoLibTree::WorkTypePath(const _PHOTODATA& photo)
+{
+    QStringList levels;
+    for (const QString* level :
+         {&photo.WorkType, &photo.WorkKind, &photo.WorkDetail, &photo.WorkSpare1, &photo.WorkSpare2}) {
+        if (level->isEmpty())
+            break;
+        levels << *level;
+    }
+    return levels;
+}
+
+void CPhotoLibTree::BuildCategoryTree(const QList<_PHOTODATA>& photos, const QString& rootText,
+                                      QList<HTREEITEM>* rowItems)
+{
+    setUpdatesEnabled(false);
+    DeleteAllFolders();
+    m_rootPath.clear();
+    HTREEITEM root = NewItem(rootText.isEmpty() ? QStringLiteral("工事写真") : rootText, IconFolder,
+                             IconFolderOpen);
+    addTopLevelItem(root);
+    SetItemPhotoCount(root, 0);
+    // Levels are joined with a character no XML text holds, so "a/b" as one level stays one level.
+    QHash<QString, HTREEITEM> known;
+    if (rowItems)
+        rowItems->clear();
+    for (const _PHOTODATA& photo : photos) {
+        HTREEITEM parent = root;
+        QString prefix;
+        for (const QString& level : WorkTypePath(photo)) {
+            prefix += QChar(0) + level;
+            auto found = known.constFind(prefix);
+            if (found != known.cend()) {
+                parent = *found;
+                continue;
+            }
+            HTREEITEM item = NewItem(level, IconFolder, IconFolderOpen);
+            parent->addChild(item);
+            SetItemPhotoCount(item, 0);
+            known.insert(prefix, item);
+            parent = item;
+        }
+        SetItemPhotoCount(parent, GetItemPhotoCount(parent) + 1);
+        if (rowItems)
+            rowItems->append(parent);
+    }
+    ExpandBranch(root, 1);
+    setCurrentItem(root);
+    setUpdatesEnabled(true);
 }
 
 void CPhotoLibTree::ExpandBranch(HTREEITEM item, BOOL expand)

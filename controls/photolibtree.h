@@ -82,6 +82,15 @@ public:
     void ShowPhotoCounts();
     void ExpandBranch(HTREEITEM item, BOOL expand);
 
+    // The work-type levels of a record (工種, 種別, 細別 and the two spare levels) up to the first empty one.
+    static QStringList WorkTypePath(const _PHOTODATA& photo);
+    // Rebuilds the tree from the records' work types, touching no folder: the root (rootText, or "工事写真"
+    // when empty) holds the records without a work type, every other record goes under the item of its
+    // path, levels in the order they first occur. Each item's own count is its records; rowItems gets each
+    // record's item by row. The root is expanded with its whole tree and selected.
+    void BuildCategoryTree(const QList<_PHOTODATA>& photos, const QString& rootText,
+                           QList<HTREEITEM>* rowItems);
+
     // Moves a folder one place down or up among its siblings, into its next sibling, or out of its
     // parent, on disk and in the tree (PhotoLibrary::MoveFolder); a refusal of the disk is shown.
     // False when nothing moved.

@@ -295,7 +295,8 @@ int CleanWorkFolder(const QString& folder, const QDateTime& now)
     return deleted;
 }
 
-void InitGlobalSettings()
+// The registry, the skin colours and the picture extensions: what every program sets up first.
+static void initBaseSettings()
 {
     g_regUser.Open(AppPaths::SettingsFile(), QString(), 1);
 
@@ -309,6 +310,22 @@ void InitGlobalSettings()
     for (const char* ext : kImageExtensions)
         g_imageExts.append(QString::fromLatin1(ext));
     g_nImageExts = int(g_imageExts.size());
+}
+
+void InitViewerSettings()
+{
+    initBaseSettings();
+    LoadRegistrySettings();
+    g_strAppDir = AppPaths::ProgramDir();
+    g_strTempDir = AppPaths::WorkDir();
+    readSoftInfo();
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        InstallFontSubstitutions();
+}
+
+void InitGlobalSettings()
+{
+    initBaseSettings();
 
     g_appIni.TovikDir = folderSetting(kSettingKey, QStringLiteral("TovikDir"), AppPaths::DefaultDataRoot());
     ensureFolder(g_appIni.TovikDir);

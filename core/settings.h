@@ -129,6 +129,9 @@ extern std::vector<_PAPERINFO> g_customPapers;
 inline const QString kSettingKey = QStringLiteral("Setting");
 
 void InitGlobalSettings();
+// The settings of a program that only shows files: as InitGlobalSettings, without creating or cleaning
+// any data or work folder.
+void InitViewerSettings();
 void LoadRegistrySettings();
 int LoadCustomPapers();
 // Fills names and shortNames (element 0 of both: the set's name) and returns the number of categories.

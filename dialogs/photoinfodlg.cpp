@@ -217,17 +217,40 @@ int CPhotoInfoDlg::DoModal()
 bool CPhotoInfoDlg::OnInitDialog()
 {
     m_layout = CPhotoInfoRules::PhotoLayout(m_pStore ? m_pStore->m_info.StandardCode : QString());
-    QString error;
-    if (!ItemMaster::ReadPhotoRows(m_pStore, ItemMaster::kPhotoCategory, &m_photoRows, &error) &&
-        !error.isEmpty())
-        AppMsgBox(this, error, m_caption, MB_ICONWARNING);
-    error.clear();
-    if (!ItemMaster::ReadPhotoRows(m_pStore, ItemMaster::kDrawingCategory, &m_refRows, &error) &&
-        !error.isEmpty())
-        AppMsgBox(this, error, m_caption, MB_ICONWARNING);
+    if (m_bReadOnly) {
+        // No item master: the rows and their marks are fixed by the layout.
+        const bool newer = m_layout.size() < 18;
+        m_photoRows.clear();
+        for (CPhotoInfoRules::Field field : m_layout) {
+            _ITEMROW row;
+            row.name = CPhotoInfoRules::FieldName(field);
+            row.necessity2 = short(CPhotoInfoRules::FieldMark(field, newer));
+            m_photoRows << row;
+        }
+        m_refRows.clear();
+        for (CPhotoInfoRules::DrawingField field : CPhotoInfoRules::DrawingLayout()) {
+            _ITEMROW row;
+            row.name = CPhotoInfoRules::DrawingFieldName(field);
+            row.necessity2 = short(CPhotoInfoRules::DrawingFieldMark(field));
+            m_refRows << row;
+        }
+    } else {
+        QString error;
+        if (!ItemMaster::ReadPhotoRows(m_pStore, ItemMaster::kPhotoCategory, &m_photoRows, &error) &&
+            !error.isEmpty())
+            AppMsgBox(this, error, m_caption, MB_ICONWARNING);
+        error.clear();
+        if (!ItemMaster::ReadPhotoRows(m_pStore, ItemMaster::kDrawingCategory, &m_refRows, &error) &&
+            !error.isEmpty())
+            AppMsgBox(this, error, m_caption, MB_ICONWARNING);
+    }
     // The grid keeps every field of the layout, named by the layout when the master has fewer rows.
     FillItemGrid(m_photoGrid, m_photoRows);
     FillItemGrid(m_refGrid, m_refRows);
+    if (m_bHideShotDate)
+        for (int r = 0; r < m_layout.size(); ++r)
+            if (m_layout.at(r) == CPhotoInfoRules::ShotDate)
+                m_photoGrid->SetRowHidden(r + 1, true);
     SelectTab(kPhotoTab);
     if (!m_items.isEmpty())
         ShowPhoto(qBound(0, m_nCurrent, int(m_items.size()) - 1), false);
@@ -371,6 +394,23 @@ _PHOTODATA* CPhotoInfoDlg::CurrentRecord()
     return &m_pStore->m_photos[row];
 }
 
+void CPhotoInfoDlg::SetReadOnly(bool hideShotDate)
+{
+    m_bReadOnly = true;
+    m_bHideShotDate = hideShotDate;
+    m_caption = QStringLiteral("写真情報確認");
+    setWindowTitle(m_caption);
+    m_photoGrid->SetEditable(QZGridCtrl::kEditNone);
+    m_refGrid->SetEditable(QZGridCtrl::kEditNone);
+    m_import->hide();
+    m_refList->m_cachePath = m_drawingCachePath;
+}
+
+QString CPhotoInfoDlg::DrawingFolder() const
+{
+    return m_drawingFolder.isEmpty() ? PhotoFolder() : m_drawingFolder;
+}
+
 QString CPhotoInfoDlg::PhotoFolder() const
 {
     if (m_nCurrent < 0 || m_nCurrent >= m_items.size())
@@ -462,7 +502,7 @@ void CPhotoInfoDlg::LoadDrawingList()
     _PHOTODATA* record = CurrentRecord();
     const bool filling = m_bFilling;
     m_bFilling = true;
-    m_refList->LoadDrawings(PhotoFolder(), 1, record);
+    m_refList->LoadDrawings(DrawingFolder(), 1, record);
     m_nCurRef = -1;
     if (m_refList->GetItemCount() > 0)
         m_refList->SetCurSel(0, 1);
@@ -490,7 +530,7 @@ void CPhotoInfoDlg::ShowDrawing(int index, bool infoOnly)
     m_bFilling = true;
     _PHOTOADD& drawing = record->Refs[index];
     if (drawingTab)
-        ShowFileInfo(PhotoFolder() + drawing.FileNameAdd, nullptr, &drawing);
+        ShowFileInfo(DrawingFolder() + drawing.FileNameAdd, nullptr, &drawing);
     if (!infoOnly) {
         const QList<CPhotoInfoRules::DrawingField> layout = CPhotoInfoRules::DrawingLayout();
         for (int r = 0; r < layout.size() && r + 1 < m_refGrid->Rows(); ++r)
@@ -531,6 +571,8 @@ void CPhotoInfoDlg::ShowTabControls(int tab)
 
 bool CPhotoInfoDlg::StorePending()
 {
+    if (m_bReadOnly)
+        return true;
     // An open editor's text counts: it is checked and taken first.
     if (!m_photoGrid->CommitEdit() || !m_refGrid->CommitEdit())
         return false;
@@ -655,6 +697,10 @@ void CPhotoInfoDlg::paintEvent(QPaintEvent*)
 
 void CPhotoInfoDlg::keyPressEvent(QKeyEvent* event)
 {
+    if (m_bReadOnly && event->key() == Qt::Key_Escape) {
+        done(2);
+        return;
+    }
     // Enter and Escape never close the dialog: "O  K" is the way out.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape) {
         event->accept();

@@ -83,6 +83,15 @@ public:
     // the dialog's result (1 when g_pendingImports holds the chosen files).
     std::function<int(int command)> m_runImport;
 
+    // Shows without editing or storing anything: fixed rows instead of the item master, no drawing import,
+    // Escape closes. Set before OnInitDialog.
+    void SetReadOnly(bool hideShotDate);
+    bool m_bReadOnly = false;
+    bool m_bHideShotDate = false;
+    // The drawings' folder and their thumbnail cache; empty: the photo's own folder and its cache.
+    QString m_drawingFolder;
+    QString m_drawingCachePath;
+
     CProjectStore* m_pStore = nullptr;
     QZImageList* m_pList = nullptr;
     QList<CPhotoInfoRules::ListItem> m_items;
@@ -95,7 +104,7 @@ public:
     QList<_ITEMROW> m_photoRows;
     QList<_ITEMROW> m_refRows;
     QList<CPhotoInfoRules::Field> m_layout;
-    const QString m_caption = QStringLiteral("写真情報入力");
+    QString m_caption = QStringLiteral("写真情報入力");
 
     QTabBar* m_tabs = nullptr;
     QZGridCtrl* m_photoGrid = nullptr;
@@ -136,6 +145,7 @@ private:
     void LoadPreview(const QString& path, QSize picture);
     void LoadDrawingList();
     QString PhotoFolder() const;
+    QString DrawingFolder() const;
     _PHOTODATA* CurrentRecord();
     const QList<_ITEMROW>& RowsOf(int tab) const { return tab == kPhotoTab ? m_photoRows : m_refRows; }
 

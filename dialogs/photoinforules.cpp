@@ -277,3 +277,31 @@ QList<CPhotoInfoRules::ListItem> CPhotoInfoRules::PagedItems(const QList<ListIte
         *start = first;
     return paged;
 }
+
+int CPhotoInfoRules::FieldMark(Field field, bool newer)
+{
+    switch (field) {
+    case Title:
+    case MajorClass:
+        return 1;
+    case ShotDate:
+        return newer ? 1 : 2;
+    case Category:
+    case WorkType:
+    case WorkKind:
+    case WorkDetail:
+    case WorkSpare1:
+    case WorkSpare2:
+    case Place:
+    case Representative:
+    case ControlValue:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+int CPhotoInfoRules::DrawingFieldMark(DrawingField field)
+{
+    return field == DrawingTitle ? 2 : 0;
+}

@@ -58,6 +58,9 @@ public:
 
     // The item name a row shows when the item master has no row for it.
     static QString FieldName(Field field);
+    // The fixed mark of a field where no item master is read: 1 ◎, 2 ○, 0 △ (newer: the 14-row layout).
+    static int FieldMark(Field field, bool newer);
+    static int DrawingFieldMark(DrawingField field);
     static QString DrawingFieldName(DrawingField field);
 
     static QString DrawingText(const _PHOTOADD& drawing, DrawingField field);

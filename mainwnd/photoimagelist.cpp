@@ -268,6 +268,54 @@ void CPhotoImageList::LoadPhotoFolder(const QString& folderIn, BOOL clear, const
     StartThread();
 }
 
+void CPhotoImageList::LoadRecordPhotos(const QList<int>& rows, const QString& photoFolderIn,
+                                       const QString& cachePath)
+{
+    ExitWaitThread(0);
+    m_bProjectMode = 1;
+    m_bAlwaysResolve = 0;
+    QString folder = photoFolderIn;
+    AddBackslash(folder);
+    DeleteAllItems();
+    m_bCacheInUse = false;
+    m_cache.Close();
+    const bool cacheOpen = !cachePath.isEmpty() && QDir().mkpath(QFileInfo(cachePath).absolutePath()) &&
+                           m_cache.Open(cachePath, 0, 0);
+
+    QElapsedTimer clock;
+    clock.start();
+    SetRedraw(0);
+    for (int row : rows) {
+        if (!m_pStore || row < 0 || row >= m_pStore->m_photos.size())
+            continue;
+        _PHOTODATA& record = m_pStore->m_photos[row];
+        QZImageListItem item;
+        item.path = folder + record.FileName;
+        QFileInfo disk;
+        if (!FileExists(item.path, &disk))
+            continue;
+        item.counter = short(m_nCounterMin);
+        item.userValue = row;
+        item.state = 0;
+        const int index = AddItem(&item, nullptr);
+        if (index >= 0)
+            PlaceCachedThumbnail(index, record.FileName, quint32(disk.size()), FileTimeOf(disk),
+                                 clock.elapsed());
+        if (record.Width == 0 || record.filesize == 0) {
+            _IMGFILEINFO info;
+            if (GetImageFileInfo(item.path, &info, 2)) {
+                record.Width = info.width;
+                record.Height = info.height;
+                record.filesize = info.fileSize;
+            }
+        }
+    }
+    SetRedraw(1);
+    SetSortOrder(m_nPhotoSortMode, m_bAscending, 1);
+    m_bCacheInUse = cacheOpen;
+    StartThread();
+}
+
 void CPhotoImageList::DrawItem(int index, QPainter* dc, const QRect& cell)
 {
     if (!dc)

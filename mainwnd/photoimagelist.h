@@ -31,6 +31,9 @@ public:
     // Fills the list with a folder; filter null: every photo with a record.
     void LoadPhotoFolder(const QString& folder, BOOL clear, const CategoryFilter* filter, BOOL projectMode,
                          BOOL resolve);
+    // Fills the list with the given store rows, files taken from photoFolder; thumbnails are cached in the
+    // file cachePath (kept elsewhere than the photos, so a read-only folder is never written to).
+    void LoadRecordPhotos(const QList<int>& rows, const QString& photoFolder, const QString& cachePath);
     int GetSortOrder(int* ascending) const;
     void SetSortOrder(int mode, BOOL ascending, BOOL redraw);
 

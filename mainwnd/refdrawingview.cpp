@@ -103,7 +103,8 @@ void CRefDrawingView::ShowPhoto(const QString& folder, int listIndex)
     }
     m_nListIndex = listIndex;
     m_nPhotoRow = m_pPhotoList->m_items[size_t(listIndex)].userValue;
-    m_szFolder = QFileInfo(m_pPhotoList->m_items[size_t(listIndex)].path).path() + '/';
+    m_szFolder = m_fixedFolder.isEmpty() ? QFileInfo(m_pPhotoList->m_items[size_t(listIndex)].path).path() + '/'
+                                         : m_fixedFolder;
     if (m_szFolder == QStringLiteral("./"))
         m_szFolder = folder;
     m_wndList.LoadDrawings(m_szFolder, 1, record);

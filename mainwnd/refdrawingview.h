@@ -44,6 +44,8 @@ public:
     // The drop effect for files dragged over the pane: none from inside the project folder.
     Qt::DropAction DropEffect(const QStringList& files) const;
 
+    // The drawings' folder for every photo; empty: each photo's own folder.
+    QString m_fixedFolder;
     int m_nPhotoRow = -1;
     int m_nListIndex = -1;
     QString m_szFolder;

@@ -1,0 +1,674 @@
+#include "ostviewframe.h"
+
+#include "appmsgbox.h"
+#include "cimagewnd.h"
+#include "colorref.h"
+#include "commandids.h"
+#include "cviewer.h"
+#include "projectinfoviewdlg.h"
+#include "photoinfodlg.h"
+#include "photolistrules.h"
+#include "projectstore.h"
+#include "qzcommand.h"
+#include "qztabctrl.h"
+#include "qztoolbutton.h"
+#include "qziconbutton.h"
+#include "qzmenubutton.h"
+#include "qzsliderctrl.h"
+#include "refdrawingview.h"
+#include "rightframe.h"
+#include "settings.h"
+#include "winhelpers.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScreen>
+#include <QSplitter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kSidePaneWidth = 153;
+constexpr int kBottomHeight = 66;
+constexpr COLORREF kPreviewBack = 0xE3EBF2;
+constexpr COLORREF kBarFace = 0x5E7595;
+const QString kTitle = QStringLiteral("ゾルペッタ３");
+const QString kDirKey = QStringLiteral("Default\\Markscope");
+
+} // namespace
+
+COstviewFrame::COstviewFrame(CProjectStore* store, const QString& cacheRoot, bool photoDate)
+    : m_pStore(store), m_cacheRoot(cacheRoot), m_bPhotoDate(photoDate)
+{
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setMinimumSize(600, 480);
+    setAcceptDrops(true);
+
+    auto* central = new QWidget(this);
+    auto* outer = new QVBoxLayout(central);
+    outer->setContentsMargins(2, 0, 2, 4);
+    outer->setSpacing(4);
+    auto* upper = new QHBoxLayout;
+    upper->setSpacing(3);
+    m_splitter = new QSplitter(Qt::Horizontal, central);
+    m_leftSplitter = new QSplitter(Qt::Vertical, m_splitter);
+    m_tree = new CPhotoLibTree(m_leftSplitter);
+    m_tree->InitIcons();
+    m_tree->ShowPhotoCounts();
+    m_tree->m_pStore = store;
+    m_preview = new CImageWnd(m_leftSplitter);
+    m_preview->m_clrBack = kPreviewBack;
+    m_preview->m_bFastPaint = 1;
+    m_preview->m_bCropShown = 0;
+    m_preview->SetViewMode(2, 0);
+    m_preview->Create(QString(), 0, QRect(0, 0, 100, 100), m_leftSplitter, 10207);
+    m_preview->SetDisplayMode(1024);
+    m_leftSplitter->addWidget(m_tree);
+    m_leftSplitter->addWidget(m_preview);
+
+    m_pRight = new CRightFrame(m_splitter);
+    m_pRight->SetHost(this);
+    m_pRight->SetStore(store);
+    m_pRight->Create(QRect(0, 0, 200, 100), m_splitter, 0);
+    m_pRight->m_wndList.m_pHost = nullptr;
+    m_pRight->m_wndList.setAcceptDrops(false);
+    m_pRight->m_wndList.viewport()->setAcceptDrops(false);
+    m_pRight->SetReorderButtonsVisible(false);
+    // Rotation writes photo files: not in this program.
+    m_pRight->m_buttons[2]->hide();
+    m_pRight->m_buttons[3]->hide();
+    m_splitter->addWidget(m_leftSplitter);
+    m_splitter->addWidget(m_pRight);
+    m_splitter->setStretchFactor(1, 1);
+    upper->addWidget(m_splitter, 1);
+
+    m_pRefPanel = new CRefDrawingView;
+    m_pRefPanel->Create(central, &m_pRight->m_wndList, store);
+    m_pRefPanel->m_fixedFolder = QString();
+    m_pRefPanel->setAcceptDrops(false);
+    if (m_pRefPanel->m_wndImport)
+        m_pRefPanel->m_wndImport->hide();
+    m_pRefPanel->setFixedWidth(kSidePaneWidth);
+    m_pRefPanel->hide();
+    m_pRefPanel->m_postCommand = [this](int) {};
+    upper->addWidget(m_pRefPanel);
+    outer->addLayout(upper, 1);
+
+    m_pBottom = BuildBottomBar();
+    m_pBottom->setParent(central);
+    outer->addWidget(m_pBottom);
+    setCentralWidget(central);
+
+    BuildMenus();
+    m_contextMenu = new QMenu(this);
+    for (int id : {ID_PHOTO_VIEWER, ID_VIEW_REF_DRAWINGS, ID_FILE_PRINT, ID_PHOTO_INFO_INPUT}) {
+        static const std::map<int, QString> texts = {{ID_PHOTO_VIEWER, QStringLiteral("ビューアー表示(&V)")},
+                                                     {ID_VIEW_REF_DRAWINGS, QStringLiteral("参考図(&S)")},
+                                                     {ID_FILE_PRINT, QStringLiteral("印刷(&P)")},
+                                                     {ID_PHOTO_INFO_INPUT, QStringLiteral("写真情報確認(&I)")}};
+        QAction* action = m_contextMenu->addAction(texts.at(id));
+        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+    }
+
+    connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item, QTreeWidgetItem*) {
+        if (item && !m_tree->signalsBlocked())
+            ShowCategory(item, -1);
+    });
+    connect(&m_pRight->m_wndList, &QZImageList::currentChanged, this, [this] {
+        if (m_pRefPanel->isVisible())
+            m_pRefPanel->ShowPhoto(m_xml->m_drawingDir, m_pRight->m_wndList.m_nCurItem);
+    });
+
+    SetDisplayMode(1);
+    ApplySortOrder(0, 1);
+    UpdateZoomMenu();
+    setWindowTitle(QStringLiteral("%1 XMLビューアー").arg(kTitle));
+    resize(1000, 700);
+}
+
+COstviewFrame::~COstviewFrame()
+{
+    SaveState();
+    m_pRight->m_wndList.ExitWaitThread(0);
+    m_pRight->m_wndList.DeleteAllItems();
+}
+
+QWidget* COstviewFrame::BuildBottomBar()
+{
+    auto* bar = new QWidget;
+    bar->setAutoFillBackground(true);
+    QPalette palette = bar->palette();
+    palette.setColor(QPalette::Window, ColorFromRef(kBarFace));
+    bar->setPalette(palette);
+    bar->setFixedHeight(kBottomHeight);
+    auto* layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(8, 4, 8, 4);
+    m_printMenu = new QMenu(this);
+    struct Button
+    {
+        int id;
+        const char16_t* caption;
+    };
+    for (const Button& b : {Button{ID_FILE_PRINT, u"印刷"}, Button{ID_PHOTO_INFO_INPUT, u"写真情報"},
+                            Button{ID_XML_OPEN, u"XML読込"}, Button{ID_PHOTO_VIEWER, u"写真確認"}}) {
+        auto* button = new QZToolButton(bar);
+        button->Create(QString::fromUtf16(b.caption), QRect(0, 0, 90, 56), bar, b.id);
+        SetupToolButton(button, kBarFace, 0xFFFFFF, 0, 0, kBarFace, 0xFFFFFF);
+        button->SetTextColor(0xFFFFFF);
+        button->setFixedSize(90, 56);
+        layout->addWidget(button);
+    }
+    layout->addStretch(1);
+    InstallCommandHandler(bar, [this](const QZCommandEvent& e) {
+        OnCommand(e.id());
+        return true;
+    });
+    return bar;
+}
+
+void COstviewFrame::BuildMenus()
+{
+    auto add = [this](QMenu* menu, int id, const QString& text, const QKeySequence& key = {}) {
+        QAction* action = menu->addAction(text);
+        action->setData(id);
+        if (!key.isEmpty())
+            action->setShortcut(key);
+        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+        m_actions[id] = action;
+        return action;
+    };
+    QMenu* file = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
+    add(file, ID_XML_OPEN, QStringLiteral("XMLファイル開く(&O)..."), QKeySequence(Qt::CTRL | Qt::Key_O));
+    add(file, ID_FILE_PRINT, QStringLiteral("印刷(&P)"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    add(file, ID_PROJECT_INFO, QStringLiteral("工事情報確認(&K)"));
+    file->addSeparator();
+    add(file, ID_APP_EXIT, QStringLiteral("アプリケーションの終了(&X)"));
+
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("編集(&E)"));
+    add(edit, ID_EDIT_SELECT_ALL, QStringLiteral("全て選択(&A)"), QKeySequence(Qt::CTRL | Qt::Key_A));
+    add(edit, ID_EDIT_SELECT_NONE, QStringLiteral("選択を解除(&U)"));
+    add(edit, ID_EDIT_SELECT_INVERT, QStringLiteral("選択を反転(&R)"));
+    edit->addSeparator();
+    add(edit, ID_PHOTO_INFO_INPUT, QStringLiteral("写真情報確認(&I)"), QKeySequence(Qt::SHIFT | Qt::Key_Return));
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("表示(&V)"));
+    QMenu* disp = view->addMenu(QStringLiteral("表示形式(&D)"));
+    add(disp, ID_VIEW_PHOTO_ONLY, QStringLiteral("写真のみ(&P)"))->setCheckable(true);
+    add(disp, ID_VIEW_TITLE, QStringLiteral("写真タイトル"))->setCheckable(true);
+    add(disp, ID_VIEW_DATE_CATEGORY,
+        m_bPhotoDate ? QStringLiteral("撮影日付+写真区分") : QStringLiteral("写真ﾀｲﾄﾙ+写真区分"))
+        ->setCheckable(true);
+    add(disp, ID_VIEW_DETAILS, QStringLiteral("写真情報詳細"))->setCheckable(true);
+    QMenu* order = view->addMenu(QStringLiteral("表示順(&O)"));
+    add(order, ID_SORT_REGISTRATION, QStringLiteral("登録順(&I)"))->setCheckable(true);
+    add(order, ID_SORT_TITLE, QStringLiteral("写真タイトル(&T)"))->setCheckable(true);
+    add(order, ID_SORT_FILE_SIZE, QStringLiteral("ファイルサイズ(&S)"))->setCheckable(true);
+    add(order, ID_SORT_CATEGORY, QStringLiteral("写真区分(&E)"))->setCheckable(true);
+    if (m_bPhotoDate)
+        add(order, ID_SORT_DATE, QStringLiteral("撮影日付(&P)"))->setCheckable(true);
+    order->addSeparator();
+    add(order, ID_SORT_DESCENDING, QStringLiteral("降順(&D)"))->setCheckable(true);
+    QMenu* size = view->addMenu(QStringLiteral("表示サイズ(&S)"));
+    const char16_t* sizes[] = {u"最小(1)", u"小(&2)", u"中(&3)", u"大(&4)", u"最大(5)"};
+    for (int i = 0; i < 5; ++i) {
+        QAction* action = add(size, ID_SIZE_SMALLEST + i, QString::fromUtf16(sizes[i]));
+        action->setCheckable(true);
+        action->setShortcuts({QKeySequence(Qt::Key_1 + i), QKeySequence(Qt::KeypadModifier | (Qt::Key_1 + i))});
+    }
+    view->addSeparator();
+    add(view, ID_VIEW_PHOTO_INFO, QStringLiteral("写真情報表示(&I)"), QKeySequence(Qt::Key_I));
+    add(view, ID_VIEW_REF_DRAWINGS, QStringLiteral("参考図表示(&Z)"), QKeySequence(Qt::Key_F10));
+    add(view, ID_PHOTO_VIEWER, QStringLiteral("ビューアー表示(&V)"), QKeySequence(Qt::Key_Return));
+    QAction* refresh = new QAction(this);
+    refresh->setShortcut(QKeySequence(Qt::Key_F5));
+    connect(refresh, &QAction::triggered, this, [this] { OnCommand(ID_VIEW_REFRESH); });
+    addAction(refresh);
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
+    add(help, ID_APP_ABOUT, QStringLiteral("バージョン情報(&A)..."));
+    // Keys act in the window's panes, not only with the menu bar focused.
+    for (auto& [id, action] : m_actions)
+        action->setShortcutContext(Qt::WindowShortcut);
+}
+
+QAction* COstviewFrame::Action(int id) const
+{
+    auto found = m_actions.find(id);
+    return found == m_actions.end() ? nullptr : found->second;
+}
+
+QString COstviewFrame::TitleText() const
+{
+    return QStringLiteral("%1 XMLビューアー - %2 %3")
+        .arg(kTitle, m_pStore->m_info.ProjectName, m_pStore->m_info.StandardName);
+}
+
+int COstviewFrame::OpenXmlFile(const QString& path)
+{
+    // No loader may read from the old medium while the store is replaced.
+    m_pRight->m_wndList.ExitWaitThread(0);
+    m_pRight->m_wndList.DeleteAllItems();
+    m_pRefPanel->Clear();
+    m_preview->SetBitmap(nullptr, 1);
+    // The medium is read aside: a file that cannot be read leaves the one shown as it was.
+    CProjectStore read;
+    auto xml = std::make_unique<CDeliveryXmlFile>();
+    if (!xml->ReadPhotoXml(&read, path)) {
+        ShowCategory(m_tree->currentItem(), -1);
+        return 0;
+    }
+    m_xml = std::move(xml);
+    m_pStore->m_info = read.m_info;
+    m_pStore->m_photos = read.m_photos;
+    m_pStore->m_szLibRoot = read.m_szLibRoot;
+    m_pStore->m_szArchive = read.m_szArchive;
+    m_pStore->m_szTitle = read.m_szTitle;
+    m_pStore->SetFolderName(QFileInfo(path).absoluteDir().dirName());
+    m_xmlPath = QFileInfo(path).absoluteFilePath();
+    m_pRefPanel->m_fixedFolder = m_xml->m_drawingDir;
+    m_pRefPanel->m_wndList.m_cachePath = OstviewRules::MediumCachePath(m_cacheRoot, m_xml->m_drawingDir, m_xmlPath);
+    RebuildTabs();
+    {
+        const QSignalBlocker block(m_tree);
+        m_tree->BuildCategoryTree(m_pStore->m_photos, m_pStore->m_info.ProjectName, &m_rowItems);
+    }
+    m_tree->scrollToTop();
+    ShowCategory(m_tree->currentItem(), -1);
+    setWindowTitle(TitleText());
+    update();
+    return 1;
+}
+
+void COstviewFrame::RebuildTabs()
+{
+    QStringList names, captions;
+    LoadPhotoCategories(0, names, captions);
+    m_tabs = OstviewRules::BuildViewerTabs(m_pStore->m_photos, names, captions);
+    QZTabCtrl* tabs = m_pRight->m_wndTabs;
+    const QSignalBlocker block(tabs);
+    while (tabs->count() > 0)
+        tabs->removeTab(0);
+    for (int i = 0; i < m_tabs.size(); ++i)
+        tabs->InsertItem(i, m_tabs[i].caption);
+    tabs->setCurrentIndex(0);
+}
+
+int COstviewFrame::ShowCategory(HTREEITEM item, int focusIndex)
+{
+    CPhotoImageList& list = m_pRight->m_wndList;
+    m_pRefPanel->Clear();
+    if (!item) {
+        list.ExitWaitThread(0);
+        list.DeleteAllItems();
+        m_preview->SetBitmap(nullptr, 1);
+        m_pRight->DrawStatusLine();
+        return 0;
+    }
+    const int tab = m_pRight->m_wndTabs->currentIndex();
+    // The root lists every photo of the medium; another item the photos filed under it.
+    const bool root = item == m_tree->RootItem();
+    QList<int> rows;
+    for (int row = 0; row < m_pStore->m_photos.size(); ++row) {
+        if (!root && m_rowItems.value(row) != item)
+            continue;
+        if (OstviewRules::TabKeeps(m_tabs, tab, m_pStore->m_photos[row].Category))
+            rows << row;
+    }
+    list.LoadRecordPhotos(rows, m_xml->m_photoDir,
+                          OstviewRules::MediumCachePath(m_cacheRoot, m_xml->m_photoDir, m_xmlPath));
+    const int n = list.GetItemCount();
+    if (n > 0 && list.m_nCurItem >= 0)
+        ShowPreview(list.m_items[size_t(list.m_nCurItem)].path);
+    else
+        ShowPreview(QString());
+    if (focusIndex >= 0 && focusIndex < n) {
+        list.SetCurSel(focusIndex, 1);
+        list.EnsureVisible(focusIndex);
+    }
+    m_pRight->m_nLastCurrent = -2;
+    m_pRight->DrawStatusLine();
+    return n;
+}
+
+QString COstviewFrame::GetSelectedFolder(int) const
+{
+    return m_xml->m_photoDir;
+}
+
+void COstviewFrame::OnCategoryChanged()
+{
+    ShowCategory(m_tree->currentItem(), -1);
+}
+
+void COstviewFrame::UpdateZoomMenu()
+{
+    const int checked = ZoomMenuCommand(m_pRight->m_wndSlider->value());
+    for (int id = ID_SIZE_SMALLEST; id <= ID_SIZE_LARGEST; ++id)
+        if (QAction* action = Action(id))
+            action->setChecked(id == checked);
+}
+
+void COstviewFrame::ReloadCurrentFolder(bool)
+{
+    Refresh();
+}
+
+void COstviewFrame::ShowPreview(const QString& path)
+{
+    if (path.isEmpty())
+        m_preview->SetBitmap(nullptr, 1);
+    else
+        m_preview->LoadImageFile(path, 24, nullptr);
+}
+
+void COstviewFrame::PostCommand(int id)
+{
+    QTimer::singleShot(0, this, [this, id] { OnCommand(id); });
+}
+
+QMenu* COstviewFrame::ContextMenu(int)
+{
+    return m_contextMenu;
+}
+
+void COstviewFrame::DropFiles(const QStringList& files)
+{
+    const QString xml = OstviewRules::DroppedXml(files);
+    if (!xml.isEmpty() && !OpenXmlFile(xml))
+        AppMsgBox(this, QStringLiteral("XMLファイルを読み込めませんでした。\n%1").arg(QDir::toNativeSeparators(xml)),
+                  QStringLiteral("XML読込"), MB_ICONWARNING);
+}
+
+void COstviewFrame::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void COstviewFrame::dropEvent(QDropEvent* event)
+{
+    QStringList files;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    event->acceptProposedAction();
+    DropFiles(files);
+}
+
+void COstviewFrame::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+}
+
+void COstviewFrame::OnCommand(int id)
+{
+    CPhotoImageList& list = m_pRight->m_wndList;
+    switch (id) {
+    case ID_XML_OPEN:
+        AskAndOpen();
+        return;
+    case ID_FILE_PRINT:
+    case ID_FILE_PRINT_INDEX:
+        return;
+    case ID_PROJECT_INFO:
+        ShowProjectInfo();
+        return;
+    case ID_APP_EXIT:
+        close();
+        return;
+    case ID_EDIT_SELECT_ALL:
+    case ID_EDIT_SELECT_NONE:
+        list.SelectAll(id == ID_EDIT_SELECT_ALL, 1);
+        m_pRight->DrawStatusLine();
+        return;
+    case ID_EDIT_SELECT_INVERT:
+        for (QZImageListItem& item : list.m_items)
+            item.selected = !item.selected;
+        list.viewport()->update();
+        m_pRight->DrawStatusLine();
+        return;
+    case ID_PHOTO_INFO_INPUT:
+        ShowPhotoInfo();
+        return;
+    case ID_VIEW_PHOTO_ONLY:
+    case ID_VIEW_TITLE:
+    case ID_VIEW_DATE_CATEGORY:
+    case ID_VIEW_DETAILS:
+        SetDisplayMode(id - ID_VIEW_PHOTO_ONLY);
+        return;
+    case ID_SORT_REGISTRATION:
+        ApplySortOrder(0, -1);
+        return;
+    case ID_SORT_TITLE:
+    case ID_SORT_FILE_SIZE:
+    case ID_SORT_CATEGORY:
+    case ID_SORT_DATE:
+        ApplySortOrder(id - ID_SORT_TITLE + 1, -1);
+        return;
+    case ID_SORT_DESCENDING:
+        ApplySortOrder(-1, m_orderAsc ? 0 : 1);
+        return;
+    case ID_SIZE_SMALLEST:
+    case ID_SIZE_SMALL:
+    case ID_SIZE_MEDIUM:
+    case ID_SIZE_LARGE:
+    case ID_SIZE_LARGEST:
+        SetZoom(id);
+        return;
+    case ID_VIEW_PHOTO_INFO:
+        m_pRight->RecalcLayout(!m_pRight->m_bShowInfo);
+        return;
+    case ID_VIEW_REF_DRAWINGS:
+        ToggleRefPanel();
+        return;
+    case ID_PHOTO_VIEWER:
+        ShowViewer();
+        return;
+    case ID_VIEW_REFRESH:
+        Refresh();
+        return;
+    case ID_APP_ABOUT:
+        AppMsgBox(this, QStringLiteral("%1 XMLビューアー").arg(kTitle), QStringLiteral("バージョン情報"));
+        return;
+    default:
+        return;
+    }
+}
+
+void COstviewFrame::SetDisplayMode(int mode)
+{
+    CPhotoImageList& list = m_pRight->m_wndList;
+    if (mode < 3) {
+        list.SetSelZoom(g_appIni.ActZoom ? 1.8f : 1.0f, 0);
+        list.SetSelZoomSize(250, 225, 1);
+    } else {
+        list.SetSelZoom(1.0f, 1);
+    }
+    list.SetDisplayMode(mode);
+    if (m_pRight->m_wndDisplay)
+        m_pRight->m_wndDisplay->SetCurItem(mode);
+    for (int id = ID_VIEW_PHOTO_ONLY; id <= ID_VIEW_DETAILS; ++id)
+        if (QAction* action = Action(id))
+            action->setChecked(id - ID_VIEW_PHOTO_ONLY == mode);
+    m_disp = mode + 1;
+}
+
+void COstviewFrame::ApplySortOrder(int order, int ascending)
+{
+    CPhotoImageList& list = m_pRight->m_wndList;
+    if (order < 0)
+        order = m_order;
+    if (ascending < 0)
+        ascending = m_orderAsc ? 1 : 0;
+    if (!m_bPhotoDate && order == 4)
+        order = 0;
+    static const int ids[] = {ID_SORT_REGISTRATION, ID_SORT_TITLE, ID_SORT_FILE_SIZE, ID_SORT_CATEGORY, ID_SORT_DATE};
+    for (int i = 0; i < 5; ++i)
+        if (QAction* action = Action(ids[i]))
+            action->setChecked(i == order);
+    if (QAction* action = Action(ID_SORT_DESCENDING))
+        action->setChecked(!ascending);
+    if (m_pRight->m_wndOrder)
+        m_pRight->m_wndOrder->SetCurItem(order);
+    list.SetSortOrder(order, ascending, 1);
+    m_order = order;
+    m_orderAsc = ascending != 0;
+}
+
+void COstviewFrame::SetZoom(int command)
+{
+    m_pRight->m_wndSlider->setValue(ZoomSliderPosition(command));
+    UpdateZoomMenu();
+    m_pRight->m_wndList.SetZoomStep(m_pRight->m_wndSlider->value());
+}
+
+void COstviewFrame::ShowViewer()
+{
+    CPhotoImageList& list = m_pRight->m_wndList;
+    const int focused = list.GetCurSel(nullptr);
+    if (focused < 0)
+        return;
+    CViewer viewer;
+    for (int position = 0; position < list.GetItemCount(); ++position)
+        viewer.m_FileList << list.m_items[size_t(list.m_order[size_t(position)])].path;
+    viewer.m_nCurrent = list.m_position[size_t(focused)];
+    viewer.m_pOwnerWnd = this;
+    viewer.DoModal();
+    list.setFocus();
+}
+
+int COstviewFrame::RunDialog(QDialog* dialog)
+{
+    return m_runDialog ? m_runDialog(dialog) : dialog->exec();
+}
+
+void COstviewFrame::ShowPhotoInfo()
+{
+    CPhotoImageList& list = m_pRight->m_wndList;
+    if (list.GetItemCount() == 0)
+        return;
+    CPhotoInfoDlg dlg(this);
+    dlg.m_drawingFolder = m_xml->m_drawingDir;
+    dlg.m_drawingCachePath = OstviewRules::MediumCachePath(m_cacheRoot, m_xml->m_drawingDir, m_xmlPath);
+    dlg.SetReadOnly(!m_bPhotoDate);
+    dlg.SetPhotoList(m_pStore, &list, list.m_nCurItem);
+    if (!dlg.OnInitDialog())
+        return;
+    RunDialog(&dlg);
+    list.viewport()->update();
+}
+
+void COstviewFrame::ShowProjectInfo()
+{
+    CProjectInfoViewDlg dlg(m_pStore->m_info, this);
+    RunDialog(&dlg);
+}
+
+void COstviewFrame::AskAndOpen()
+{
+    const QString folder = g_regUser.GetString(kDirKey, QStringLiteral("dir"));
+    QString path;
+    if (m_askXmlPath) {
+        path = m_askXmlPath(folder);
+    } else {
+        QFileDialog dialog(this, QStringLiteral("ＸＭＬファイル読み込み"), folder,
+                           QStringLiteral("XMLファイル (*.xml *.XML)"));
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setDefaultSuffix(QStringLiteral("xml"));
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            path = dialog.selectedFiles().first();
+    }
+    if (path.isEmpty()) {
+        update();
+        return;
+    }
+    g_regUser.SetString(kDirKey, QStringLiteral("dir"), QFileInfo(path).absolutePath());
+    if (!OpenXmlFile(path))
+        AppMsgBox(this, QStringLiteral("XMLファイルを読み込めませんでした。\n%1").arg(QDir::toNativeSeparators(path)),
+                  QStringLiteral("XML読込"), MB_ICONWARNING);
+}
+
+void COstviewFrame::ToggleRefPanel()
+{
+    if (m_pRefPanel->isVisible()) {
+        m_pRefPanel->hide();
+        return;
+    }
+    m_pRefPanel->Clear();
+    m_pRefPanel->ShowPhoto(m_xml->m_drawingDir, m_pRight->m_wndList.m_nCurItem);
+    m_pRefPanel->show();
+    m_dispSankou = 1;
+}
+
+void COstviewFrame::Refresh()
+{
+    CPhotoImageList& list = m_pRight->m_wndList;
+    const int current = list.m_nCurItem;
+    HTREEITEM item = m_tree->currentItem();
+    if (!item) {
+        list.ExitWaitThread(0);
+        list.DeleteAllItems();
+        return;
+    }
+    ShowCategory(item, current >= 0 ? current : -1);
+}
+
+void COstviewFrame::RestoreState()
+{
+    OstviewRules::ViewerState state;
+    state.Load(g_regUser);
+    if (state.zoomed) {
+        showMaximized();
+    } else if (state.haveRect) {
+        const QSize screen = QApplication::primaryScreen() ? QApplication::primaryScreen()->size() : QSize(1600, 1000);
+        QRect r = MainViewState::PullInside(state.rect, screen);
+        setGeometry(r);
+    }
+    m_splitter->setSizes({state.leftCx, qMax(100, width() - state.leftCx)});
+    m_leftSplitter->setSizes({qMax(50, height() - 78 - state.leftCy), state.leftCy});
+    m_pRight->m_wndSlider->setValue(state.thmbSize);
+    m_pRight->m_wndList.SetZoomStep(state.thmbSize);
+    UpdateZoomMenu();
+    ApplySortOrder(state.order, state.orderAsc ? 1 : 0);
+    SetDisplayMode(state.disp - 1);
+    m_dispSankou = state.dispSankou;
+    if (m_dispSankou)
+        ToggleRefPanel();
+}
+
+void COstviewFrame::SaveState()
+{
+    if (m_stateSaved)
+        return;
+    m_stateSaved = true;
+    OstviewRules::ViewerState state;
+    state.zoomed = isMaximized() ? 1 : 0;
+    state.haveRect = true;
+    state.rect = normalGeometry();
+    const QList<int> sizes = m_splitter->sizes();
+    state.leftCx = qMax(50, sizes.value(0, 245));
+    state.leftCy = qMax(50, m_leftSplitter->sizes().value(1, 140));
+    state.thmbSize = m_pRight->m_wndSlider->value();
+    state.order = m_order;
+    state.orderAsc = m_orderAsc;
+    state.disp = m_disp;
+    state.dispSankou = m_dispSankou;
+    state.Save(g_regUser, isMinimized());
+}
+
+void COstviewFrame::closeEvent(QCloseEvent* event)
+{
+    SaveState();
+    m_pRight->m_wndList.ExitWaitThread(0);
+    QMainWindow::closeEvent(event);
+}
+
+void COstviewFrame::LayoutSidePanel() {}

@@ -1,0 +1,214 @@
+#include "ostviewrules.h"
+
+#include "profilefile.h"
+#include "settings.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+namespace OstviewRules {
+
+QString FindIndexXml(const QString& programDir)
+{
+    QDir up(programDir);
+    if (!up.cdUp())
+        return QString();
+    const QStringList names = up.entryList(QDir::Files | QDir::Hidden);
+    for (const QString& name : names)
+        if (name.compare(QStringLiteral("INDEX_C.XML"), Qt::CaseInsensitive) == 0)
+            return up.filePath(name);
+    return QString();
+}
+
+QString StartupXmlPath(const QStringList& arguments, const QString& programDir)
+{
+    if (arguments.size() > 1 && !arguments.at(1).isEmpty())
+        return arguments.at(1);
+    return FindIndexXml(programDir);
+}
+
+QString SettingsIniPath(const QString& programPath)
+{
+    const QFileInfo program(programPath);
+    QString name = program.fileName();
+    const int dot = name.lastIndexOf('.');
+    if (dot > 0)
+        name.truncate(dot);
+    return program.absoluteDir().filePath(name + QStringLiteral(".ini"));
+}
+
+bool ReadPhotoDate(const QString& iniPath)
+{
+    if (!QFileInfo(iniPath).isFile())
+        return true;
+    return CProfileFile(iniPath).GetInt(QStringLiteral("SETTING"), QStringLiteral("PhotoDate"), 1) != 0;
+}
+
+QString MediumCachePath(const QString& cacheRoot, const QString& photoFolder, const QString& xmlPath)
+{
+    const QFileInfo xml(xmlPath);
+    QByteArray key = QDir::cleanPath(QFileInfo(photoFolder).absoluteFilePath()).toUtf8();
+    key += '\n' + QByteArray::number(xml.size()) + '\n' +
+           QByteArray::number(xml.lastModified().toMSecsSinceEpoch());
+    const QByteArray hash = QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex();
+    return QDir(cacheRoot).filePath(QString::fromLatin1(hash) + QStringLiteral(".tmb"));
+}
+
+QString DroppedXml(const QStringList& files)
+{
+    if (files.isEmpty())
+        return QString();
+    const QFileInfo first(files.first());
+    if (!first.isFile() || first.suffix().compare(QStringLiteral("xml"), Qt::CaseInsensitive) != 0)
+        return QString();
+    return first.absoluteFilePath();
+}
+
+QString CategoryAlias(const QString& fullName)
+{
+    static const struct
+    {
+        const char16_t* full;
+        const char16_t* alias;
+    } aliases[] = {
+        {u"着手前及び完成写真", u"着手前完成"}, {u"施工状況写真", u"施工状況"}, {u"安全管理写真", u"安全"},
+        {u"使用材料写真", u"材料"},             {u"品質管理写真", u"品質"},     {u"出来形管理写真", u"出来形等"},
+    };
+    for (const auto& entry : aliases)
+        if (fullName == QString::fromUtf16(entry.full))
+            return QString::fromUtf16(entry.alias);
+    return QString();
+}
+
+QString CategoryCaption(const QString& fullName)
+{
+    const QString suffix = QStringLiteral("写真");
+    if (fullName.size() > suffix.size() && fullName.endsWith(suffix))
+        return fullName.left(fullName.size() - suffix.size());
+    return fullName;
+}
+
+namespace {
+
+ViewerTab CategoryTab(const QString& caption, const QString& fullName)
+{
+    ViewerTab tab{caption, ViewerTab::Category, {fullName}};
+    const QString alias = CategoryAlias(fullName);
+    if (!alias.isEmpty())
+        tab.names << alias;
+    return tab;
+}
+
+QList<ViewerTab> FirstTabs()
+{
+    return {ViewerTab{QStringLiteral("(全て)"), ViewerTab::All, {}},
+            ViewerTab{QStringLiteral("(未入力)"), ViewerTab::Uncategorised, {}}};
+}
+
+} // namespace
+
+QList<ViewerTab> BuildViewerTabs(const QList<_PHOTODATA>& photos, const QStringList& setFullNames,
+                                 const QStringList& setCaptions)
+{
+    QList<ViewerTab> tabs = FirstTabs();
+    QSet<QString> seen;
+    for (const _PHOTODATA& photo : photos) {
+        if (photo.Category.isEmpty() || seen.contains(photo.Category))
+            continue;
+        seen.insert(photo.Category);
+        tabs << CategoryTab(CategoryCaption(photo.Category), photo.Category);
+    }
+    if (!seen.isEmpty())
+        return tabs;
+
+    if (setFullNames.size() > 1) {
+        for (int i = 1; i < setFullNames.size(); ++i) {
+            const QString caption = setCaptions.value(i);
+            tabs << CategoryTab(caption.isEmpty() ? CategoryCaption(setFullNames[i]) : caption, setFullNames[i]);
+        }
+    } else {
+        static const char16_t* builtIn[] = {u"着手前及び完成写真", u"施工状況写真", u"安全管理写真", u"使用材料写真",
+                                            u"品質管理写真",       u"出来形管理写真", u"災害写真"};
+        for (const char16_t* name : builtIn) {
+            const QString full = QString::fromUtf16(name);
+            tabs << CategoryTab(CategoryCaption(full), full);
+        }
+    }
+    tabs << ViewerTab{QStringLiteral("(その他)"), ViewerTab::Other, {}};
+    return tabs;
+}
+
+bool TabKeeps(const QList<ViewerTab>& tabs, int tab, const QString& category)
+{
+    if (tab < 0 || tab >= tabs.size())
+        return true;
+    const ViewerTab& t = tabs[tab];
+    switch (t.role) {
+    case ViewerTab::All:
+        return true;
+    case ViewerTab::Uncategorised:
+        return category.isEmpty();
+    case ViewerTab::Category:
+        return !category.isEmpty() && t.names.contains(category);
+    case ViewerTab::Other:
+        for (const ViewerTab& other : tabs)
+            if (other.role == ViewerTab::Category && other.names.contains(category))
+                return false;
+        return true;
+    }
+    return true;
+}
+
+const QString ViewerState::kKey = QStringLiteral("Default\\Markscope\\main");
+
+void ViewerState::Load(const CRegistry& reg)
+{
+    auto get = [&reg](const char* name, int def) {
+        return int(reg.GetInt(kKey, QString::fromLatin1(name), quint32(def)));
+    };
+    zoomed = get("mainRect.zoomed", 0);
+    const int l = get("mainRect.left", 0), t = get("mainRect.top", 0);
+    const int r = get("mainRect.right", 0), b = get("mainRect.bottom", 0);
+    haveRect = r > l && b > t;
+    if (haveRect)
+        rect = QRect(QPoint(l, t), QPoint(r - 1, b - 1));
+    leftCx = qMax(50, get("leftFrame.cx", 245));
+    leftCy = qMax(50, get("leftFrame.cy", 140));
+    thmbSize = qBound(0, get("thmbSize", 3), 6);
+    order = get("order", 0);
+    if (order < 0 || order > 4)
+        order = 0;
+    orderAsc = get("orderAsc", 1) != 0;
+    disp = get("disp", 2);
+    if (disp < 1 || disp > 4)
+        disp = 2;
+    dispSankou = get("dispSankou", 0) != 0 ? 1 : 0;
+}
+
+void ViewerState::Save(CRegistry& reg, bool minimized) const
+{
+    auto set = [&reg](const char* name, int value) {
+        reg.SetInt(kKey, QString::fromLatin1(name), quint32(value));
+    };
+    if (!minimized) {
+        set("mainRect.zoomed", zoomed ? 1 : 0);
+        if (!zoomed && haveRect) {
+            set("mainRect.left", rect.left());
+            set("mainRect.top", rect.top());
+            set("mainRect.right", rect.left() + rect.width());
+            set("mainRect.bottom", rect.top() + rect.height());
+        }
+    }
+    set("leftFrame.cx", leftCx);
+    set("leftFrame.cy", leftCy);
+    set("thmbSize", thmbSize);
+    set("order", order);
+    set("orderAsc", orderAsc ? 1 : 0);
+    set("disp", disp);
+    set("dispSankou", dispSankou);
+}
+
+} // namespace OstviewRules

@@ -1,0 +1,342 @@
+#include "codec.h"
+#include "commandids.h"
+#include "deliveryxmlfile.h"
+#include "ostviewframe.h"
+#include "photoinfodlg.h"
+#include "projectinfoviewdlg.h"
+#include "projectstore.h"
+#include "qzgridctrl.h"
+#include "qztabctrl.h"
+#include "rightframe.h"
+#include "qzmenubutton.h"
+#include "qzskinbitmap.h"
+#include "sandbox.h"
+#include "settings.h"
+
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace {
+
+void MakePicture(const QString& path, int width, int height, QRgb colour)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    ASSERT_TRUE(image.save(path)) << qPrintable(path);
+}
+
+// Every file below a folder with the hash of its bytes.
+std::map<QString, QByteArray> Walk(const QString& root)
+{
+    std::map<QString, QByteArray> files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        QByteArray hash = "dir";
+        if (it.fileInfo().isFile() && f.open(QIODevice::ReadOnly))
+            hash = QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1);
+        files[QDir(root).relativeFilePath(path)] = hash;
+    }
+    return files;
+}
+
+// A project of six photos in two work-type paths and at the root, written out as one medium.
+QString WriteMedium(const QString& projectName, int extraPhotos = 0)
+{
+    const QString project = TestSandbox::NewFolder("project");
+    CProjectStore store;
+    store.m_info.ProjectName = projectName;
+    store.m_info.Contractor = QStringLiteral("ゾルペッタ建設");
+    store.m_info.OrderYear = 2006;
+    struct Row
+    {
+        const char16_t* workType;
+        const char16_t* kind;
+        const char16_t* detail;
+        const char16_t* category;
+    };
+    QList<Row> rows = {{u"道路土工", u"掘削工", u"", u"施工状況写真"},
+                       {u"道路土工", u"盛土工", u"", u"着手前及び完成写真"},
+                       {u"道路土工", u"", u"土砂", u"着手前及び完成写真"}, // filed under 道路土工
+                       {u"舗装工", u"", u"", u""},
+                       {u"", u"", u"", u"施工状況写真"},
+                       {u"", u"", u"", u"安全管理写真"}};
+    for (int i = 0; i < extraPhotos; ++i)
+        rows << Row{u"舗装工", u"", u"", u"品質管理写真"};
+    for (int i = 0; i < rows.size(); ++i) {
+        _PHOTODATA photo;
+        photo.FileName = QStringLiteral("P%1.JPG").arg(i + 1, 7, 10, QLatin1Char('0'));
+        MakePicture(project + photo.FileName, 160, 120, qRgb(20 * i, 100, 200));
+        photo.Title = QStringLiteral("写真〜%1").arg(i + 1);
+        photo.WorkType = QString::fromUtf16(rows[i].workType);
+        photo.WorkKind = QString::fromUtf16(rows[i].kind);
+        photo.WorkDetail = QString::fromUtf16(rows[i].detail);
+        photo.Category = QString::fromUtf16(rows[i].category);
+        photo.Submit = 1;
+        if (i == 0) {
+            MakePicture(project + "D0000001.JPG", 80, 60, qRgb(0, 0, 0));
+            _PHOTOADD drawing;
+            drawing.FileNameAdd = "D0000001.JPG";
+            drawing.Title = QStringLiteral("平面図");
+            photo.Refs << drawing;
+        }
+        store.m_photos << photo;
+    }
+    const QString medium = TestSandbox::NewFolder("medium");
+    CDeliveryXmlFile writer;
+    writer.ResetCounters();
+    writer.m_mediumNo = 1;
+    EXPECT_EQ(writer.BeginMedium(medium, &store), 1);
+    for (int i = 0; i < store.m_photos.size(); ++i)
+        EXPECT_EQ(writer.AddPhoto(i, project), 1);
+    writer.Close();
+    writer.m_mediumCount = 1;
+    EXPECT_EQ(writer.WriteIndexXml(&store, medium), 1);
+    return medium;
+}
+
+// The same medium with every file and folder name in lower case.
+QString LowerCaseCopy(const QString& medium)
+{
+    const QString copy = TestSandbox::NewFolder("lower");
+    QDirIterator it(medium, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString target = copy + QDir(medium).relativeFilePath(path).toLower();
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        EXPECT_TRUE(QFile::copy(path, target));
+    }
+    return copy;
+}
+
+// The XML files re-written by another program: indented, without their document types.
+void Reindent(const QString& path)
+{
+    QFile in(path);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    QXmlStreamReader reader(Sjis::Decode(in.readAll()));
+    QString out;
+    QXmlStreamWriter writer(&out);
+    writer.setAutoFormatting(true);
+    writer.setAutoFormattingIndent(4);
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            writer.writeStartElement(reader.name().toString());
+            break;
+        case QXmlStreamReader::EndElement:
+            writer.writeEndElement();
+            break;
+        case QXmlStreamReader::Characters:
+            if (!reader.isWhitespace())
+                writer.writeCharacters(reader.text().toString());
+            break;
+        default:
+            break;
+        }
+    }
+    ASSERT_FALSE(reader.hasError()) << qPrintable(reader.errorString());
+    writer.writeEndDocument();
+    in.close();
+    ASSERT_TRUE(in.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    in.write(Sjis::Encode(QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n") + out));
+}
+
+struct Settings
+{
+    Settings()
+    {
+        InitViewerSettings();
+        LoadSkinBitmaps();
+    }
+};
+
+struct Frame
+{
+    Settings settings;
+    QString cache = TestSandbox::NewFolder("cache");
+    CProjectStore store;
+    COstviewFrame frame{&store, cache, true};
+    // Looks at each dialog the frame runs, in place of the person answering it.
+    std::function<void(QDialog*)> inspect;
+    int dialogs = 0;
+
+    Frame()
+    {
+        frame.m_runDialog = [this](QDialog* dialog) {
+            ++dialogs;
+            if (inspect)
+                inspect(dialog);
+            return 1;
+        };
+        frame.resize(1000, 700);
+    }
+    ~Frame() { frame.m_pRight->m_wndList.ExitWaitThread(0); }
+
+    QStringList TreeLines() const
+    {
+        QStringList lines;
+        std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* item, int depth) {
+            int total = 0;
+            const int own = frame.m_tree->GetPhotoCounts(item, &total);
+            lines << QString(depth * 2, ' ') + item->text(0) + " " + CPhotoLibTree::CountText(own, total);
+            for (int i = 0; i < item->childCount(); ++i)
+                walk(item->child(i), depth + 1);
+        };
+        if (frame.m_tree->RootItem())
+            walk(frame.m_tree->RootItem(), 0);
+        return lines;
+    }
+    int Listed() const { return frame.m_pRight->m_wndList.GetItemCount(); }
+    HTREEITEM Child(const QString& text) const
+    {
+        const auto found = frame.m_tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? nullptr : found.first();
+    }
+};
+
+} // namespace
+
+TEST(OstviewFrame, OpensWrittenLowerCasedAndForeignMediaAlike)
+{
+    const QString written = WriteMedium(QStringLiteral("国道改良工事"));
+    const QString lower = LowerCaseCopy(written);
+    const QString foreign = LowerCaseCopy(written);
+    Reindent(foreign + "index_c.xml");
+    Reindent(foreign + "photo/photo.xml");
+
+    const QStringList expectedTree = {"国道改良工事 (2/6)", "  道路土工 (1/3)", "    掘削工 (1)", "    盛土工 (1)",
+                                      "  舗装工 (1)"};
+    const struct
+    {
+        QString index;
+    } cases[] = {{written + "INDEX_C.XML"}, {lower + "index_c.xml"}, {foreign + "index_c.xml"}};
+    for (const auto& c : cases) {
+        const QString medium = QFileInfo(c.index).absolutePath();
+        const auto before = Walk(medium);
+        Frame f;
+        ASSERT_EQ(f.frame.OpenXmlFile(c.index), 1) << qPrintable(c.index);
+        EXPECT_EQ(f.TreeLines(), expectedTree) << qPrintable(c.index);
+        // The root lists every photo of the medium, not only those without a work type.
+        EXPECT_EQ(f.Listed(), 6) << qPrintable(c.index);
+        EXPECT_EQ(f.frame.ShowCategory(f.Child(QStringLiteral("道路土工")), -1), 1);
+        EXPECT_EQ(f.frame.ShowCategory(f.Child(QStringLiteral("掘削工")), -1), 1);
+        EXPECT_EQ(f.frame.ShowCategory(f.Child(QStringLiteral("舗装工")), 0), 1);
+        EXPECT_TRUE(f.frame.windowTitle().contains(QStringLiteral("国道改良工事")));
+        EXPECT_EQ(f.frame.m_pRight->m_wndTabs->count(), 5); // (全て) (未入力) and three categories
+        f.frame.OnCommand(ID_VIEW_REF_DRAWINGS);
+        f.frame.OnCommand(ID_VIEW_REFRESH);
+        f.frame.m_pRight->m_wndList.ExitWaitThread(0);
+        EXPECT_EQ(Walk(medium), before) << "the medium changed: " << qPrintable(medium);
+    }
+}
+
+TEST(OstviewFrame, TabsFilterTheListedPhotos)
+{
+    Frame f;
+    ASSERT_EQ(f.frame.OpenXmlFile(WriteMedium(QStringLiteral("工事")) + "INDEX_C.XML"), 1);
+    QZTabCtrl* tabs = f.frame.m_pRight->m_wndTabs;
+    ASSERT_EQ(tabs->tabText(2), QStringLiteral("施工状況"));
+    ASSERT_EQ(tabs->tabText(3), QStringLiteral("着手前及び完成"));
+    const std::pair<int, int> expected[] = {{0, 6}, {1, 1}, {2, 2}, {3, 2}, {4, 1}};
+    for (const auto& [tab, count] : expected) {
+        tabs->setCurrentIndex(tab);
+        EXPECT_EQ(f.Listed(), count) << "tab " << tab;
+    }
+}
+
+TEST(OstviewFrame, ADroppedMediumReplacesEverything)
+{
+    Frame f;
+    ASSERT_EQ(f.frame.OpenXmlFile(WriteMedium(QStringLiteral("最初の工事")) + "INDEX_C.XML"), 1);
+    f.frame.m_pRight->m_wndTabs->setCurrentIndex(2);
+    const QString second = WriteMedium(QStringLiteral("次の工事"), 3);
+    f.frame.DropFiles({second + "INDEX_C.XML", second + "PHOTO/PHOTO.XML"});
+    EXPECT_EQ(f.TreeLines().value(0), QStringLiteral("次の工事 (2/9)"));
+    EXPECT_EQ(f.Listed(), 9);
+    EXPECT_EQ(f.frame.m_pRight->m_wndTabs->currentIndex(), 0);
+    EXPECT_TRUE(f.frame.windowTitle().contains(QStringLiteral("次の工事")));
+    for (int i = 0; i < f.Listed(); ++i)
+        EXPECT_TRUE(f.frame.m_pRight->m_wndList.m_items[size_t(i)].path.startsWith(second)) << i;
+
+    // A damaged file changes nothing.
+    const QString broken = TestSandbox::NewFolder("broken") + "INDEX_C.XML";
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<?xml version=\"1.0\"?><工事管理ファイル><基礎情報>");
+    file.close();
+    EXPECT_EQ(f.frame.OpenXmlFile(broken), 0);
+    EXPECT_EQ(f.TreeLines().value(0), QStringLiteral("次の工事 (2/9)"));
+    EXPECT_EQ(f.Listed(), 9);
+}
+
+TEST(OstviewFrame, InformationDialogsOnlyShow)
+{
+    Frame f;
+    ASSERT_EQ(f.frame.OpenXmlFile(WriteMedium(QStringLiteral("工事・情報")) + "INDEX_C.XML"), 1);
+    f.inspect = [](QDialog* dialog) {
+        auto* project = qobject_cast<CProjectInfoViewDlg*>(dialog);
+        ASSERT_TRUE(project);
+        EXPECT_EQ(project->m_grid->Rows(), 25);
+        EXPECT_EQ(project->m_grid->TextMatrix(4, 2), QStringLiteral("工事・情報"));
+        EXPECT_EQ(project->m_grid->TextMatrix(12, 2), QStringLiteral("ゾルペッタ建設"));
+        EXPECT_EQ(project->m_grid->TextMatrix(1, 2), QStringLiteral("2006"));
+        project->m_grid->Select(4, 2);
+        project->m_grid->EditCell();
+        EXPECT_FALSE(project->m_grid->findChild<QLineEdit*>());
+    };
+    f.frame.OnCommand(COstviewFrame::ID_PROJECT_INFO);
+    EXPECT_EQ(f.dialogs, 1);
+
+    const QList<_PHOTODATA> before = f.store.m_photos;
+    f.frame.m_pRight->m_wndList.SetCurSel(0, 1);
+    f.inspect = [](QDialog* dialog) {
+        auto* photo = qobject_cast<CPhotoInfoDlg*>(dialog);
+        ASSERT_TRUE(photo);
+        EXPECT_TRUE(photo->m_bReadOnly);
+        EXPECT_EQ(photo->PageCount(), 6);
+        EXPECT_EQ(photo->windowTitle(), QStringLiteral("写真情報確認"));
+        EXPECT_TRUE(photo->m_import->isHidden());
+        photo->m_photoGrid->Select(2, 2);
+        photo->m_photoGrid->EditCell();
+        EXPECT_FALSE(photo->m_photoGrid->findChild<QLineEdit*>());
+        photo->OnNext();
+        EXPECT_EQ(photo->CurrentIndex(), 1);
+        photo->OnOK();
+        EXPECT_EQ(photo->Result(), 2); // nothing written
+    };
+    f.frame.OnCommand(ID_PHOTO_INFO_INPUT);
+    EXPECT_EQ(f.dialogs, 2);
+    ASSERT_EQ(f.store.m_photos.size(), before.size());
+    for (int i = 0; i < before.size(); ++i)
+        EXPECT_EQ(f.store.m_photos[i].Title, before[i].Title);
+}
+
+TEST(OstviewFrame, ViewStateSurvivesARestartUnderItsOwnKey)
+{
+    const QString mainKeyBefore = g_regUser.GetString(QStringLiteral("Default\\main"), QStringLiteral("disp"));
+    {
+        Frame f;
+        f.frame.OnCommand(ID_VIEW_DATE_CATEGORY);
+        f.frame.OnCommand(ID_SORT_REGISTRATION);
+        f.frame.OnCommand(ID_SORT_DESCENDING);
+        f.frame.OnCommand(ID_SIZE_LARGEST);
+    }
+    Frame g;
+    g.frame.RestoreState();
+    EXPECT_EQ(g.frame.m_pRight->m_wndList.GetDisplayMode(), 2);
+    int ascending = 1;
+    EXPECT_EQ(g.frame.m_pRight->m_wndList.GetSortOrder(&ascending), 0);
+    EXPECT_EQ(ascending, 0); // registration order descending comes back descending
+    EXPECT_EQ(g.frame.m_pRight->m_wndList.GetZoomStep(), 6);
+    EXPECT_EQ(g_regUser.GetString(QStringLiteral("Default\\main"), QStringLiteral("disp")), mainKeyBefore);
+}
