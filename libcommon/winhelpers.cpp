@@ -5,6 +5,7 @@
 #include "codec.h"
 
 #include "qztoolbutton.h"
+#include "settings.h"
 #include "texthelpers.h"
 
 #include <QApplication>
@@ -43,6 +44,15 @@ private:
 };
 
 } // namespace
+
+QZToolButton* MakeMasterToolButton(QWidget* parent, const QString& text)
+{
+    auto* button = new QZToolButton(parent);
+    button->setText(text);
+    SetupToolButton(button, 0xA7BBE2, g_crSkin4, 1, 0, 0xE0F3FF, 0xA1B5E0);
+    button->setMinimumSize(56, 24);
+    return button;
+}
 
 void SetupToolButton(QZToolButton* button, COLORREF back, COLORREF frame, BOOL framed, BOOL gradient,
                      COLORREF fill, COLORREF fill2, const QString& iconName)

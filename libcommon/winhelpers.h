@@ -17,6 +17,8 @@ class QZToolButton;
 // iconName is not empty.
 void SetupToolButton(QZToolButton* button, COLORREF back, COLORREF frame, BOOL framed, BOOL gradient,
                      COLORREF fill, COLORREF fill2, const QString& iconName = QString());
+// The small framed "追加"/"変更"/"削除" button under the master lists and trees.
+QZToolButton* MakeMasterToolButton(QWidget* parent, const QString& text);
 
 // Enter as Tab in data-entry dialogs: for Enter or Return, sends Tab (Shift+Enter: Shift+Tab) to the
 // focused widget and returns true, so that the caller drops the Enter. Other keys: false.

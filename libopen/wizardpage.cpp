@@ -104,9 +104,5 @@ void CWizardPage::showEvent(QShowEvent* event)
 
 QZToolButton* CWizardPage::MakeMasterButton(QWidget* parent, const QString& text)
 {
-    auto* button = new QZToolButton(parent);
-    button->setText(text);
-    SetupToolButton(button, 0xA7BBE2, g_crSkin4, 1, 0, 0xE0F3FF, 0xA1B5E0);
-    button->setMinimumSize(56, 24);
-    return button;
+    return MakeMasterToolButton(parent, text);
 }

@@ -14,6 +14,7 @@
 #include "imagefileinfo.h"
 #include "imagehelpers.h"
 #include "infocommandhandler.h"
+#include "librarycommandhandler.h"
 #include "mainmenus.h"
 #include "pendingimports.h"
 #include "photocommandhandler.h"
@@ -127,6 +128,7 @@ CMainFrame::CMainFrame(CProjectStore* store, QWidget* parent) : QMainWindow(pare
     new CFolderCommandHandler(this);
     new CInfoCommandHandler(this);
     new CPhotoEditCommands(this);
+    new CLibraryCommandHandler(this);
 }
 
 CMainFrame::~CMainFrame()
@@ -696,13 +698,25 @@ void CMainFrame::ShowSearchResults()
     list.ExitWaitThread(0);
     list.DeleteAllItems();
     list.m_bProjectMode = 0;
-    for (const _PHOTODATA& record : m_SearchResults) {
+    for (const PhotoSearchResult& result : std::as_const(m_SearchResults)) {
         QZImageListItem item;
-        item.path = record.FileName; // the full path of the found photo
+        item.path = result.path;
+        // The file's own details show and sort the item; a managed photo keeps its record's row so
+        // the photo commands reach the record.
+        auto info = std::make_shared<_IMGFILEINFO>();
+        if (GetImageFileInfo(result.path, info.get(), 0))
+            item.extra = info;
+        item.userValue =
+            m_pStore && IsManagedPath(result.path) ? m_pStore->FindPhoto(result.record.FileName) : -1;
         list.AddItem(&item, nullptr);
     }
     list.StartThread();
     m_pRightFrame->DrawStatusLine();
+}
+
+void CMainFrame::ForgetMissingResults()
+{
+    m_SearchResults.removeIf([](const PhotoSearchResult& result) { return !QFileInfo::exists(result.path); });
 }
 
 void CMainFrame::ReloadCurrentFolder(bool full)
@@ -712,8 +726,12 @@ void CMainFrame::ReloadCurrentFolder(bool full)
         return;
     }
     const int tab = GetCurTab();
-    if (tab > 1)
+    if (tab > 1) {
+        // Photos deleted or moved away from the results leave them.
+        ForgetMissingResults();
+        ShowSearchResults();
         return;
+    }
     const int focus = m_pRightFrame->m_wndList.m_nCurItem;
     const QString folder = GetSelectedFolder(tab);
     if (folder.isEmpty())

@@ -7,6 +7,7 @@
 #include "photodata.h"
 #include "photolisthost.h"
 #include "photolistrules.h"
+#include "photosearch.h"
 
 #include <QMainWindow>
 #include <functional>
@@ -39,6 +40,8 @@ public:
     void RefreshAll();
     void ClearPhotoList() override;
     void ShowSearchResults() override;
+    // Drops the results whose files are gone.
+    void ForgetMissingResults();
 
     // View state and menus
     void SwitchMainMenu(int menu) override;
@@ -128,7 +131,8 @@ public:
     QMenu* m_ContextMenu = nullptr;
     int m_bDispSankou = 0;
     int m_nSavedFocus = -1;
-    QList<_PHOTODATA> m_SearchResults;
+    QList<PhotoSearchResult> m_SearchResults; // the last confirmed search
+    int m_nSearchPlace = 0;
     CProjectStore* m_pStore = nullptr;
 
 protected:

@@ -1,6 +1,6 @@
 #pragma once
-// The work-type master (table M工事工種 of the data root's TovikMst.mdb) as the new-project wizard
-// edits it: business classes, the work-type hierarchy of one class with the common work types,
+// The work-type master (table M工事工種 of the data root's TovikMst.mdb) as the work-type trees
+// edit it: business classes, the work-type hierarchy of one class with the common work types,
 // and the additions, renames and deletions of its nodes. Database failures show the engine's text.
 
 #include "database.h"

@@ -1,8 +1,12 @@
+#include "apppaths.h"
 #include "database.h"
+#include "dialogtest.h"
 #include "msgrecorder.h"
-#include "openfixture.h"
 #include "sandbox.h"
 #include "worktypemaster.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -49,8 +53,10 @@ QStringList texts(const WorkTypeNode& node)
 
 } // namespace
 
-class WorkTypeMasterTest : public OpenLibTest
+class WorkTypeMasterTest : public ::testing::Test
 {
+protected:
+    void SetUp() override { DialogTest::InitProgram(); }
 };
 
 TEST_F(WorkTypeMasterTest, ClassTreeComesInOrderWithTheCommonRowsBesideIt)
