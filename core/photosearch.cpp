@@ -1,9 +1,10 @@
 #include "photosearch.h"
 
+#include "codec.h"
 #include "datetime.h"
 #include "filehelpers.h"
-#include "imagefileinfo.h"
 #include "imagehelpers.h"
+#include "imaging/imaging.h"
 #include "projectstore.h"
 
 #include <QDir>
@@ -25,14 +26,42 @@ bool DateMatches(const SYSTEMTIME& field, const SYSTEMTIME& limit, int mode)
     return mode == PhotoSearchConditions::Below ? before : !before;
 }
 
+// The Exif fields a search tests, read without decoding the picture.
+struct ExifFields
+{
+    QString model;
+    QString description;
+    SYSTEMTIME shot{};
+};
+
+QString ExifText(const QByteArray& bytes)
+{
+    const qsizetype end = bytes.indexOf('\0');
+    return Sjis::Decode(end >= 0 ? bytes.left(end) : bytes).trimmed();
+}
+
+bool ReadExifFields(const QString& path, ExifFields* out)
+{
+    KitComments comments;
+    if (KitReadComments(path, &comments) < 1)
+        return false;
+    out->model = ExifText(comments.value(KitComment::Model));
+    out->description = ExifText(comments.value(KitComment::ImageDescription));
+    const QByteArray date = comments.value(KitComment::DateTimeOriginal);
+    SYSTEMTIME shot{};
+    if (!date.isEmpty() && ParseDateTimeToSystemTime(ExifText(date), &shot) && IsValidSystemTime(shot))
+        out->shot = shot;
+    return true;
+}
+
 void ReadCamera(PhotoSearch::Subject& subject)
 {
     if (subject.cameraKnown)
         return;
     subject.cameraKnown = true;
-    _IMGFILEINFO info;
-    if (GetImageFileInfo(subject.path, &info, 1))
-        subject.camera = info.model.trimmed();
+    ExifFields exif;
+    if (ReadExifFields(subject.path, &exif))
+        subject.camera = exif.model;
 }
 
 void ReadUpdate(PhotoSearch::Subject& subject)
@@ -93,15 +122,11 @@ PhotoSearchResult UnsortedResult(const QFileInfo& file, bool readExif, QString* 
     result.path = file.filePath();
     result.record.FileName = file.fileName();
     result.record.filesize = file.size();
-    if (readExif) {
-        _IMGFILEINFO info;
-        if (GetImageFileInfo(result.path, &info, 1)) {
-            result.record.Title = info.description.trimmed();
-            *camera = info.model.trimmed();
-            SYSTEMTIME shot{};
-            if (IsValidFileTime(info.shootingTime) && FileTimeToSystemTime(info.shootingTime, &shot))
-                result.record.ShotDate = shot;
-        }
+    ExifFields exif;
+    if (readExif && ReadExifFields(result.path, &exif)) {
+        result.record.Title = exif.description;
+        result.record.ShotDate = exif.shot;
+        *camera = exif.model;
     }
     return result;
 }
@@ -234,7 +259,7 @@ QList<PhotoSearchResult> Run(const CProjectStore* store, const PhotoSearchCondit
             subject.path = RecordPath(*store, record);
         if (!Matches(subject, conditions))
             continue;
-        results.append({record, fileConditions ? subject.path : RecordPath(*store, record)});
+        results.append({record, fileConditions ? subject.path : RecordPath(*store, record), true});
     }
     return results;
 }

@@ -55,6 +55,7 @@ struct PhotoSearchResult
 {
     _PHOTODATA record;
     QString path;
+    bool managed = false; // a photo of the project (else a file of the unsorted area)
 };
 
 namespace PhotoSearch {

@@ -233,7 +233,14 @@ int CRegistry::DeleteKey(const QString& subKey)
         return ERROR_ACCESS_DENIED;
     if (!hasValues)
         return ERROR_FILE_NOT_FOUND;
-    store.remove(key);
+    // Only the key's own values go: a value of the parent named like the key is another thing (the
+    // settings file keeps both under one path).
+    if (!key.isEmpty())
+        store.beginGroup(key);
+    for (const QString& value : store.childKeys())
+        store.remove(value);
+    if (!key.isEmpty())
+        store.endGroup();
     store.sync();
     return store.status() == QSettings::NoError ? 0 : ERROR_ACCESS_DENIED;
 }

@@ -3,9 +3,11 @@
 #include "albummailcommands.h"
 #include "appmsgbox.h"
 #include "apppaths.h"
+#include "codec.h"
 #include "colorref.h"
 #include "commandids.h"
 #include "cselect.h"
+#include "datetime.h"
 #include "drawhelpers.h"
 #include "filehelpers.h"
 #include "foldercommandhandler.h"
@@ -60,6 +62,7 @@
 namespace {
 
 constexpr int kMinWidth = 600, kMinHeight = 480;
+constexpr int kResultNameBytes = 253; // the file-name field of a listed file
 constexpr int kSidePaneWidth = 153;
 constexpr int kBottomSpace = 78;
 
@@ -698,18 +701,26 @@ void CMainFrame::ShowSearchResults()
     list.ExitWaitThread(0);
     list.DeleteAllItems();
     list.m_bProjectMode = 0;
+    list.SetRedraw(0);
     for (const PhotoSearchResult& result : std::as_const(m_SearchResults)) {
         QZImageListItem item;
         item.path = result.path;
-        // The file's own details show and sort the item; a managed photo keeps its record's row so
-        // the photo commands reach the record.
-        auto info = std::make_shared<_IMGFILEINFO>();
-        if (GetImageFileInfo(result.path, info.get(), 0))
+        // The file's name, date and size show and sort the item (from the directory entry alone: a
+        // search may list thousands); a managed photo keeps its record's row so the photo commands
+        // reach the record.
+        const QFileInfo file(result.path);
+        if (file.isFile()) {
+            auto info = std::make_shared<_IMGFILEINFO>();
+            info->fileName = Sjis::Truncate(file.fileName(), kResultNameBytes);
+            info->lastWriteTime = FileTimeFromDateTime(file.lastModified());
+            info->shootingTime = info->storingTime = info->lastWriteTime;
+            info->fileSize = int(qMin<qint64>(file.size(), INT_MAX));
             item.extra = info;
-        item.userValue =
-            m_pStore && IsManagedPath(result.path) ? m_pStore->FindPhoto(result.record.FileName) : -1;
+        }
+        item.userValue = m_pStore && result.managed ? m_pStore->FindPhoto(result.record.FileName) : -1;
         list.AddItem(&item, nullptr);
     }
+    list.SetRedraw(1);
     list.StartThread();
     m_pRightFrame->DrawStatusLine();
 }

@@ -241,6 +241,13 @@ TEST(Registry, ValuesRoundTripThroughOneIniFile)
     EXPECT_EQ(reg.DeleteKey("Default\\PhotoDlg"), 0);
     EXPECT_EQ(reg.GetString("Default\\PhotoDlg", "Width", "gone"), QStringLiteral("gone"));
     EXPECT_EQ(reg.GetInt("Setting", "Quarry", 0), 60u);
+
+    // A value and a key of the same name are two things: deleting the key keeps the value.
+    reg.SetInt("Default\\find", "title", 0);
+    reg.SetString("Default\\find\\title", "find1", QStringLiteral("配筋"));
+    EXPECT_EQ(reg.DeleteKey("Default\\find\\title"), 0);
+    EXPECT_EQ(reg.GetString("Default\\find\\title", "find1", "gone"), QStringLiteral("gone"));
+    EXPECT_EQ(reg.GetInt("Default\\find", "title", 7), 0u);
 }
 
 TEST(Registry, BasePathPrefixesEveryKey)
