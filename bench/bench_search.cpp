@@ -12,6 +12,7 @@
 #include "settings.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -29,11 +30,16 @@ QString FolderOf(int i)
     return QStringLiteral("工区%1/").arg(i % kFolders + 1, 2, 10, QLatin1Char('0'));
 }
 
-// Rows with small stand-in files (the search reads records, not pictures).
+// Rows with small pictures (the search reads records, not pictures).
 bool MakeRecords(CProjectStore& store, const QString& folder, int rows)
 {
     CProjectBatch batch(store);
-    const QByteArray bytes(512, 'x');
+    QImage small(64, 48, QImage::Format_RGB32);
+    small.fill(Qt::darkYellow);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    small.save(&buffer, "JPG", 80);
     for (int i = 1; i <= rows; ++i) {
         _PHOTODATA photo;
         photo.FileName = QString::asprintf("P%07d.JPG", i);

@@ -1,0 +1,283 @@
+// The main window's library dialogs on a real project: search and its result tab, the jump to a result's
+// folder, moving photos between the project and the unsorted area, the category set and the work-type
+// master.
+
+#include "apppaths.h"
+#include "categoryeditdlg.h"
+#include "commandids.h"
+#include "database.h"
+#include "leftframe.h"
+#include "mainframe.h"
+#include "mainwndfixture.h"
+#include "msgrecorder.h"
+#include "photolibtree.h"
+#include "photomovedlg.h"
+#include "photosearchdlg.h"
+#include "qzoptionbutton.h"
+#include "qztabctrl.h"
+#include "rightframe.h"
+#include "settings.h"
+#include "worktypeeditor.h"
+#include "worktypemasterdlg.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+class LibraryCommandsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        MainWndFixture::InitProgram();
+        g_appIni.AutoResize = 0;
+        g_appIni.Output = 0;
+        g_regUser.DeleteKey(CPhotoSearchDlg::kKey);
+        m_project = MainWndFixture::MakeProject(QStringLiteral("検索コマンド工事%1").arg(++s_counter));
+        ASSERT_FALSE(m_project.isEmpty());
+        ASSERT_TRUE(m_store.Open(m_project, 1, 0));
+        m_rows = MainWndFixture::AddPhotos(m_store, {{"工区1/", "配筋 一", "", 120, 80},
+                                                     {"工区1/", "型枠", "", 120, 80},
+                                                     {"工区2/", "配筋 二", "", 120, 80}});
+        m_frame = std::make_unique<CMainFrame>(&m_store);
+        ASSERT_TRUE(m_frame->LoadFrame());
+        m_frame->resize(1000, 700);
+        m_frame->show();
+        QApplication::processEvents();
+    }
+
+    void TearDown() override
+    {
+        m_frame.reset();
+        m_store.Close();
+    }
+
+    void SelectFolder(int tab, const QString& relative)
+    {
+        if (m_frame->GetCurTab() != tab)
+            m_frame->m_pLeftFrame->SetTab(tab);
+        CPhotoLibTree& tree = Tree(tab);
+        QTreeWidgetItem* item =
+            relative.isEmpty() ? tree.RootItem() : tree.FindItemByPath(tree.RootItem(), relative);
+        ASSERT_NE(item, nullptr) << relative.toStdString();
+        tree.setCurrentItem(item);
+        QApplication::processEvents();
+    }
+
+    CPhotoLibTree& Tree(int tab)
+    {
+        return tab == 0 ? m_frame->m_pLeftFrame->m_treeLibrary : m_frame->m_pLeftFrame->m_treeUnsorted;
+    }
+    QZImageList& List() { return m_frame->m_pRightFrame->m_wndList; }
+
+    // Runs a command whose modal dialog of type Dialog is handled by the person.
+    template <class Dialog> bool RunWithDialog(int command, const std::function<void(Dialog*)>& person)
+    {
+        bool seen = false;
+        // A timer of this call only: when no dialog opens it goes with the call.
+        QTimer timer;
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            auto* dlg = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+            if (!dlg)
+                return;
+            seen = true;
+            person(dlg);
+        });
+        timer.start(0);
+        m_frame->OnCommand(command);
+        return seen;
+    }
+
+    bool Search(const QString& title)
+    {
+        return RunWithDialog<CPhotoSearchDlg>(ID_PHOTO_SEARCH, [&](CPhotoSearchDlg* dlg) {
+            dlg->m_combos[PhotoSearchConditions::Title]->setEditText(title);
+            dlg->m_partial[PhotoSearchConditions::Title]->SetCheck(1);
+            if (dlg->OnSearch())
+                dlg->done(IDOK);
+            else
+                dlg->done(IDCANCEL);
+        });
+    }
+
+    static int s_counter;
+    QString m_project;
+    CProjectStore m_store;
+    QList<int> m_rows;
+    std::unique_ptr<CMainFrame> m_frame;
+};
+int LibraryCommandsTest::s_counter = 0;
+
+} // namespace
+
+TEST_F(LibraryCommandsTest, SearchResultsCarryFullPathsAndPhotoCommandsWorkOnThem)
+{
+    SelectFolder(0, QStringLiteral("工区1/"));
+    EXPECT_EQ(m_frame->m_pLeftFrame->m_wndTab->count(), 2);
+    CMsgRecorder recorder;
+    // Nothing found: no tab, no results.
+    ASSERT_TRUE(Search(QStringLiteral("鉄骨")));
+    EXPECT_EQ(m_frame->m_pLeftFrame->m_wndTab->count(), 2);
+    EXPECT_TRUE(m_frame->m_SearchResults.isEmpty());
+
+    ASSERT_TRUE(Search(QStringLiteral("配筋")));
+    EXPECT_EQ(m_frame->m_pLeftFrame->m_wndTab->count(), 3);
+    EXPECT_EQ(m_frame->GetCurTab(), 2);
+    ASSERT_EQ(List().GetItemCount(), 2);
+    QStringList paths;
+    for (const QZImageListItem& item : List().m_items) {
+        paths << item.path;
+        EXPECT_TRUE(QFileInfo::exists(item.path)) << item.path.toStdString();
+        ASSERT_GE(item.userValue, 0);
+        EXPECT_TRUE(item.path.endsWith(m_store.m_photos.at(item.userValue).FileName));
+    }
+    paths.sort();
+    EXPECT_EQ(paths,
+              (QStringList{m_project + QStringLiteral("工区1/") + m_store.m_photos.at(m_rows[0]).FileName,
+                           m_project + QStringLiteral("工区2/") + m_store.m_photos.at(m_rows[2]).FileName}));
+
+    // Record commands reach the records of the results.
+    List().SelectAll(1, 0);
+    m_frame->OnCommand(ID_PHOTO_SUBMIT);
+    EXPECT_NE(m_store.m_photos.at(m_rows[0]).Submit, 0);
+    EXPECT_NE(m_store.m_photos.at(m_rows[2]).Submit, 0);
+    EXPECT_EQ(m_store.m_photos.at(m_rows[1]).Submit, 0);
+
+    // Deleting a result takes it off the list and the results.
+    const int second = List().FindItem(paths.at(1));
+    List().SelectAll(0, 0);
+    List().SetCurSel(second, 1);
+    recorder.Answer(IDYES);
+    m_frame->OnCommand(ID_PHOTO_DELETE);
+    EXPECT_FALSE(QFileInfo::exists(paths.at(1)));
+    EXPECT_EQ(List().GetItemCount(), 1);
+    EXPECT_EQ(m_frame->m_SearchResults.size(), 1);
+
+    // The jump shows the result's own folder with the photo focused.
+    List().SetCurSel(0, 1);
+    m_frame->OnCommand(ID_SEARCH_JUMP);
+    EXPECT_EQ(m_frame->GetCurTab(), 0);
+    QString shown;
+    ASSERT_TRUE(Tree(0).GetSelectedPath(&shown, 0));
+    EXPECT_EQ(shown, QStringLiteral("工区1/"));
+    QZImageListItem focused;
+    ASSERT_GE(List().GetCurSel(&focused), 0);
+    EXPECT_EQ(focused.path, paths.at(0));
+
+    // The tab stays, and coming back shows the last results again.
+    m_frame->m_pLeftFrame->SetTab(2);
+    EXPECT_EQ(List().GetItemCount(), 1);
+}
+
+TEST_F(LibraryCommandsTest, PhotosWithDrawingsMoveToTheUnsortedAreaAndBack)
+{
+    const QString drawingSource = MainWndFixture::WriteJpeg(TestSandbox::NewFolder(QStringLiteral("dra")),
+                                                            QStringLiteral("図.jpg"), 60, 40);
+    _PHOTOADD drawing;
+    ASSERT_GE(m_store.AddReference(drawingSource, QStringLiteral("工区1/"), m_rows[0], &drawing), 0);
+    const QString drawingName = m_store.m_photos.at(m_rows[0]).Refs.at(0).FileNameAdd;
+    const QString photoName = m_store.m_photos.at(m_rows[0]).FileName;
+    const QString unsorted =
+        AppPaths::WithSlash(g_appIni.UnsortedDir) + QStringLiteral("移動先%1/").arg(s_counter);
+    QDir().mkpath(unsorted);
+    Tree(1).LoadFolderTree(g_appIni.UnsortedDir, QString(), 1);
+
+    CMsgRecorder recorder;
+    SelectFolder(0, QStringLiteral("工区1/"));
+    List().SelectAll(0, 0);
+    EXPECT_FALSE(RunWithDialog<CPhotoMoveDlg>(ID_PHOTO_MOVE, [](CPhotoMoveDlg*) {}));
+    EXPECT_EQ(recorder.LastText(), QStringLiteral("移動する写真を選択して下さい。"));
+
+    ASSERT_GE(List().FindItem(m_project + QStringLiteral("工区1/") + photoName), 0);
+    List().SetCurSel(List().FindItem(m_project + QStringLiteral("工区1/") + photoName), 1);
+    ASSERT_TRUE(RunWithDialog<CPhotoMoveDlg>(ID_PHOTO_MOVE, [&](CPhotoMoveDlg* dlg) {
+        EXPECT_EQ(dlg->m_nMode, 0);
+        CPhotoLibTree* tree = dlg->m_tree;
+        tree->setCurrentItem(
+            tree->FindItemByPath(tree->RootItem(), QStringLiteral("移動先%1/").arg(s_counter)));
+        if (dlg->OnOK())
+            dlg->done(IDOK);
+    })) << recorder.LastText().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(unsorted + photoName));
+    EXPECT_FALSE(QFileInfo::exists(m_project + QStringLiteral("工区1/") + photoName));
+    EXPECT_LT(m_store.FindPhoto(photoName), 0);
+    // The drawing is kept in the project's bin.
+    EXPECT_TRUE(QFileInfo::exists(m_store.GetRecycleFolder() + drawingName));
+    EXPECT_EQ(List().GetItemCount(), 1);
+
+    // Back into the project from the unsorted tab: a new record in the chosen folder.
+    const int before = m_store.GetPhotoCount();
+    SelectFolder(1, QStringLiteral("移動先%1/").arg(s_counter));
+    ASSERT_EQ(List().GetItemCount(), 1);
+    List().SetCurSel(0, 1);
+    ASSERT_TRUE(RunWithDialog<CPhotoMoveDlg>(ID_PHOTO_MOVE, [&](CPhotoMoveDlg* dlg) {
+        EXPECT_EQ(dlg->m_nMode, 1);
+        CPhotoLibTree* tree = dlg->m_tree;
+        EXPECT_EQ(tree->FindItemByPath(tree->RootItem(), QStringLiteral("ごみ箱/")), nullptr);
+        tree->setCurrentItem(tree->FindItemByPath(tree->RootItem(), QStringLiteral("工区2/")));
+        if (dlg->OnOK())
+            dlg->done(IDOK);
+    }));
+    EXPECT_EQ(m_store.GetPhotoCount(), before + 1);
+    EXPECT_FALSE(QFileInfo::exists(unsorted + photoName));
+    const _PHOTODATA& moved = m_store.m_photos.last();
+    EXPECT_EQ(moved.WorkType, QStringLiteral("工区2"));
+    EXPECT_TRUE(QFileInfo::exists(m_project + QStringLiteral("工区2/") + moved.FileName));
+    EXPECT_EQ(List().GetItemCount(), 0);
+}
+
+TEST_F(LibraryCommandsTest, CategoryEditRebuildsTheTabs)
+{
+    SelectFolder(0, QStringLiteral("工区1/"));
+    CMsgRecorder recorder;
+    ASSERT_TRUE(RunWithDialog<CCategoryEditDlg>(ID_FOLDER_CATEGORIES, [](CCategoryEditDlg* dlg) {
+        ASSERT_GT(dlg->m_names.size(), 1);
+        dlg->m_list->setCurrentRow(0);
+        dlg->OnDelete();
+        dlg->m_names[0] = QStringLiteral("出来形");
+        dlg->m_tabNames[0] = QStringLiteral("出来");
+        if (dlg->OnOK())
+            dlg->done(IDOK);
+    }));
+    QStringList names, shortNames;
+    ASSERT_GT(m_store.ReadCategories(names, shortNames), 0);
+    EXPECT_EQ(names.value(1), QStringLiteral("出来形"));
+    EXPECT_TRUE(m_frame->m_pRightFrame->m_categories.captions.contains(QStringLiteral("出来形")));
+    EXPECT_TRUE(m_frame->m_pRightFrame->m_categories.shortNames.contains(QStringLiteral("出来")));
+    QStringList tabs;
+    for (int i = 0; i < m_frame->m_pRightFrame->m_wndTabs->count(); ++i)
+        tabs << m_frame->m_pRightFrame->m_wndTabs->tabText(i);
+    EXPECT_EQ(tabs, m_frame->m_pRightFrame->m_categories.captions);
+}
+
+TEST_F(LibraryCommandsTest, WorkTypeMasterAddsFoldersAndKeepsTheSelection)
+{
+    {
+        CDatabase db;
+        ASSERT_TRUE(OpenMasterDb(&db, false));
+        ASSERT_TRUE(db.Execute(QStringLiteral("DELETE FROM \"M工事工種\"")));
+        ASSERT_TRUE(
+            db.Execute(QStringLiteral("INSERT INTO \"M工事工種\" (\"共通\",\"事業区分\",\"事業区分ODR\","
+                                      "\"工事区分\",\"工事区分ODR\",\"工種\",\"工種ODR\") VALUES "
+                                      "('0','道路',1,'舗装',1,'表層工',1)")));
+    }
+    SelectFolder(0, QStringLiteral("工区2/"));
+    ASSERT_TRUE(RunWithDialog<CWorkTypeMasterDlg>(ID_FOLDER_FROM_MASTER, [](CWorkTypeMasterDlg* dlg) {
+        QTreeWidget* tree = dlg->m_editor->m_workTree;
+        tree->setCurrentItem(tree->topLevelItem(0)->child(0));
+        dlg->OnAddFolders();
+    }));
+    EXPECT_TRUE(QFileInfo(m_project + QStringLiteral("表層工")).isDir());
+    EXPECT_NE(Tree(0).FindItemByPath(Tree(0).RootItem(), QStringLiteral("表層工/")), nullptr);
+    QString shown;
+    ASSERT_TRUE(Tree(0).GetSelectedPath(&shown, 0));
+    EXPECT_EQ(shown, QStringLiteral("工区2/"));
+}
