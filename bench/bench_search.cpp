@@ -192,7 +192,7 @@ int main(int argc, char** argv)
     Time("all: title partial + date, few found", 5, toList(narrow, PhotoSearch::WholeProject, QString()),
          stopLoader);
 
-    Time("search only, 20000 tested, nothing found", 5, [&] {
+    Time("search only, every record tested, nothing found", 5, [&] {
         C none;
         none.text[C::Place] = QStringLiteral("どこにもない");
         none.textMode[C::Place] = C::Partial;

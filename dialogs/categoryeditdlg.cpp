@@ -56,6 +56,8 @@ CCategoryEditDlg::CCategoryEditDlg(QWidget* parent) : QDialog(parent), m_pStore(
     m_down->Create(&g_skin101, QStringLiteral("↓下移動"), QRect(0, 0, 24, 24), this, 1156);
     m_up->LoadIcon(QString::number(kIconUp), 16, 16, 0);
     m_down->LoadIcon(QString::number(kIconDown), 16, 16, 0);
+    m_up->setFixedSize(QZIconButton::kSize, QZIconButton::kSize);
+    m_down->setFixedSize(QZIconButton::kSize, QZIconButton::kSize);
     m_up->setToolTip(QStringLiteral("写真区分並び順、上へ移動"));
     m_down->setToolTip(QStringLiteral("写真区分並び順、下へ移動"));
     tools->addWidget(m_up);

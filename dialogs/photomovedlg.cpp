@@ -11,6 +11,7 @@
 #include "settings.h"
 
 #include <QPainter>
+#include <QVBoxLayout>
 
 namespace {
 const QString kCaption = QStringLiteral("写真移動");
@@ -37,12 +38,15 @@ CPhotoMoveDlg::CPhotoMoveDlg(QWidget* parent) : QDialog(parent), m_pStore(&g_pro
     SetDlgCtrlID(m_tree, kTreeId);
     m_tree->InitIcons();
     m_tree->ShowPhotoCounts();
-    m_ok = new QZPushButton(this);
-    m_cancel = new QZPushButton(this);
-    m_ok->Create(&g_skin103, QStringLiteral("移動(&M)"), 0, QRect(0, 0, 90, 26), this, IDOK);
-    m_cancel->Create(&g_skin103, QStringLiteral("キャンセル"), 2, QRect(0, 0, 90, 26), this, IDCANCEL);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(10, 48, 10, 8);
+    outer->addWidget(m_tree, 1);
+    outer->addSpacing(kButtonRowHeight - 34);
+    m_ok = MakeSkinnedButton(this, QStringLiteral("移動(&M)"), 0);
+    m_cancel = MakeSkinnedButton(this, QStringLiteral("キャンセル"), 2);
     for (QZPushButton* b : {m_ok, m_cancel})
         b->SetBkColor(g_crSkin3);
+    AddButtonRow(outer, {m_ok, m_cancel});
     connect(m_tree, &QTreeWidget::currentItemChanged, this, [this] { OnSelectionChanged(); });
     connect(m_ok, &QAbstractButton::clicked, this, [this] {
         if (OnOK())
@@ -101,15 +105,6 @@ bool CPhotoMoveDlg::OnOK()
         return false;
     m_szFolderPath = AppPaths::WithSlash(path);
     return true;
-}
-
-void CPhotoMoveDlg::resizeEvent(QResizeEvent* event)
-{
-    const int w = width(), h = height();
-    m_tree->setGeometry(10, 48, w - 20, h - 48 - kButtonRowHeight - 8);
-    m_cancel->move(w - 10 - 90, h - kButtonRowHeight + 8);
-    m_ok->move(w - 10 - 90 - 8 - 90, h - kButtonRowHeight + 8);
-    QDialog::resizeEvent(event);
 }
 
 void CPhotoMoveDlg::paintEvent(QPaintEvent*)
