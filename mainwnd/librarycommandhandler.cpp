@@ -19,6 +19,7 @@
 #include "worktypemasterdlg.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 namespace {
 
@@ -164,6 +165,12 @@ void CLibraryCommandHandler::MoveSelectedPhotos()
     m_frame->MovePendingPhotos(folder);
     CLeftFrame* left = m_frame->m_pLeftFrame;
     left->CountTree(tab == kTabLibrary ? &left->m_treeLibrary : &left->m_treeUnsorted);
+    // A photo that could not move stays where it was.
+    const qsizetype failed = std::count_if(paths.cbegin(), paths.cend(),
+                                           [](const QString& path) { return QFileInfo::exists(path); });
+    if (failed > 0)
+        AppMsgBox(m_frame, QStringLiteral("%1枚の写真を移動できませんでした。").arg(failed), caption,
+                  MB_ICONEXCLAMATION);
 }
 
 void CLibraryCommandHandler::EditWorkTypeMaster()
