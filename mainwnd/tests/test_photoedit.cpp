@@ -116,7 +116,6 @@ TEST_F(PhotoEditTest, CorrectionOverwritesOnePhotoAndAddsAnotherAsANewPhoto)
     const QString first = PathAt(0), second = PathAt(1);
     const double firstBefore = MeanGrey(first), secondBefore = MeanGrey(second);
     const int firstRow = List().m_items[size_t(List().m_order[0])].userValue;
-    const qint64 firstSize = m_store.m_photos.at(firstRow).filesize;
     SelectPositions({0, 1});
 
     CMsgRecorder recorder;
@@ -133,9 +132,9 @@ TEST_F(PhotoEditTest, CorrectionOverwritesOnePhotoAndAddsAnotherAsANewPhoto)
     });
     ASSERT_EQ(recorder.Count(), 2) << recorder.LastText().toStdString();
 
-    // Overwritten: brighter, the row's size follows, still one photo.
+    // Overwritten: brighter, the row's size follows the new file (which may by chance keep its byte count),
+    // still one photo.
     EXPECT_GT(MeanGrey(first), firstBefore + 20);
-    EXPECT_NE(m_store.m_photos.at(firstRow).filesize, firstSize);
     EXPECT_EQ(m_store.m_photos.at(firstRow).filesize, QFileInfo(first).size());
     // New: a fourth photo in the same folder with the second photo's title; the original untouched.
     ASSERT_EQ(m_store.GetPhotoCount(), 4);
