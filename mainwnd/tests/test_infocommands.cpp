@@ -5,6 +5,7 @@
 #include "infocommandhandler.h"
 #include "leftframe.h"
 #include "mainframe.h"
+#include "frametest.h"
 #include "mainwndfixture.h"
 #include "msgrecorder.h"
 #include "pendingimports.h"
@@ -28,52 +29,19 @@
 
 namespace {
 
-class InfoCommandsTest : public ::testing::Test
+class InfoCommandsTest : public FrameTest
 {
 protected:
     void SetUp() override
     {
-        MainWndFixture::InitProgram();
-        g_appIni.AutoResize = 0;
-        m_project = MainWndFixture::MakeProject(QStringLiteral("情報コマンド工事%1").arg(++s_counter));
-        ASSERT_FALSE(m_project.isEmpty());
-        ASSERT_TRUE(m_store.Open(m_project, 1, 0));
-        m_rows = MainWndFixture::AddPhotos(
-            m_store,
-            {{"工区1/", "一", "", 120, 80}, {"工区1/", "二", "", 120, 80}, {"工区1/", "三", "", 120, 80}});
-        m_frame = std::make_unique<CMainFrame>(&m_store);
-        ASSERT_TRUE(m_frame->LoadFrame());
-        m_frame->resize(1000, 700);
-        m_frame->show();
-        QApplication::processEvents();
+        ASSERT_NO_FATAL_FAILURE(OpenFrame(
+            QStringLiteral("情報コマンド工事"),
+            {{"工区1/", "一", "", 120, 80}, {"工区1/", "二", "", 120, 80}, {"工区1/", "三", "", 120, 80}}));
         SelectFolder(QStringLiteral("工区1/"));
     }
 
-    void TearDown() override
-    {
-        m_frame.reset();
-        m_store.Close();
-    }
-
-    void SelectFolder(const QString& relative)
-    {
-        CPhotoLibTree& tree = m_frame->m_pLeftFrame->m_treeLibrary;
-        QTreeWidgetItem* item = tree.FindItemByPath(tree.RootItem(), relative);
-        ASSERT_NE(item, nullptr);
-        tree.setCurrentItem(item);
-        QApplication::processEvents();
-    }
-
-    QZImageList& List() { return m_frame->m_pRightFrame->m_wndList; }
-    int RowAt(int position) { return List().m_items[size_t(List().m_order[size_t(position)])].userValue; }
-
-    static int s_counter;
-    QString m_project;
-    CProjectStore m_store;
-    QList<int> m_rows;
-    std::unique_ptr<CMainFrame> m_frame;
+    void SelectFolder(const QString& relative) { FrameTest::SelectFolder(0, relative); }
 };
-int InfoCommandsTest::s_counter = 0;
 
 } // namespace
 

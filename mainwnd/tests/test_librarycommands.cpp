@@ -8,6 +8,7 @@
 #include "database.h"
 #include "leftframe.h"
 #include "mainframe.h"
+#include "frametest.h"
 #include "mainwndfixture.h"
 #include "msgrecorder.h"
 #include "photolibtree.h"
@@ -31,69 +32,15 @@
 
 namespace {
 
-class LibraryCommandsTest : public ::testing::Test
+class LibraryCommandsTest : public FrameTest
 {
 protected:
     void SetUp() override
     {
-        MainWndFixture::InitProgram();
-        g_appIni.AutoResize = 0;
-        g_appIni.Output = 0;
         g_regUser.DeleteKey(CPhotoSearchDlg::kKey);
-        m_project = MainWndFixture::MakeProject(QStringLiteral("検索コマンド工事%1").arg(++s_counter));
-        ASSERT_FALSE(m_project.isEmpty());
-        ASSERT_TRUE(m_store.Open(m_project, 1, 0));
-        m_rows = MainWndFixture::AddPhotos(m_store, {{"工区1/", "配筋 一", "", 120, 80},
-                                                     {"工区1/", "型枠", "", 120, 80},
-                                                     {"工区2/", "配筋 二", "", 120, 80}});
-        m_frame = std::make_unique<CMainFrame>(&m_store);
-        ASSERT_TRUE(m_frame->LoadFrame());
-        m_frame->resize(1000, 700);
-        m_frame->show();
-        QApplication::processEvents();
-    }
-
-    void TearDown() override
-    {
-        m_frame.reset();
-        m_store.Close();
-    }
-
-    void SelectFolder(int tab, const QString& relative)
-    {
-        if (m_frame->GetCurTab() != tab)
-            m_frame->m_pLeftFrame->SetTab(tab);
-        CPhotoLibTree& tree = Tree(tab);
-        QTreeWidgetItem* item =
-            relative.isEmpty() ? tree.RootItem() : tree.FindItemByPath(tree.RootItem(), relative);
-        ASSERT_NE(item, nullptr) << relative.toStdString();
-        tree.setCurrentItem(item);
-        QApplication::processEvents();
-    }
-
-    CPhotoLibTree& Tree(int tab)
-    {
-        return tab == 0 ? m_frame->m_pLeftFrame->m_treeLibrary : m_frame->m_pLeftFrame->m_treeUnsorted;
-    }
-    QZImageList& List() { return m_frame->m_pRightFrame->m_wndList; }
-
-    // Runs a command whose modal dialog of type Dialog is handled by the person.
-    template <class Dialog> bool RunWithDialog(int command, const std::function<void(Dialog*)>& person)
-    {
-        bool seen = false;
-        // A timer of this call only: when no dialog opens it goes with the call.
-        QTimer timer;
-        timer.setSingleShot(true);
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            auto* dlg = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-            if (!dlg)
-                return;
-            seen = true;
-            person(dlg);
-        });
-        timer.start(0);
-        m_frame->OnCommand(command);
-        return seen;
+        ASSERT_NO_FATAL_FAILURE(OpenFrame(QStringLiteral("検索コマンド工事"), {{"工区1/", "配筋 一", "", 120, 80},
+                                                                          {"工区1/", "型枠", "", 120, 80},
+                                                                          {"工区2/", "配筋 二", "", 120, 80}}));
     }
 
     bool Search(const QString& title)
@@ -107,14 +54,7 @@ protected:
                 dlg->done(IDCANCEL);
         });
     }
-
-    static int s_counter;
-    QString m_project;
-    CProjectStore m_store;
-    QList<int> m_rows;
-    std::unique_ptr<CMainFrame> m_frame;
 };
-int LibraryCommandsTest::s_counter = 0;
 
 } // namespace
 
@@ -186,7 +126,7 @@ TEST_F(LibraryCommandsTest, PhotosWithDrawingsMoveToTheUnsortedAreaAndBack)
     const QString drawingName = m_store.m_photos.at(m_rows[0]).Refs.at(0).FileNameAdd;
     const QString photoName = m_store.m_photos.at(m_rows[0]).FileName;
     const QString unsorted =
-        AppPaths::WithSlash(g_appIni.UnsortedDir) + QStringLiteral("移動先%1/").arg(s_counter);
+        AppPaths::WithSlash(g_appIni.UnsortedDir) + QStringLiteral("移動先%1/").arg(m_number);
     QDir().mkpath(unsorted);
     Tree(1).LoadFolderTree(g_appIni.UnsortedDir, QString(), 1);
 
@@ -202,7 +142,7 @@ TEST_F(LibraryCommandsTest, PhotosWithDrawingsMoveToTheUnsortedAreaAndBack)
         EXPECT_EQ(dlg->m_nMode, 0);
         CPhotoLibTree* tree = dlg->m_tree;
         tree->setCurrentItem(
-            tree->FindItemByPath(tree->RootItem(), QStringLiteral("移動先%1/").arg(s_counter)));
+            tree->FindItemByPath(tree->RootItem(), QStringLiteral("移動先%1/").arg(m_number)));
         if (dlg->OnOK())
             dlg->done(IDOK);
     })) << recorder.LastText().toStdString();
@@ -215,7 +155,7 @@ TEST_F(LibraryCommandsTest, PhotosWithDrawingsMoveToTheUnsortedAreaAndBack)
 
     // Back into the project from the unsorted tab: a new record in the chosen folder.
     const int before = m_store.GetPhotoCount();
-    SelectFolder(1, QStringLiteral("移動先%1/").arg(s_counter));
+    SelectFolder(1, QStringLiteral("移動先%1/").arg(m_number));
     ASSERT_EQ(List().GetItemCount(), 1);
     List().SetCurSel(0, 1);
     ASSERT_TRUE(RunWithDialog<CPhotoMoveDlg>(ID_PHOTO_MOVE, [&](CPhotoMoveDlg* dlg) {

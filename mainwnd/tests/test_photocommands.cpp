@@ -10,6 +10,7 @@
 #include "importsourcedlg.h"
 #include "leftframe.h"
 #include "mainframe.h"
+#include "frametest.h"
 #include "mainwndfixture.h"
 #include "msgrecorder.h"
 #include "panoramafiledlg.h"
@@ -88,76 +89,33 @@ private:
     bool m_withKeys;
 };
 
-class PhotoCommandsTest : public ::testing::Test
+class PhotoCommandsTest : public FrameTest
 {
 protected:
     void SetUp() override
     {
-        MainWndFixture::InitProgram();
-        g_appIni.AutoResize = 0;
-        g_appIni.Output = 0;
-        m_project = MainWndFixture::MakeProject(QStringLiteral("写真コマンド工事%1").arg(++s_counter));
-        ASSERT_FALSE(m_project.isEmpty());
-        ASSERT_TRUE(m_store.Open(m_project, 1, 0));
-        m_rows = MainWndFixture::AddPhotos(m_store, {{"工区1/", "一", "", 120, 80},
-                                                     {"工区1/", "二", "", 120, 80},
-                                                     {"工区1/", "三", "", 120, 80},
-                                                     {"工区1/", "四", "", 120, 80}});
+        ASSERT_NO_FATAL_FAILURE(OpenFrame(QStringLiteral("写真コマンド工事"), {{"工区1/", "一", "", 120, 80},
+                                                                          {"工区1/", "二", "", 120, 80},
+                                                                          {"工区1/", "三", "", 120, 80},
+                                                                          {"工区1/", "四", "", 120, 80}}));
         m_card = TestSandbox::NewFolder(QStringLiteral("card"));
-        m_frame = std::make_unique<CMainFrame>(&m_store);
-        ASSERT_TRUE(m_frame->LoadFrame());
-        m_frame->resize(1000, 700);
-        m_frame->show();
-        QApplication::processEvents();
         m_handler = m_frame->findChild<CPhotoCommandHandler*>();
         ASSERT_NE(m_handler, nullptr);
     }
-
-    void TearDown() override
-    {
-        m_frame.reset();
-        m_store.Close();
-    }
-
-    void SelectFolder(int tab, const QString& relative)
-    {
-        if (m_frame->GetCurTab() != tab)
-            m_frame->m_pLeftFrame->SetTab(tab);
-        CPhotoLibTree& tree =
-            tab == 0 ? m_frame->m_pLeftFrame->m_treeLibrary : m_frame->m_pLeftFrame->m_treeUnsorted;
-        QTreeWidgetItem* item = tree.FindItemByPath(tree.RootItem(), relative);
-        ASSERT_NE(item, nullptr) << relative.toStdString();
-        tree.setCurrentItem(item);
-        QApplication::processEvents();
-    }
-
-    QZImageList& List() { return m_frame->m_pRightFrame->m_wndList; }
 
     QStringList Titles()
     {
         QStringList titles;
         for (int position = 0; position < List().GetItemCount(); ++position) {
-            const int row = List().m_items[size_t(List().m_order[size_t(position)])].userValue;
+            const int row = RowAt(position);
             titles << (row >= 0 ? m_store.m_photos.at(row).Title : QStringLiteral("?"));
         }
         return titles;
     }
 
-    void SelectPositions(std::initializer_list<int> positions)
-    {
-        List().SelectAll(0, 0);
-        for (int position : positions)
-            List().m_items[size_t(List().m_order[size_t(position)])].selected = 1;
-    }
-
-    static int s_counter;
-    QString m_project, m_card;
-    CProjectStore m_store;
-    QList<int> m_rows;
-    std::unique_ptr<CMainFrame> m_frame;
+    QString m_card;
     CPhotoCommandHandler* m_handler = nullptr;
 };
-int PhotoCommandsTest::s_counter = 0;
 
 } // namespace
 
@@ -347,11 +305,11 @@ TEST_F(PhotoCommandsTest, FolderImportCommandRunsBothPagesAndImportsIntoTheChose
 
 TEST_F(PhotoCommandsTest, UnsortedImportsCopyAndListTheFiles)
 {
-    const QString unsorted = g_appIni.UnsortedDir + QStringLiteral("取込先%1/").arg(s_counter);
+    const QString unsorted = g_appIni.UnsortedDir + QStringLiteral("取込先%1/").arg(m_number);
     QDir().mkpath(unsorted);
     m_frame->m_pLeftFrame->FillTrees();
     m_frame->m_pLeftFrame->m_treeUnsorted.LoadFolderTree(g_appIni.UnsortedDir, QString(), 1);
-    SelectFolder(1, QStringLiteral("取込先%1/").arg(s_counter));
+    SelectFolder(1, QStringLiteral("取込先%1/").arg(m_number));
     const QString a = MainWndFixture::WriteJpeg(m_card, QStringLiteral("A.JPG"), 64, 48);
     const QString b = MainWndFixture::WriteJpeg(m_card, QStringLiteral("B.JPG"), 64, 48);
     g_pendingImports = QStringList{a, b};

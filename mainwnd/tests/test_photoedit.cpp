@@ -6,6 +6,7 @@
 #include "imagefileinfo.h"
 #include "leftframe.h"
 #include "mainframe.h"
+#include "frametest.h"
 #include "mainwndfixture.h"
 #include "msgrecorder.h"
 #include "photocorrectdlg.h"
@@ -37,77 +38,22 @@ double MeanGrey(const QString& path)
     return sum / (double(image.width()) * image.height());
 }
 
-class PhotoEditTest : public ::testing::Test
+class PhotoEditTest : public FrameTest
 {
 protected:
     void SetUp() override
     {
-        MainWndFixture::InitProgram();
-        g_appIni.AutoResize = 0;
-        g_appIni.Output = 0;
-        m_project = MainWndFixture::MakeProject(QStringLiteral("写真編集工事%1").arg(++s_counter));
-        ASSERT_FALSE(m_project.isEmpty());
-        ASSERT_TRUE(m_store.Open(m_project, 1, 0));
-        m_rows = MainWndFixture::AddPhotos(
-            m_store,
-            {{"工区1/", "一", "", 320, 240}, {"工区1/", "二", "", 320, 240}, {"工区1/", "三", "", 240, 320}});
-        m_frame = std::make_unique<CMainFrame>(&m_store);
-        ASSERT_TRUE(m_frame->LoadFrame());
-        m_frame->resize(1000, 700);
-        m_frame->show();
-        QApplication::processEvents();
+        ASSERT_NO_FATAL_FAILURE(OpenFrame(
+            QStringLiteral("写真編集工事"),
+            {{"工区1/", "一", "", 320, 240}, {"工区1/", "二", "", 320, 240}, {"工区1/", "三", "", 240, 320}}));
     }
-
-    void TearDown() override
-    {
-        m_frame.reset();
-        m_store.Close();
-    }
-
-    void SelectFolder(int tab, const QString& relative)
-    {
-        if (m_frame->GetCurTab() != tab)
-            m_frame->m_pLeftFrame->SetTab(tab);
-        CPhotoLibTree& tree =
-            tab == 0 ? m_frame->m_pLeftFrame->m_treeLibrary : m_frame->m_pLeftFrame->m_treeUnsorted;
-        QTreeWidgetItem* item = tree.FindItemByPath(tree.RootItem(), relative);
-        ASSERT_NE(item, nullptr) << relative.toStdString();
-        tree.setCurrentItem(item);
-        QApplication::processEvents();
-    }
-
-    QZImageList& List() { return m_frame->m_pRightFrame->m_wndList; }
-
-    void SelectPositions(std::initializer_list<int> positions)
-    {
-        List().SelectAll(0, 0);
-        for (int position : positions)
-            List().m_items[size_t(List().m_order[size_t(position)])].selected = 1;
-    }
-
-    QString PathAt(int position) { return List().m_items[size_t(List().m_order[size_t(position)])].path; }
 
     // Runs a command while `person` drives the dialog it opens.
     template <class Dialog> void RunWithPerson(int command, const std::function<void(Dialog*)>& person)
     {
-        bool seen = false;
-        QTimer::singleShot(0, [&] {
-            auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(dialog, nullptr);
-            seen = true;
-            person(dialog);
-        });
-        m_frame->OnCommand(command);
-        EXPECT_TRUE(seen);
+        EXPECT_TRUE(RunWithDialog<Dialog>(command, person));
     }
-
-    static int s_counter;
-    QString m_project;
-    CProjectStore m_store;
-    QList<int> m_rows;
-    std::unique_ptr<CMainFrame> m_frame;
 };
-int PhotoEditTest::s_counter = 0;
 
 TEST_F(PhotoEditTest, CorrectionOverwritesOnePhotoAndAddsAnotherAsANewPhoto)
 {
@@ -150,12 +96,12 @@ TEST_F(PhotoEditTest, CorrectionOverwritesOnePhotoAndAddsAnotherAsANewPhoto)
 
 TEST_F(PhotoEditTest, CorrectionOfAnUnsortedPhotoLandsBesideItUnderTheNextFreeName)
 {
-    const QString folder = g_appIni.UnsortedDir + QStringLiteral("現場%1/").arg(s_counter);
+    const QString folder = g_appIni.UnsortedDir + QStringLiteral("現場%1/").arg(m_number);
     const QString a = MainWndFixture::WriteJpeg(folder, QStringLiteral("a.jpg"), 200, 150);
     MainWndFixture::WriteJpeg(folder, QStringLiteral("a(1).jpg"), 200, 150);
     m_frame->m_pLeftFrame->FillTrees();
     m_frame->m_pLeftFrame->m_treeUnsorted.LoadFolderTree(g_appIni.UnsortedDir, QString(), 1);
-    SelectFolder(1, QStringLiteral("現場%1/").arg(s_counter));
+    SelectFolder(1, QStringLiteral("現場%1/").arg(m_number));
     const int index = List().FindItem(a);
     ASSERT_GE(index, 0);
     List().SelectAll(0, 0);
