@@ -2,6 +2,7 @@
 #include "imagefixtures.h"
 #include "photosearch.h"
 #include "projecttest.h"
+#include "sampleproject.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,17 +11,6 @@
 #include <set>
 
 namespace {
-
-SYSTEMTIME Date(int year, int month, int day, int hour = 0, int minute = 0)
-{
-    SYSTEMTIME t{};
-    t.wYear = quint16(year);
-    t.wMonth = quint16(month);
-    t.wDay = quint16(day);
-    t.wHour = quint16(hour);
-    t.wMinute = quint16(minute);
-    return t;
-}
 
 void SetModified(const QString& path, const QDateTime& when)
 {
@@ -49,11 +39,11 @@ protected:
         records[0].Situation = QStringLiteral("鉄筋 D13 ピッチ確認");
         records[0].Place = QStringLiteral("東京都港区");
         records[0].filesize = 150 * 1024;
-        records[0].ShotDate = Date(2005, 4, 1, 9, 0);
+        records[0].ShotDate = TestDate(2005, 4, 1, 9, 0);
         records[1].Title = QStringLiteral("型枠組立");
         records[1].Place = QStringLiteral("大阪府");
         records[1].filesize = 50 * 1024;
-        records[1].ShotDate = Date(2005, 3, 31, 23, 59);
+        records[1].ShotDate = TestDate(2005, 3, 31, 23, 59);
         SetModified(paths[0], QDateTime(QDate(2006, 1, 10), QTime(12, 0)));
         SetModified(paths[1], QDateTime(QDate(2004, 5, 1), QTime(12, 0)));
         SetModified(paths[2], QDateTime(QDate(2007, 8, 2), QTime(12, 0)));
@@ -140,10 +130,10 @@ TEST_F(SearchConditionsTest, EachConditionInBothModes)
         {"size below skips unknown size", Size(100, C::Below), "B"},
         {"size at least", Size(150, C::AtLeast), "A"},
         {"size below is strict", Size(150, C::Below), "B"},
-        {"shot before skips unknown date", Shot(Date(2005, 4, 1), C::Below), "B"},
-        {"shot on the day counts as on or after", Shot(Date(2005, 4, 1), C::AtLeast), "A"},
-        {"update before from the file", Update(Date(2005, 1, 1), C::Below), "B"},
-        {"update on or after from the file", Update(Date(2006, 1, 1), C::AtLeast), "AC"},
+        {"shot before skips unknown date", Shot(TestDate(2005, 4, 1), C::Below), "B"},
+        {"shot on the day counts as on or after", Shot(TestDate(2005, 4, 1), C::AtLeast), "A"},
+        {"update before from the file", Update(TestDate(2005, 1, 1), C::Below), "B"},
+        {"update on or after from the file", Update(TestDate(2006, 1, 1), C::AtLeast), "AC"},
     };
     for (const auto& c : cases) {
         PhotoSearchConditions conditions;
@@ -176,12 +166,12 @@ TEST_F(SearchConditionsTest, AllOrAnyOfTheGivenConditions)
          ""},
         {"any: camera or size", {Text(C::Camera, "Canon", C::Prefix), Size(100, C::Below)}, false, "AB"},
         {"any: file-only conditions",
-         {Update(Date(2007, 1, 1), C::AtLeast), Text(C::Camera, "NIKON", C::Prefix)},
+         {Update(TestDate(2007, 1, 1), C::AtLeast), Text(C::Camera, "NIKON", C::Prefix)},
          false,
          "BC"},
         {"all: three of eight",
-         {Text(C::Place, "東京", C::Prefix), Shot(Date(2005, 1, 1), C::AtLeast),
-          Update(Date(2006, 1, 1), C::AtLeast)},
+         {Text(C::Place, "東京", C::Prefix), Shot(TestDate(2005, 1, 1), C::AtLeast),
+          Update(TestDate(2006, 1, 1), C::AtLeast)},
          true,
          "A"},
     };
@@ -329,7 +319,7 @@ TEST_F(PhotoSearchPlaceTest, TheUnsortedPlaceScansPictureFilesOfTheFolder)
         {Text(C::FileName, "img", C::Prefix), false, {"IMG_0001.JPG"}},
         {Text(C::FileName, "img", C::Prefix), true, {"IMG_0001.JPG", "IMG_0002.JPG", "img_0003.png"}},
         {Text(C::Camera, "pentax", C::Prefix), true, {"IMG_0002.JPG"}},
-        {Shot(Date(2005, 1, 1), C::Below), true, {"IMG_0002.JPG"}},
+        {Shot(TestDate(2005, 1, 1), C::Below), true, {"IMG_0002.JPG"}},
         {Size(1, C::AtLeast), true, {}},
         {Size(1000, C::Below), false, {"IMG_0001.JPG"}},
     };

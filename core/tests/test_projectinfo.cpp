@@ -7,6 +7,7 @@
 #include "projectstore.h"
 #include "sandbox.h"
 
+#include "sampleproject.h"
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -14,15 +15,6 @@
 using namespace ProjectFixture;
 
 namespace {
-
-SYSTEMTIME date(int y, int m, int d)
-{
-    SYSTEMTIME t;
-    t.wYear = quint16(y);
-    t.wMonth = quint16(m);
-    t.wDay = quint16(d);
-    return t;
-}
 
 _TOVIKINFO fullInfo()
 {
@@ -32,8 +24,8 @@ _TOVIKINFO fullInfo()
     info.RiverRoute = QStringLiteral("国道1号");
     info.ProjectName = QStringLiteral("舗装補修工事");
     info.ProjectPlace = QStringLiteral("静岡県浜松市");
-    info.StartDate = date(2006, 4, 1);
-    info.EndDate = date(2007, 3, 0); // year and month only
+    info.StartDate = TestDate(2006, 4, 1);
+    info.EndDate = TestDate(2007, 3, 0); // year and month only
     info.ClientClass1 = QStringLiteral("国土交通省");
     info.ClientClass2 = QStringLiteral("中部地方整備局");
     info.ClientClass3 = QStringLiteral("浜松河川国道事務所");
@@ -132,10 +124,10 @@ TEST(ProjectInfo, DatesOutsideTheirRangeAreWrittenEmptyAndReadAsNoDate)
         SYSTEMTIME date;
         const char* text;
     } cases[] = {
-        {date(1900, 1, 1), "1900-01-01"}, {date(2100, 12, 31), "2100-12-31"},
-        {date(2006, 5, 0), "2006-05"},    {date(1899, 12, 31), ""},
-        {date(2101, 1, 1), ""},           {date(2006, 13, 1), ""},
-        {date(2006, 0, 1), ""},           {SYSTEMTIME(), ""},
+        {TestDate(1900, 1, 1), "1900-01-01"}, {TestDate(2100, 12, 31), "2100-12-31"},
+        {TestDate(2006, 5, 0), "2006-05"},    {TestDate(1899, 12, 31), ""},
+        {TestDate(2101, 1, 1), ""},           {TestDate(2006, 13, 1), ""},
+        {TestDate(2006, 0, 1), ""},           {SYSTEMTIME(), ""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CProjectStore::FormatDate(c.date), QString::fromUtf8(c.text)) << c.text;

@@ -8,6 +8,7 @@
 #include "sandbox.h"
 #include "settings.h"
 
+#include "sampleproject.h"
 #include <QDir>
 #include <QLineEdit>
 #include <gtest/gtest.h>
@@ -16,15 +17,6 @@ namespace {
 
 using R = CProjectInfoRules;
 constexpr int kValueCol = 2;
-
-SYSTEMTIME Date(int y, int m, int d)
-{
-    SYSTEMTIME t{};
-    t.wYear = quint16(y);
-    t.wMonth = quint16(m);
-    t.wDay = quint16(d);
-    return t;
-}
 
 bool Type(QZGridCtrl* grid, int row, const QString& text)
 {
@@ -42,7 +34,7 @@ TEST(ProjectInfoRules, RowsReadAndStoreTheBlock)
 {
     _TOVIKINFO info;
     info.OrderYear = 2006;
-    info.StartDate = Date(2006, 4, 10);
+    info.StartDate = TestDate(2006, 4, 10);
     info.ProjectName = QStringLiteral("築堤工事");
     info.SouthLat = QStringLiteral("0361600");
     EXPECT_EQ(R::RowText(info, 1), QStringLiteral("2006"));
@@ -80,7 +72,7 @@ TEST(ProjectInfoRules, RowsReadAndStoreTheBlock)
         EXPECT_FALSE(R::RowName(row).isEmpty());
     }
     R::StoreRow(&block, 7, QStringLiteral("2007-03-20"));
-    EXPECT_EQ(CompareSystemTime(block.EndDate, Date(2007, 3, 20)), 0);
+    EXPECT_EQ(CompareSystemTime(block.EndDate, TestDate(2007, 3, 20)), 0);
     R::StoreRow(&block, 7, QString());
     EXPECT_EQ(block.EndDate, SYSTEMTIME{});
 }
@@ -142,7 +134,7 @@ protected:
         m_folder = DialogTest::OpenProject(QStringLiteral("工事情報%1").arg(++s_projects));
         ASSERT_FALSE(m_folder.isEmpty());
         g_projectStore.m_info.OrderYear = 2006;
-        g_projectStore.m_info.StartDate = Date(2006, 4, 10);
+        g_projectStore.m_info.StartDate = TestDate(2006, 4, 10);
         g_projectStore.m_info.Contractor = QStringLiteral("○○建設");
     }
     void TearDown() override { g_projectStore.Close(); }
@@ -179,7 +171,7 @@ TEST_F(ProjectInfoDlgTest, OkStoresEveryRowAndWritesTheFile)
     _TOVIKINFO written;
     ASSERT_TRUE(CProjectStore::ReadInfoFile(m_folder + kInfoFileName, &written));
     EXPECT_EQ(written.ProjectNo, QStringLiteral("H18-001"));
-    EXPECT_EQ(CompareSystemTime(written.EndDate, Date(2007, 3, 20)), 0);
+    EXPECT_EQ(CompareSystemTime(written.EndDate, TestDate(2007, 3, 20)), 0);
     EXPECT_EQ(written.ClientCode, QStringLiteral("21304000"));
     EXPECT_EQ(written.AddressCode, QStringLiteral("10207"));
     EXPECT_EQ(written.ProjectContent, QStringLiteral("築堤工～護岸工"));
@@ -225,7 +217,7 @@ TEST_F(ProjectInfoDlgTest, RefusalsKeepTheDialogOpenOnTheirRow)
     ASSERT_TRUE(dlg.OnInitDialog(&result));
     ASSERT_TRUE(Type(dlg.m_grid, 7, QStringLiteral("2006-04-10")));
     EXPECT_TRUE(dlg.OnOK());
-    EXPECT_EQ(CompareSystemTime(g_projectStore.m_info.EndDate, Date(2006, 4, 10)), 0);
+    EXPECT_EQ(CompareSystemTime(g_projectStore.m_info.EndDate, TestDate(2006, 4, 10)), 0);
 }
 
 TEST_F(ProjectInfoDlgTest, CancelAndANewNameLeaveTheFileToTheCaller)

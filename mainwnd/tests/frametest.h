@@ -64,7 +64,10 @@ protected:
     }
 
     QZImageList& List() { return m_frame->m_pRightFrame->m_wndList; }
-    const QZImageListItem& ItemAt(int position) { return List().m_items[size_t(List().m_order[size_t(position)])]; }
+    const QZImageListItem& ItemAt(int position)
+    {
+        return List().m_items[size_t(List().m_order[size_t(position)])];
+    }
     int RowAt(int position) { return ItemAt(position).userValue; }
     QString PathAt(int position) { return ItemAt(position).path; }
 

@@ -2,10 +2,10 @@
 // photo, the reference-drawing pane beside the list, and the project information with its folder rename.
 
 #include "commandids.h"
+#include "frametest.h"
 #include "infocommandhandler.h"
 #include "leftframe.h"
 #include "mainframe.h"
-#include "frametest.h"
 #include "mainwndfixture.h"
 #include "msgrecorder.h"
 #include "pendingimports.h"

@@ -6,9 +6,9 @@
 #include "categoryeditdlg.h"
 #include "commandids.h"
 #include "database.h"
+#include "frametest.h"
 #include "leftframe.h"
 #include "mainframe.h"
-#include "frametest.h"
 #include "mainwndfixture.h"
 #include "msgrecorder.h"
 #include "photolibtree.h"
@@ -38,9 +38,10 @@ protected:
     void SetUp() override
     {
         g_regUser.DeleteKey(CPhotoSearchDlg::kKey);
-        ASSERT_NO_FATAL_FAILURE(OpenFrame(QStringLiteral("検索コマンド工事"), {{"工区1/", "配筋 一", "", 120, 80},
-                                                                          {"工区1/", "型枠", "", 120, 80},
-                                                                          {"工区2/", "配筋 二", "", 120, 80}}));
+        ASSERT_NO_FATAL_FAILURE(
+            OpenFrame(QStringLiteral("検索コマンド工事"), {{"工区1/", "配筋 一", "", 120, 80},
+                                                           {"工区1/", "型枠", "", 120, 80},
+                                                           {"工区2/", "配筋 二", "", 120, 80}}));
     }
 
     bool Search(const QString& title)

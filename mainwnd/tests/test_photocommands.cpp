@@ -6,11 +6,11 @@
 #include "commandids.h"
 #include "cviewer.h"
 #include "framedown.h"
+#include "frametest.h"
 #include "importdestdlg.h"
 #include "importsourcedlg.h"
 #include "leftframe.h"
 #include "mainframe.h"
-#include "frametest.h"
 #include "mainwndfixture.h"
 #include "msgrecorder.h"
 #include "panoramafiledlg.h"
@@ -94,10 +94,11 @@ class PhotoCommandsTest : public FrameTest
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(OpenFrame(QStringLiteral("写真コマンド工事"), {{"工区1/", "一", "", 120, 80},
-                                                                          {"工区1/", "二", "", 120, 80},
-                                                                          {"工区1/", "三", "", 120, 80},
-                                                                          {"工区1/", "四", "", 120, 80}}));
+        ASSERT_NO_FATAL_FAILURE(
+            OpenFrame(QStringLiteral("写真コマンド工事"), {{"工区1/", "一", "", 120, 80},
+                                                           {"工区1/", "二", "", 120, 80},
+                                                           {"工区1/", "三", "", 120, 80},
+                                                           {"工区1/", "四", "", 120, 80}}));
         m_card = TestSandbox::NewFolder(QStringLiteral("card"));
         m_handler = m_frame->findChild<CPhotoCommandHandler*>();
         ASSERT_NE(m_handler, nullptr);

@@ -3,10 +3,10 @@
 
 #include "cimagewnd.h"
 #include "commandids.h"
+#include "frametest.h"
 #include "imagefileinfo.h"
 #include "leftframe.h"
 #include "mainframe.h"
-#include "frametest.h"
 #include "mainwndfixture.h"
 #include "msgrecorder.h"
 #include "photocorrectdlg.h"
@@ -43,9 +43,9 @@ class PhotoEditTest : public FrameTest
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(OpenFrame(
-            QStringLiteral("写真編集工事"),
-            {{"工区1/", "一", "", 320, 240}, {"工区1/", "二", "", 320, 240}, {"工区1/", "三", "", 240, 320}}));
+        ASSERT_NO_FATAL_FAILURE(OpenFrame(QStringLiteral("写真編集工事"), {{"工区1/", "一", "", 320, 240},
+                                                                           {"工区1/", "二", "", 320, 240},
+                                                                           {"工区1/", "三", "", 240, 320}}));
     }
 
     // Runs a command while `person` drives the dialog it opens.

@@ -7,6 +7,7 @@
 #include "deliveryoutput.h"
 #include "msgrecorder.h"
 #include "projectstore.h"
+#include "sampleproject.h"
 #include "sandbox.h"
 
 #include <QDir>
@@ -24,15 +25,6 @@ QByteArray ReadAll(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-SYSTEMTIME Date(int year, int month, int day)
-{
-    SYSTEMTIME t;
-    t.wYear = quint16(year);
-    t.wMonth = quint16(month);
-    t.wDay = quint16(day);
-    return t;
 }
 
 // A picture of noise so that its JPEG has a predictable, not tiny size.
@@ -76,36 +68,14 @@ struct Project
 
     Project()
     {
-        _TOVIKINFO& info = store.m_info;
-        info.OrderYear = 2006;
-        info.ProjectNo = "0601";
-        info.ProjectName = QStringLiteral("国道改良工事");
-        info.ProjectPlace = QStringLiteral("東京都千代田区");
-        info.StartDate = Date(2006, 4, 1);
-        info.EndDate = Date(2007, 3, 31);
-        info.ClientClass1 = QStringLiteral("国土交通省");
-        info.ClientClass2 = QStringLiteral("関東地方整備局");
-        info.ClientClass3 = QStringLiteral("東京国道事務所");
-        info.ClientCode = "12345678";
-        info.Contractor = QStringLiteral("ゾルペッタ建設");
-        info.ContractorCode = "87654321";
-        info.ProjectField = QStringLiteral("道路");
-        info.ProjectIndustry = QStringLiteral("一般土木");
-        info.WorkType = QStringLiteral("道路改良");
-        info.WorkMethod = QStringLiteral("掘削");
-        info.AddressCode = "13101";
-        info.ProjectContent = QStringLiteral("掘削一式");
-        info.WestLon = "1394500";
-        info.EastLon = "1394600";
-        info.NorthLat = "0354100";
-        info.SouthLat = "0354000";
+        store.m_info = CompleteProjectInfo();
         for (int i = 1; i <= 6; ++i) {
             const QString sub = i <= 3 ? QStringLiteral("工区1/") : QStringLiteral("工区2/");
             _PHOTODATA photo;
             photo.FileName = QStringLiteral("P%1.JPG").arg(i, 7, 10, QLatin1Char('0'));
             photo.MajorClass = QStringLiteral("工事");
             photo.Title = QStringLiteral("写真%1").arg(i);
-            photo.ShotDate = Date(2006, 5, i);
+            photo.ShotDate = TestDate(2006, 5, i);
             photo.Submit = i == 6 ? 0 : 1;
             photo.sortNo = 10 - i; // the display order runs backwards
             MakeJpeg(folder + sub + photo.FileName, 160, 120, i);
@@ -354,7 +324,7 @@ TEST(DeliveryOutput, IncompleteDataValidatesAndTheCheckListsEveryProblem)
     Project project;
     CProjectStore& store = project.store;
     store.m_photos[0].ShotDate = SYSTEMTIME();           // no date
-    store.m_photos[1].ShotDate = Date(2006, 5, 0);       // month only
+    store.m_photos[1].ShotDate = TestDate(2006, 5, 0);   // month only
     store.m_photos[1].Refs[0].Title.clear();             // empty drawing title
     store.m_photos[2].Title = QStringLiteral("杭①打設"); // an NEC extension
     store.m_photos[3].Place = QStringLiteral("ｶﾝｻﾂ");    // half-width katakana

@@ -3,6 +3,7 @@
 #include "msgrecorder.h"
 #include "projectstore.h"
 #include "qzimagelistfile.h"
+#include "sampleproject.h"
 #include "sandbox.h"
 #include "thumbnailpool.h"
 
@@ -30,17 +31,6 @@ void WriteAll(const QString& path, const QByteArray& bytes)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
-}
-
-SYSTEMTIME Date(int year, int month, int day, int hour = 0, int minute = 0)
-{
-    SYSTEMTIME t;
-    t.wYear = quint16(year);
-    t.wMonth = quint16(month);
-    t.wDay = quint16(day);
-    t.wHour = quint16(hour);
-    t.wMinute = quint16(minute);
-    return t;
 }
 
 _PHOTODATA Photo(const QString& fileName)
@@ -104,29 +94,13 @@ struct Fixture
         MakePicture(projectFolder + "D0000002.png", 64, 64);
 
         _TOVIKINFO& info = store.m_info;
-        info.OrderYear = 2006;
+        info = CompleteProjectInfo();
         info.ProjectNo = "0601-23";
         info.RiverRoute = QStringLiteral("一級河川");
         info.ProjectName = QStringLiteral("国道1号 改良工事");
-        info.ProjectPlace = QStringLiteral("東京都千代田区");
-        info.StartDate = Date(2006, 4, 1);
         info.EndDate = SYSTEMTIME();
-        info.ClientClass1 = QStringLiteral("国土交通省");
-        info.ClientClass2 = QStringLiteral("関東地方整備局");
-        info.ClientClass3 = QStringLiteral("東京国道事務所");
-        info.ClientCode = "12345678";
-        info.Contractor = QStringLiteral("ゾルペッタ建設");
         info.ContractorCode = "";
-        info.ProjectField = QStringLiteral("道路");
-        info.ProjectIndustry = QStringLiteral("一般土木");
-        info.WorkType = QStringLiteral("道路改良");
-        info.WorkMethod = QStringLiteral("掘削");
-        info.AddressCode = "13101";
         info.ProjectContent = QStringLiteral("掘削 & 盛土 <一式>");
-        info.WestLon = "1394500";
-        info.EastLon = "1394600";
-        info.NorthLat = "0354100";
-        info.SouthLat = "0354000";
 
         _PHOTODATA first;
         first.FileName = "P0000001.JPG";
@@ -141,7 +115,7 @@ struct Fixture
         first.WorkSpare1 = QStringLiteral("予備１");
         first.WorkSpare2 = QStringLiteral("予備２");
         first.Place = QStringLiteral("No.10～No.12");
-        first.ShotDate = Date(2006, 5, 14, 10, 20);
+        first.ShotDate = TestDate(2006, 5, 14, 10, 20);
         first.ControlValue = QStringLiteral("幅 2.0m\r\n深さ 1.5m");
         first.ContractorNote = QStringLiteral("説明－文");
         first.Representative = 1;
@@ -158,7 +132,7 @@ struct Fixture
 
         _PHOTODATA second; // everything empty
         second.FileName = "p1.tiff";
-        second.ShotDate = Date(2006, 5, 0);
+        second.ShotDate = TestDate(2006, 5, 0);
         second.Representative = 2;
         second.Submit = 1;
 
@@ -166,7 +140,7 @@ struct Fixture
         third.FileName = "P0000003.JPG";
         third.MajorClass = QStringLiteral("工事");
         third.Title = QStringLiteral("全景");
-        third.ShotDate = Date(2006, 2, 30);
+        third.ShotDate = TestDate(2006, 2, 30);
         third.Submit = 1;
 
         store.m_photos = {first, second, third};
@@ -560,10 +534,14 @@ TEST(DeliveryXmlFile, ReadsShootingDatesByTheirLength)
         const char* text;
         SYSTEMTIME date;
     } cases[] = {
-        {"2006-05", Date(2006, 5, 0)},     {"2006-05-00", Date(2006, 5, 0)},
-        {"2006-05-14", Date(2006, 5, 14)}, {"2006/05/14", Date(2006, 5, 14)},
-        {"2006-5", SYSTEMTIME()},          {"200605", SYSTEMTIME()},
-        {"2006-13", SYSTEMTIME()},         {"not a date", SYSTEMTIME()},
+        {"2006-05", TestDate(2006, 5, 0)},
+        {"2006-05-00", TestDate(2006, 5, 0)},
+        {"2006-05-14", TestDate(2006, 5, 14)},
+        {"2006/05/14", TestDate(2006, 5, 14)},
+        {"2006-5", SYSTEMTIME()},
+        {"200605", SYSTEMTIME()},
+        {"2006-13", SYSTEMTIME()},
+        {"not a date", SYSTEMTIME()},
     };
     for (const auto& c : cases) {
         const QString folder = TestSandbox::NewFolder("xml");
