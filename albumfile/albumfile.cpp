@@ -125,6 +125,16 @@ BOOL CAlbumFile::Open(const QString& path, BOOL create, BOOL readOnly)
     return 1;
 }
 
+QZPeekResult CAlbumFile::ReadHeaderOnly(const QString& path, AlbumHeader* out)
+{
+    const CAlbumFile reader;
+    QByteArray bytes;
+    const QZPeekResult result = reader.PeekRecord(path, AlbumKey::Header, &bytes, AlbumHeader::RecordSize);
+    if (result == QZPeekResult::Found && out)
+        out->FromBytes(bytes);
+    return result;
+}
+
 void CAlbumFile::Flush()
 {
     if (IsOpen() && !IsReadOnly() && IsModified()) {

@@ -20,6 +20,9 @@ public:
     ~CAlbumFile() override;
 
     BOOL Open(const QString& path, BOOL create, BOOL readOnly) override;
+    // The header of an album file that is not open, read without a message (PeekProblemText gives the
+    // reason of a failure); for lists of many albums.
+    static QZPeekResult ReadHeaderOnly(const QString& path, AlbumHeader* out);
     void Close() override;
     void Flush() override;
 

@@ -43,6 +43,8 @@ const QString kReadCaption = QStringLiteral("データ読み込み");
 const QString kWrongFormatText = QStringLiteral("ファイル形式が異なります。");
 const QString kTooNewText = QStringLiteral("ファイルバージョンが新しい為、読み込めません。");
 const QString kDamagedText = QStringLiteral("サムネイルデータが破損しています。");
+const QString kDamagedRecordsText = QStringLiteral("ファイルが破損しています。");
+const QString kUnreadableText = QStringLiteral("ファイルを読み込めません。");
 
 QByteArray le32(quint32 v)
 {
@@ -333,6 +335,67 @@ BOOL QZListFile::ReadBlock(int index, QZListBlockHeader* header, QByteArray* dat
     bytes += readAt(qint64(e.offset) + QZListBlockHeader::Size + got, wanted - got);
     *data = bytes;
     return 1;
+}
+
+QZPeekResult QZListFile::PeekRecord(const QString& path, quint32 key, QByteArray* data, int maxBytes) const
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QZPeekResult::Unreadable;
+    const QByteArray header = file.read(HeaderSize);
+    const QByteArray magic(header.constData(),
+                           qstrnlen(header.constData(), qMin<qsizetype>(MagicSize, header.size())));
+    if (header.size() < HeaderSize || magic != m_magic)
+        return QZPeekResult::WrongFormat;
+    if (get16(header, kHdrVersion) > m_version)
+        return QZPeekResult::TooNew;
+    qint64 found = -1;
+    QZListBlockHeader block;
+    QSet<quint32> seen;
+    const bool whole =
+        BlockChain::Walk(file, get32(header, kHdrFirstRecord), QZListBlockHeader::Size, HeaderSize, seen,
+                         [&](quint32 offset, const QByteArray& bytes) {
+                             QZListBlockHeader h;
+                             if (!h.FromBytes(bytes) || h.blockSize < quint32(QZListBlockHeader::Size))
+                                 return qint64(-1);
+                             if (h.key != key || h.freeMark == QZListBlockHeader::FreeMark)
+                                 return qint64(h.next);
+                             found = offset;
+                             block = h;
+                             return qint64(0); // a zero link ends the walk here
+                         });
+    if (found < 0)
+        return whole ? QZPeekResult::NotFound : QZPeekResult::Damaged;
+    const qint64 start = found + QZListBlockHeader::Size;
+    if (qint64(block.length) > file.size() - start)
+        return QZPeekResult::Damaged;
+    const qint64 wanted = maxBytes > 0 ? qMin<qint64>(block.length, maxBytes) : qint64(block.length);
+    if (!file.seek(start))
+        return QZPeekResult::Damaged;
+    const QByteArray bytes = file.read(wanted);
+    if (bytes.size() != wanted)
+        return QZPeekResult::Damaged;
+    if (data)
+        *data = bytes;
+    return QZPeekResult::Found;
+}
+
+QString QZListFile::PeekProblemText(QZPeekResult result)
+{
+    switch (result) {
+    case QZPeekResult::Found:
+        return QString();
+    case QZPeekResult::WrongFormat:
+        return kWrongFormatText;
+    case QZPeekResult::TooNew:
+        return kTooNewText;
+    case QZPeekResult::Damaged:
+    case QZPeekResult::NotFound:
+        return kDamagedRecordsText;
+    case QZPeekResult::Unreadable:
+        break;
+    }
+    return kUnreadableText;
 }
 
 QByteArray QZListFile::readAt(qint64 offset, qint64 length)

@@ -47,6 +47,17 @@ struct QZListBlockHeader
     bool FromBytes(const QByteArray& bytes);
 };
 
+// What a quick look at one record of a file found.
+enum class QZPeekResult
+{
+    Found,
+    NotFound,    // the chain holds no record with the key
+    Unreadable,  // the file cannot be opened for reading
+    WrongFormat, // another kind of file
+    TooNew,      // a newer version of the format
+    Damaged      // the chain breaks before the record
+};
+
 class QZListFile
 {
 public:
@@ -98,6 +109,13 @@ public:
     BOOL DeleteAt(int index);
     void FreeBuffer(QZListRecord* record) const;
 
+    // Reads the first record with the key from a file that is not opened for use: the file header and the
+    // record chain only as far as that record, with no message and no lock. At most maxBytes of the data
+    // (all of it for 0).
+    QZPeekResult PeekRecord(const QString& path, quint32 key, QByteArray* data, int maxBytes = 0) const;
+    // The text the open shows for the same problem (empty for Found).
+    static QString PeekProblemText(QZPeekResult result);
+
 protected:
     // The magic text and version this class writes and accepts.
     void SetMagic(const QByteArray& magic, quint16 version);
@@ -119,7 +137,8 @@ private:
     bool walkChain(quint32 first, QSet<quint32>& seen);
     void appendFree(const QZListIndexEntry& entry);
     bool writeAt(qint64 offset, const QByteArray& bytes);
-    bool writeNewBlock(const QZListRecord& record, quint32 prevOffset, quint32 nextOffset, QZListIndexEntry* placed);
+    bool writeNewBlock(const QZListRecord& record, quint32 prevOffset, quint32 nextOffset,
+                       QZListIndexEntry* placed);
     // Up to length bytes from the offset, fewer at the end of the file.
     QByteArray readAt(qint64 offset, qint64 length);
     bool writeLink(quint32 blockOffset, int field, quint32 value);

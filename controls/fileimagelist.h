@@ -51,9 +51,10 @@ public:
     void SetItemMetrics(int gap, int topMargin, int itemWidth, int itemHeight);
 
     // Inserts at the record's index when valid, else appends; picture null takes the placeholder.
-    int InsertItem(const FileImageListItem* item, const KitBitmap* picture = nullptr);
-    int DeleteItem(int index);
-    void DeleteAllItems();
+    // Virtual so that a shelf keeping more per item stays in step.
+    virtual int InsertItem(const FileImageListItem* item, const KitBitmap* picture = nullptr);
+    virtual int DeleteItem(int index);
+    virtual void DeleteAllItems();
     int GetItemCount() const { return int(m_items.size()); }
     int GetItem(int index, FileImageListItem* out) const;
     int SetCurSel(int index, BOOL select);

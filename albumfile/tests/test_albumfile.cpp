@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QtEndian>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -780,4 +781,82 @@ TEST(AlbumFile, APageHeaderCarriesAPictureOnlyWhenGivenOne)
     EXPECT_TRUE(read.image.IsNull());
     ASSERT_TRUE(album.ReadPageInfo(2, &read, false));
     EXPECT_EQ(read.photoCount, 1);
+}
+
+TEST(AlbumFile, ReadingOnlyTheHeaderNamesWhatIsWrongWithoutAMessageOrAWrite)
+{
+    const QString good = newAlbumPath();
+    ASSERT_NO_FATAL_FAILURE(makeAlbum(good, 3));
+    QFile goodFile(good);
+    ASSERT_TRUE(goodFile.open(QIODevice::ReadOnly));
+    const QByteArray goodBytes = goodFile.readAll();
+    goodFile.close();
+
+    // The header written after the page records, as a template and a page may come first.
+    const QString late = newAlbumPath();
+    {
+        CAlbumFile album;
+        ASSERT_TRUE(album.Open(late, true, false));
+        ASSERT_NO_FATAL_FAILURE(writePage(album, PageSpec{}));
+        album.EditHeader().name = QStringLiteral("後書き");
+        album.Close();
+    }
+    const QString headerless = newAlbumPath();
+    {
+        struct RawAlbum : CAlbumFile
+        {
+            using CAlbumFile::SetModified;
+        } album;
+        ASSERT_TRUE(album.Open(headerless, true, false));
+        album.WriteRecord(AlbumKey::NameTable, QByteArray(2, '\0'));
+        album.SetModified(false);
+        album.QZListFile::Close();
+    }
+    const auto patched = [&](const std::function<void(QByteArray&)>& change) {
+        QByteArray bytes = goodBytes;
+        change(bytes);
+        const QString path = newAlbumPath();
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    };
+    struct Case
+    {
+        const char* what;
+        QString path;
+        QZPeekResult result;
+        QString name;
+    };
+    const Case cases[] = {
+        {"album", good, QZPeekResult::Found, QStringLiteral("現場写真")},
+        {"header last", late, QZPeekResult::Found, QStringLiteral("後書き")},
+        {"no header", headerless, QZPeekResult::NotFound, QString()},
+        {"foreign magic", patched([](QByteArray& b) { b.replace(0, 6, "[OTHER"); }),
+         QZPeekResult::WrongFormat, QString()},
+        {"newer version", patched([](QByteArray& b) { qToLittleEndian<quint16>(0x200, b.data() + 20); }),
+         QZPeekResult::TooNew, QString()},
+        {"cut short", patched([](QByteArray& b) { b.truncate(60); }), QZPeekResult::WrongFormat, QString()},
+        {"chain out of the file",
+         patched([](QByteArray& b) { qToLittleEndian<quint32>(quint32(b.size()) + 4096, b.data() + 30); }),
+         QZPeekResult::Damaged, QString()},
+        {"header cut off", patched([](QByteArray& b) { b.truncate(80 + 48 + 100); }), QZPeekResult::Damaged,
+         QString()},
+        {"missing", TestSandbox::NewFolder() + QStringLiteral("none.vlb"), QZPeekResult::Unreadable,
+         QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile file(c.path);
+        const QByteArray before = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        file.close();
+        CMsgRecorder messages;
+        AlbumHeader header;
+        EXPECT_EQ(CAlbumFile::ReadHeaderOnly(c.path, &header), c.result);
+        EXPECT_EQ(messages.Count(), 0);
+        EXPECT_EQ(header.name, c.name);
+        EXPECT_EQ(QZListFile::PeekProblemText(c.result).isEmpty(), c.result == QZPeekResult::Found);
+        if (file.open(QIODevice::ReadOnly))
+            EXPECT_EQ(file.readAll(), before);
+    }
 }
