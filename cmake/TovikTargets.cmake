@@ -4,6 +4,7 @@
 #
 #   tovik_add_library(<name> SOURCES <files...> [LIBS <public...>] [PRIVATE_LIBS <private...>])
 #   tovik_add_program(<name> SOURCES <files...> [LIBS <libs...>])
+#   tovik_add_objects(<name> SOURCES <files...> [LIBS <libs...>])
 #   tovik_add_tests(<name> SOURCES <files...> [LIBS <libs...>])
 #   tovik_add_gallery(<name> SOURCES <files...> [LIBS <libs...>])
 #   tovik_add_fuzzer(<name> SOURCES <files...> [LIBS <libs...>] CORPUS <folder> [DEFINITIONS <defs...>])
@@ -44,6 +45,16 @@ function(tovik_add_program name)
   add_dependencies(${name} ShippedData ShippedDatabases)
   tovik_claim_sources(${ARG_SOURCES})
   set_property(GLOBAL APPEND PROPERTY TOVIK_PROGRAMS ${name})
+endfunction()
+
+# Code a program shares with its tests or benchmarks, compiled once: an object library whose objects go
+# into each executable that links it directly (so each process still holds one copy of each class).
+function(tovik_add_objects name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} OBJECT ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  tovik_claim_sources(${ARG_SOURCES})
 endfunction()
 
 # One test executable per subsystem; each GoogleTest case is its own CTest test named
