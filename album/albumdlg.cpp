@@ -3,6 +3,8 @@
 #include "albumcommandids.h"
 #include "albumfigurepane.h"
 #include "albumfile.h"
+#include "albuminfodlg.h"
+#include "albumlayoutdlg.h"
 #include "albumphotopane.h"
 #include "albumtextdlg.h"
 #include "albumtextpane.h"
@@ -344,9 +346,7 @@ bool CAlbumDlg::IsCommandEnabled(int id) const
 {
     switch (id) {
     case AlbumCmd::Print:
-    case AlbumCmd::Properties:
-    case AlbumCmd::ProjectInfo:
-        return false; // the printing and album dialogs are not part of this window yet
+        return false; // printing is not part of this window yet
     case AlbumCmd::PrevPage:
         return m_nPage > 1;
     case AlbumCmd::NextPage:
@@ -427,9 +427,22 @@ bool CAlbumDlg::OnCommand(int id)
     case AlbumCmd::Exit:
         close();
         return true;
+    case AlbumCmd::Properties: {
+        CAlbumLayoutDlg dlg(this);
+        if (dlg.DoModal() != 1)
+            return true;
+        setWindowTitle(QStringLiteral("ラモナ３ %1").arg(m_pAlbum->Header().name));
+        RefreshStatics();
+        UpdatePageControls();
+        return true;
+    }
+    case AlbumCmd::ProjectInfo: {
+        CAlbumInfoDlg dlg(this);
+        dlg.m_nMode = 0;
+        dlg.DoModal();
+        return true;
+    }
     case AlbumCmd::Print:
-    case AlbumCmd::Properties:
-    case AlbumCmd::ProjectInfo:
         return true;
     default:
         return false;

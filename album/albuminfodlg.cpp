@@ -1,0 +1,321 @@
+#include "albuminfodlg.h"
+
+#include "albumfile.h"
+#include "albuminforules.h"
+#include "albumlayoutdlg.h"
+#include "appmsgbox.h"
+#include "codec.h"
+#include "database.h"
+#include "dialogbackground.h"
+#include "projectinforules.h"
+#include "projectstore.h"
+#include "qzgridctrl.h"
+#include "qzgridkeyhelper.h"
+#include "qzpushbutton.h"
+#include "settings.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kImeHiragana = 5;
+constexpr int kImeClosed = 2;
+constexpr int kEnterKey = 13;
+constexpr int kSpaceKey = 32;
+constexpr int kHeaderHeight = 50;
+namespace R = AlbumInfoRules;
+const QString kExcluded = QStringLiteral("請負者備考");
+} // namespace
+
+CAlbumInfoDlg::CAlbumInfoDlg(QWidget* parent)
+    : QDialog(parent), m_pAlbum(&g_albumFile), m_pStore(&g_projectStore)
+{
+    setWindowTitle(QStringLiteral("ラモナ３ 工事情報入力"));
+    m_caption = windowTitle().left(48);
+    setSizeGripEnabled(true);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(10, kHeaderHeight + 4, 10, 10);
+    outer->addWidget(new QLabel(QStringLiteral("写真台帳の表示に印刷する工事情報を入力して下さい。"), this));
+    m_grid = new QZGridCtrl(this);
+    m_grid->SetCols(4);
+    m_grid->SetFixedRows(1);
+    m_grid->SetFixedCols(2);
+    m_grid->SetRows(1);
+    m_grid->SetTextMatrix(0, kMarkCol, QStringLiteral("必須"));
+    m_grid->SetTextMatrix(0, kNameCol, QStringLiteral("項目名"));
+    m_grid->SetTextMatrix(0, kCoverCol, QStringLiteral("表紙"));
+    m_grid->SetTextMatrix(0, kValueCol, QStringLiteral("入力内容"));
+    m_grid->SetColWidth(kMarkCol, 36);
+    m_grid->SetColWidth(kNameCol, 130);
+    m_grid->SetColWidth(kCoverCol, 40);
+    m_grid->SetColWidth(kValueCol, 360);
+    m_grid->SetEditable(QZGridCtrl::kEditKbdMouse);
+    outer->addWidget(m_grid, 1);
+
+    auto* help = new QGroupBox(QStringLiteral("項目説明"), this);
+    auto* helpLayout = new QGridLayout(help);
+    const char16_t* labels[] = {u"記入内容", u"データ表現", u"文字数", u"記入例"};
+    for (int i = 0; i < 4; ++i) {
+        m_description[size_t(i)] = new QLabel(help);
+        m_description[size_t(i)]->setWordWrap(true);
+        m_description[size_t(i)]->setTextFormat(Qt::PlainText);
+        helpLayout->addWidget(new QLabel(QString::fromUtf16(labels[i]), help), i, 0, Qt::AlignTop);
+        helpLayout->addWidget(m_description[size_t(i)], i, 1);
+    }
+    helpLayout->addWidget(new QLabel(QStringLiteral("◎必須記入\n○条件付き必須記入\n△任意記入"), help), 0, 2,
+                          4, 1, Qt::AlignTop);
+    helpLayout->setColumnStretch(1, 1);
+    outer->addWidget(help);
+
+    m_back = MakeSkinnedButton(this, QStringLiteral("戻る(&B)"), 4);
+    m_ok = MakeSkinnedButton(this, QStringLiteral("O K"), 0);
+    m_cancel = MakeSkinnedButton(this, QStringLiteral("キャンセル"), 2);
+    AddButtonRow(outer, {m_back, m_ok, m_cancel});
+    connect(m_back, &QAbstractButton::clicked, this, [this] {
+        m_grid->CancelEdit();
+        done(kBackResult);
+    });
+    connect(m_ok, &QAbstractButton::clicked, this, [this] { OnOK(); });
+    connect(m_cancel, &QAbstractButton::clicked, this, [this] {
+        m_grid->CancelEdit();
+        done(2);
+    });
+
+    m_grid->viewport()->installEventFilter(this);
+    m_keys = std::make_unique<QZGridKeyHelper>(m_grid);
+    connect(m_grid, &QZGridCtrl::BeforeRowColChange, this,
+            [this](int, int oldCol, int newRow, int newCol, bool* cancel) {
+                if (newCol == kValueCol || newCol == kCoverCol)
+                    return;
+                *cancel = true;
+                if (newCol != oldCol && newRow >= 1)
+                    m_grid->SetRow(newRow);
+            });
+    connect(m_grid, &QZGridCtrl::AfterRowColChange, this, [this](int, int, int newRow, int newCol) {
+        ShowDescription(newRow);
+        if (newCol == kValueCol)
+            m_grid->EditCell();
+    });
+    connect(m_grid, &QTableWidget::cellClicked, this, [this](int row, int col) {
+        if (col == kCoverCol && row >= 1)
+            ToggleCover(row);
+    });
+    connect(m_grid, &QZGridCtrl::KeyDown, this, [this](int* key, int shift) {
+        if (*key == kSpaceKey && m_grid->Col() == kCoverCol) {
+            ToggleCover(m_grid->Row());
+            *key = 0;
+            return;
+        }
+        m_keys->HandleKeyDown(key, shift);
+    });
+    connect(m_grid, &QZGridCtrl::KeyDownEdit, this, [this](int row, int col, int* key, int shift) {
+        const bool enter = *key == kEnterKey;
+        m_keys->HandleKeyDownEdit(row, col, key, shift);
+        if (enter && m_grid->Col() == kValueCol)
+            m_grid->EditCell();
+    });
+    connect(m_grid, &QZGridCtrl::BeforeEdit, this, [this](int row, int col, bool* cancel) {
+        if (col != kValueCol) {
+            *cancel = true;
+            return;
+        }
+        m_bRefusalShown = false;
+        if (row > 0 && row <= m_rows.size())
+            m_ime.SetMode(m_rows.at(row - 1).expressionCode.contains('Z') && row != R::kStartRow &&
+                                  row != R::kEndRow
+                              ? kImeHiragana
+                              : kImeClosed);
+    });
+    connect(m_grid, &QZGridCtrl::ValidateEdit, this,
+            [this](int row, int, bool* cancel) { ValidateEdit(row, cancel); });
+    m_ime.Attach(this);
+    resize(640, 640);
+}
+
+CAlbumInfoDlg::~CAlbumInfoDlg() = default;
+
+int CAlbumInfoDlg::DoModal()
+{
+    int result = kBackResult;
+    if (!OnInitDialog(&result))
+        return result;
+    const int answer = exec();
+    if (m_pPrevPage && answer == kBackResult)
+        m_pPrevPage->show();
+    return answer;
+}
+
+bool CAlbumInfoDlg::OnInitDialog(int* result)
+{
+    CDatabase common;
+    if (!OpenCommonDb(&common, true)) {
+        *result = kBackResult;
+        return false;
+    }
+    QString error;
+    QList<_ITEMROW> rows;
+    if (!ItemMaster::ReadRows(common, QStringLiteral("M項目"), ItemMaster::kProjectCategory, &rows, &error)) {
+        AppMsgBox(this, error, m_caption, MB_ICONWARNING);
+        *result = kBackResult;
+        return false;
+    }
+    for (const _ITEMROW& row : rows)
+        if (row.name != kExcluded && m_rows.size() < R::kRowCount)
+            m_rows.append(row);
+    if (m_pPrevPage) {
+        m_pPrevPage->hide();
+    } else {
+        m_back->hide();
+    }
+    const bool newAlbum = m_nMode == 1;
+    m_grid->SetRedraw(QZGridCtrl::kRedrawOff);
+    m_grid->SetRows(R::kRowCount + 1);
+    m_grid->Cell(QZGridCtrl::kCellText, 1, 0, R::kRowCount, kValueCol, QString());
+    for (int row = 1; row <= R::kRowCount; ++row) {
+        const bool mastered = row <= m_rows.size();
+        const int necessity = mastered ? m_rows.at(row - 1).necessity2 : 0;
+        m_grid->SetTextMatrix(row, kMarkCol, ItemMaster::NecessityMark(necessity));
+        m_grid->Cell(QZGridCtrl::kCellBackColor, row, kMarkCol, row, kNameCol,
+                     QVariant::fromValue(COLORREF(ItemMaster::NecessityColour(necessity))));
+        m_grid->SetTextMatrix(row, kNameCol,
+                              mastered ? m_rows.at(row - 1).name : CProjectInfoRules::RowName(row));
+        m_grid->SetTextMatrix(row, kValueCol,
+                              newAlbum ? CProjectInfoRules::RowText(m_pStore->m_info, row)
+                                       : R::RowText(m_pAlbum->Header(), row));
+        SetCover(row, newAlbum || R::CoverText(m_pAlbum->Header(), row) == QStringLiteral("1"));
+    }
+    m_grid->SetRedraw(QZGridCtrl::kRedrawBuffered);
+    m_grid->Select(1, kValueCol);
+    ShowDescription(1);
+    m_grid->EditCell();
+    return true;
+}
+
+void CAlbumInfoDlg::SetCover(int row, bool shown)
+{
+    m_grid->SetTextMatrix(row, kCoverCol, shown ? QStringLiteral("1") : QStringLiteral("0"));
+    if (QTableWidgetItem* item = m_grid->item(row, kCoverCol)) {
+        // The check shows the value; the figure itself stays out of sight.
+        item->setCheckState(shown ? Qt::Checked : Qt::Unchecked);
+        item->setForeground(Qt::transparent);
+        item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+    }
+}
+
+void CAlbumInfoDlg::ToggleCover(int row)
+{
+    if (row < 1 || row > R::kRowCount)
+        return;
+    SetCover(row, m_grid->TextMatrix(row, kCoverCol) != QStringLiteral("1"));
+}
+
+void CAlbumInfoDlg::ShowDescription(int row)
+{
+    const bool valid = row > 0 && row <= m_rows.size();
+    const _ITEMROW item = valid ? m_rows.at(row - 1) : _ITEMROW();
+    m_description[0]->setText(item.content);
+    m_description[1]->setText(item.expressionName);
+    m_description[2]->setText(valid ? QString::number(item.length) : QString());
+    m_description[3]->setText(item.example);
+}
+
+void CAlbumInfoDlg::ValidateEdit(int row, bool* cancel)
+{
+    QLineEdit* editor = m_grid->EditWindow();
+    if (row <= 0 || !editor)
+        return;
+    _ITEMROW item = row <= m_rows.size() ? m_rows.at(row - 1) : _ITEMROW();
+    if (row > m_rows.size()) {
+        item.name = CProjectInfoRules::RowName(row);
+        item.expressionCode = QStringLiteral("Z");
+        item.length = SHRT_MAX;
+    }
+    const bool dateRow = row == R::kStartRow || row == R::kEndRow;
+    m_ime.SetMode(item.expressionCode.contains('Z') && !dateRow ? kImeHiragana : kImeClosed);
+    // The album header's fields are as wide as the project information's.
+    const CPhotoInfoRules::Check check = CProjectInfoRules::CheckText(item, row, editor->text());
+    if (!check.accepted) {
+        if (!m_bRefusalShown)
+            AppMsgBox(this, check.message, m_caption, MB_ICONEXCLAMATION);
+        m_bRefusalShown = true;
+        *cancel = true;
+        return;
+    }
+    m_bRefusalShown = false;
+    editor->setText(check.text);
+}
+
+bool CAlbumInfoDlg::OnOK()
+{
+    if (!m_grid->CommitEdit())
+        return false;
+    // Every field is checked before an album file is made.
+    if (!CProjectInfoRules::CheckPeriod(m_grid->TextMatrix(R::kStartRow, kValueCol),
+                                        m_grid->TextMatrix(R::kEndRow, kValueCol))) {
+        AppMsgBox(this, QStringLiteral("工期終了日は開始日以降の日付を入力して下さい。"), m_caption,
+                  MB_ICONEXCLAMATION);
+        m_grid->SetRow(R::kEndRow);
+        m_grid->setFocus();
+        return false;
+    }
+    const bool newAlbum = m_nMode == 1 && m_pPrevPage;
+    if (newAlbum && !m_pPrevPage->ApplyToAlbum(1))
+        return false;
+    AlbumHeader& header = m_pAlbum->EditHeader();
+    // Without an open project the album keeps the project it had.
+    if (m_pStore->m_bLoaded && !m_pStore->GetFolder(0).isEmpty())
+        header.projectFolder = R::ProjectFolderField(m_pStore->GetFolder(0));
+    for (int row = 1; row <= R::kRowCount; ++row) {
+        R::StoreRow(&header, row, m_grid->TextMatrix(row, kValueCol));
+        R::StoreCover(&header, row, m_grid->TextMatrix(row, kCoverCol));
+    }
+    m_pAlbum->Flush();
+    if (newAlbum && !m_pPrevPage->FinishNewAlbum())
+        return false;
+    done(1);
+    return true;
+}
+
+void CAlbumInfoDlg::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    DialogBackground background;
+    background.top = g_crSkin2;
+    background.bottom = g_crSkin3;
+    background.topPercent = 50;
+    background.bandHeight = kHeaderHeight;
+    background.title = m_caption;
+    background.Paint(this, &painter);
+}
+
+void CAlbumInfoDlg::keyPressEvent(QKeyEvent* event)
+{
+    // The dialog ends through its buttons and the close box only.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void CAlbumInfoDlg::closeEvent(QCloseEvent* event)
+{
+    m_grid->CancelEdit();
+    setResult(kBackResult);
+    QDialog::closeEvent(event);
+}
+
+bool CAlbumInfoDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && watched == m_grid->viewport())
+        m_grid->SetColWidth(kValueCol,
+                            qMax(100, m_grid->ClientWidth() - m_grid->ColWidth(kMarkCol) -
+                                          m_grid->ColWidth(kNameCol) - m_grid->ColWidth(kCoverCol)));
+    return QDialog::eventFilter(watched, event);
+}
