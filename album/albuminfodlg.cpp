@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -101,10 +102,6 @@ CAlbumInfoDlg::CAlbumInfoDlg(QWidget* parent)
         ShowDescription(newRow);
         if (newCol == kValueCol)
             m_grid->EditCell();
-    });
-    connect(m_grid, &QTableWidget::cellClicked, this, [this](int row, int col) {
-        if (col == kCoverCol && row >= 1)
-            ToggleCover(row);
     });
     connect(m_grid, &QZGridCtrl::KeyDown, this, [this](int* key, int shift) {
         if (*key == kSpaceKey && m_grid->Col() == kCoverCol) {
@@ -199,20 +196,23 @@ bool CAlbumInfoDlg::OnInitDialog(int* result)
 
 void CAlbumInfoDlg::SetCover(int row, bool shown)
 {
-    m_grid->SetTextMatrix(row, kCoverCol, shown ? QStringLiteral("1") : QStringLiteral("0"));
-    if (QTableWidgetItem* item = m_grid->item(row, kCoverCol)) {
-        // The check shows the value; the figure itself stays out of sight.
+    // The cell shows a check box and no text; its state is the row's cover value.
+    m_grid->SetTextMatrix(row, kCoverCol, QString());
+    if (QTableWidgetItem* item = m_grid->item(row, kCoverCol))
         item->setCheckState(shown ? Qt::Checked : Qt::Unchecked);
-        item->setForeground(Qt::transparent);
-        item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
-    }
+}
+
+bool CAlbumInfoDlg::CoverShown(int row) const
+{
+    const QTableWidgetItem* item = m_grid->item(row, kCoverCol);
+    return item && item->checkState() == Qt::Checked;
 }
 
 void CAlbumInfoDlg::ToggleCover(int row)
 {
     if (row < 1 || row > R::kRowCount)
         return;
-    SetCover(row, m_grid->TextMatrix(row, kCoverCol) != QStringLiteral("1"));
+    SetCover(row, !CoverShown(row));
 }
 
 void CAlbumInfoDlg::ShowDescription(int row)
@@ -273,7 +273,7 @@ bool CAlbumInfoDlg::OnOK()
         header.projectFolder = R::ProjectFolderField(m_pStore->GetFolder(0));
     for (int row = 1; row <= R::kRowCount; ++row) {
         R::StoreRow(&header, row, m_grid->TextMatrix(row, kValueCol));
-        R::StoreCover(&header, row, m_grid->TextMatrix(row, kCoverCol));
+        R::StoreCover(&header, row, CoverShown(row) ? QStringLiteral("1") : QStringLiteral("0"));
     }
     m_pAlbum->Flush();
     if (newAlbum && !m_pPrevPage->FinishNewAlbum())
@@ -313,6 +313,14 @@ void CAlbumInfoDlg::closeEvent(QCloseEvent* event)
 
 bool CAlbumInfoDlg::eventFilter(QObject* watched, QEvent* event)
 {
+    // A click on a cover check turns it, whether or not its cell was the current one.
+    if (event->type() == QEvent::MouseButtonPress && watched == m_grid->viewport()) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const QModelIndex index = m_grid->indexAt(mouse->position().toPoint());
+        if (mouse->button() == Qt::LeftButton && index.isValid() && index.column() == kCoverCol &&
+            index.row() >= 1)
+            ToggleCover(index.row());
+    }
     if (event->type() == QEvent::Resize && watched == m_grid->viewport())
         m_grid->SetColWidth(kValueCol,
                             qMax(100, m_grid->ClientWidth() - m_grid->ColWidth(kMarkCol) -

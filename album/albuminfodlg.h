@@ -41,6 +41,7 @@ public:
     bool OnOK();
     // Turns the cover check of a row.
     void ToggleCover(int row);
+    bool CoverShown(int row) const;
 
     CAlbumLayoutDlg* m_pPrevPage = nullptr;
     int m_nMode = 1; // 1 new album, 0 properties

@@ -273,6 +273,9 @@ void CAlbumLayoutDlg::ShowLayoutPreview(int entry)
         const AlbumFrameItem& frame = templ.frames.at(i);
         const QRect bounds = Bounds(frame.corners);
         const WinRect rc = WinRect::FromQRect(bounds);
+        // The grey frame lies under its sample picture.
+        const int block = m_pPreview->AddImage(SolidBlock(bounds, kSampleFrameColour), 0, &rc, 0, 1, 9 + i);
+        std::copy(frame.corners.begin(), frame.corners.end(), m_pPreview->m_objects[size_t(block)].pts);
         const QString sample = SampleFolder() + QStringLiteral("sample%1.jpg").arg(i + 1);
         KitBitmap picture;
         if (QFileInfo::exists(sample) && KitLoadFile(sample, &picture) == KitError::Success) {
@@ -283,8 +286,6 @@ void CAlbumLayoutDlg::ShowLayoutPreview(int entry)
             m_pPreview->RebuildDisplay(&obj, KitResize::Quality);
             CPaintOwner::CornersToRect(obj.pts, &obj.rc);
         }
-        const int block = m_pPreview->AddImage(SolidBlock(bounds, kSampleFrameColour), 0, &rc, 0, 1, 9 + i);
-        std::copy(frame.corners.begin(), frame.corners.end(), m_pPreview->m_objects[size_t(block)].pts);
     }
     for (int j = 0; j < templ.texts.size(); ++j) {
         const AlbumTextItem& item = templ.texts.at(j);

@@ -31,7 +31,8 @@ void writeText(const QString& path, const QByteArray& bytes)
 
 QByteArray layoutText(const QString& name)
 {
-    return "[layout]\r\nName=" + Sjis::Encode(name) + "\r\nCount=1\r\nPoint1=30,40, 330,40, 330,265, 30,265\r\n" +
+    return "[layout]\r\nName=" + Sjis::Encode(name) +
+           "\r\nCount=1\r\nPoint1=30,40, 330,40, 330,265, 30,265\r\n" +
            "FramePoint1=350,40, 550,40, 550,265, 350,265\r\nFontName=MS UI Gothic\r\nFontSize=12\r\n";
 }
 
@@ -286,8 +287,8 @@ TEST_F(AlbumSettings, InformationRowsCommitDatesAndKeepTheCoverChecks)
     EXPECT_TRUE(dlg.m_back->isHidden());
     EXPECT_EQ(dlg.m_grid->TextMatrix(1, CAlbumInfoDlg::kValueCol), QString()); // order year 0
     EXPECT_EQ(dlg.m_grid->TextMatrix(3, CAlbumInfoDlg::kValueCol), QStringLiteral("route"));
-    EXPECT_EQ(dlg.m_grid->TextMatrix(5, CAlbumInfoDlg::kCoverCol), QStringLiteral("0"));
-    EXPECT_EQ(dlg.m_grid->TextMatrix(4, CAlbumInfoDlg::kCoverCol), QStringLiteral("1"));
+    EXPECT_FALSE(dlg.CoverShown(5));
+    EXPECT_TRUE(dlg.CoverShown(4));
     struct Case
     {
         int row;
