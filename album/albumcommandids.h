@@ -1,6 +1,8 @@
 #pragma once
 // Command and control numbers of the album editor's main window.
 
+#include "albumicons.h"
+
 namespace AlbumCmd {
 constexpr int Tabs = 1001;
 constexpr int ZoomIn = 1003;
@@ -26,11 +28,3 @@ constexpr int PageLabel = 1144;
 constexpr int PlaceTimer = 1;
 constexpr int PlaceDelayMs = 400;
 } // namespace AlbumCmd
-
-#include <QString>
-
-// The album editor's own pictures (its icon numbers may mean other pictures in the main program).
-inline QString AlbumIconPath(unsigned id)
-{
-    return QStringLiteral(":/album/icons/%1.png").arg(id);
-}

@@ -211,11 +211,26 @@ void CPaintAlbum::PaintBackSheet(QPainter* dc)
     dc->restore();
 }
 
+QRect CPaintAlbum::PageIconRect() const
+{
+    const QRect client = m_rcClient.ToQRect();
+    const int x =
+        m_nPage > 0 && m_nPage % 2 == 1 ? client.left() : client.right() + 1 - AlbumPage::PageIconWidth;
+    return QRect(x, client.bottom() + 1 - AlbumPage::PageIconHeight, AlbumPage::PageIconWidth,
+                 AlbumPage::PageIconHeight);
+}
+
 void CPaintAlbum::DrawCanvas(QPainter* dc, int left, int top, int right, int bottom)
 {
     CPaintOwner::DrawCanvas(dc, left, top, right, bottom);
-    if (m_nPage <= 0)
-        return;
+    if (m_nPage > 0)
+        DrawPageNumber(dc);
+    if (!m_hPageIcon.isNull())
+        dc->drawPixmap(PageIconRect(), m_hPageIcon);
+}
+
+void CPaintAlbum::DrawPageNumber(QPainter* dc)
+{
     const WinRect area{m_nPicWidth / 2 - 30, m_nPicHeight - 20, m_nPicWidth / 2 + 30, m_nPicHeight - 3};
     WinRect onScreen;
     ImageToClientRect(&onScreen, &area);

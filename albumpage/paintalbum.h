@@ -19,6 +19,9 @@ constexpr COLORREF DrawingFrameColour = 0xC4C8CD;
 constexpr int TextInsetX = 6;
 constexpr int TextInsetY = 5;
 constexpr int MaxFontPoints = 500;
+// The viewer's page-turn mark.
+constexpr int PageIconWidth = 24;
+constexpr int PageIconHeight = 32;
 // A font of points (1 to 500) at the page's 96 units per inch.
 QFont MakeItemFont(const QString& face, int points, bool bold, bool underline, bool italic);
 int FontPoints(const QFont& font);
@@ -51,8 +54,12 @@ public:
     // The text item of a text object (its owner data block), or a default one without a frame.
     static AlbumTextItem TextItemOf(const PaintObject& obj);
 
+    // Where the page-turn mark lies: the bottom-left corner of the client area for an odd page, else the
+    // bottom-right one.
+    QRect PageIconRect() const;
+
     int m_nPage = -1;
-    QPixmap m_hPageIcon; // the viewer's page-turn mark
+    QPixmap m_hPageIcon; // the viewer's page-turn mark; painted over the page when set
     // The paper where no backing sheet lies: white, whatever colour surrounds the page.
     COLORREF m_crPage = 0xFFFFFF;
 
@@ -65,6 +72,7 @@ protected:
     virtual void PaintBackSheet(QPainter* dc);
 
 private:
+    void DrawPageNumber(QPainter* dc);
     void PaintText(QPainter* dc, const PaintObject& obj, bool render) const;
     void PaintDrawingLabel(QPainter* dc, const QRect& rect, int maxPoints, COLORREF colour) const;
 };

@@ -1,5 +1,5 @@
-// Draws the album editor's icons (page commands, zoom, stacking, the window icon). Run it with the output
-// folder as its argument; the PNG files it writes are committed beside it.
+// Draws the album programs' icons (page commands, zoom, stacking, page-turn corners, the window icon). Run it
+// with the output folder as its argument; the PNG files it writes are committed beside it.
 
 #include <QDir>
 #include <QGuiApplication>
@@ -146,6 +146,44 @@ const std::pair<int, std::function<void(QPainter&)>> kIcons[] = {
      }},
 };
 
+// The viewer's page-turn marks (24 x 32): the lower corner of a page curling up, to the left (140, on a
+// left page) or to the right (141, on a right page).
+void PageCorner(QPainter& p, bool right)
+{
+    if (right) {
+        p.translate(24, 0);
+        p.scale(-1, 1);
+    }
+    QPainterPath fold;
+    fold.moveTo(2, 31);
+    fold.lineTo(2, 12);
+    fold.quadTo(9, 20, 22, 31);
+    fold.closeSubpath();
+    p.setPen(QPen(kInk, 1.2));
+    p.setBrush(QColor(0xE4, 0xE4, 0xDC));
+    p.drawPath(fold);
+    p.setPen(QPen(kBlue, 2.2, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(16, 8), QPointF(7, 8));
+    p.drawLine(QPointF(7, 8), QPointF(11, 4));
+    p.drawLine(QPointF(7, 8), QPointF(11, 12));
+}
+
+const std::pair<int, std::function<void(QPainter&)>> kCorners[] = {
+    {140, [](QPainter& p) { PageCorner(p, false); }},
+    {141, [](QPainter& p) { PageCorner(p, true); }},
+};
+
+bool Save(const QString& folder, int id, QSize size, const std::function<void(QPainter&)>& draw)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    draw(p);
+    p.end();
+    return image.save(folder + QStringLiteral("/%1.png").arg(id));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -157,15 +195,11 @@ int main(int argc, char** argv)
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(folder);
-    for (const auto& [id, draw] : kIcons) {
-        QImage image(32, 32, QImage::Format_ARGB32);
-        image.fill(Qt::transparent);
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        draw(p);
-        p.end();
-        if (!image.save(folder + QStringLiteral("/%1.png").arg(id)))
+    for (const auto& [id, draw] : kIcons)
+        if (!Save(folder, id, QSize(32, 32), draw))
             return 1;
-    }
+    for (const auto& [id, draw] : kCorners)
+        if (!Save(folder, id, QSize(24, 32), draw))
+            return 1;
     return 0;
 }
