@@ -23,6 +23,7 @@
 #include "qztoolbutton.h"
 #include "settings.h"
 #include "winhelpers.h"
+#include "zoomscale.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,7 +34,6 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
-#include <QScreen>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -44,17 +44,7 @@ namespace {
 const QString kAlbumCaption = QStringLiteral("アルバム作成");
 const QString kRegKey = QStringLiteral("Default\\Album");
 const QString kSaveFailed = QStringLiteral("アルバムの保存に失敗しました。");
-constexpr int kZoomPercents[] = {10, 20, 30, 50, 75, 100, 150, 200, 300, 500, 700};
 constexpr int kCaptionBand = 37;
-
-int ZoomStepFor(int percent)
-{
-    const int limits[] = {15, 25, 40, 63, 88, 125, 175, 250, 400, 600};
-    for (int i = 0; i < 10; ++i)
-        if (percent < limits[i])
-            return i - 5;
-    return 5;
-}
 
 struct WaitCursor
 {
@@ -525,13 +515,13 @@ void CAlbumDlg::ChangeZoom(int id)
         const WinRect& client = m_pCanvas->ClientRect();
         const int percent =
             std::min(client.Width() * 100 / AlbumPage::Width, client.Height() * 100 / AlbumPage::Height);
-        m_nZoomStep = ZoomStepFor(percent);
+        m_nZoomStep = ZoomScale::NearestStep(percent);
     } else {
         const int step =
             id == AlbumCmd::ZoomIn ? std::min(5, m_nZoomStep + 1) : std::max(-5, m_nZoomStep - 1);
         m_nZoomStep = step;
         m_pCanvas->m_nViewMode = 0;
-        m_pCanvas->SetZoom(kZoomPercents[step + 5], 0);
+        m_pCanvas->SetZoom(ZoomScale::Percent(step), 0);
         m_pCanvas->SetViewMode(0);
     }
     m_pPageLabel->clear();
@@ -628,7 +618,7 @@ void CAlbumDlg::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
     if (m_pCanvas && m_pCanvas->m_nViewMode == 2)
-        m_nZoomStep = ZoomStepFor(m_pCanvas->m_nZoom);
+        m_nZoomStep = ZoomScale::NearestStep(m_pCanvas->m_nZoom);
 }
 
 void CAlbumDlg::paintEvent(QPaintEvent*)
@@ -721,17 +711,7 @@ void CAlbumDlg::DropFiles(const QStringList& files)
 
 void CAlbumDlg::LoadWindowPlacement()
 {
-    const QRect current = geometry();
-    int l = int(g_regUser.GetInt(kRegKey, QStringLiteral("rect2.left"), quint32(current.left())));
-    int t = int(g_regUser.GetInt(kRegKey, QStringLiteral("rect2.top"), quint32(current.top())));
-    const int r = int(g_regUser.GetInt(kRegKey, QStringLiteral("rect2.right"), quint32(current.right() + 1)));
-    const int b =
-        int(g_regUser.GetInt(kRegKey, QStringLiteral("rect2.bottom"), quint32(current.bottom() + 1)));
-    const QRect area = screen() ? screen()->geometry() : QRect(0, 0, 1600, 1000);
-    l = std::max(0, std::min(l, area.width() - 64));
-    t = std::max(0, std::min(t, area.height() - 64));
-    if (r - l >= MinWidth && b - t >= MinHeight)
-        setGeometry(l, t, r - l, b - t);
+    RestoreWindowRect(this, kRegKey, QStringLiteral("rect2."));
     const QList<int> sizes = m_pSplitter->sizes();
     const int splitter =
         int(g_regUser.GetInt(kRegKey, QStringLiteral("Splitter1.left"), quint32(sizes.value(0))));
@@ -741,11 +721,7 @@ void CAlbumDlg::LoadWindowPlacement()
 
 void CAlbumDlg::SaveWindowPlacement()
 {
-    const QRect r = geometry();
-    g_regUser.SetInt(kRegKey, QStringLiteral("rect2.left"), quint32(r.left()));
-    g_regUser.SetInt(kRegKey, QStringLiteral("rect2.top"), quint32(r.top()));
-    g_regUser.SetInt(kRegKey, QStringLiteral("rect2.right"), quint32(r.right() + 1));
-    g_regUser.SetInt(kRegKey, QStringLiteral("rect2.bottom"), quint32(r.bottom() + 1));
+    SaveWindowRect(this, kRegKey, QStringLiteral("rect2."));
     g_regUser.SetInt(kRegKey, QStringLiteral("Splitter1.left"), quint32(m_pSplitter->sizes().value(0)));
     m_pPhotoPane->SaveSplitters();
 }

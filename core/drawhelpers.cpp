@@ -25,11 +25,12 @@ struct FontStandIn
     const char* face;
 };
 
-// Windows faces and the IPA fonts that stand in for them.
+// Windows faces and the IPA fonts that stand in for them (some places write a face with a full-width space).
 const FontStandIn kFontTable[] = {
-    {"ＭＳ Ｐゴシック", "IPAPGothic"}, {"MS PGothic", "IPAPGothic"},   {"ＭＳ ゴシック", "IPAGothic"},
-    {"MS Gothic", "IPAGothic"},        {"MS UI Gothic", "IPAPGothic"}, {"ＭＳ 明朝", "IPAMincho"},
-    {"MS Mincho", "IPAMincho"},        {"ＭＳ Ｐ明朝", "IPAPMincho"},  {"MS PMincho", "IPAPMincho"},
+    {"ＭＳ Ｐゴシック", "IPAPGothic"},  {"MS PGothic", "IPAPGothic"},   {"ＭＳ ゴシック", "IPAGothic"},
+    {"MS Gothic", "IPAGothic"},         {"MS UI Gothic", "IPAPGothic"}, {"ＭＳ 明朝", "IPAMincho"},
+    {"MS Mincho", "IPAMincho"},         {"ＭＳ Ｐ明朝", "IPAPMincho"},  {"MS PMincho", "IPAPMincho"},
+    {"ＭＳ　Ｐゴシック", "IPAPGothic"},
 };
 
 QRect clipBox(QPainter* painter)

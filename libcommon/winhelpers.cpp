@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QTreeWidget>
 
 namespace {
@@ -170,4 +171,32 @@ bool CheckEncodableText(QWidget* owner, const QString& text, const QString& capt
     AppMsgBox(owner, QStringLiteral("使用できない文字が含まれています。\n%1").arg(Sjis::Unencodable(text)),
               caption, MB_ICONEXCLAMATION);
     return false;
+}
+
+void RestoreWindowRect(QWidget* window, const QString& key, const QString& prefix)
+{
+    constexpr int kKeepVisible = 64;
+    const QRect current = window->geometry();
+    auto read = [&](const char* edge, int fallback) {
+        return int(g_regUser.GetInt(key, prefix + QLatin1String(edge), quint32(fallback)));
+    };
+    const int left = read("left", current.left());
+    const int top = read("top", current.top());
+    const int width = read("right", current.right() + 1) - left;
+    const int height = read("bottom", current.bottom() + 1) - top;
+    if (width < std::max(1, window->minimumWidth()) || height < std::max(1, window->minimumHeight()))
+        return;
+    // The window is moved onto the screen with its size kept.
+    const QRect screen = window->screen() ? window->screen()->geometry() : QRect(0, 0, 1600, 1000);
+    window->setGeometry(std::max(0, std::min(left, screen.width() - kKeepVisible)),
+                        std::max(0, std::min(top, screen.height() - kKeepVisible)), width, height);
+}
+
+void SaveWindowRect(const QWidget* window, const QString& key, const QString& prefix)
+{
+    const QRect r = window->geometry();
+    g_regUser.SetInt(key, prefix + QLatin1String("left"), quint32(r.left()));
+    g_regUser.SetInt(key, prefix + QLatin1String("top"), quint32(r.top()));
+    g_regUser.SetInt(key, prefix + QLatin1String("right"), quint32(r.right() + 1));
+    g_regUser.SetInt(key, prefix + QLatin1String("bottom"), quint32(r.bottom() + 1));
 }

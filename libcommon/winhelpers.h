@@ -42,6 +42,13 @@ QWidget* FindTopLevelWindow(QWidget* widget);
 QRect GetRectBetween(const QWidget* parent, const QWidget* left, const QWidget* top, const QWidget* right,
                      const QWidget* bottom, int ml, int mt, int mr, int mb);
 
+// A window rectangle kept under a registry key of g_regUser as "<prefix>left", "<prefix>top",
+// "<prefix>right" and "<prefix>bottom". Restoring reads it with the current rectangle as default, moves the
+// window (its size kept) so that its left and top edges lie between 0 and 64 pixels short of the screen's
+// far edges, and ignores a rectangle smaller than the window's minimum size.
+void RestoreWindowRect(QWidget* window, const QString& key, const QString& prefix);
+void SaveWindowRect(const QWidget* window, const QString& key, const QString& prefix);
+
 // The folder picker (folders only); the chosen folder ending with '/', or an empty text when cancelled.
 QString BrowseForFolder(QWidget* owner, const QString& initialFolder = QString(),
                         const QString& title = QString());

@@ -145,6 +145,7 @@ TEST(DrawHelpers, MakeFontUsesTheStandInFaceAndScreenResolution)
     EXPECT_TRUE(font.italic());
     EXPECT_TRUE(font.fixedPitch());
     EXPECT_EQ(SubstituteFontFace(QStringLiteral("ＭＳ 明朝")), QStringLiteral("IPAMincho"));
+    EXPECT_EQ(SubstituteFontFace(QStringLiteral("ＭＳ　Ｐゴシック")), QStringLiteral("IPAPGothic"));
 }
 
 TEST(DrawHelpers, MakeFontAt96DpiGivesTwelvePixelsForNinePoints)
