@@ -1,0 +1,438 @@
+#include "albumviewdlg.h"
+
+#include "albumfile.h"
+#include "albumicons.h"
+#include "colorref.h"
+#include "drawhelpers.h"
+#include "paintalbum.h"
+#include "qzanchorlayout.h"
+#include "qziconbutton.h"
+#include "qzprogressctrl.h"
+#include "qzsizegrip.h"
+#include "qzskinbitmap.h"
+#include "qzsliderctrl.h"
+#include "qztoolbutton.h"
+#include "settings.h"
+#include "spreadrules.h"
+#include "spreadwnd.h"
+#include "winhelpers.h"
+#include "zoomscale.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QShortcut>
+
+namespace {
+
+const QString kRegKey = QStringLiteral("Default\\Pagewalk");
+const QString kRectPrefix = QStringLiteral("rect2.");
+const QString kCoverFont = QStringLiteral("ＭＳ　Ｐゴシック");
+constexpr int kHeaderBand = 40;
+constexpr int kBookTop = 43;
+constexpr int kSideGap = 6;
+// A cover text's box is its measured size and this much more, for the frame's insets.
+constexpr int kCoverTextPadding = 12;
+constexpr unsigned kIconPrev = 140;
+constexpr unsigned kIconNext = 141;
+constexpr unsigned kWindowIcon = 128;
+// The size the dialog is laid out at before the stored rectangle applies.
+constexpr int kTemplateWidth = 1000;
+constexpr int kTemplateHeight = 720;
+
+struct WaitCursor
+{
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+void SetOpaqueBackground(QLabel* label, COLORREF colour)
+{
+    label->setAutoFillBackground(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::Window, ColorFromRef(colour));
+    label->setPalette(palette);
+}
+
+} // namespace
+
+CAlbumViewDlg::CAlbumViewDlg(QWidget* parent) : QDialog(parent), m_pAlbum(&g_albumFile)
+{
+    setWindowIcon(QIcon(AlbumIconPath(kWindowIcon)));
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    setWindowFlag(Qt::WindowMinimizeButtonHint, true);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setMinimumSize(MinWidth, MinHeight);
+    resize(kTemplateWidth, kTemplateHeight);
+    m_iconPrev = QPixmap(AlbumIconPath(kIconPrev));
+    m_iconNext = QPixmap(AlbumIconPath(kIconNext));
+    CreateControls();
+}
+
+CAlbumViewDlg::~CAlbumViewDlg() = default;
+
+void CAlbumViewDlg::CreateControls()
+{
+    struct ToolDef
+    {
+        int id;
+        const char* caption;
+        unsigned icon;
+        QZToolButton** out;
+    };
+    const ToolDef tools[] = {{ViewCmd::PrevPage, "前ページ", 173, &m_pPrevButton},
+                             {ViewCmd::NextPage, "次ページ", 179, &m_pNextButton},
+                             {ViewCmd::Print, "印刷", 135, &m_pPrintButton}};
+    int x = 8;
+    for (const ToolDef& def : tools) {
+        auto* button = new QZToolButton(this);
+        button->Create(QString::fromUtf8(def.caption), QRect(x, 3, 96, 34), this, def.id);
+        SetupToolButton(button, 0xFFFFFF, 0x755337, 0, 0, 0xFFFFFF, 0x98D7FF, AlbumIconPath(def.icon));
+        button->SetIconPos(2);
+        button->setObjectName(QStringLiteral("button%1").arg(def.id));
+        button->setFocusPolicy(Qt::NoFocus);
+        connect(button, &QAbstractButton::clicked, this, [this, id = def.id] { OnCommand(id); });
+        *def.out = button;
+        x += 100;
+    }
+    m_pPrintButton->move(kTemplateWidth - 8 - 96, 3);
+
+    m_pSlider = new QZSliderCtrl(this);
+    m_pSlider->Create(&g_skin104, 0, QRect(212, 9, 240, QZSliderCtrl::kThickness), this, ViewCmd::Slider);
+    m_pSlider->setObjectName(QStringLiteral("slider1014"));
+    m_pSlider->SetBkColor(0xFFFFFF);
+    m_pSlider->SetThumbRow(3);
+    m_pSlider->setPageStep(3);
+    m_pSlider->setRange(0, 0);
+    m_pSlider->setFocusPolicy(Qt::StrongFocus);
+    m_pSlider->installEventFilter(this);
+    connect(m_pSlider, &QSlider::valueChanged, this, [this](int position) {
+        if (!m_bSliderSync)
+            ShowSpread(SpreadRules::PageOfSliderPosition(position));
+    });
+
+    m_pCurrentPage = new QLabel(this);
+    m_pCurrentPage->setObjectName(QStringLiteral("label1016"));
+    m_pCurrentPage->setGeometry(462, 11, 90, 18);
+    m_pCurrentPage->setAlignment(Qt::AlignCenter);
+    SetOpaqueBackground(m_pCurrentPage, 0xFFFFFF);
+
+    // The zoom buttons and the page count along the bottom edge.
+    const int bottomRow = kTemplateHeight - 30;
+    struct IconDef
+    {
+        int id;
+        const char* caption;
+        unsigned icon;
+    };
+    const IconDef icons[] = {{ViewCmd::ZoomIn, "拡大表示", 221},
+                             {ViewCmd::ZoomOut, "縮小表示", 219},
+                             {ViewCmd::ZoomFit, "画面の大きさに合わせる", 220}};
+    x = kSideGap;
+    QList<QWidget*> leftBottom;
+    for (const IconDef& def : icons) {
+        auto* button = new QZIconButton(this);
+        button->Create(&g_skin101, QString::fromUtf8(def.caption), QRect(x, bottomRow, 24, 24), this, def.id);
+        button->AttachSkin(&g_skin101, 4);
+        button->SetBkColor(g_crSkin3);
+        button->LoadIcon(AlbumIconPath(def.icon), 16, 16, 0);
+        button->setToolTip(QString::fromUtf8(def.caption));
+        button->setObjectName(QStringLiteral("button%1").arg(def.id));
+        button->setFocusPolicy(Qt::NoFocus);
+        connect(button, &QAbstractButton::clicked, this, [this, id = def.id] { OnCommand(id); });
+        leftBottom.append(button);
+        if (def.id == ViewCmd::ZoomFit)
+            m_pFitButton = button;
+        x += 28;
+    }
+    m_pPageCount = new QLabel(this);
+    m_pPageCount->setObjectName(QStringLiteral("label1144"));
+    m_pPageCount->setGeometry(x + 8, bottomRow + 3, 110, 18);
+    SetOpaqueBackground(m_pPageCount, g_crSkin3);
+    leftBottom.append(m_pPageCount);
+
+    m_pProgress = new QZProgressCtrl(this);
+    m_pProgress->Create(&g_skin106, 0, QRect(kTemplateWidth - 20 - 200, bottomRow + 4, 200, 16), this,
+                        ViewCmd::Progress);
+    m_pProgress->ShowPercent(1);
+    m_pProgress->hide();
+
+    m_pBook = new CSpreadWnd(this);
+    m_pBook->Create(QRect(kSideGap, kBookTop, kTemplateWidth - 2 * kSideGap, bottomRow - kSideGap - kBookTop),
+                    this, 0);
+    m_pBook->setObjectName(QStringLiteral("book"));
+    for (CPaintAlbum** page : {&m_pLeft, &m_pRight}) {
+        auto* canvas = new CPaintAlbum(m_pBook);
+        canvas->SetSurround(0, CSpreadWnd::BookColour, CSpreadWnd::BookColour, 0, 0);
+        canvas->m_bEditable = 0; // nothing on a page moves in the viewer
+        canvas->setFocusPolicy(Qt::NoFocus);
+        canvas->SetViewMode(2);
+        canvas->hide();
+        canvas->installEventFilter(this);
+        *page = canvas;
+    }
+    m_pLeft->setObjectName(QStringLiteral("leftPage"));
+    m_pRight->setObjectName(QStringLiteral("rightPage"));
+    m_pBook->m_pLeft = m_pLeft;
+    m_pBook->m_pRight = m_pRight;
+
+    m_pSizeGrip = new QZSizeGrip(this);
+    m_pSizeGrip->Create(this, 0);
+
+    m_pAnchors = std::make_unique<QZAnchorLayout>();
+    m_pAnchors->SetParentWnd(this);
+    m_pAnchors->AddControl(m_pSizeGrip, ANCHOR_RIGHT | ANCHOR_BOTTOM);
+    m_pAnchors->AddControl(m_pProgress, ANCHOR_RIGHT | ANCHOR_BOTTOM);
+    m_pAnchors->AddControl(m_pPrintButton, ANCHOR_RIGHT | ANCHOR_TOP);
+    for (QWidget* control : leftBottom)
+        m_pAnchors->AddControl(control, ANCHOR_LEFT | ANCHOR_BOTTOM);
+
+    // Keypad keys for the zoom; the slider (which keeps the focus) turns pages by its own keys.
+    const std::pair<QKeySequence, int> keys[] = {
+        {QKeySequence(Qt::KeypadModifier | Qt::Key_Plus), ViewCmd::ZoomIn},
+        {QKeySequence(Qt::KeypadModifier | Qt::Key_Slash), ViewCmd::ZoomFit},
+        {QKeySequence(Qt::KeypadModifier | Qt::Key_Minus), ViewCmd::ZoomOut}};
+    for (const auto& [key, id] : keys) {
+        auto* shortcut = new QShortcut(key, this);
+        connect(shortcut, &QShortcut::activated, this, [this, id = id] { OnCommand(id); });
+    }
+}
+
+int CAlbumViewDlg::DoModal()
+{
+    OnInitDialog();
+    return exec();
+}
+
+void CAlbumViewDlg::OnInitDialog()
+{
+    if (m_bInitialised)
+        return;
+    m_bInitialised = true;
+    const AlbumHeader& header = m_pAlbum->Header();
+    setWindowTitle(QStringLiteral("工事写真台帳 %1").arg(header.name));
+    m_nPageCount = SpreadRules::PageCount(header);
+    m_bSliderSync = true;
+    m_pSlider->setRange(0, SpreadRules::SliderMaximum(m_nPageCount));
+    m_pSlider->setValue(0);
+    m_bSliderSync = false;
+    m_pBook->m_nPageCount = m_nPageCount;
+    RestoreWindowRect(this, kRegKey, kRectPrefix);
+    m_pAnchors->Relayout(false);
+    PlaceBook();
+    m_nSpread = -1;
+    ShowSpread(0);
+    m_pSlider->setFocus();
+}
+
+QString CAlbumViewDlg::PageCountText() const
+{
+    return m_pPageCount->text();
+}
+
+QString CAlbumViewDlg::CurrentPageText() const
+{
+    return m_pCurrentPage->text();
+}
+
+bool CAlbumViewDlg::IsCommandEnabled(int id) const
+{
+    switch (id) {
+    case ViewCmd::NextPage:
+        return m_nSpread >= 0 && SpreadRules::CanTurnForward(m_nSpread, m_nPageCount);
+    case ViewCmd::PrevPage:
+        return SpreadRules::CanTurnBack(m_nSpread);
+    case ViewCmd::ZoomIn:
+        return m_nZoomStep < ZoomScale::MaxStep;
+    case ViewCmd::ZoomOut:
+        return m_nZoomStep > ZoomScale::MinStep;
+    case ViewCmd::Print:
+        return false;
+    default:
+        return true;
+    }
+}
+
+bool CAlbumViewDlg::OnCommand(int id)
+{
+    switch (id) {
+    case ViewCmd::NextPage:
+        if (IsCommandEnabled(id))
+            ShowSpread(SpreadRules::NextPage(m_nSpread));
+        return true;
+    case ViewCmd::PrevPage:
+        if (IsCommandEnabled(id))
+            ShowSpread(SpreadRules::PreviousPage(m_nSpread));
+        return true;
+    case ViewCmd::ZoomIn:
+    case ViewCmd::ZoomOut:
+        if (IsCommandEnabled(id))
+            ApplyZoomStep(m_nZoomStep + (id == ViewCmd::ZoomIn ? 1 : -1));
+        UpdateLabels();
+        return true;
+    case ViewCmd::ZoomFit:
+        FitZoom();
+        UpdateLabels();
+        return true;
+    case ViewCmd::Print:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CAlbumViewDlg::ShowSpread(int page)
+{
+    const int spread = SpreadRules::SpreadOfPage(page, m_nPageCount);
+    if (spread < 0 || spread == m_nSpread)
+        return;
+    WaitCursor wait;
+    for (CPaintAlbum* canvas : {m_pLeft, m_pRight}) {
+        canvas->EnableDraw(0);
+        canvas->RemoveAllObjects();
+    }
+    if (spread != 0) {
+        m_pLeft->setVisible(m_pLeft->LoadPage(m_pAlbum, spread, 0, 1));
+        m_pRight->setVisible(spread + 1 <= m_nPageCount && m_pRight->LoadPage(m_pAlbum, spread + 1, 0, 1));
+        m_pLeft->m_hPageIcon = m_iconPrev;
+    } else {
+        m_pRight->SetBackImage(nullptr, 0, 0, 1, 0);
+        m_pRight->m_nPage = -1;
+        AddCoverTexts();
+        m_pLeft->hide();
+        m_pRight->show();
+        m_pLeft->m_hPageIcon = QPixmap();
+    }
+    m_pPrevButton->setEnabled(SpreadRules::CanTurnBack(spread));
+    const bool forward = SpreadRules::CanTurnForward(spread, m_nPageCount);
+    m_pRight->m_hPageIcon = forward ? m_iconNext : QPixmap();
+    m_pNextButton->setEnabled(forward);
+
+    m_pBook->m_nSpread = spread;
+    m_nSpread = spread;
+    for (CPaintAlbum* canvas : {m_pLeft, m_pRight})
+        canvas->EnableDraw(1);
+    // The book's own parts (frames and page edges) lie around the canvases, which have just been painted.
+    QRegion around(m_pBook->rect());
+    for (CPaintAlbum* canvas : {m_pLeft, m_pRight})
+        if (canvas->isVisible())
+            around -= QRegion(canvas->geometry().adjusted(2, 2, -2, -2));
+    m_pBook->update(around);
+    m_bSliderSync = true;
+    m_pSlider->setValue(SpreadRules::SliderPosition(spread));
+    m_bSliderSync = false;
+    UpdateLabels();
+    emit spreadShown(spread);
+}
+
+void CAlbumViewDlg::AddCoverTexts()
+{
+    for (const SpreadRules::CoverText& item : SpreadRules::CoverTexts(m_pAlbum->Header())) {
+        QFont font = AlbumPage::MakeItemFont(kCoverFont, item.points, false, false, false);
+        const int index = m_pRight->AddText(item.text, item.colour, &font, 0);
+        if (index < 0)
+            continue;
+        PaintObject& obj = m_pRight->m_objects[size_t(index)];
+        obj.rc = WinRect{item.at.x(), item.at.y(), item.at.x() + obj.rc.Width() + kCoverTextPadding,
+                         item.at.y() + obj.rc.Height() + kCoverTextPadding};
+        CPaintOwner::RectToCorners(&obj.rc, obj.pts);
+    }
+}
+
+void CAlbumViewDlg::UpdateLabels()
+{
+    m_pPageCount->setText(QStringLiteral("全 %1ページ").arg(m_nPageCount));
+    m_pCurrentPage->setText(m_nSpread == 0 ? QStringLiteral("表紙")
+                                           : QStringLiteral("%1ページ").arg(m_nSpread));
+}
+
+void CAlbumViewDlg::ApplyZoomStep(int step)
+{
+    m_nZoomStep = std::clamp(step, ZoomScale::MinStep, ZoomScale::MaxStep);
+    for (CPaintAlbum* canvas : {m_pLeft, m_pRight}) {
+        canvas->m_nViewMode = 0;
+        canvas->SetZoom(ZoomScale::Percent(m_nZoomStep), 0);
+        canvas->SetViewMode(0);
+    }
+}
+
+void CAlbumViewDlg::FitZoom()
+{
+    m_nZoomStep = ZoomScale::NearestStep(SpreadRules::FitPercent(m_pLeft->size()));
+    for (CPaintAlbum* canvas : {m_pLeft, m_pRight})
+        canvas->SetViewMode(2);
+}
+
+void CAlbumViewDlg::PlaceBook()
+{
+    if (!m_pBook || !m_pFitButton)
+        return;
+    const QRect area(kSideGap, kBookTop, width() - 2 * kSideGap, m_pFitButton->y() - kSideGap - kBookTop);
+    m_pBook->setGeometry(SpreadRules::FitBook(area));
+    // Before the window shows, the book's own resize waits: the pages are placed here at once.
+    m_pBook->PlacePages();
+    if (m_pLeft->m_nViewMode == 2)
+        m_nZoomStep = ZoomScale::NearestStep(SpreadRules::FitPercent(m_pLeft->size()));
+    update();
+}
+
+void CAlbumViewDlg::closeEvent(QCloseEvent* event)
+{
+    SaveWindowRect(this, kRegKey, kRectPrefix);
+    event->accept();
+    QDialog::done(2);
+}
+
+void CAlbumViewDlg::reject()
+{
+    // Esc does not close the window; the close box does.
+}
+
+void CAlbumViewDlg::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape)
+        return;
+    QDialog::keyPressEvent(event);
+}
+
+void CAlbumViewDlg::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    if (!m_bInitialised)
+        return;
+    m_pAnchors->Relayout(false);
+    PlaceBook();
+}
+
+void CAlbumViewDlg::paintEvent(QPaintEvent*)
+{
+    QPainter dc(this);
+    FillClientGradient(&dc, rect(), g_crSkin1, g_crSkin3, 30, 0);
+    DrawHeaderGradient(&dc, QRect(0, 0, width(), kHeaderBand));
+}
+
+bool CAlbumViewDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    // Page Up goes back through the book and Page Down forward (a plain slider has them the other way).
+    if (watched == m_pSlider && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_PageUp || key == Qt::Key_PageDown) {
+            m_pSlider->setValue(m_pSlider->value() +
+                                (key == Qt::Key_PageUp ? -1 : 1) * m_pSlider->pageStep());
+            return true;
+        }
+    }
+    if ((watched == m_pLeft || watched == m_pRight) && event->type() == QEvent::MouseButtonRelease) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        auto* canvas = static_cast<CPaintAlbum*>(watched);
+        if (mouse->button() == Qt::LeftButton && !canvas->m_hPageIcon.isNull() &&
+            canvas->PageIconRect().contains(mouse->position().toPoint())) {
+            OnCommand(canvas == m_pRight ? ViewCmd::NextPage : ViewCmd::PrevPage);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,499 @@
+// The viewer's window on real album files: turning pages by every means, zoom, the window state, the cover,
+// the page edges, and that viewing never changes the album or locks it.
+
+#include "albumfile.h"
+#include "albumviewdlg.h"
+#include "albumviewstartup.h"
+#include "msgrecorder.h"
+#include "paintalbum.h"
+#include "qzskinbitmap.h"
+#include "qzsliderctrl.h"
+#include "sandbox.h"
+#include "settings.h"
+#include "spreadrules.h"
+#include "spreadwnd.h"
+#include "zoomscale.h"
+
+#include <QAbstractButton>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QTest>
+#include <gtest/gtest.h>
+
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+std::array<QPoint, 4> box(int x, int y, int w, int h)
+{
+    return {QPoint(x, y), QPoint(x + w, y), QPoint(x + w, y + h), QPoint(x, y + h)};
+}
+
+// An album of `pages` pages, each with one photo (a colour of its own) and a caption.
+void WriteAlbum(const QString& path, int pages)
+{
+    CAlbumFile album;
+    ASSERT_TRUE(album.Open(path, 1, 0));
+    AlbumHeader& header = album.EditHeader();
+    header.name = QFileInfo(path).completeBaseName();
+    header.quality = 90;
+    header.orderYear = 2024;
+    header.projectName = QStringLiteral("護岸〜改修工事");
+    album.SetQualityFactor(CAlbumFile::QualityFactorFor(90));
+    for (int page = 1; page <= pages; ++page) {
+        AlbumPageItems items;
+        items.page = quint16(page);
+        AlbumFrameItem frame;
+        frame.key = AlbumKey::ItemKey(page, 1, AlbumKey::KindPhoto);
+        frame.corners = box(40, 60, 400, 300);
+        items.frames.append(frame);
+        AlbumTextItem text;
+        text.key = AlbumKey::ItemKey(page, 1, AlbumKey::KindText);
+        text.textNumber = 1;
+        text.fontName = QStringLiteral("MS UI Gothic");
+        text.fontSize = 12;
+        text.corners = box(40, 400, 400, 60);
+        text.backColor = 0xFFFFFFFF;
+        text.frameColor = 0xFFFFFFFF;
+        text.stackPos = 1;
+        items.texts.append(text);
+        items.frameCount = 1;
+        items.textCount = 1;
+        ASSERT_TRUE(album.WritePageItems(AlbumKey::PageItemsKey(page), &items));
+        AlbumPhotoRecord photo;
+        photo.fileName = QStringLiteral("P%1.JPG").arg(page, 7, 10, QLatin1Char('0'));
+        QImage image(200, 150, QImage::Format_RGB32);
+        image.fill(QColor::fromHsv((page * 37) % 360, 200, 220));
+        photo.image = KitBitmap(image);
+        ASSERT_TRUE(album.WritePhoto(frame.key, &photo, 1));
+        AlbumTextRecord caption;
+        caption.key = text.key;
+        caption.text = QStringLiteral("%1ページ目").arg(page);
+        ASSERT_TRUE(album.WriteText(caption));
+        AlbumPageInfo info;
+        info.page = quint16(page);
+        info.photoCount = 1;
+        info.textCount = 1;
+        ASSERT_TRUE(album.WritePageInfo(&info, 0, 0));
+    }
+    header.pageCount = pages;
+    album.Close();
+}
+
+QByteArray FileHash(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+class AlbumViewer : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        InitGlobalSettings();
+        LoadSkinBitmaps();
+    }
+    void TearDown() override
+    {
+        m_dlg.reset();
+        if (g_albumFile.IsOpen())
+            g_albumFile.Close();
+    }
+    // Writes an album of the pages and shows it in a 1600 x 1000 window.
+    void view(int pages)
+    {
+        m_path = TestSandbox::NewFolder(QStringLiteral("viewer")) + QStringLiteral("現場〜写真.vlb");
+        WriteAlbum(m_path, pages);
+        open();
+    }
+    void open()
+    {
+        ASSERT_TRUE(OpenAlbumForViewing(m_path));
+        // Set up before it shows, as the modal run does.
+        m_dlg = std::make_unique<CAlbumViewDlg>();
+        m_dlg->resize(1600, 1000);
+        m_dlg->OnInitDialog();
+        m_dlg->resize(1600, 1000);
+        m_dlg->show();
+        QCoreApplication::processEvents();
+    }
+    QAbstractButton* button(int id) const
+    {
+        return m_dlg->findChild<QAbstractButton*>(QStringLiteral("button%1").arg(id));
+    }
+    QImage grabBook() const { return m_dlg->Book()->grab().toImage(); }
+
+    QString m_path;
+    std::unique_ptr<CAlbumViewDlg> m_dlg;
+};
+
+TEST_F(AlbumViewer, TurningThroughFourPagesByButtonsSliderAndRequests)
+{
+    view(4);
+    // The name comes back from its CP932 field with the wave dash as CP932 holds it.
+    EXPECT_EQ(m_dlg->windowTitle(), QStringLiteral("工事写真台帳 現場～写真"));
+    EXPECT_EQ(m_dlg->Slider()->maximum(), 2);
+    enum Action
+    {
+        Start,
+        Next,
+        Prev,
+        Slider,
+        Request
+    };
+    const struct
+    {
+        Action action;
+        int argument;
+        int spread;
+        const char* label;
+        bool left, right, prevOn, nextOn;
+        int slider;
+    } steps[] = {
+        {Start, 0, 0, "表紙", false, true, false, true, 0},
+        {Next, 0, 1, "1ページ", true, true, true, true, 1},
+        {Next, 0, 3, "3ページ", true, true, true, false, 2},
+        {Next, 0, 3, "3ページ", true, true, true, false, 2}, // disabled: nothing happens
+        {Prev, 0, 1, "1ページ", true, true, true, true, 1},
+        {Prev, 0, 0, "表紙", false, true, false, true, 0},
+        {Slider, 2, 3, "3ページ", true, true, true, false, 2},
+        {Slider, 1, 1, "1ページ", true, true, true, true, 1},
+        {Request, 4, 3, "3ページ", true, true, true, false, 2},
+        {Request, 2, 1, "1ページ", true, true, true, true, 1},
+        {Request, 5, 1, "1ページ", true, true, true, true, 1}, // beyond the album: ignored
+        {Slider, 0, 0, "表紙", false, true, false, true, 0},
+    };
+    for (const auto& s : steps) {
+        switch (s.action) {
+        case Start:
+            break;
+        case Next:
+            button(ViewCmd::NextPage)->click();
+            break;
+        case Prev:
+            button(ViewCmd::PrevPage)->click();
+            break;
+        case Slider:
+            m_dlg->Slider()->setValue(s.argument);
+            break;
+        case Request:
+            m_dlg->ShowSpread(s.argument);
+            break;
+        }
+        SCOPED_TRACE(testing::Message() << "after action " << int(s.action) << " " << s.argument);
+        EXPECT_EQ(m_dlg->CurrentSpread(), s.spread);
+        EXPECT_EQ(m_dlg->CurrentPageText(), QString::fromUtf8(s.label));
+        EXPECT_EQ(m_dlg->PageCountText(), QStringLiteral("全 4ページ"));
+        EXPECT_EQ(m_dlg->LeftPage()->isVisible(), s.left);
+        EXPECT_EQ(m_dlg->RightPage()->isVisible(), s.right);
+        EXPECT_EQ(button(ViewCmd::PrevPage)->isEnabled(), s.prevOn);
+        EXPECT_EQ(button(ViewCmd::NextPage)->isEnabled(), s.nextOn);
+        EXPECT_EQ(m_dlg->Slider()->value(), s.slider);
+        EXPECT_EQ(m_dlg->Book()->m_nSpread, s.spread);
+        // The page-turn marks: on the left page but not the cover, on the right while "次ページ" works.
+        EXPECT_EQ(!m_dlg->LeftPage()->m_hPageIcon.isNull(), s.spread != 0);
+        EXPECT_EQ(!m_dlg->RightPage()->m_hPageIcon.isNull(), s.nextOn);
+        if (s.spread != 0) {
+            EXPECT_EQ(m_dlg->LeftPage()->m_nPage, s.spread);
+            EXPECT_EQ(m_dlg->RightPage()->m_nPage, s.spread + 1);
+        } else {
+            EXPECT_EQ(m_dlg->RightPage()->m_nPage, -1);
+        }
+    }
+}
+
+TEST_F(AlbumViewer, ShortAlbumsEndEarly)
+{
+    const struct
+    {
+        int pages;
+        int sliderMaximum;
+        bool nextOnCover;
+        int lastSpread;
+        bool rightOnLast;
+    } cases[] = {{1, 1, true, 1, false}, {0, 0, false, 0, true}, {3, 2, true, 3, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pages << " pages");
+        TearDown();
+        view(c.pages);
+        EXPECT_EQ(m_dlg->Slider()->maximum(), c.sliderMaximum);
+        EXPECT_EQ(button(ViewCmd::NextPage)->isEnabled(), c.nextOnCover);
+        for (int i = 0; i < 5; ++i)
+            button(ViewCmd::NextPage)->click();
+        EXPECT_EQ(m_dlg->CurrentSpread(), c.lastSpread);
+        EXPECT_EQ(m_dlg->RightPage()->isVisible(), c.rightOnLast);
+        EXPECT_FALSE(button(ViewCmd::NextPage)->isEnabled());
+    }
+}
+
+TEST_F(AlbumViewer, PageCornersAndKeysTurnPagesAndNothingMoves)
+{
+    view(6);
+    CPaintAlbum* right = m_dlg->RightPage();
+    CPaintAlbum* left = m_dlg->LeftPage();
+    auto click = [](CPaintAlbum* canvas, QPoint at) { QTest::mouseClick(canvas, Qt::LeftButton, {}, at); };
+    auto corner = [](CPaintAlbum* canvas) { return canvas->PageIconRect().center(); };
+    // The cover's mark sits in its bottom-right corner.
+    EXPECT_EQ(right->PageIconRect(), QRect(right->width() - 24, right->height() - 32, 24, 32));
+    click(right, corner(right));
+    EXPECT_EQ(m_dlg->CurrentSpread(), 1);
+    EXPECT_EQ(left->PageIconRect(), QRect(0, left->height() - 32, 24, 32));
+    click(right, corner(right));
+    EXPECT_EQ(m_dlg->CurrentSpread(), 3);
+    click(right, QPoint(right->width() / 2, right->height() / 2)); // not a corner
+    click(left, QPoint(left->width() - 5, left->height() - 5));    // the left page's other corner
+    EXPECT_EQ(m_dlg->CurrentSpread(), 3);
+    click(left, corner(left));
+    EXPECT_EQ(m_dlg->CurrentSpread(), 1);
+
+    // The slider has the focus; its keys turn pages.
+    EXPECT_EQ(QApplication::focusWidget(), m_dlg->Slider());
+    const struct
+    {
+        int key;
+        int spread;
+    } keys[] = {{Qt::Key_Right, 3}, {Qt::Key_Right, 5}, {Qt::Key_Right, 5}, {Qt::Key_Home, 0},
+                {Qt::Key_End, 5},   {Qt::Key_Left, 3},  {Qt::Key_PageUp, 0}};
+    for (const auto& k : keys) {
+        QTest::keyClick(m_dlg->Slider(), Qt::Key(k.key));
+        EXPECT_EQ(m_dlg->CurrentSpread(), k.spread) << k.key;
+    }
+
+    // A drag over a photo leaves it where it is.
+    m_dlg->ShowSpread(1);
+    ASSERT_FALSE(left->m_objects.empty());
+    const int photo = left->FindObjectByTag(int(AlbumKey::ItemKey(1, 1, AlbumKey::KindPhoto)));
+    ASSERT_GE(photo, 0);
+    const WinRect before = left->m_objects[size_t(photo)].rc;
+    WinRect onScreen;
+    left->ImageToClientRect(&onScreen, &before);
+    const QPoint from = onScreen.ToQRect().center();
+    QTest::mousePress(left, Qt::LeftButton, {}, from);
+    QTest::mouseMove(left, from + QPoint(40, 30));
+    QTest::mouseRelease(left, Qt::LeftButton, {}, from + QPoint(40, 30));
+    EXPECT_EQ(left->m_objects[size_t(photo)].rc, before);
+    EXPECT_EQ(left->m_nSelected, -1);
+}
+
+TEST_F(AlbumViewer, ZoomWorksOnBothPagesTogether)
+{
+    view(2);
+    m_dlg->ShowSpread(1);
+    // Fit at 1600 x 1000: the book is 1168 x 838, each page 566 x 814, 96 %.
+    EXPECT_EQ(m_dlg->Book()->size(), QSize(1168, 838));
+    EXPECT_EQ(m_dlg->LeftPage()->size(), QSize(566, 814));
+    // The pages open fitted; the step is that of the fit.
+    EXPECT_EQ(m_dlg->ZoomStep(), 0);
+    EXPECT_EQ(m_dlg->LeftPage()->m_nViewMode, 2);
+    m_dlg->OnCommand(ViewCmd::ZoomFit);
+    EXPECT_EQ(m_dlg->ZoomStep(), 0);
+    const struct
+    {
+        int command;
+        int step;
+        int viewMode;
+    } steps[] = {{ViewCmd::ZoomIn, 1, 0},   {ViewCmd::ZoomIn, 2, 0},   {ViewCmd::ZoomOut, 1, 0},
+                 {ViewCmd::ZoomFit, 0, 2},  {ViewCmd::ZoomOut, -1, 0}, {ViewCmd::ZoomOut, -2, 0},
+                 {ViewCmd::ZoomOut, -3, 0}, {ViewCmd::ZoomOut, -4, 0}, {ViewCmd::ZoomOut, -5, 0},
+                 {ViewCmd::ZoomOut, -5, 0}};
+    for (const auto& s : steps) {
+        m_dlg->OnCommand(s.command);
+        EXPECT_EQ(m_dlg->ZoomStep(), s.step) << s.command;
+        for (CPaintAlbum* page : {m_dlg->LeftPage(), m_dlg->RightPage()}) {
+            EXPECT_EQ(page->m_nViewMode, s.viewMode);
+            if (s.viewMode == 0) {
+                EXPECT_EQ(page->m_nZoom, ZoomScale::Percent(s.step));
+            }
+        }
+    }
+    for (int i = 0; i < 12; ++i)
+        m_dlg->OnCommand(ViewCmd::ZoomIn);
+    EXPECT_EQ(m_dlg->ZoomStep(), 5);
+    EXPECT_EQ(m_dlg->RightPage()->m_nZoom, 700);
+
+    // In a small window fit gives less than 100 %; one step up shows the next step's percentage.
+    m_dlg->resize(640, 480);
+    QCoreApplication::processEvents();
+    m_dlg->OnCommand(ViewCmd::ZoomFit);
+    const int fit = SpreadRules::FitPercent(m_dlg->LeftPage()->size());
+    EXPECT_LT(fit, 100);
+    EXPECT_EQ(m_dlg->ZoomStep(), ZoomScale::NearestStep(fit));
+    EXPECT_NEAR(m_dlg->LeftPage()->m_nZoom, fit, 1);
+    const int next = m_dlg->ZoomStep() + 1;
+    QTest::keyClick(m_dlg.get(), Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_EQ(m_dlg->ZoomStep(), next);
+    EXPECT_EQ(m_dlg->LeftPage()->m_nZoom, ZoomScale::Percent(next));
+    EXPECT_EQ(m_dlg->RightPage()->m_nViewMode, 0);
+    // Resizing in fit mode derives the step again.
+    QTest::keyClick(m_dlg.get(), Qt::Key_Slash, Qt::KeypadModifier);
+    m_dlg->resize(1600, 1000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_dlg->ZoomStep(), 0);
+}
+
+TEST_F(AlbumViewer, StackedPageEdgesShowWherePagesLieBeforeAndAfter)
+{
+    view(6);
+    const struct
+    {
+        int spread;
+        bool before, after;
+    } cases[] = {{0, false, true}, {1, false, true}, {3, true, true}, {5, true, false}};
+    const QColor book(0xA0, 0xA0, 0xA0);
+    for (const auto& c : cases) {
+        m_dlg->ShowSpread(c.spread);
+        QCoreApplication::processEvents();
+        const QImage image = grabBook();
+        const QRect left = m_dlg->LeftPage()->geometry();
+        const QRect right = m_dlg->RightPage()->geometry();
+        const int y = left.center().y();
+        SCOPED_TRACE(testing::Message() << "spread " << c.spread);
+        // Left of the left page: white against it, the outermost line dark.
+        EXPECT_EQ(image.pixelColor(left.left() - 1, y), c.before ? QColor(Qt::white) : book);
+        EXPECT_EQ(image.pixelColor(left.left() - 7, y), c.before ? QColor(0x59, 0x59, 0x59) : book);
+        EXPECT_EQ(image.pixelColor(left.left() - 6, y), c.before ? QColor(0xD7, 0xD7, 0xD7) : book);
+        EXPECT_EQ(image.pixelColor(right.right() + 1, y), c.after ? QColor(Qt::white) : book);
+        EXPECT_EQ(image.pixelColor(right.right() + 7, y), c.after ? QColor(0x59, 0x59, 0x59) : book);
+        // The cover alone is framed in black.
+        EXPECT_EQ(image.pixelColor(right.center().x(), right.top() - 1),
+                  c.spread == 0 ? QColor(Qt::black) : book);
+        // The book's own outline.
+        EXPECT_EQ(image.pixelColor(5, 0), QColor(0x70, 0x70, 0x70));
+        EXPECT_EQ(image.pixelColor(5, 1), QColor(0x47, 0x43, 0x3C));
+    }
+}
+
+TEST_F(AlbumViewer, TheCoverShowsTheHeaderOnTheRightPage)
+{
+    view(2);
+    const QList<SpreadRules::CoverText> texts = SpreadRules::CoverTexts(g_albumFile.Header());
+    CPaintAlbum* cover = m_dlg->RightPage();
+    ASSERT_EQ(cover->m_objects.size(), size_t(texts.size()));
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const PaintObject& obj = cover->m_objects[size_t(i)];
+        EXPECT_EQ(obj.szText, texts[i].text);
+        EXPECT_EQ(obj.rc.left, texts[i].at.x());
+        EXPECT_EQ(obj.rc.top, texts[i].at.y());
+        EXPECT_EQ(obj.pts[2], QPoint(obj.rc.right, obj.rc.bottom));
+        EXPECT_EQ(obj.crText, texts[i].colour);
+    }
+    EXPECT_TRUE(
+        texts.contains(SpreadRules::CoverText{QStringLiteral("令和06年度"), QPoint(165, 120), 16, 0}));
+    // The title is painted: blue pixels in its band.
+    const QImage page = cover->grab().toImage();
+    WinRect title;
+    cover->ImageToClientRect(&title, &cover->m_objects[0].rc);
+    bool blue = false;
+    for (int y = title.top; y < title.bottom && !blue; ++y)
+        for (int x = title.left; x < title.right && !blue; ++x)
+            blue = page.pixelColor(x, y).blue() > 200 && page.pixelColor(x, y).red() < 120;
+    EXPECT_TRUE(blue);
+}
+
+TEST_F(AlbumViewer, TheWindowRectangleIsRememberedAndKeptOnScreen)
+{
+    view(2);
+    m_dlg->setGeometry(100, 80, 900, 700);
+    m_dlg->close();
+    const QString key = QStringLiteral("Default\\Pagewalk");
+    EXPECT_EQ(g_regUser.GetInt(key, QStringLiteral("rect2.left"), 0), 100u);
+    EXPECT_EQ(g_regUser.GetInt(key, QStringLiteral("rect2.right"), 0), 1000u);
+    EXPECT_EQ(g_regUser.GetInt(key, QStringLiteral("rect2.bottom"), 0), 780u);
+    const struct
+    {
+        int left, top;
+        QPoint expected;
+    } cases[] = {{100, 80, {100, 80}}, {-50, -20, {0, 0}}};
+    for (const auto& c : cases) {
+        g_regUser.SetInt(key, QStringLiteral("rect2.left"), quint32(c.left));
+        g_regUser.SetInt(key, QStringLiteral("rect2.top"), quint32(c.top));
+        g_regUser.SetInt(key, QStringLiteral("rect2.right"), quint32(c.left + 900));
+        g_regUser.SetInt(key, QStringLiteral("rect2.bottom"), quint32(c.top + 700));
+        CAlbumViewDlg dlg;
+        dlg.OnInitDialog();
+        EXPECT_EQ(dlg.geometry().topLeft(), c.expected) << c.left;
+        EXPECT_EQ(dlg.width(), 900);
+    }
+}
+
+TEST_F(AlbumViewer, ViewingNeverChangesOrLocksTheAlbum)
+{
+    m_path = TestSandbox::NewFolder(QStringLiteral("viewer")) + QStringLiteral("a.vlb");
+    WriteAlbum(m_path, 5);
+    const QByteArray before = FileHash(m_path);
+    const QDateTime modified = QFileInfo(m_path).lastModified();
+    open();
+    // The editor can open the album for writing while the viewer shows it.
+    {
+        CAlbumFile editor;
+        ASSERT_TRUE(editor.Open(m_path, 0, 0));
+        EXPECT_FALSE(editor.IsReadOnly());
+        editor.Close();
+    }
+    for (int i = 0; i < 4; ++i)
+        m_dlg->OnCommand(ViewCmd::NextPage);
+    m_dlg->OnCommand(ViewCmd::ZoomIn);
+    m_dlg->close();
+    m_dlg.reset();
+    EXPECT_TRUE(g_albumFile.IsReadOnly());
+    g_albumFile.Close();
+    EXPECT_TRUE(QFileInfo::exists(m_path));
+    EXPECT_EQ(FileHash(m_path), before);
+    EXPECT_EQ(QFileInfo(m_path).lastModified(), modified);
+}
+
+TEST_F(AlbumViewer, DamagedOrForeignFilesAreRefusedWithAMessage)
+{
+    const QString folder = TestSandbox::NewFolder(QStringLiteral("damaged"));
+    const QString good = folder + QStringLiteral("good.vlb");
+    WriteAlbum(good, 3);
+    QFile source(good);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray bytes = source.readAll();
+    QImage photo(32, 32, QImage::Format_RGB32);
+    photo.fill(Qt::red);
+    photo.save(folder + QStringLiteral("photo.vlb"), "JPEG");
+    const struct
+    {
+        const char* name;
+        QByteArray content;
+    } cases[] = {{"empty.vlb", QByteArray()},
+                 {"text.vlb", QByteArray("not an album at all\r\n")},
+                 {"header.vlb", bytes.left(80)},
+                 {"zeros.vlb", QByteArray(4096, '\0')}};
+    for (const auto& c : cases) {
+        QFile file(folder + QString::fromUtf8(c.name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.content);
+    }
+    for (const char* name : {"empty.vlb", "text.vlb", "header.vlb", "zeros.vlb", "photo.vlb"}) {
+        CMsgRecorder messages;
+        EXPECT_FALSE(OpenAlbumForViewing(folder + QString::fromUtf8(name))) << name;
+        EXPECT_FALSE(g_albumFile.IsOpen()) << name;
+        EXPECT_GE(messages.Count(), 1) << name;
+    }
+    // An album cut short opens, and every spread shows without a crash (missing pages stay empty).
+    QFile cut(folder + QStringLiteral("cut.vlb"));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(bytes.left(bytes.size() * 2 / 3));
+    cut.close();
+    CMsgRecorder messages;
+    m_path = cut.fileName();
+    if (OpenAlbumForViewing(m_path)) {
+        g_albumFile.Close();
+        open();
+        for (int i = 0; i < 4; ++i)
+            m_dlg->OnCommand(ViewCmd::NextPage);
+        EXPECT_EQ(m_dlg->CurrentSpread(), 3);
+    }
+}
+
+} // namespace
