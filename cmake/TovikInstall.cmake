@@ -36,6 +36,21 @@ install(FILES ${CMAKE_SOURCE_DIR}/data/desktop/zorptovik-album.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages COMPONENT Runtime)
 install(FILES ${CMAKE_SOURCE_DIR}/mainwnd/icons/128.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps
         RENAME zorptovik.png COMPONENT Runtime)
+# A direct install refreshes its prefix's MIME and desktop-entry caches, so that a file manager opens albums
+# with the viewer at once; a package (DESTDIR set) leaves that to the system's triggers.
+install(CODE "
+  if(\"\$ENV{DESTDIR}\" STREQUAL \"\")
+    find_program(tovik_update_mime update-mime-database)
+    if(tovik_update_mime)
+      execute_process(COMMAND \${tovik_update_mime} \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/mime\"
+                      OUTPUT_QUIET ERROR_QUIET)
+    endif()
+    find_program(tovik_update_desktop update-desktop-database)
+    if(tovik_update_desktop)
+      execute_process(COMMAND \${tovik_update_desktop} \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\"
+                      OUTPUT_QUIET ERROR_QUIET)
+    endif()
+  endif()" COMPONENT Runtime)
 
 set(CPACK_PACKAGE_NAME zorptovik)
 set(CPACK_PACKAGE_VENDOR "ZorpTovik")

@@ -29,6 +29,14 @@ readelf -d "$folder/ZorpTovik" | grep -q 'R.*PATH.*\[\$ORIGIN\]' || fail "progra
 [ -f "$prefix/share/applications/ZorpTovik.desktop" ] || fail "desktop entry missing"
 grep -q '\*\.vlb' "$prefix/share/mime/packages/zorptovik-album.xml" || fail "album MIME type missing"
 [ -f "$prefix/share/icons/hicolor/32x32/apps/zorptovik.png" ] || fail "icon missing"
+if command -v update-mime-database >/dev/null; then
+  [ -f "$prefix/share/mime/application/x-zorptovik-album.xml" ] || fail "album MIME type not in the MIME cache"
+fi
+# A double-click on an album opens the viewer: its entry is the only one that claims the album type.
+if [ -e "$folder/Pagewalk" ]; then
+  claims="$(grep -l 'x-zorptovik-album' "$prefix"/share/applications/*.desktop | xargs -n1 basename)"
+  [ "$claims" = "Pagewalk.desktop" ] || fail "album type claimed by: $claims"
+fi
 for p in TovikAlbum Pagewalk Ostview; do
   if [ -e "$folder/$p" ]; then
     [ -f "$prefix/share/applications/$p.desktop" ] || fail "desktop entry for $p missing"
