@@ -1,13 +1,11 @@
 #include "albumfile.h"
 #include "albumviewdlg.h"
 #include "albumviewstartup.h"
-#include "appmsgbox.h"
 #include "drawhelpers.h"
 #include "qttranslations.h"
 #include "qzmsgbox.h"
 #include "qzskinbitmap.h"
 #include "settings.h"
-#include "spreadrules.h"
 
 #include <QApplication>
 
@@ -22,11 +20,8 @@ int main(int argc, char** argv)
     LoadSkinBitmaps();
     QStringList args = QApplication::arguments();
     args.removeFirst();
-    if (!OpenAlbumForViewing(SpreadRules::PathFromCommandLine(args))) {
-        AppMsgBox(QStringLiteral("表示する工事写真台帳のファイルを指定して下さい。"),
-                  QStringLiteral("工事写真台帳"), MB_ICONEXCLAMATION);
+    if (!OpenAlbumAtStartUp(args))
         return 0;
-    }
     {
         CAlbumViewDlg dlg;
         dlg.DoModal();

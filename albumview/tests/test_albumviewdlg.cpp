@@ -2,6 +2,7 @@
 // the page edges, and that viewing never changes the album or locks it.
 
 #include "albumfile.h"
+#include "albumopendlg.h"
 #include "albumviewdlg.h"
 #include "albumviewstartup.h"
 #include "msgrecorder.h"
@@ -20,6 +21,8 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 inline void PrintTo(const QString& text, std::ostream* out)
@@ -480,19 +483,85 @@ TEST_F(AlbumViewer, DamagedOrForeignFilesAreRefusedWithAMessage)
         EXPECT_FALSE(g_albumFile.IsOpen()) << name;
         EXPECT_GE(messages.Count(), 1) << name;
     }
-    // An album cut short opens, and every spread shows without a crash (missing pages stay empty).
-    QFile cut(folder + QStringLiteral("cut.vlb"));
-    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
-    cut.write(bytes.left(bytes.size() * 2 / 3));
-    cut.close();
+    // An album with a damaged stretch in its pages opens, and every spread shows without a crash.
+    QByteArray damaged = bytes;
+    for (qsizetype i = damaged.size() / 3; i < damaged.size() / 3 + 600; ++i)
+        damaged[i] = char(0xFF);
+    QFile broken(folder + QStringLiteral("broken.vlb"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write(damaged);
+    broken.close();
     CMsgRecorder messages;
-    m_path = cut.fileName();
-    if (OpenAlbumForViewing(m_path)) {
-        g_albumFile.Close();
-        open();
-        for (int i = 0; i < 4; ++i)
-            m_dlg->OnCommand(ViewCmd::NextPage);
-        EXPECT_EQ(m_dlg->CurrentSpread(), 3);
+    m_path = broken.fileName();
+    open();
+    for (int i = 0; i < 4; ++i)
+        m_dlg->OnCommand(ViewCmd::NextPage);
+    EXPECT_EQ(m_dlg->CurrentSpread(), 3);
+    m_dlg->OnCommand(ViewCmd::PrevPage);
+    EXPECT_EQ(m_dlg->CurrentSpread(), 1);
+}
+
+// Runs the action on the open dialog once it shows; counts how often it showed.
+struct OpenDialogAnswer
+{
+    explicit OpenDialogAnswer(std::function<void(CAlbumOpenDlg*)> action)
+    {
+        QObject::connect(&m_look, &QTimer::timeout, [this, action] {
+            auto* dlg = qobject_cast<CAlbumOpenDlg*>(QApplication::activeModalWidget());
+            if (!dlg || !dlg->isVisible())
+                return;
+            ++m_shown;
+            action(dlg);
+        });
+        m_look.start(20);
+    }
+    QTimer m_look;
+    int m_shown = 0;
+};
+
+TEST_F(AlbumViewer, StartUpOpensTheNamedAlbumOrAsksForOne)
+{
+    const QString folder = TestSandbox::NewFolder(QStringLiteral("startup"));
+    const QString album = folder + QStringLiteral("現場 写真.vlb");
+    WriteAlbum(album, 2);
+    QFile::copy(album, folder + QStringLiteral("copy.txt"));
+    g_regUser.SetString(QStringLiteral("Default\\AlbumOpen"), QStringLiteral("Folder"), folder);
+    enum Answer
+    {
+        None,
+        Cancel,
+        Open
+    };
+    const struct
+    {
+        QStringList arguments;
+        Answer answer;
+        bool opened;
+    } cases[] = {
+        {{album}, None, true},
+        {{"\"" + album + "\""}, None, true},
+        {{folder + "現場", "写真.vlb"}, None, true},
+        {{}, Cancel, false},
+        {{folder + "missing.vlb"}, Cancel, false},
+        {{folder + "copy.txt"}, Cancel, false},
+        {{folder + "missing.vlb"}, Open, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join('|').toStdString());
+        OpenDialogAnswer answer([&c](CAlbumOpenDlg* dlg) {
+            if (c.answer == Open)
+                dlg->OnOpen();
+            else
+                dlg->reject();
+        });
+        EXPECT_EQ(OpenAlbumAtStartUp(c.arguments), c.opened);
+        EXPECT_EQ(answer.m_shown, c.answer == None ? 0 : 1);
+        EXPECT_EQ(g_albumFile.IsOpen(), c.opened);
+        if (g_albumFile.IsOpen()) {
+            EXPECT_TRUE(g_albumFile.IsReadOnly());
+            EXPECT_EQ(QFileInfo(g_albumFile.GetPath()).fileName(), QStringLiteral("現場 写真.vlb"));
+            g_albumFile.Close();
+        }
     }
 }
 
