@@ -81,6 +81,8 @@ int main(int argc, char** argv)
     }
     QTemporaryDir scratch;
     std::vector<double> floorMs, correctMs;
+    std::vector<double> decodeMs;
+    std::vector<double> stageMs[3]; // time since the start after load, steps and replay
     for (const QString& name : names) {
         const QString photo = source.absoluteFilePath(name);
         const QString copy = scratch.path() + QLatin1Char('/') + name;
@@ -91,8 +93,9 @@ int main(int argc, char** argv)
         timer.start();
         KitBitmap plain;
         KitFileInfo info;
-        if (KitLoadFile(copy, &plain, 24, &info) < 1 ||
-            SaveImageFile(copy, plain, info.format, 24, kQualityFactor) < 1) {
+        const bool loaded = KitLoadFile(copy, &plain, 24, &info) >= 1;
+        decodeMs.push_back(timer.nsecsElapsed() / 1e6);
+        if (!loaded || SaveImageFile(copy, plain, info.format, 24, kQualityFactor) < 1) {
             std::fprintf(stderr, "floor failed on %s\n", qPrintable(name));
             return 1;
         }
@@ -103,12 +106,16 @@ int main(int argc, char** argv)
         timer.restart();
         CPhotoCorrection correction;
         KitBitmap rendered;
-        const bool ok = correction.Load(copy) >= 1 &&
-                        correction.Apply(CorrectionStep::BrightnessContrast, 13, 12) &&
-                        correction.Apply(CorrectionStep::HueSaturation, 11, 13) &&
-                        correction.Apply(CorrectionStep::Auto, 0, 0) && correction.Render(&rendered) >= 1 &&
-                        PhotoEditRules::SaveEdited(copy, rendered, correction.SourceInfo().format,
-                                                   correction.SourceInfo().bitsPerPixel, kQualityFactor) >= 1;
+        bool ok = correction.Load(copy) >= 1;
+        stageMs[0].push_back(timer.nsecsElapsed() / 1e6);
+        ok = ok && correction.Apply(CorrectionStep::BrightnessContrast, 13, 12) &&
+             correction.Apply(CorrectionStep::HueSaturation, 11, 13) &&
+             correction.Apply(CorrectionStep::Auto, 0, 0);
+        stageMs[1].push_back(timer.nsecsElapsed() / 1e6);
+        ok = ok && correction.Render(&rendered) >= 1;
+        stageMs[2].push_back(timer.nsecsElapsed() / 1e6);
+        ok = ok && PhotoEditRules::SaveEdited(copy, rendered, correction.SourceInfo().format,
+                                              correction.SourceInfo().bitsPerPixel, kQualityFactor) >= 1;
         if (!ok) {
             std::fprintf(stderr, "correction failed on %s\n", qPrintable(name));
             return 1;
@@ -126,6 +133,11 @@ int main(int argc, char** argv)
                 floorSum / floorMs.size());
     std::printf("load + 3 steps + full-size replay + save: median %.0f ms, mean %.0f ms per photo\n",
                 correctMedian, correctSum / correctMs.size());
+    std::printf("  decode (median) %.0f ms, encode %.0f ms\n", Median(decodeMs),
+                floorMedian - Median(decodeMs));
+    const double load = Median(stageMs[0]), steps = Median(stageMs[1]), replay = Median(stageMs[2]);
+    std::printf("  stages (median): load %.0f ms, 3 steps %.0f ms, replay %.0f ms, save %.0f ms\n", load,
+                steps - load, replay - steps, correctMedian - replay);
     std::printf("ratio (median): %.2f\n", floorMedian > 0 ? correctMedian / floorMedian : 0.0);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "photocorrection.h"
 
 #include "drawhelpers.h"
+#include "imaging/kitcolorchain.h"
 #include "numbers.h"
 
 #include <QSize>
@@ -10,6 +11,22 @@ namespace {
 int MapSlider(int lo, int hi, float value)
 {
     return MapRange(0, 20, lo, hi, int(value));
+}
+
+bool IsColourStep(int kind)
+{
+    return kind == CorrectionStep::BrightnessContrast || kind == CorrectionStep::HueSaturation;
+}
+
+// The stages of a brightness-and-contrast or hue-and-saturation step.
+int AddColourStages(const CorrectionStep& step, KitColorChain* chain)
+{
+    if (step.kind == CorrectionStep::BrightnessContrast) {
+        const int result = chain->AddBrightness(MapSlider(-800, 800, step.value1));
+        return result < 1 ? result : chain->AddContrast(MapSlider(-800, 800, step.value2));
+    }
+    const int result = chain->AddHue(MapSlider(-180, 180, step.value1));
+    return result < 1 ? result : chain->AddSaturation(MapSlider(-800, 800, step.value2));
 }
 
 } // namespace
@@ -37,13 +54,12 @@ int CPhotoCorrection::ApplyStep(KitBitmap* bitmap, const CorrectionStep& step, b
         return KitAutoColorLevel(bitmap);
     case CorrectionStep::NoiseRemoval:
         return KitMedianFilter(bitmap, NoiseWindow(int(step.value1), bitmap->Width(), bitmap->Height()));
-    case CorrectionStep::BrightnessContrast: {
-        const int result = KitChangeBrightness(bitmap, MapSlider(-800, 800, step.value1));
-        return result < 1 ? result : KitChangeContrast(bitmap, MapSlider(-800, 800, step.value2));
-    }
+    case CorrectionStep::BrightnessContrast:
     case CorrectionStep::HueSaturation: {
-        const int result = KitChangeHue(bitmap, MapSlider(-180, 180, step.value1));
-        return result < 1 ? result : KitChangeSaturation(bitmap, MapSlider(-800, 800, step.value2));
+        // Both stages in one pass, as the full-size replay runs them.
+        KitColorChain chain;
+        const int result = AddColourStages(step, &chain);
+        return result < 1 ? result : chain.Run(bitmap);
     }
     case CorrectionStep::Crop: {
         const QRect rect = fullSize ? step.crop : step.previewCrop;
@@ -234,13 +250,40 @@ int CPhotoCorrection::Render(KitBitmap* out, const std::function<void(int)>& pro
     if (m_full.IsNull())
         return KitError::InvalidBitmap;
     KitBitmap image = m_full;
+    // Colour steps that follow each other run as one pass over the picture (the first one reads the
+    // full-size picture and writes the copy). A translucent picture runs a pass per step, as its preview
+    // does, because each pass rounds its premultiplied pixels.
+    const bool passPerStep = image.Image().hasAlphaChannel();
+    KitColorChain pending;
     for (size_t i = 0; i < m_steps.size(); ++i) {
         if (progress)
             progress(int(i));
-        const int result = ApplyStep(&image, m_steps[i], true);
+        const CorrectionStep& step = m_steps[i];
+        int result = KitError::Success;
+        if (IsColourStep(step.kind)) {
+            result = AddColourStages(step, &pending);
+        } else if (step.kind == CorrectionStep::Auto) {
+            // The levels come from the picture as the steps before left it: counted in their pass.
+            KitColorChain::Histograms histograms;
+            result = pending.Run(&image, &histograms);
+            pending.Clear();
+            pending.AddLevels(histograms);
+        } else {
+            result = pending.Run(&image);
+            pending.Clear();
+            if (result >= 1)
+                result = ApplyStep(&image, step, true);
+        }
+        if (result >= 1 && passPerStep) {
+            result = pending.Run(&image);
+            pending.Clear();
+        }
         if (result < 1)
             return result;
     }
+    const int result = pending.Run(&image);
+    if (result < 1)
+        return result;
     *out = std::move(image);
     return KitError::Success;
 }

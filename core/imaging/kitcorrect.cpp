@@ -1,8 +1,9 @@
-// Colour corrections of a bitmap in place: levels, noise removal, brightness, contrast, hue, saturation.
-// Each works on 32-bit pixels; a bitmap of another depth is made 24-bit (or 32-bit with transparency)
-// first, and transparency is left as it was.
+// Colour corrections of a bitmap in place: levels, noise removal, brightness, contrast, hue, saturation
+// (the per-pixel ones through KitColorChain). Each works on 32-bit pixels; a bitmap of another depth is
+// made 24-bit (or 32-bit with transparency) first, and transparency is left as it was.
 
 #include "imaging.h"
+#include "kitcolorchain.h"
 
 #include <QtMath>
 #include <algorithm>
@@ -11,8 +12,6 @@
 #include <vector>
 
 namespace {
-
-using Lut = std::array<uchar, 256>;
 
 // The bitmap as 32-bit pixels that are not premultiplied, so that colour maths sees the real values.
 bool makeEditable(KitBitmap* bitmap, bool* alpha)
@@ -29,64 +28,6 @@ void restore(KitBitmap* bitmap, bool alpha)
 {
     if (alpha)
         bitmap->Image() = bitmap->Image().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-}
-
-uchar clampByte(double value)
-{
-    return uchar(std::clamp(int(std::lround(value)), 0, 255));
-}
-
-int applyLuts(KitBitmap* bitmap, const Lut& red, const Lut& green, const Lut& blue)
-{
-    if (!bitmap || bitmap->IsNull())
-        return KitError::InvalidBitmap;
-    bool alpha = false;
-    if (!makeEditable(bitmap, &alpha))
-        return KitError::NoMemory;
-    QImage& image = bitmap->Image();
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb p = line[x];
-            line[x] = qRgba(red[qRed(p)], green[qGreen(p)], blue[qBlue(p)], qAlpha(p));
-        }
-    }
-    restore(bitmap, alpha);
-    return KitError::Success;
-}
-
-int applyLut(KitBitmap* bitmap, const Lut& lut)
-{
-    return applyLuts(bitmap, lut, lut, lut);
-}
-
-// A 3 x 3 colour matrix on every pixel (rows give red, green, blue).
-int applyMatrix(KitBitmap* bitmap, const double m[3][3])
-{
-    if (!bitmap || bitmap->IsNull())
-        return KitError::InvalidBitmap;
-    bool alpha = false;
-    if (!makeEditable(bitmap, &alpha))
-        return KitError::NoMemory;
-    // Fixed point: one table per matrix entry.
-    std::array<std::array<int, 256>, 9> table;
-    for (int k = 0; k < 9; ++k)
-        for (int v = 0; v < 256; ++v)
-            table[size_t(k)][size_t(v)] = int(std::lround(m[k / 3][k % 3] * v * 1024));
-    QImage& image = bitmap->Image();
-    const auto channel = [](int fixed) { return std::clamp((fixed + 512) >> 10, 0, 255); };
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb p = line[x];
-            const size_t r = size_t(qRed(p)), g = size_t(qGreen(p)), b = size_t(qBlue(p));
-            line[x] = qRgba(channel(table[0][r] + table[1][g] + table[2][b]),
-                            channel(table[3][r] + table[4][g] + table[5][b]),
-                            channel(table[6][r] + table[7][g] + table[8][b]), qAlpha(p));
-        }
-    }
-    restore(bitmap, alpha);
-    return KitError::Success;
 }
 
 // Median of one channel over a window x window box, edges repeated (Huang's running histogram).
@@ -146,33 +87,13 @@ int KitAutoColorLevel(KitBitmap* bitmap)
 {
     if (!bitmap || bitmap->IsNull())
         return KitError::InvalidBitmap;
-    bool alpha = false;
-    if (!makeEditable(bitmap, &alpha))
-        return KitError::NoMemory;
-    std::array<std::array<qint64, 256>, 3> histograms{};
-    const QImage& image = bitmap->Image();
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            ++histograms[0][size_t(qRed(line[x]))];
-            ++histograms[1][size_t(qGreen(line[x]))];
-            ++histograms[2][size_t(qBlue(line[x]))];
-        }
-    }
-    // Each channel is stretched between the points that leave 0.5 % of the pixels outside.
-    const qint64 cut = qint64(image.width()) * image.height() / 200;
-    std::array<Lut, 3> luts;
-    for (size_t c = 0; c < 3; ++c) {
-        int low = 0, high = 255;
-        for (qint64 sum = 0; low < 255 && (sum += histograms[c][size_t(low)]) <= cut;)
-            ++low;
-        for (qint64 sum = 0; high > 0 && (sum += histograms[c][size_t(high)]) <= cut;)
-            --high;
-        for (int v = 0; v < 256; ++v)
-            luts[c][size_t(v)] = high > low ? clampByte((v - low) * 255.0 / (high - low)) : uchar(v);
-    }
-    restore(bitmap, alpha);
-    return applyLuts(bitmap, luts[0], luts[1], luts[2]);
+    KitColorChain::Histograms histograms;
+    int result = KitColorChain().Run(bitmap, &histograms);
+    if (result < 1)
+        return result;
+    KitColorChain levels;
+    levels.AddLevels(histograms);
+    return levels.Run(bitmap);
 }
 
 int KitMedianFilter(KitBitmap* bitmap, int window)
@@ -195,63 +116,38 @@ int KitMedianFilter(KitBitmap* bitmap, int window)
     return KitError::Success;
 }
 
+namespace {
+
+// One stage run on its own: its parameter is checked before the bitmap.
+int runStage(KitBitmap* bitmap, int (KitColorChain::*add)(int), int value)
+{
+    KitColorChain chain;
+    const int result = (chain.*add)(value);
+    if (result < 1)
+        return result;
+    return chain.Run(bitmap);
+}
+
+} // namespace
+
 int KitChangeBrightness(KitBitmap* bitmap, int change)
 {
-    if (change < -1000 || change > 1000)
-        return KitError::InvalidParameter;
-    // That share of the way towards white (or black): light parts do not wash out at once.
-    const double share = change / 1000.0;
-    Lut lut;
-    for (int v = 0; v < 256; ++v)
-        lut[size_t(v)] = clampByte(share >= 0 ? v + (255 - v) * share : v * (1 + share));
-    return applyLut(bitmap, lut);
+    return runStage(bitmap, &KitColorChain::AddBrightness, change);
 }
 
 int KitChangeContrast(KitBitmap* bitmap, int change)
 {
-    if (change < -1000 || change > 1000)
-        return KitError::InvalidParameter;
-    // A factor from 1/8 to 8 around middle grey, 1 at 0.
-    const double factor = std::pow(2.0, change * 3.0 / 1000);
-    Lut lut;
-    for (int v = 0; v < 256; ++v)
-        lut[size_t(v)] = clampByte(127.5 + (v - 127.5) * factor);
-    return applyLut(bitmap, lut);
+    return runStage(bitmap, &KitColorChain::AddContrast, change);
 }
 
 int KitChangeHue(KitBitmap* bitmap, int degrees)
 {
-    if (degrees < -360 || degrees > 360)
-        return KitError::InvalidParameter;
-    if (!bitmap || bitmap->IsNull())
-        return KitError::InvalidBitmap;
-    if (degrees % 360 == 0)
-        return KitError::Success;
-    // Rotation about the grey axis, which keeps the luma (Rec. 601 weights).
-    const double a = qDegreesToRadians(double(degrees));
-    const double c = std::cos(a), s = std::sin(a);
-    const double m[3][3] = {
-        {0.299 + 0.701 * c + 0.168 * s, 0.587 - 0.587 * c + 0.330 * s, 0.114 - 0.114 * c - 0.497 * s},
-        {0.299 - 0.299 * c - 0.328 * s, 0.587 + 0.413 * c + 0.035 * s, 0.114 - 0.114 * c + 0.292 * s},
-        {0.299 - 0.300 * c + 1.250 * s, 0.587 - 0.588 * c - 1.050 * s, 0.114 + 0.886 * c - 0.203 * s}};
-    return applyMatrix(bitmap, m);
+    return runStage(bitmap, &KitColorChain::AddHue, degrees);
 }
 
 int KitChangeSaturation(KitBitmap* bitmap, int change)
 {
-    if (change < -1000 || change > 1000)
-        return KitError::InvalidParameter;
-    if (!bitmap || bitmap->IsNull())
-        return KitError::InvalidBitmap;
-    if (change == 0)
-        return KitError::Success;
-    // Each colour moves away from (or towards) its own grey.
-    const double f = 1.0 + change / 1000.0;
-    const double wr = 0.299, wg = 0.587, wb = 0.114;
-    const double m[3][3] = {{wr + (1 - wr) * f, wg - wg * f, wb - wb * f},
-                            {wr - wr * f, wg + (1 - wg) * f, wb - wb * f},
-                            {wr - wr * f, wg - wg * f, wb + (1 - wb) * f}};
-    return applyMatrix(bitmap, m);
+    return runStage(bitmap, &KitColorChain::AddSaturation, change);
 }
 
 int KitReduceColors(KitBitmap* bitmap, int bitsPerPixel)

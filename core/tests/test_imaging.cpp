@@ -1,5 +1,7 @@
 #include "imagefixtures.h"
 #include "imaging/imaging.h"
+#include "imaging/kitcolorchain.h"
+#include "imaging/kitimagebuffer.h"
 #include "sandbox.h"
 
 #include <QBuffer>
@@ -528,4 +530,83 @@ TEST(Imaging, KeptFileBufferLoadsWhatAMappedFileLoads)
     }
     EXPECT_EQ(mapped[0].fileResult, 1);
     EXPECT_LT(mapped[3].fileResult, 1); // the empty file is refused either way
+}
+
+TEST(Imaging, ColourChainWritesASharedPictureIntoANewOneAndCountsTheResult)
+{
+    // Wide enough to be shared out in bands of rows; 1200 dots per metre is what a JPEG header keeps.
+    QImage picture(1500, 700, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x % 256, y % 256, (x + y) % 256));
+    picture.setDotsPerMeterX(1200);
+    picture.setDotsPerMeterY(1200);
+    const QImage untouched = picture.copy();
+    const struct
+    {
+        bool shared, counted;
+    } cases[] = {{true, true}, {true, false}, {false, true}, {false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "shared " << c.shared << " counted " << c.counted);
+        KitBitmap expected(picture.copy());
+        ASSERT_GE(KitChangeBrightness(&expected, 300), 1);
+        ASSERT_GE(KitChangeHue(&expected, 40), 1);
+
+        KitBitmap bitmap(c.shared ? picture : picture.copy());
+        KitColorChain chain;
+        ASSERT_GE(chain.AddBrightness(300), 1);
+        ASSERT_GE(chain.AddHue(40), 1);
+        KitColorChain::Histograms counts;
+        ASSERT_GE(chain.Run(&bitmap, c.counted ? &counts : nullptr), 1);
+        EXPECT_EQ(bitmap.Image(), expected.Image());
+        EXPECT_EQ(bitmap.Image().dotsPerMeterX(), 1200);
+        EXPECT_EQ(picture, untouched);
+        if (!c.counted)
+            continue;
+        KitColorChain::Histograms direct{};
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QRgb p = expected.Image().pixel(x, y);
+                ++direct[0][size_t(qRed(p))];
+                ++direct[1][size_t(qGreen(p))];
+                ++direct[2][size_t(qBlue(p))];
+            }
+        EXPECT_EQ(counts, direct);
+    }
+
+    // An empty chain only counts: the bitmap keeps its pixels and its format.
+    KitBitmap grey(QImage(40, 30, QImage::Format_Grayscale8));
+    grey.Image().fill(77);
+    KitColorChain::Histograms counts;
+    ASSERT_GE(KitColorChain().Run(&grey, &counts), 1);
+    EXPECT_EQ(grey.Image().format(), QImage::Format_Grayscale8);
+    EXPECT_EQ(counts[1][77], 40 * 30);
+    EXPECT_EQ(KitColorChain().AddContrast(1001), KitError::InvalidParameter);
+}
+
+TEST(Imaging, LargePictureBuffersAreLaidOutAsQtLaysThemOut)
+{
+    const struct
+    {
+        int width, height;
+        QImage::Format format;
+    } sizes[] = {{4000, 3000, QImage::Format_RGB32},
+                 {2047, 1999, QImage::Format_RGB32},
+                 {3001, 3001, QImage::Format_Grayscale8},
+                 {4001, 2000, QImage::Format_RGB888},
+                 {40, 30, QImage::Format_RGB32}};
+    for (const auto& s : sizes) {
+        SCOPED_TRACE(testing::Message() << s.width << "x" << s.height << " format " << s.format);
+        QImage image = KitNewImage(QSize(s.width, s.height), s.format);
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.format(), s.format);
+        EXPECT_EQ(image.bytesPerLine(), QImage(1, 1, s.format).scaled(s.width, 1).bytesPerLine());
+        image.fill(Qt::white);
+        image.setPixel(s.width - 1, s.height - 1, qRgb(0, 0, 0));
+        QImage copy = image; // shares, then detaches on the first write
+        copy.setPixel(0, 0, qRgb(0, 0, 0));
+        EXPECT_EQ(qGray(image.pixel(0, 0)), 255);
+        EXPECT_EQ(qGray(image.pixel(s.width - 1, s.height - 1)), 0);
+    }
+    EXPECT_TRUE(KitNewImage(QSize(0, 10), QImage::Format_RGB32).isNull());
 }

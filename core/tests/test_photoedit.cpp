@@ -4,12 +4,14 @@
 #include "apppaths.h"
 #include "imagefixtures.h"
 #include "imagehelpers.h"
+#include "numbers.h"
 #include "photocorrection.h"
 #include "photoeditrules.h"
 #include "sandbox.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <array>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -59,6 +61,30 @@ QImage Muted(int width, int height)
         for (int x = 0; x < width; ++x)
             image.setPixel(x, y, qRgb(90 + x * 60 / width, 110 + y * 40 / height, 140 - x * 30 / width));
     return image;
+}
+
+// Every channel through its whole range, saturated colours included (the colour matrices clamp them).
+QImage Vivid(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            line[x] = qRgb((x * 7) % 256, (y * 5 + x) % 256, (x * y / 3) % 256);
+    }
+    return image;
+}
+
+// The same picture with its transparency changing across it.
+QImage Translucent(int width, int height)
+{
+    QImage image = Vivid(width, height).convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            line[x] = qRgba(qRed(line[x]), qGreen(line[x]), qBlue(line[x]), (x + 2 * y) % 256);
+    }
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 QString WritePng(const QString& folder, const QString& name, const QImage& image)
@@ -169,24 +195,90 @@ protected:
 // Every step the preview shows is in the saved picture: at preview size the replay gives the same pixels.
 TEST_F(PhotoCorrectionFile, ElevenStepsSavedEqualElevenStepsPreviewedAndAllUndo)
 {
-    const QString path = WritePng(folder, QStringLiteral("small.png"), Muted(300, 200));
-    CPhotoCorrection correction;
-    ASSERT_GE(correction.Load(path), 1);
-    const int kinds[][3] = {{4, 12, 11}, {5, 11, 12}, {2, 0, 0},   {4, 9, 10}, {3, 0, 0}, {5, 9, 9},
-                            {4, 11, 9},  {5, 12, 10}, {4, 10, 12}, {2, 0, 0},  {4, 8, 11}};
-    for (const auto& k : kinds)
-        ASSERT_TRUE(correction.Apply(k[0], k[1], k[2]));
-    ASSERT_EQ(correction.StepCount(), 11);
-    KitBitmap saved;
-    ASSERT_GE(correction.Render(&saved), 1);
-    EXPECT_EQ(saved.Image().convertToFormat(QImage::Format_RGB32),
-              correction.CurrentPreview().Image().convertToFormat(QImage::Format_RGB32));
+    // A translucent picture too: its replay runs a pass per step, as the preview does.
+    const struct
+    {
+        const char* name;
+        QImage picture;
+    } pictures[] = {{"small.png", Muted(300, 200)}, {"translucent.png", Translucent(300, 200)}};
+    for (const auto& picture : pictures) {
+        SCOPED_TRACE(picture.name);
+        const QString path = WritePng(folder, QString::fromLatin1(picture.name), picture.picture);
+        CPhotoCorrection correction;
+        ASSERT_GE(correction.Load(path), 1);
+        const int kinds[][3] = {{4, 12, 11}, {5, 11, 12}, {2, 0, 0},   {4, 9, 10}, {3, 0, 0}, {5, 9, 9},
+                                {4, 11, 9},  {5, 12, 10}, {4, 10, 12}, {2, 0, 0},  {4, 8, 11}};
+        for (const auto& k : kinds)
+            ASSERT_TRUE(correction.Apply(k[0], k[1], k[2]));
+        ASSERT_EQ(correction.StepCount(), 11);
+        KitBitmap saved;
+        ASSERT_GE(correction.Render(&saved), 1);
+        EXPECT_EQ(saved.Image().convertToFormat(QImage::Format_ARGB32),
+                  correction.CurrentPreview().Image().convertToFormat(QImage::Format_ARGB32));
 
-    // Undo reaches back past the kept preview images to the original.
-    for (int i = 0; i < 11; ++i)
-        ASSERT_TRUE(correction.Undo());
-    EXPECT_FALSE(correction.Undo());
-    EXPECT_EQ(correction.CurrentPreview().Image(), correction.OriginalPreview().Image());
+        // Undo reaches back past the kept preview images to the original.
+        for (int i = 0; i < 11; ++i)
+            ASSERT_TRUE(correction.Undo());
+        EXPECT_FALSE(correction.Undo());
+        EXPECT_EQ(correction.CurrentPreview().Image(), correction.OriginalPreview().Image());
+    }
+}
+
+// The replay runs neighbouring colour steps as one pass in bands of rows; on an opaque picture that
+// gives exactly the pixels of each correction run on its own, one after the other.
+TEST_F(PhotoCorrectionFile, ReplayInOnePassEqualsEachCorrectionOnItsOwn)
+{
+    const QImage picture = Vivid(1100, 830); // large enough to be shared out in bands
+    const QString path = WritePng(folder, QStringLiteral("vivid.png"), picture);
+    const auto slider = [](int lo, int hi, int p) { return MapRange(0, 20, lo, hi, p); };
+    const auto oneByOne = [&](KitBitmap* bitmap, const int step[3]) {
+        switch (step[0]) {
+        case CorrectionStep::BrightnessContrast:
+            return KitChangeBrightness(bitmap, slider(-800, 800, step[1])) >= 1 &&
+                   KitChangeContrast(bitmap, slider(-800, 800, step[2])) >= 1;
+        case CorrectionStep::HueSaturation:
+            return KitChangeHue(bitmap, slider(-180, 180, step[1])) >= 1 &&
+                   KitChangeSaturation(bitmap, slider(-800, 800, step[2])) >= 1;
+        case CorrectionStep::Auto:
+            return KitAutoColorLevel(bitmap) >= 1;
+        case CorrectionStep::NoiseRemoval:
+            return KitMedianFilter(bitmap, CPhotoCorrection::NoiseWindow(step[1], bitmap->Width(),
+                                                                         bitmap->Height())) >= 1;
+        default:
+            return KitRotateBitmap(bitmap, 9000, KitRotate::Resize, 0) >= 1;
+        }
+    };
+    constexpr int kRotate = CorrectionStep::RotateRight;
+    const struct
+    {
+        const char* name;
+        std::vector<std::array<int, 3>> steps;
+    } cases[] = {
+        {"levels counted after the steps before", {{4, 13, 12}, {5, 11, 13}, {2, 0, 0}}},
+        {"levels first and between", {{2, 0, 0}, {4, 8, 15}, {5, 3, 18}, {2, 0, 0}, {4, 12, 9}}},
+        {"tables before, between and after matrices",
+         {{4, 16, 6}, {5, 20, 2}, {4, 3, 17}, {5, 1, 19}, {4, 14, 12}}},
+        {"steps that leave pixels alone", {{4, 10, 10}, {5, 10, 10}, {2, 0, 0}}},
+        {"noise removal and a turn between",
+         {{4, 14, 11}, {3, 1, 0}, {5, 12, 8}, {kRotate, 0, 0}, {2, 0, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPhotoCorrection correction;
+        ASSERT_GE(correction.Load(path), 1);
+        KitBitmap expected(picture);
+        for (const auto& step : c.steps) {
+            if (step[0] == kRotate)
+                ASSERT_TRUE(correction.Rotate(true));
+            else
+                ASSERT_TRUE(correction.Apply(step[0], step[1], step[2]));
+            ASSERT_TRUE(oneByOne(&expected, step.data()));
+        }
+        KitBitmap saved;
+        ASSERT_GE(correction.Render(&saved), 1);
+        EXPECT_EQ(saved.Image(), expected.Image().convertToFormat(QImage::Format_RGB32));
+        EXPECT_EQ(correction.FullImage().Image(), picture); // replayed on a copy
+    }
 }
 
 TEST_F(PhotoCorrectionFile, UndoResetAndReapplyFollowTheSteps)
