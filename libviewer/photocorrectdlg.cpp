@@ -59,7 +59,7 @@ const KindText* KindOf(int kind)
 } // namespace
 
 CPhotoCorrectDlg::CPhotoCorrectDlg(QWidget* parent)
-    : CPhotoEditDlg(QStringLiteral("Default\\hosei"), QSize(640, 480), parent)
+    : CPhotoListDlg(QStringLiteral("Default\\hosei"), QSize(640, 480), parent)
 {
     setWindowTitle(kCaption);
     resize(1000, 700);
@@ -138,9 +138,7 @@ void CPhotoCorrectDlg::BuildControls()
     }
     m_viewCorrected->m_tracker.m_rect = QRect();
 
-    m_btnZoomIn = MakeIconButton(IconZoomIn, QStringLiteral("拡大"));
-    m_btnZoomOut = MakeIconButton(IconZoomOut, QStringLiteral("縮小"));
-    m_btnFit = MakeIconButton(IconFit, QStringLiteral("画面に合わせる"));
+    const ZoomButtons zoom = MakeZoomButtons();
     m_info = new QLabel(this);
     m_counter = new QLabel(this);
     m_progress = new QProgressBar(this);
@@ -173,9 +171,9 @@ void CPhotoCorrectDlg::BuildControls()
     right->addWidget(m_tabs);
     right->addWidget(m_viewArea, 1);
     auto* zoomRow = new QHBoxLayout;
-    zoomRow->addWidget(m_btnZoomIn);
-    zoomRow->addWidget(m_btnZoomOut);
-    zoomRow->addWidget(m_btnFit);
+    zoomRow->addWidget(zoom.zoomIn);
+    zoomRow->addWidget(zoom.zoomOut);
+    zoomRow->addWidget(zoom.fit);
     zoomRow->addSpacing(12);
     zoomRow->addWidget(m_info, 1);
     zoomRow->addWidget(m_counter);
@@ -215,9 +213,6 @@ void CPhotoCorrectDlg::BuildControls()
     connect(m_btnUndo, &QAbstractButton::clicked, this, [this] { OnUndo(); });
     connect(m_btnReset, &QAbstractButton::clicked, this, [this] { OnReset(); });
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int) { LayoutViews(); });
-    connect(m_btnZoomIn, &QAbstractButton::clicked, this, [this] { OnZoom(1); });
-    connect(m_btnZoomOut, &QAbstractButton::clicked, this, [this] { OnZoom(-1); });
-    connect(m_btnFit, &QAbstractButton::clicked, this, [this] { OnFit(); });
     connect(m_btnSave, &QAbstractButton::clicked, this, [this] { OnSave(); });
     connect(m_btnSkip, &QAbstractButton::clicked, this, [this] { OnSkip(); });
     connect(m_btnCancel, &QAbstractButton::clicked, this, [this] { done(kCancel); });
@@ -240,35 +235,24 @@ void CPhotoCorrectDlg::BuildControls()
     AddCommandKey(QKeySequence(Qt::CTRL | Qt::Key_PageUp), [this] { OnRotate(false); });
     AddCommandKey(QKeySequence(Qt::CTRL | Qt::Key_PageDown), [this] { OnRotate(true); });
     AddCommandKey(QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { OnUndo(); });
-    AddCommandKey(QKeySequence(Qt::KeypadModifier | Qt::Key_Plus), [this] { OnZoom(1); });
-    AddCommandKey(QKeySequence(Qt::KeypadModifier | Qt::Key_Minus), [this] { OnZoom(-1); });
-    AddCommandKey(QKeySequence(Qt::KeypadModifier | Qt::Key_Slash), [this] { OnFit(); });
 }
 
-bool CPhotoCorrectDlg::OnInitDialog()
+void CPhotoCorrectDlg::ShowFirstPhoto()
 {
-    if (m_paths.isEmpty())
-        return false;
-    BuildControls();
-    if (!LoadFromCurrent())
-        return false;
     m_tabs->setCurrentIndex(TabSideBySide);
     m_explanation->clear();
     ShowPhoto();
     // The kinds list starts without a choice: it must not take the first focus, which would choose one.
     m_kinds->setFocusPolicy(Qt::ClickFocus);
     m_viewCorrected->setFocus(Qt::OtherFocusReason);
-    return true;
 }
 
-bool CPhotoCorrectDlg::LoadFromCurrent()
+bool CPhotoCorrectDlg::LoadPhoto(const QString& path)
 {
-    for (; m_nCurrent < m_paths.size(); ++m_nCurrent) {
-        if (m_work.Load(m_paths.at(m_nCurrent)) >= 1)
-            return true;
-        AppMsgBox(this, QStringLiteral("写真が読み込めませんでした。\n") + m_paths.at(m_nCurrent), kCaption,
-                  MB_OK | MB_ICONEXCLAMATION);
-    }
+    if (m_work.Load(path) >= 1)
+        return true;
+    AppMsgBox(this, QStringLiteral("写真が読み込めませんでした。\n") + path, kCaption,
+              MB_OK | MB_ICONEXCLAMATION);
     return false;
 }
 
@@ -503,7 +487,7 @@ void CPhotoCorrectDlg::OnSkip()
     GoNext();
 }
 
-void CPhotoCorrectDlg::GoNext()
+void CPhotoCorrectDlg::LeavePhoto()
 {
     m_work.Clear();
     m_shownOriginal = KitBitmap();
@@ -515,16 +499,6 @@ void CPhotoCorrectDlg::GoNext()
         m_kinds->clearSelection();
     }
     m_nKind = -1;
-    ++m_nCurrent;
-    if (m_nCurrent >= m_paths.size()) {
-        done(kOk);
-        return;
-    }
-    if (!LoadFromCurrent()) {
-        done(kCancel);
-        return;
-    }
-    ShowPhoto();
 }
 
 void CPhotoCorrectDlg::UpdateEnables()
@@ -597,21 +571,18 @@ void CPhotoCorrectDlg::ApplyZoom(int percent)
 
 void CPhotoCorrectDlg::OnZoom(int delta)
 {
-    m_nZoom = std::clamp(m_nZoom + delta, kMinZoomStep, kMaxZoomStep);
-    ApplyZoom(ZoomPercent(m_nZoom));
+    ApplyZoom(StepZoom(delta));
 }
 
 void CPhotoCorrectDlg::OnFit()
 {
     const CImageWnd* view = m_viewCorrected->isVisible() ? m_viewCorrected : m_viewOriginal;
-    const int percent = FitPercent(QSize(m_shownCurrent.Width(), m_shownCurrent.Height()), view->size());
-    ApplyZoom(percent);
-    m_nZoom = ZoomStepForPercent(percent);
+    ApplyZoom(FitZoom(QSize(m_shownCurrent.Width(), m_shownCurrent.Height()), view->size()));
 }
 
 void CPhotoCorrectDlg::resizeEvent(QResizeEvent* event)
 {
-    CPhotoEditDlg::resizeEvent(event);
+    CPhotoListDlg::resizeEvent(event);
     if (!m_tabs)
         return;
     // The layout has placed the view area only after this event.
@@ -648,5 +619,5 @@ bool CPhotoCorrectDlg::eventFilter(QObject* watched, QEvent* event)
             this, [this] { OnApply(); }, Qt::QueuedConnection);
         return true;
     }
-    return CPhotoEditDlg::eventFilter(watched, event);
+    return CPhotoListDlg::eventFilter(watched, event);
 }

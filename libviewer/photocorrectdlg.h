@@ -5,7 +5,7 @@
 // never touches the project.
 
 #include "photocorrection.h"
-#include "photoeditdlg.h"
+#include "photolistdlg.h"
 
 #include <QStringList>
 #include <vector>
@@ -21,7 +21,7 @@ class QToolButton;
 class QZIconListBox;
 class QZTabCtrl;
 
-class CPhotoCorrectDlg : public CPhotoEditDlg
+class CPhotoCorrectDlg : public CPhotoListDlg
 {
     Q_OBJECT
 public:
@@ -35,9 +35,6 @@ public:
     explicit CPhotoCorrectDlg(QWidget* parent = nullptr);
     ~CPhotoCorrectDlg() override;
 
-    // Filled by the opener.
-    QStringList m_paths;
-    int m_nCurrent = 0;
     // Results: paths and the index in m_paths of each photo.
     QStringList m_overwritten;
     std::vector<int> m_overwrittenIndex;
@@ -54,8 +51,8 @@ public:
     void OnReapply();
     void OnSave();
     void OnSkip();
-    void OnZoom(int delta);
-    void OnFit();
+    void OnZoom(int delta) override;
+    void OnFit() override;
     void SelectTab(int tab);
     void SetSliders(int p1, int p2);
 
@@ -65,17 +62,16 @@ public:
     CImageWnd* CorrectedView() const { return m_viewCorrected; }
 
 protected:
-    bool OnInitDialog() override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void BuildControls();
-    // Loads from m_nCurrent on, reporting each photo that cannot be read; false when none is left.
-    bool LoadFromCurrent();
-    void ShowPhoto();
-    void GoNext();
+    void BuildControls() override;
+    bool LoadPhoto(const QString& path) override;
+    void ShowPhoto() override;
+    void ShowFirstPhoto() override;
+    void LeavePhoto() override;
     void RefreshCorrected();
     void UpdateInfo();
     void UpdateEnables();
@@ -89,7 +85,6 @@ private:
     KitBitmap m_shownOriginal;
     KitBitmap m_shownCurrent;
     int m_nKind = -1;
-    int m_nZoom = 0;
     bool m_bCrop = false;
     bool m_bFitted = false;
     bool m_bSyncing = false;
@@ -114,9 +109,6 @@ private:
     QWidget* m_viewArea = nullptr;
     CImageWnd* m_viewOriginal = nullptr;
     CImageWnd* m_viewCorrected = nullptr;
-    QToolButton* m_btnZoomIn = nullptr;
-    QToolButton* m_btnZoomOut = nullptr;
-    QToolButton* m_btnFit = nullptr;
     QLabel* m_info = nullptr;
     QLabel* m_counter = nullptr;
     QProgressBar* m_progress = nullptr;

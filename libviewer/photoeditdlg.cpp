@@ -1,5 +1,7 @@
 #include "photoeditdlg.h"
 
+#include "filehelpers.h"
+#include "imgfiledialog.h"
 #include "panoramarules.h"
 #include "settings.h"
 
@@ -13,7 +15,8 @@
 
 namespace {
 
-constexpr int kScreenMargin = 64; // a restored window keeps at least this much on the screen
+constexpr int kScreenMargin = 64;          // a restored window keeps at least this much on the screen
+constexpr unsigned kSaveFlags = 0x2 | 0x4; // overwrite prompt, hide read-only
 
 void DrawArrowHead(QPainter& p, QPointF tip, double angleDegrees)
 {
@@ -83,6 +86,45 @@ QToolButton* CPhotoEditDlg::MakeIconButton(IconKind icon, const QString& tooltip
     button->setFixedSize(26, 26);
     button->setFocusPolicy(Qt::NoFocus);
     return button;
+}
+
+QString CPhotoEditDlg::ChooseSaveAsFile(QWidget* owner, const QString& photo, int* format)
+{
+    QString base, extension;
+    SplitExtension(GetPathFileName(photo), &base, &extension);
+    CImgFileDialog dialog(false, extension.mid(1), photo, kSaveFlags, QString(), owner);
+    if (dialog.DoModal() != 1)
+        return QString();
+    *format = dialog.GetFileFormat();
+    return dialog.GetPathName();
+}
+
+CPhotoEditDlg::ZoomButtons CPhotoEditDlg::MakeZoomButtons()
+{
+    ZoomButtons buttons;
+    buttons.zoomIn = MakeIconButton(IconZoomIn, QStringLiteral("拡大"));
+    buttons.zoomOut = MakeIconButton(IconZoomOut, QStringLiteral("縮小"));
+    buttons.fit = MakeIconButton(IconFit, QStringLiteral("画面に合わせる"));
+    connect(buttons.zoomIn, &QAbstractButton::clicked, this, [this] { OnZoom(1); });
+    connect(buttons.zoomOut, &QAbstractButton::clicked, this, [this] { OnZoom(-1); });
+    connect(buttons.fit, &QAbstractButton::clicked, this, [this] { OnFit(); });
+    AddCommandKey(QKeySequence(Qt::KeypadModifier | Qt::Key_Plus), [this] { OnZoom(1); });
+    AddCommandKey(QKeySequence(Qt::KeypadModifier | Qt::Key_Minus), [this] { OnZoom(-1); });
+    AddCommandKey(QKeySequence(Qt::KeypadModifier | Qt::Key_Slash), [this] { OnFit(); });
+    return buttons;
+}
+
+int CPhotoEditDlg::StepZoom(int delta)
+{
+    m_nZoom = std::clamp(m_nZoom + delta, kMinZoomStep, kMaxZoomStep);
+    return ZoomPercent(m_nZoom);
+}
+
+int CPhotoEditDlg::FitZoom(QSize picture, QSize client)
+{
+    const int percent = FitPercent(picture, client);
+    m_nZoom = ZoomStepForPercent(percent);
+    return percent;
 }
 
 void CPhotoEditDlg::done(int result)

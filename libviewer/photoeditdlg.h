@@ -57,6 +57,10 @@ public:
         IconClipart,
         IconText
     };
+    // The save-as file dialog for a photo (its folder, its extension first); the chosen path and its
+    // format code, empty when cancelled.
+    static QString ChooseSaveAsFile(QWidget* owner, const QString& photo, int* format);
+
     // A 16 x 16 icon drawn for the editing dialogs.
     static QIcon EditIcon(IconKind kind);
 
@@ -69,6 +73,24 @@ protected:
                        QWidget* scope = nullptr);
     // A small button with an icon and its caption as tooltip.
     QToolButton* MakeIconButton(IconKind icon, const QString& tooltip);
+
+    // The zoom-in, zoom-out and fit buttons, calling OnZoom and OnFit, with the numeric keypad's +, -
+    // and / as their keys.
+    struct ZoomButtons
+    {
+        QToolButton* zoomIn = nullptr;
+        QToolButton* zoomOut = nullptr;
+        QToolButton* fit = nullptr;
+    };
+    ZoomButtons MakeZoomButtons();
+    virtual void OnZoom(int delta) = 0;
+    virtual void OnFit() = 0;
+    // Moves m_nZoom by delta within the steps; the new step's percentage.
+    int StepZoom(int delta);
+    // The percentage that fits picture into client; m_nZoom becomes the step it counts as.
+    int FitZoom(QSize picture, QSize client);
+
+    int m_nZoom = 0; // kMinZoomStep..kMaxZoomStep
 
 public:
     void done(int result) override;

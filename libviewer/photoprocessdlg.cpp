@@ -7,7 +7,6 @@
 #include "dialogbackground.h"
 #include "filehelpers.h"
 #include "imagehelpers.h"
-#include "imgfiledialog.h"
 #include "numbers.h"
 #include "photoeditrules.h"
 #include "qzpushbutton.h"
@@ -34,7 +33,6 @@ const QString kSaveCaption = QStringLiteral("写真補正");
 constexpr int kHeaderHeight = 34;
 constexpr int kRenderQuality = 4;
 constexpr int kTextTrackerStyle = 3; // side and corner handles, no turning
-constexpr unsigned kSaveFlags = 0x2 | 0x4;
 
 // The canvas of the dialog: takes dropped files.
 class ProcessCanvas : public CPaintOwner
@@ -62,23 +60,12 @@ protected:
     }
 };
 
-QString DefaultChooser(QWidget* owner, const QString& photo, int* format)
-{
-    QString base, extension;
-    SplitExtension(GetPathFileName(photo), &base, &extension);
-    CImgFileDialog dialog(false, extension.mid(1), photo, kSaveFlags, QString(), owner);
-    if (dialog.DoModal() != 1)
-        return QString();
-    *format = dialog.GetFileFormat();
-    return dialog.GetPathName();
-}
-
 } // namespace
 
 CPhotoProcessDlg::CPhotoProcessDlg(QWidget* parent)
     : CPhotoEditDlg(QStringLiteral("Default\\paint"), QSize(640, 480), parent)
 {
-    m_chooseSavePath = DefaultChooser;
+    m_chooseSavePath = ChooseSaveAsFile;
     setWindowTitle(kCaption);
     resize(1000, 700);
 }
@@ -127,9 +114,7 @@ bool CPhotoProcessDlg::OnInitDialog()
     textButtons->addStretch();
     static_cast<QVBoxLayout*>(m_text->layout())->insertLayout(1, textButtons);
 
-    QToolButton* zoomIn = MakeIconButton(IconZoomIn, QStringLiteral("拡大"));
-    QToolButton* zoomOut = MakeIconButton(IconZoomOut, QStringLiteral("縮小"));
-    QToolButton* fit = MakeIconButton(IconFit, QStringLiteral("画面に合わせる"));
+    const ZoomButtons zoom = MakeZoomButtons();
     QToolButton* front = MakeIconButton(IconFront, QStringLiteral("選択の画像を手前へ"));
     QToolButton* back = MakeIconButton(IconBack, QStringLiteral("選択の画像を後ろへ"));
     QToolButton* remove = MakeIconButton(IconDelete, QStringLiteral("選択の画像を削除"));
@@ -145,7 +130,7 @@ bool CPhotoProcessDlg::OnInitDialog()
     leftBox->setLayout(left);
     leftBox->setFixedWidth(300);
     auto* tools = new QHBoxLayout;
-    for (QWidget* w : {zoomIn, zoomOut, fit, front, back, remove})
+    for (QWidget* w : {zoom.zoomIn, zoom.zoomOut, zoom.fit, front, back, remove})
         tools->addWidget(static_cast<QWidget*>(w));
     tools->addSpacing(10);
     tools->addWidget(m_infoLine, 1);
@@ -166,9 +151,6 @@ bool CPhotoProcessDlg::OnInitDialog()
     outer->addLayout(buttons);
 
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int tab) { SelectTab(tab); });
-    connect(zoomIn, &QAbstractButton::clicked, this, [this] { OnZoom(1); });
-    connect(zoomOut, &QAbstractButton::clicked, this, [this] { OnZoom(-1); });
-    connect(fit, &QAbstractButton::clicked, this, [this] { OnFit(); });
     connect(front, &QAbstractButton::clicked, this, [this] { OnOrder(true); });
     connect(back, &QAbstractButton::clicked, this, [this] { OnOrder(false); });
     connect(remove, &QAbstractButton::clicked, this, [this] { OnRemove(); });
@@ -180,9 +162,6 @@ bool CPhotoProcessDlg::OnInitDialog()
             done(kOk);
     });
     connect(m_btnCancel, &QAbstractButton::clicked, this, [this] { done(kCancel); });
-    AddCommandKey(QKeySequence(Qt::KeypadModifier | Qt::Key_Plus), [this] { OnZoom(1); });
-    AddCommandKey(QKeySequence(Qt::KeypadModifier | Qt::Key_Minus), [this] { OnZoom(-1); });
-    AddCommandKey(QKeySequence(Qt::KeypadModifier | Qt::Key_Slash), [this] { OnFit(); });
     // On the canvas only: in the text edit these keys edit the text.
     AddCommandKey(
         QKeySequence(Qt::Key_Delete), [this] { OnRemove(); }, m_canvas);
@@ -235,9 +214,8 @@ void CPhotoProcessDlg::UpdateInfo()
 
 void CPhotoProcessDlg::OnZoom(int delta)
 {
-    m_nZoom = std::clamp(m_nZoom + delta, kMinZoomStep, kMaxZoomStep);
     m_canvas->m_nViewMode = 0;
-    m_canvas->SetZoom(ZoomPercent(m_nZoom), 1);
+    m_canvas->SetZoom(StepZoom(delta), 1);
     m_canvas->SetViewMode(0);
     UpdateInfo();
 }
@@ -246,8 +224,7 @@ void CPhotoProcessDlg::OnFit()
 {
     m_canvas->SetViewMode(2);
     const WinRect& client = m_canvas->ClientRect();
-    m_nZoom = ZoomStepForPercent(FitPercent(QSize(m_canvas->m_nPicWidth, m_canvas->m_nPicHeight),
-                                            QSize(client.Width(), client.Height())));
+    FitZoom(QSize(m_canvas->m_nPicWidth, m_canvas->m_nPicHeight), QSize(client.Width(), client.Height()));
     UpdateInfo();
 }
 

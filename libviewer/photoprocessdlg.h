@@ -41,8 +41,8 @@ public:
 
     // Renders and saves; true when the file was written (the dialog then ends with kOk).
     bool OnOK();
-    void OnZoom(int delta);
-    void OnFit();
+    void OnZoom(int delta) override;
+    void OnFit() override;
     void OnRemove();
     void OnOrder(bool toFront);
     // A file dropped on the canvas (the first of several); false when it is not a picture that loads.
@@ -64,7 +64,6 @@ private:
     void OnSelChanged(int index);
 
     KitFileInfo m_info;
-    int m_nZoom = 0;
     CPaintOwner* m_canvas = nullptr;
     QZTabCtrl* m_tabs = nullptr;
     QStackedWidget* m_panels = nullptr;

@@ -6,7 +6,6 @@
 #include "dialogbackground.h"
 #include "filehelpers.h"
 #include "imagehelpers.h"
-#include "imgfiledialog.h"
 #include "numbers.h"
 #include "photoeditrules.h"
 #include "qznumedit.h"
@@ -27,8 +26,7 @@ namespace {
 
 const QString kCaption = QStringLiteral("写真サイズ変更");
 const QString kLoadCaption = QStringLiteral("サイズ変更");
-constexpr int kCropShare = 80;             // the first crop frame: this percentage of the view, centred
-constexpr unsigned kSaveFlags = 0x2 | 0x4; // overwrite prompt, hide read-only
+constexpr int kCropShare = 80; // the first crop frame: this percentage of the view, centred
 
 QString LoadFailureText(int code)
 {
@@ -45,23 +43,12 @@ QString LoadFailureText(int code)
     }
 }
 
-QString DefaultChooser(QWidget* owner, const QString& photo, int* format)
-{
-    QString base, extension;
-    SplitExtension(GetPathFileName(photo), &base, &extension);
-    CImgFileDialog dialog(false, extension.mid(1), photo, kSaveFlags, QString(), owner);
-    if (dialog.DoModal() != 1)
-        return QString();
-    *format = dialog.GetFileFormat();
-    return dialog.GetPathName();
-}
-
 } // namespace
 
 CPhotoResizeDlg::CPhotoResizeDlg(QWidget* parent)
-    : CPhotoEditDlg(QStringLiteral("Default\\resize"), QSize(580, 400), parent)
+    : CPhotoListDlg(QStringLiteral("Default\\resize"), QSize(580, 400), parent)
 {
-    m_chooseSavePath = DefaultChooser;
+    m_chooseSavePath = ChooseSaveAsFile;
     setWindowTitle(kCaption);
     resize(820, 620);
 }
@@ -85,9 +72,7 @@ void CPhotoResizeDlg::BuildControls()
     heightLabel->setBuddy(m_editHeight);
     m_lock = new QCheckBox(QStringLiteral("縦横比を固定"), this);
     m_lock->setChecked(true);
-    m_btnZoomIn = MakeIconButton(IconZoomIn, QStringLiteral("拡大"));
-    m_btnZoomOut = MakeIconButton(IconZoomOut, QStringLiteral("縮小"));
-    m_btnFit = MakeIconButton(IconFit, QStringLiteral("画面に合わせる"));
+    const ZoomButtons zoom = MakeZoomButtons();
     m_btnCrop = new QToolButton(this);
     m_btnCrop->setText(QStringLiteral("切り抜き"));
     m_btnCrop->setIcon(EditIcon(IconCrop));
@@ -112,9 +97,9 @@ void CPhotoResizeDlg::BuildControls()
     top->addWidget(m_lock);
     top->addStretch();
     top->addWidget(m_btnCrop);
-    top->addWidget(m_btnZoomIn);
-    top->addWidget(m_btnZoomOut);
-    top->addWidget(m_btnFit);
+    top->addWidget(zoom.zoomIn);
+    top->addWidget(zoom.zoomOut);
+    top->addWidget(zoom.fit);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_btnNext);
     buttons->addWidget(m_btnSkip);
@@ -140,30 +125,12 @@ void CPhotoResizeDlg::BuildControls()
     connect(m_editWidth, &QLineEdit::textChanged, this, [this] { OnWidthChanged(); });
     connect(m_editHeight, &QLineEdit::textChanged, this, [this] { OnHeightChanged(); });
     connect(m_lock, &QCheckBox::toggled, this, [this] { OnLockToggled(); });
-    connect(m_btnZoomIn, &QAbstractButton::clicked, this, [this] { OnZoom(1); });
-    connect(m_btnZoomOut, &QAbstractButton::clicked, this, [this] { OnZoom(-1); });
-    connect(m_btnFit, &QAbstractButton::clicked, this, [this] { OnFit(); });
     connect(m_btnCrop, &QAbstractButton::clicked, this, [this] { OnCrop(); });
     connect(m_btnNext, &QAbstractButton::clicked, this, [this] { OnResizeNext(); });
     connect(m_btnSkip, &QAbstractButton::clicked, this, [this] { OnSkip(); });
     connect(m_btnAll, &QAbstractButton::clicked, this, [this] { OnConvertAll(); });
     connect(m_btnCancel, &QAbstractButton::clicked, this, [this] { done(kCancel); });
     // Alt+N, Alt+S and Alt+A are the buttons' own mnemonics.
-    AddCommandKey(QKeySequence(Qt::KeypadModifier | Qt::Key_Plus), [this] { OnZoom(1); });
-    AddCommandKey(QKeySequence(Qt::KeypadModifier | Qt::Key_Minus), [this] { OnZoom(-1); });
-    AddCommandKey(QKeySequence(Qt::KeypadModifier | Qt::Key_Slash), [this] { OnFit(); });
-}
-
-bool CPhotoResizeDlg::OnInitDialog()
-{
-    if (m_paths.isEmpty())
-        return false;
-    BuildControls();
-    if (!LoadFromCurrent())
-        return false;
-    m_nZoom = 0;
-    ShowPhoto();
-    return true;
 }
 
 bool CPhotoResizeDlg::LoadPhoto(const QString& path)
@@ -185,15 +152,6 @@ bool CPhotoResizeDlg::LoadPhoto(const QString& path)
     m_aspect = PhotoEditRules::AspectRatio(m_bitmap.Width(), m_bitmap.Height());
     m_bCropped = false;
     return true;
-}
-
-bool CPhotoResizeDlg::LoadFromCurrent()
-{
-    for (; m_nCurrent < m_paths.size(); ++m_nCurrent) {
-        if (LoadPhoto(m_paths.at(m_nCurrent)))
-            return true;
-    }
-    return false;
 }
 
 void CPhotoResizeDlg::ShowPhoto()
@@ -436,33 +394,20 @@ void CPhotoResizeDlg::OnSkip()
     GoNext();
 }
 
-void CPhotoResizeDlg::GoNext()
+void CPhotoResizeDlg::LeavePhoto()
 {
     m_bitmap = KitBitmap();
-    ++m_nCurrent;
-    if (m_nCurrent >= m_paths.size()) {
-        done(kOk);
-        return;
-    }
-    if (!LoadFromCurrent()) {
-        done(kCancel);
-        return;
-    }
-    ShowPhoto();
 }
 
 void CPhotoResizeDlg::OnZoom(int delta)
 {
-    m_nZoom = std::clamp(m_nZoom + delta, kMinZoomStep, kMaxZoomStep);
-    m_view->SetZoom(ZoomPercent(m_nZoom), 1);
+    m_view->SetZoom(StepZoom(delta), 1);
     UpdateTitle();
 }
 
 void CPhotoResizeDlg::OnFit()
 {
-    const int percent = FitPercent(QSize(m_bitmap.Width(), m_bitmap.Height()), m_view->size());
-    m_view->SetZoom(percent, 1);
-    m_nZoom = ZoomStepForPercent(percent);
+    m_view->SetZoom(FitZoom(QSize(m_bitmap.Width(), m_bitmap.Height()), m_view->size()), 1);
     UpdateTitle();
 }
 
@@ -474,7 +419,7 @@ void CPhotoResizeDlg::paintEvent(QPaintEvent*)
 
 void CPhotoResizeDlg::resizeEvent(QResizeEvent* event)
 {
-    CPhotoEditDlg::resizeEvent(event);
+    CPhotoListDlg::resizeEvent(event);
 }
 
 bool CPhotoResizeDlg::eventFilter(QObject* watched, QEvent* event)
@@ -485,5 +430,5 @@ bool CPhotoResizeDlg::eventFilter(QObject* watched, QEvent* event)
             this, [this] { OnCrop(); }, Qt::QueuedConnection);
         return true;
     }
-    return CPhotoEditDlg::eventFilter(watched, event);
+    return CPhotoListDlg::eventFilter(watched, event);
 }

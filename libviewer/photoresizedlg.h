@@ -4,7 +4,7 @@
 // converted together with all remaining photos to fit one size. The opener reads both result lists.
 
 #include "imaging/imaging.h"
-#include "photoeditdlg.h"
+#include "photolistdlg.h"
 
 #include <QStringList>
 #include <functional>
@@ -17,16 +17,14 @@ class QLabel;
 class QToolButton;
 class QZNumEdit;
 
-class CPhotoResizeDlg : public CPhotoEditDlg
+class CPhotoResizeDlg : public CPhotoListDlg
 {
     Q_OBJECT
 public:
     explicit CPhotoResizeDlg(QWidget* parent = nullptr);
     ~CPhotoResizeDlg() override;
 
-    // Filled by the opener: the photos, and the project folder inside which a save-as is refused.
-    QStringList m_paths;
-    int m_nCurrent = 0;
+    // Filled by the opener besides the photos: the project folder inside which a save-as is refused.
     QString m_projectFolder;
     // Results: paths and the index in m_paths of each photo.
     QStringList m_overwritten;
@@ -46,8 +44,8 @@ public:
     void OnResizeNext();
     void OnConvertAll();
     void OnSkip();
-    void OnZoom(int delta);
-    void OnFit();
+    void OnZoom(int delta) override;
+    void OnFit() override;
 
     int TypedWidth() const;
     int TypedHeight() const;
@@ -58,17 +56,15 @@ public:
     QString StatusText(int pane) const;
 
 protected:
-    bool OnInitDialog() override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void BuildControls();
-    bool LoadFromCurrent();
-    bool LoadPhoto(const QString& path);
-    void ShowPhoto();
-    void GoNext();
+    void BuildControls() override;
+    bool LoadPhoto(const QString& path) override;
+    void ShowPhoto() override;
+    void LeavePhoto() override;
     void WriteEdits(int width, int height);
     void UpdateTitle();
     bool CheckSize(int width, int height);
@@ -80,15 +76,11 @@ private:
     int m_guard = 0;
     bool m_bCropped = false;
     bool m_bCropMode = false;
-    int m_nZoom = 0;
 
     CImageWnd* m_view = nullptr;
     QZNumEdit* m_editWidth = nullptr;
     QZNumEdit* m_editHeight = nullptr;
     QCheckBox* m_lock = nullptr;
-    QToolButton* m_btnZoomIn = nullptr;
-    QToolButton* m_btnZoomOut = nullptr;
-    QToolButton* m_btnFit = nullptr;
     QToolButton* m_btnCrop = nullptr;
     QAbstractButton* m_btnNext = nullptr;
     QAbstractButton* m_btnSkip = nullptr;
