@@ -99,6 +99,7 @@ void CAlbumViewDlg::CreateControls()
         x += 100;
     }
     m_pPrintButton->move(kTemplateWidth - 8 - 96, 3);
+    m_pPrintButton->setEnabled(IsCommandEnabled(ViewCmd::Print));
 
     m_pSlider = new QZSliderCtrl(this);
     m_pSlider->Create(&g_skin104, 0, QRect(212, 9, 240, QZSliderCtrl::kThickness), this, ViewCmd::Slider);
