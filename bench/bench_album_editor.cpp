@@ -14,6 +14,7 @@
 #include "albumdlg.h"
 #include "albumfile.h"
 #include "albumlayout.h"
+#include "benchtiming.h"
 #include "drawhelpers.h"
 #include "imaging/imaging.h"
 #include "paintalbum.h"
@@ -34,27 +35,6 @@ namespace {
 
 constexpr int kStoredSize = 1024;
 constexpr int kQuality = 90;
-
-double ms(const QElapsedTimer& timer)
-{
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
-// CPU time of the whole process (all its threads), which the machine's other load does not stretch.
-double cpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[size_t(std::min<double>(values.size() - 1, p * (values.size() - 1) + 0.5))];
-}
 
 } // namespace
 
@@ -83,7 +63,7 @@ int main(int argc, char** argv)
     // Decoding at the stored size: the least any placement has to do.
     QElapsedTimer timer;
     timer.start();
-    double cpu = cpuMs();
+    double cpu = BenchTiming::CpuMs();
     for (const QString& path : std::as_const(photos)) {
         KitFileInfo info;
         KitGetFileInfo(path, &info);
@@ -92,11 +72,11 @@ int main(int argc, char** argv)
         KitBitmap bitmap;
         KitLoadFileScaled(path, &bitmap, w, h);
     }
-    const double decodeMs = ms(timer);
-    const double decodeCpu = cpuMs() - cpu;
+    const double decodeMs = BenchTiming::Ms(timer);
+    const double decodeCpu = BenchTiming::CpuMs() - cpu;
     // The same with the JPEG encoding the album stores: what placing costs before any page work.
     timer.restart();
-    cpu = cpuMs();
+    cpu = BenchTiming::CpuMs();
     for (const QString& path : std::as_const(photos)) {
         KitFileInfo info;
         KitGetFileInfo(path, &info);
@@ -107,8 +87,8 @@ int main(int argc, char** argv)
         QByteArray bytes;
         KitSaveMemory(bitmap, &bytes, KitFormat::Compressed, 24, CAlbumFile::QualityFactorFor(kQuality));
     }
-    const double decodeEncodeMs = ms(timer);
-    const double decodeEncodeCpu = cpuMs() - cpu;
+    const double decodeEncodeMs = BenchTiming::Ms(timer);
+    const double decodeEncodeCpu = BenchTiming::CpuMs() - cpu;
 
     QTemporaryDir dir;
     const QString albumPath =
@@ -139,11 +119,11 @@ int main(int argc, char** argv)
 
     dlg->m_pending = photos;
     timer.restart();
-    cpu = cpuMs();
+    cpu = BenchTiming::CpuMs();
     dlg->PlacePendingPhotos();
     dlg->SavePage(dlg->CurrentPage(), 1);
-    const double placeMs = ms(timer);
-    const double placeCpu = cpuMs() - cpu;
+    const double placeMs = BenchTiming::Ms(timer);
+    const double placeCpu = BenchTiming::CpuMs() - cpu;
     const int pages = g_albumFile.Header().pageCount;
 
     std::vector<double> changes;
@@ -153,7 +133,7 @@ int main(int argc, char** argv)
         timer.restart();
         dlg->OnCommand(AlbumCmd::NextPage);
         dlg->Canvas()->repaint();
-        changes.push_back(ms(timer));
+        changes.push_back(BenchTiming::Ms(timer));
     }
     const qint64 size = QFileInfo(albumPath).size();
     std::printf("photos %d, pages %d, album %.1f MB\n", count, pages, size / 1048576.0);
@@ -166,7 +146,7 @@ int main(int argc, char** argv)
     std::printf("placement              %9.0f ms  (%.1f ms a photo, %.2f x decoding)  %9.0f ms (%.2f x)\n",
                 placeMs, placeMs / count, placeMs / decodeMs, placeCpu, placeCpu / decodeCpu);
     std::printf("page change            median %.1f ms, 95th percentile %.1f ms, max %.1f ms\n",
-                percentile(changes, 0.5), percentile(changes, 0.95),
+                BenchTiming::Percentile(changes, 0.5), BenchTiming::Percentile(changes, 0.95),
                 changes.empty() ? 0.0 : *std::max_element(changes.begin(), changes.end()));
     delete dlg;
     g_albumFile.Close();

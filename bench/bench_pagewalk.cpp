@@ -13,6 +13,7 @@
 #include "albumlayout.h"
 #include "albumviewdlg.h"
 #include "albumviewstartup.h"
+#include "benchtiming.h"
 #include "drawhelpers.h"
 #include "imaging/imaging.h"
 #include "paintalbum.h"
@@ -37,26 +38,6 @@ namespace {
 constexpr int kStoredSize = 1024;
 constexpr int kQuality = 90;
 constexpr int kPhotosPerPage = 3;
-
-double ms(const QElapsedTimer& timer)
-{
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
-double cpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[size_t(std::min<double>(values.size() - 1, p * (values.size() - 1) + 0.5))];
-}
 
 // The frames of the shipped three-photo layout, or three frames down the page.
 AlbumPageItems ThreePhotoLayout()
@@ -182,7 +163,7 @@ int main(int argc, char** argv)
             return 1;
         }
         std::printf("album: %d pages x %d photos written in %.0f ms (%.1f MB)\n", pages, kPhotosPerPage,
-                    ms(timer), QFileInfo(albumPath).size() / 1e6);
+                    BenchTiming::Ms(timer), QFileInfo(albumPath).size() / 1e6);
     }
     if (!OpenAlbumForViewing(albumPath)) {
         std::fprintf(stderr, "cannot open %s\n", qPrintable(albumPath));
@@ -197,7 +178,7 @@ int main(int argc, char** argv)
     dlg->OnInitDialog();
     dlg->resize(1600, 1000);
     QApplication::processEvents();
-    std::printf("window with the cover: %.1f ms\n", ms(timer));
+    std::printf("window with the cover: %.1f ms\n", BenchTiming::Ms(timer));
 
     std::vector<double> wall, cpu;
     int mostPages = 0;
@@ -205,11 +186,11 @@ int main(int argc, char** argv)
         const int before = dlg->CurrentSpread();
         QElapsedTimer t;
         t.start();
-        const double c = cpuMs();
+        const double c = BenchTiming::CpuMs();
         QTest::keyClick(dlg->Slider(), key);
         QApplication::processEvents();
-        wall.push_back(ms(t));
-        cpu.push_back(cpuMs() - c);
+        wall.push_back(BenchTiming::Ms(t));
+        cpu.push_back(BenchTiming::CpuMs() - c);
         mostPages = std::max(mostPages, DecodedPages(*dlg));
         return dlg->CurrentSpread() != before;
     };
@@ -224,9 +205,10 @@ int main(int argc, char** argv)
     cpu.pop_back();
     std::printf("turns: %zu (cover to spread %d and back, %d pages)\n", wall.size(), last, pageCount);
     std::printf("key to painted spread: median %.1f ms, p95 %.1f ms, max %.1f ms (wall)\n",
-                percentile(wall, 0.5), percentile(wall, 0.95), percentile(wall, 1.0));
-    std::printf("key to painted spread: median %.1f ms, p95 %.1f ms (process CPU)\n", percentile(cpu, 0.5),
-                percentile(cpu, 0.95));
+                BenchTiming::Percentile(wall, 0.5), BenchTiming::Percentile(wall, 0.95),
+                BenchTiming::Percentile(wall, 1.0));
+    std::printf("key to painted spread: median %.1f ms, p95 %.1f ms (process CPU)\n",
+                BenchTiming::Percentile(cpu, 0.5), BenchTiming::Percentile(cpu, 0.95));
     std::printf("pages held decoded at once: at most %d (%d spread%s)\n", mostPages, (mostPages + 1) / 2,
                 (mostPages + 1) / 2 == 1 ? "" : "s");
     delete dlg;

@@ -1,0 +1,33 @@
+#pragma once
+// Timing helpers of the benchmarks: wall clock, process CPU time and percentiles.
+
+#include <QElapsedTimer>
+#include <algorithm>
+#include <ctime>
+#include <vector>
+
+namespace BenchTiming {
+
+inline double Ms(const QElapsedTimer& timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// CPU time of the whole process (all its threads), which the machine's other load does not stretch.
+inline double CpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// The value at fraction p (0 .. 1) of the sorted values, the nearest rank.
+inline double Percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[size_t(std::min<double>(double(values.size() - 1), p * double(values.size() - 1) + 0.5))];
+}
+
+} // namespace BenchTiming
