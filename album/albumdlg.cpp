@@ -6,6 +6,8 @@
 #include "albuminfodlg.h"
 #include "albumlayoutdlg.h"
 #include "albumphotopane.h"
+#include "albumprintdlg.h"
+#include "albumprintjob.h"
 #include "albumtextdlg.h"
 #include "albumtextpane.h"
 #include "appmsgbox.h"
@@ -15,6 +17,7 @@
 #include "filehelpers.h"
 #include "imagehelpers.h"
 #include "paintalbum.h"
+#include "printctrl.h"
 #include "qziconbutton.h"
 #include "qzprogressctrl.h"
 #include "qzskinbitmap.h"
@@ -335,8 +338,6 @@ void CAlbumDlg::UpdatePageControls()
 bool CAlbumDlg::IsCommandEnabled(int id) const
 {
     switch (id) {
-    case AlbumCmd::Print:
-        return false; // printing is not part of this window yet
     case AlbumCmd::PrevPage:
         return m_nPage > 1;
     case AlbumCmd::NextPage:
@@ -433,10 +434,60 @@ bool CAlbumDlg::OnCommand(int id)
         return true;
     }
     case AlbumCmd::Print:
+        OnPrint();
         return true;
     default:
         return false;
     }
+}
+
+void CAlbumDlg::OnPrint()
+{
+    if (!SaveBeforeChange())
+        return;
+    CAlbumPrintDlg range(this);
+    range.m_nPageCount = m_pAlbum->Header().pageCount;
+    if (range.DoModal() != 1)
+        return;
+    CPrintCtrl* ctrl = PrintCtrl();
+    CAlbumPrintJob::SetMargins(ctrl);
+    if (!ctrl->PrintDialog(CPrintCtrl::kPrintDialog))
+        return;
+    const int current = m_nPage;
+    WaitCursor wait;
+    ctrl->SetPreview(false);
+    ctrl->SetDocName(m_pAlbum->Header().name);
+    CAlbumPrintJob job(m_pAlbum, ctrl, this);
+    job.m_nType = range.m_nType;
+    job.m_nFirst = range.m_nFirst;
+    job.m_nLast = range.m_nLast;
+    job.m_bAlbumNameFooter = range.m_bAlbumName;
+    job.m_bPageNumberFooter = range.m_bPageNumber;
+    if (job.m_nType != CAlbumPrintJob::kCoverOnly) {
+        m_pProgress->SetRange32(
+            job.m_nType == CAlbumPrintJob::kCoverAndPages ? job.m_nFirst - 1 : job.m_nFirst, job.m_nLast);
+        m_pProgress->SetPos(job.m_nFirst - 1);
+        m_pProgress->show();
+        job.m_progress = [this](int page) {
+            m_pProgress->SetPos(page);
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        };
+    }
+    job.Run();
+    m_pProgress->hide();
+    ShowPage(current, nullptr, 0);
+    m_pCanvas->Redraw(nullptr);
+}
+
+CPrintCtrl* CAlbumDlg::PrintCtrl()
+{
+    if (!m_pPrintCtrl) {
+        // The control lives hidden in the window, like the one the design hosts.
+        m_pPrintCtrl = new CPrintCtrl(this);
+        m_pPrintCtrl->setObjectName(QStringLiteral("print1212"));
+        m_pPrintCtrl->hide();
+    }
+    return m_pPrintCtrl;
 }
 
 bool CAlbumDlg::SaveBeforeChange()

@@ -15,6 +15,7 @@ class CAlbumFigurePane;
 class CAlbumPhotoPane;
 class CAlbumTextPane;
 class CPaintAlbum;
+class CPrintCtrl;
 class QLabel;
 class QMenu;
 class QSplitter;
@@ -46,6 +47,10 @@ public:
     bool IsCommandEnabled(int id) const;
     // The closing question and save; true when the window may close.
     bool OnClose();
+    // Saves the page, asks for the range and the printer, and prints the album.
+    void OnPrint();
+    // The window's hidden print control.
+    CPrintCtrl* PrintCtrl();
 
     // Page composition.
     int ShowPage(int page, AlbumPageItems* templ, BOOL skipPlaceholders);
@@ -120,6 +125,7 @@ private:
     void RefreshStatics();
 
     CPaintAlbum* m_pCanvas = nullptr;
+    CPrintCtrl* m_pPrintCtrl = nullptr;
     QZTabCtrl* m_pTabs = nullptr;
     QStackedWidget* m_pPanes = nullptr;
     CAlbumPhotoPane* m_pPhotoPane = nullptr;

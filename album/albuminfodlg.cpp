@@ -114,8 +114,12 @@ CAlbumInfoDlg::CAlbumInfoDlg(QWidget* parent)
     connect(m_grid, &QZGridCtrl::KeyDownEdit, this, [this](int row, int col, int* key, int shift) {
         const bool enter = *key == kEnterKey;
         m_keys->HandleKeyDownEdit(row, col, key, shift);
-        if (enter && m_grid->Col() == kValueCol)
-            m_grid->EditCell();
+        if (!enter)
+            return;
+        // Enter goes on to the next row's value, past the check column.
+        if (m_grid->Col() != kValueCol)
+            m_grid->SetCol(kValueCol);
+        m_grid->EditCell();
     });
     connect(m_grid, &QZGridCtrl::BeforeEdit, this, [this](int row, int col, bool* cancel) {
         if (col != kValueCol) {

@@ -726,28 +726,32 @@ void CPaintOwner::RenderObject(QPainter* dc, PaintObject* obj, int quality)
 
 BOOL CPaintOwner::MakeBitmap(KitBitmap* out, int quality, qint64 background)
 {
-    const unsigned mode = quality == 0   ? KitDisplay::Draft
-                          : quality == 2 ? KitDisplay::Resample
-                                         : KitDisplay::Quality;
-    const unsigned previous = KitSetDisplayMode(KitDisplay::Mask, mode);
     QImage target;
     if (m_nPicWidth > 0 && m_nPicHeight > 0 && qint64(m_nPicWidth) * m_nPicHeight <= (qint64(1) << 28))
         target = QImage(m_nPicWidth, m_nPicHeight, QImage::Format_RGB32);
     if (target.isNull()) {
-        KitSetDisplayMode(KitDisplay::Mask, previous);
         AppMsgBox(this, GetImageErrorText(KitError::NoMemory), QStringLiteral("PaintOwner"),
                   MB_OK | MB_ICONERROR);
         return false;
     }
     {
         QPainter dc(&target);
-        FillBackground(&dc, background);
-        for (PaintObject& obj : m_objects)
-            RenderObject(&dc, &obj, quality);
+        RenderTo(&dc, quality, background);
     }
-    KitSetDisplayMode(KitDisplay::Mask, previous);
     *out = KitBitmap(target);
     return true;
+}
+
+void CPaintOwner::RenderTo(QPainter* dc, int quality, qint64 background)
+{
+    const unsigned mode = quality == 0   ? KitDisplay::Draft
+                          : quality == 2 ? KitDisplay::Resample
+                                         : KitDisplay::Quality;
+    const unsigned previous = KitSetDisplayMode(KitDisplay::Mask, mode);
+    FillBackground(dc, background);
+    for (PaintObject& obj : m_objects)
+        RenderObject(dc, &obj, quality);
+    KitSetDisplayMode(KitDisplay::Mask, previous);
 }
 
 // ---- album pages ----

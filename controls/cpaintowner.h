@@ -17,6 +17,7 @@
 #include <QWidget>
 #include <vector>
 
+class QPainter;
 class QScrollBar;
 
 // One overlay object, held by value in the canvas.
@@ -110,6 +111,8 @@ public:
 
     // Renders the picture area at picture size; background < 0 takes m_crBack.
     BOOL MakeBitmap(KitBitmap* out, int quality, qint64 background);
+    // The same rendering through a painter of the caller's (a printer page, scaled to its place).
+    void RenderTo(QPainter* dc, int quality, qint64 background);
 
     // Rebuilds an image's display bitmap for its frame and angle (resize flags, rotation flags).
     void RebuildDisplay(PaintObject* obj, unsigned resizeFlags);
