@@ -4,6 +4,7 @@
 #include "codec.h"
 #include "database.h"
 #include "dialogbackground.h"
+#include "itemhelpbox.h"
 #include "projectinforules.h"
 #include "projectstore.h"
 #include "qzgridctrl.h"
@@ -51,20 +52,7 @@ CProjectInfoDlg::CProjectInfoDlg(QWidget* parent, CProjectStore* store)
     m_grid->SetEditable(QZGridCtrl::kEditKbdMouse);
     outer->addWidget(m_grid, 1);
 
-    auto* help = new QGroupBox(QStringLiteral("項目説明"), this);
-    auto* helpLayout = new QGridLayout(help);
-    const char16_t* labels[] = {u"記入内容", u"データ表現", u"文字数", u"記入例"};
-    for (int i = 0; i < 4; ++i) {
-        m_description[size_t(i)] = new QLabel(help);
-        m_description[size_t(i)]->setWordWrap(true);
-        m_description[size_t(i)]->setTextFormat(Qt::PlainText);
-        helpLayout->addWidget(new QLabel(QString::fromUtf16(labels[i]), help), i, 0, Qt::AlignTop);
-        helpLayout->addWidget(m_description[size_t(i)], i, 1);
-    }
-    helpLayout->addWidget(new QLabel(QStringLiteral("◎必須記入\n○条件付き必須記入\n△任意記入"), help), 0, 2,
-                          4, 1, Qt::AlignTop);
-    helpLayout->setColumnStretch(1, 1);
-    outer->addWidget(help);
+    outer->addWidget(MakeItemHelpBox(this, &m_description));
 
     m_ok = MakeSkinnedButton(this, QStringLiteral("O K"), 0);
     m_cancel = MakeSkinnedButton(this, QStringLiteral("キャンセル"), 0);
@@ -154,12 +142,7 @@ bool CProjectInfoDlg::OnInitDialog(int* result)
 
 void CProjectInfoDlg::ShowDescription(int row)
 {
-    const bool valid = row > 0 && row <= m_rows.size();
-    const _ITEMROW item = valid ? m_rows.at(row - 1) : _ITEMROW();
-    m_description[0]->setText(item.content);
-    m_description[1]->setText(item.expressionName);
-    m_description[2]->setText(valid ? QString::number(item.length) : QString());
-    m_description[3]->setText(item.example);
+    ShowItemHelp(m_description, row > 0 && row <= m_rows.size() ? &m_rows.at(row - 1) : nullptr);
 }
 
 void CProjectInfoDlg::ValidateEdit(int row, bool* cancel)
