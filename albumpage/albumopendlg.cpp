@@ -1,13 +1,17 @@
 #include "albumopendlg.h"
 
 #include "albumfile.h"
+#include "albumfilecommands.h"
 #include "albumimagelist.h"
+#include "albumnames.h"
 #include "albumproject.h"
 #include "appmsgbox.h"
 #include "apppaths.h"
+#include "codec.h"
 #include "datetime.h"
 #include "filehelpers.h"
 #include "fileoperation.h"
+#include "inputbox.h"
 #include "qzgridctrl.h"
 #include "qzshellfoldertree.h"
 #include "qztoolbutton.h"
@@ -157,6 +161,9 @@ CAlbumOpenDlg::CAlbumOpenDlg(QWidget* parent, Mode mode) : QDialog(parent), m_mo
             action->setData(id);
         };
         add(QStringLiteral("アルバム開く"), ID_OPEN, &CAlbumOpenDlg::OnOpen);
+        m_shelfMenu->addSeparator();
+        add(QStringLiteral("名前の変更(&M)"), ID_RENAME, &CAlbumOpenDlg::OnRename);
+        add(QStringLiteral("コピー(&C)"), ID_COPY, &CAlbumOpenDlg::OnCopy);
         m_shelfMenu->addSeparator();
         add(QStringLiteral("アルバムバックアップ"), ID_BACKUP, &CAlbumOpenDlg::OnBackup);
         connect(m_shelf, &CFileImageList::contextMenuRequested, this, &CAlbumOpenDlg::ShowShelfMenu);
@@ -412,6 +419,68 @@ void CAlbumOpenDlg::OnBackup()
     if (ShellFileOperation(FO_COPY, {path}, {target}, FOF_FILESONLY) != 0)
         return;
     AppMsgBox(this, QStringLiteral("バックアップ完了しました。"), kBackupCaption, MB_ICONEXCLAMATION);
+}
+
+QString CAlbumOpenDlg::AskAlbumName(const QString& caption, const QString& proposed,
+                                    const std::function<QString(const QString& name, QString* path)>& command)
+{
+    QString name = proposed;
+    for (;;) {
+        CInputBox box(this);
+        box.SetTitleMaxLen(caption, kAlbumNameBytes);
+        box.m_strPrompt = QStringLiteral("アルバム名");
+        box.m_strValue = name;
+        if (box.DoModal() != IDOK)
+            return QString();
+        name = box.m_strValue;
+        QString path;
+        const QString problem = command(name, &path);
+        if (problem.isEmpty())
+            return path;
+        AppMsgBox(this, problem, caption, MB_ICONEXCLAMATION);
+    }
+}
+
+void CAlbumOpenDlg::OnRename()
+{
+    const QString path = CurrentAlbum(QStringLiteral("名前を変更する工事写真台帳が存在しません。"),
+                                      QStringLiteral("名前を変更する工事写真台帳を選択して下さい。"));
+    if (path.isEmpty())
+        return;
+    const QString renamed =
+        AskAlbumName(QStringLiteral("アルバム名の変更"), QFileInfo(path).completeBaseName(),
+                     [&path](const QString& name, QString* out) { return RenameAlbum(path, name, out); });
+    if (!renamed.isEmpty())
+        ReloadAndSelect(renamed);
+}
+
+void CAlbumOpenDlg::OnCopy()
+{
+    const QString path = CurrentAlbum(QStringLiteral("コピーする工事写真台帳が存在しません。"),
+                                      QStringLiteral("コピーする工事写真台帳を選択して下さい。"));
+    if (path.isEmpty())
+        return;
+    const QString proposed =
+        Sjis::Truncate(QFileInfo(path).completeBaseName() + QStringLiteral("のコピー"), kAlbumNameBytes);
+    const QString copied =
+        AskAlbumName(QStringLiteral("アルバムのコピー"), proposed,
+                     [&path](const QString& name, QString* out) { return CopyAlbum(path, name, out); });
+    if (!copied.isEmpty())
+        ReloadAndSelect(copied);
+}
+
+void CAlbumOpenDlg::ReloadAndSelect(const QString& path)
+{
+    LoadAlbums(folderOf(path));
+    for (int i = 0; i < m_shelf->GetItemCount(); ++i) {
+        AlbumListItem item;
+        if (m_shelf->GetItem(i, &item) > 0 && item.path == path) {
+            m_shelf->SetCurSel(i, 1);
+            m_shelf->EnsureVisible(i);
+            ShowAlbumInfo(i);
+            return;
+        }
+    }
 }
 
 void CAlbumOpenDlg::ShowShelfMenu(const QPoint& at)

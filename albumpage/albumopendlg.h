@@ -1,7 +1,7 @@
 #pragma once
 // The album open dialog: a folder tree, the albums of the chosen folder on the album shelf and the project
 // information of the current album in a read-only grid. The editor's form also makes new albums (through
-// the function the editor gives it), backs up albums, moves them to the trash and opens
+// the function the editor gives it), renames, copies and backs up albums, moves them to the trash and opens
 // the settings; the viewer's form only opens albums, read-only, and opens no project.
 
 #include "dialogbackground.h"
@@ -28,6 +28,8 @@ public:
     static constexpr int IDC_SHELF = 9001;
     static constexpr int ID_OPEN = 1202;
     static constexpr int ID_BACKUP = 32782;
+    static constexpr int ID_RENAME = 32783;
+    static constexpr int ID_COPY = 32784;
     static constexpr int kInfoRows = 15;
 
     explicit CAlbumOpenDlg(QWidget* parent = nullptr, Mode mode = Mode::Editor);
@@ -54,6 +56,8 @@ public:
     void OnDelete();
     void OnSettings();
     void OnBackup();
+    void OnRename();
+    void OnCopy();
     void OnClose();
     // The shelf's menu at a point of the shelf's viewport.
     void ShowShelfMenu(const QPoint& at);
@@ -88,6 +92,11 @@ private:
     bool IsEditor() const { return m_mode == Mode::Editor; }
     // The current album's path, or empty after the message of the command (caption and texts given).
     QString CurrentAlbum(const QString& noneText, const QString& unselectedText) const;
+    // Asks for an album name until the command takes it or the user cancels; the new album's path or empty.
+    QString AskAlbumName(const QString& caption, const QString& proposed,
+                         const std::function<QString(const QString& name, QString* path)>& command);
+    // Reloads the current folder and makes the album with the path current.
+    void ReloadAndSelect(const QString& path);
     void ApplyPendingSplits();
 
     DialogBackground m_background;

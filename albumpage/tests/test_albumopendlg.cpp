@@ -5,6 +5,7 @@
 #include "albumimagelist.h"
 #include "albumopendlg.h"
 #include "albumproject.h"
+#include "inputbox.h"
 #include "msgrecorder.h"
 #include "projectstore.h"
 #include "qzgridctrl.h"
@@ -51,6 +52,43 @@ void AnswerFolderPicker(const QString& folder)
         QMetaObject::invokeMethod(picker, "accept");
     });
     look->start(20);
+}
+
+// Answers the next input boxes, one text each, as they show: OK with the text, or cancel for a null text.
+// What each box showed goes to shown.
+void AnswerInputBoxes(const QStringList& texts, QStringList* shown)
+{
+    auto* look = new QTimer;
+    auto* left = new QStringList(texts);
+    QObject::connect(look, &QTimer::timeout, [look, left, shown] {
+        auto* box = qobject_cast<CInputBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || box->property("answered").toBool())
+            return;
+        box->setProperty("answered", true);
+        shown->append(box->Edit()->text());
+        const QString text = left->takeFirst();
+        if (left->isEmpty()) {
+            look->stop();
+            look->deleteLater();
+            delete left;
+        }
+        if (text.isNull()) {
+            box->reject();
+            return;
+        }
+        box->Edit()->setText(text);
+        box->accept();
+    });
+    look->start(10);
+}
+
+QAction* MenuCommand(const QMenu* menu, int id)
+{
+    for (QAction* action : menu->actions()) {
+        if (action->data().toInt() == id)
+            return action;
+    }
+    return nullptr;
 }
 
 // The trash's copies of a file (a name already in the trash gets a number).
@@ -350,4 +388,44 @@ TEST_F(AlbumOpenDlgTest, TheWindowAndItsBarsComeBackWhereTheyWere)
     EXPECT_EQ(dlg.geometry(), QRect(40, 30, 820, 600));
     EXPECT_EQ(dlg.m_splitV->sizes().first(), 300);
     EXPECT_EQ(dlg.m_splitH->sizes().first(), 200);
+}
+
+TEST_F(AlbumOpenDlgTest, TheShelfMenuRenamesAndCopiesTheAlbumClicked)
+{
+    const QString folder = g_appIni.AlbumDir;
+    album(folder, QStringLiteral("一工区"));
+    album(folder, QStringLiteral("二工区"));
+    CAlbumOpenDlg dlg;
+    dlg.resize(800, 600);
+    dlg.show();
+    QApplication::processEvents();
+    ASSERT_EQ(dlg.m_shelf->m_nCurrent, 0);
+    QRect second;
+    ASSERT_TRUE(dlg.m_shelf->GetItemRect(1, &second));
+    dlg.ShowShelfMenu(second.center());
+    EXPECT_EQ(currentName(dlg), QStringLiteral("二工区"));
+    EXPECT_TRUE(dlg.m_shelfMenu->isVisible());
+    dlg.m_shelfMenu->hide();
+
+    CMsgRecorder messages;
+    QStringList shown;
+    AnswerInputBoxes({QStringLiteral("一工区"), QStringLiteral("三工区〜終")}, &shown); // the first is taken
+    MenuCommand(dlg.m_shelfMenu, CAlbumOpenDlg::ID_RENAME)->trigger();
+    EXPECT_EQ(shown, QStringList({QStringLiteral("二工区"), QStringLiteral("一工区")}));
+    EXPECT_EQ(messages.LastText(), QStringLiteral("既に同じ名前のアルバムが存在します。"));
+    EXPECT_EQ(currentName(dlg), QStringLiteral("三工区～終"));
+    EXPECT_EQ(gridValue(dlg, 4), QStringLiteral("二工区工事"));
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("三工区～終.vlb")));
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("二工区.vlb")));
+
+    shown.clear();
+    AnswerInputBoxes({QString()}, &shown); // cancelled: nothing made
+    MenuCommand(dlg.m_shelfMenu, CAlbumOpenDlg::ID_COPY)->trigger();
+    EXPECT_EQ(shown, QStringList({QStringLiteral("三工区～終のコピー")}));
+    EXPECT_EQ(dlg.m_shelf->GetItemCount(), 2);
+    AnswerInputBoxes({QStringLiteral("控え")}, &shown);
+    MenuCommand(dlg.m_shelfMenu, CAlbumOpenDlg::ID_COPY)->trigger();
+    EXPECT_EQ(dlg.m_shelf->GetItemCount(), 3);
+    EXPECT_EQ(currentName(dlg), QStringLiteral("控え"));
+    EXPECT_EQ(messages.Count(), 1);
 }
