@@ -154,4 +154,14 @@ bool Read(const QString& path, List* out)
     return true;
 }
 
+bool Discard(const QString& path, const QString& workFolder)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || info.isSymLink() || !info.fileName().startsWith(kPrefix) || workFolder.isEmpty())
+        return false;
+    if (!IsSameFolder(info.absolutePath(), workFolder))
+        return false;
+    return QFile::remove(path);
+}
+
 } // namespace AlbumHandover

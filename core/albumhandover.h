@@ -46,5 +46,9 @@ bool Parse(const QByteArray& bytes, List* out);
 // Reads the file: false when it is missing, no regular file, larger than kMaxFileBytes, unreadable,
 // unparsable or when its project folder does not exist. Photos that no longer exist are left out.
 bool Read(const QString& path, List* out);
+// Deletes a hand-over file once it has been read: only a file with the name prefix directly inside the work
+// folder, where the main program makes them; any other file named on a command line stays. True when the
+// file was deleted.
+bool Discard(const QString& path, const QString& workFolder);
 
 } // namespace AlbumHandover

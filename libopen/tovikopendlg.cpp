@@ -10,6 +10,7 @@
 #include "itemremoval.h"
 #include "newproject1dlg.h"
 #include "projectlibrary.h"
+#include "projectshelf.h"
 #include "qzgridctrl.h"
 #include "qzimagelist.h"
 #include "qztoolbutton.h"
@@ -23,12 +24,10 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
 #include <QScreen>
-#include <QScrollBar>
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -37,7 +36,6 @@ namespace {
 
 const QString kOpenKey = QStringLiteral("Default\\OpenDlg");
 const QString kWindowKey = QStringLiteral("Default\\Tovik");
-constexpr int kInfoRows = 28;
 constexpr int kMaxArchiveChars = 50;
 constexpr int kEnterKey = 13;
 constexpr COLORREF kShelfBack = 0xE3EBF2;
@@ -140,18 +138,7 @@ CTovikOpenDlg::CTovikOpenDlg(QWidget* parent) : QDialog(parent)
     m_shelf->SetBkColor(kShelfBack);
     m_shelf->setMinimumWidth(150);
     m_grid = new QZGridCtrl(this);
-    m_grid->SetCols(2);
-    m_grid->SetFixedRows(1);
-    m_grid->SetFixedCols(1);
-    m_grid->SetRows(1);
-    m_grid->SetTextMatrix(0, 0, QStringLiteral("項目"));
-    m_grid->SetTextMatrix(0, 1, QStringLiteral("内容"));
-    m_grid->SetColWidth(0, 120);
-    m_grid->SetColWidth(1, 160);
-    m_grid->horizontalHeader()->setStretchLastSection(true);
-    m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_grid->SetEditable(QZGridCtrl::kEditNone);
-    m_grid->setMinimumWidth(120);
+    ProjectShelf::SetupInfoGrid(m_grid);
     m_splitter->addWidget(m_shelf);
     m_splitter->addWidget(m_grid);
     m_splitter->setStretchFactor(0, 1);
@@ -267,48 +254,12 @@ int CTovikOpenDlg::FillArchives(const QString& root)
 
 int CTovikOpenDlg::FillProjects(const QString& archivePath)
 {
-    m_shelf->DeleteAllItems();
-    if (archivePath.isEmpty()) {
-        ShowProjectInfo(-1);
-        return 0;
-    }
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    m_shelf->SetRedraw(0);
-    for (const ProjectLibrary::ProjectEntry& project : ProjectLibrary::ListProjects(archivePath)) {
-        FileImageListItem item;
-        item.index = -1;
-        item.path = project.folder;
-        item.info = project.info;
-        m_shelf->InsertItem(&item);
-    }
-    m_shelf->SetRedraw(1);
-    QGuiApplication::restoreOverrideCursor();
-    const int count = m_shelf->GetItemCount();
-    if (count == 0) {
-        ShowProjectInfo(-1);
-        return 0;
-    }
-    m_shelf->SetCurSel(0, 1);
-    ShowProjectInfo(0);
-    return count;
+    return ProjectShelf::Fill(m_shelf, m_grid, archivePath);
 }
 
 void CTovikOpenDlg::ShowProjectInfo(int index)
 {
-    FileImageListItem item;
-    if (index < 0 || index >= m_shelf->GetItemCount() || !m_shelf->GetItem(index, &item)) {
-        m_grid->SetRows(1);
-        return;
-    }
-    m_grid->SetRedraw(QZGridCtrl::kRedrawOff);
-    m_grid->SetRows(kInfoRows);
-    const QList<QPair<QString, QString>> rows = ProjectLibrary::InfoRows(item.info);
-    for (int r = 0; r < rows.size(); ++r) {
-        m_grid->SetTextMatrix(r + 1, 0, rows.at(r).first);
-        m_grid->SetTextMatrix(r + 1, 1, rows.at(r).second);
-    }
-    m_grid->SetRedraw(QZGridCtrl::kRedrawBuffered);
-    m_grid->horizontalScrollBar()->setValue(0);
+    ProjectShelf::ShowInfo(m_shelf, m_grid, index);
 }
 
 QString CTovikOpenDlg::SelectedArchive() const

@@ -170,3 +170,38 @@ TEST(AlbumHandover, ReadRefusesWhatIsNoHandoverFile)
     big.close();
     EXPECT_FALSE(AlbumHandover::Read(big.fileName(), &list));
 }
+
+TEST(AlbumHandover, OnlyTheWorkFoldersOwnFilesAreDiscarded)
+{
+    const QString work = TestSandbox::NewFolder(QStringLiteral("work"));
+    const QString elsewhere = TestSandbox::NewFolder(QStringLiteral("documents"));
+    QDir().mkpath(work + QStringLiteral("sub"));
+    const auto make = [](const QString& path) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x\r\n");
+        return path;
+    };
+    ASSERT_TRUE(
+        QFile::link(make(elsewhere + QStringLiteral("~paLINKED.tmp")), work + QStringLiteral("~paLINK.tmp")));
+    struct Case
+    {
+        const char* what;
+        QString path;
+        bool discarded;
+    } const cases[] = {
+        {"hand-over file", make(work + QStringLiteral("~paA1b2C3.tmp")), true},
+        {"work folder, other name", make(work + QStringLiteral("notes.txt")), false},
+        {"below the work folder", make(work + QStringLiteral("sub/~paX.tmp")), false},
+        {"outside the work folder", make(elsewhere + QStringLiteral("~paY.tmp")), false},
+        {"a link in the work folder", work + QStringLiteral("~paLINK.tmp"), false},
+        {"missing", work + QStringLiteral("~paGONE.tmp"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool existed = QFileInfo::exists(c.path);
+        EXPECT_EQ(AlbumHandover::Discard(c.path, work), c.discarded);
+        EXPECT_EQ(QFileInfo::exists(c.path), existed && !c.discarded);
+    }
+    EXPECT_TRUE(QFileInfo::exists(elsewhere + QStringLiteral("~paLINKED.tmp")));
+}
