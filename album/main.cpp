@@ -1,8 +1,5 @@
-#include "albumdlg.h"
-#include "albumfile.h"
 #include "albumstartup.h"
 #include "drawhelpers.h"
-#include "projectstore.h"
 #include "qttranslations.h"
 #include "qzmsgbox.h"
 #include "qzskinbitmap.h"
@@ -19,17 +16,10 @@ int main(int argc, char** argv)
     QZInstallMsgBox();
     InitGlobalSettings();
     LoadSkinBitmaps();
-    // The whole argument text is one path.
+    // The whole argument text is one path, blanks and all.
     QStringList args = QApplication::arguments();
     args.removeFirst();
-    const QString path = args.join(QLatin1Char(' '));
-    int result = 2;
-    if (OpenAlbumForEditing(path)) {
-        CAlbumDlg dlg;
-        result = dlg.DoModal();
-    }
-    g_projectStore.Close();
-    if (g_albumFile.IsOpen())
-        g_albumFile.Close();
-    return result == 1 ? 0 : 0;
+    RunAlbumEditor(args.join(QLatin1Char(' ')));
+    ExitAlbumEditor();
+    return 0;
 }

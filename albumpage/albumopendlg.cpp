@@ -2,6 +2,7 @@
 
 #include "albumfile.h"
 #include "albumfilecommands.h"
+#include "albumicons.h"
 #include "albumimagelist.h"
 #include "albumnames.h"
 #include "albumproject.h"
@@ -22,6 +23,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>

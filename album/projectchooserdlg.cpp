@@ -1,0 +1,284 @@
+#include "projectchooserdlg.h"
+
+#include "albumicons.h"
+#include "albumlayoutdlg.h"
+#include "appmsgbox.h"
+#include "apppaths.h"
+#include "fileimagelist.h"
+#include "projectlibrary.h"
+#include "projectshelf.h"
+#include "projectstore.h"
+#include "qzgridctrl.h"
+#include "qzgroupframe.h"
+#include "qzpushbutton.h"
+#include "settings.h"
+
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QListWidget>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kOpenKey = QStringLiteral("Default\\OpenDlg");
+const QString kWindowKey = QStringLiteral("Default\\Album");
+const QString kCaption = QStringLiteral("工事写真ファイル");
+const QString kOpenFailed = QStringLiteral("工事写真ファイルを開けませんでした。");
+constexpr COLORREF kShelfBack = 0xE3EBF2;
+constexpr COLORREF kGroupFrame = 0x003965;
+constexpr int kScreenMargin = 64;
+constexpr int kBandHeight = 30;
+
+} // namespace
+
+CProjectChooserDlg::CProjectChooserDlg(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("ラモナ３  写真管理ファイル参照"));
+    setWindowIcon(QIcon(AlbumIconPath(128)));
+    setMinimumSize(500, 420);
+    setSizeGripEnabled(true);
+    m_background.top = g_crSkin2;
+    m_background.bottom = g_crSkin3;
+    m_background.topPercent = 50;
+    m_background.bandHeight = kBandHeight;
+    m_background.title = QStringLiteral("ラモナ３");
+    m_background.titlePos = QPoint(14, 6);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(8, kBandHeight + 6, 8, 8);
+    m_group = new QZGroupFrame(this);
+    m_group->SetBkColor(g_crSkin2);
+    m_group->SetFrameColor(kGroupFrame);
+    m_group->SetFramed(1);
+    m_group->SetGradient(1, 20, 20);
+    m_group->SetFillColor(0xFFFFFF);
+    m_group->SetFillColor2(0x98D7FF);
+    auto* groupLayout = new QVBoxLayout(m_group);
+    groupLayout->setContentsMargins(8, 8, 8, 8);
+    m_archives = new QListWidget(m_group);
+    m_archives->setFlow(QListView::LeftToRight);
+    m_archives->setWrapping(true);
+    m_archives->setFixedHeight(56);
+    groupLayout->addWidget(m_archives);
+    outer->addWidget(m_group);
+
+    auto* middle = new QHBoxLayout;
+    m_shelf = new CFileImageList(this);
+    m_shelf->Create(0, 0, QRect(0, 0, 300, 300), this, IDC_SHELF);
+    m_shelf->SetBkColor(kShelfBack);
+    m_shelf->setMinimumWidth(150);
+    m_grid = new QZGridCtrl(this);
+    ProjectShelf::SetupInfoGrid(m_grid);
+    m_grid->setFixedWidth(300);
+    middle->addWidget(m_shelf, 1);
+    middle->addWidget(m_grid);
+    outer->addLayout(middle, 1);
+
+    m_advance = MakeSkinnedButton(this, QStringLiteral("次へ(&N)"), 4);
+    m_cancel = MakeSkinnedButton(this, QStringLiteral("キャンセル"), 2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_advance);
+    buttons->addStretch();
+    buttons->addWidget(m_cancel);
+    outer->addLayout(buttons);
+
+    connect(m_advance, &QAbstractButton::clicked, this, &CProjectChooserDlg::OnAdvance);
+    connect(m_cancel, &QAbstractButton::clicked, this, &CProjectChooserDlg::OnCancel);
+    connect(m_archives, &QListWidget::currentRowChanged, this, [this] { OnArchiveSelChange(); });
+    connect(m_shelf, &CFileImageList::currentChanged, this,
+            [this] { ProjectShelf::ShowInfo(m_shelf, m_grid, m_shelf->m_nCurrent); });
+    // A double click acts as the advance button once the shelf's own handling is over.
+    connect(m_shelf, &CFileImageList::activated, this, [this](int index) {
+        if (index >= 0)
+            QTimer::singleShot(0, this, &CProjectChooserDlg::OnAdvance);
+    });
+    resize(760, 540);
+}
+
+CProjectChooserDlg::~CProjectChooserDlg() = default;
+
+int CProjectChooserDlg::DoModal()
+{
+    if (!m_initialised)
+        OnInitDialog();
+    // A loop of its own: the next page hides this one while it runs, and a hidden dialog's exec() would end.
+    setWindowModality(Qt::ApplicationModal);
+    setResult(0);
+    show();
+    QEventLoop loop;
+    m_loop = &loop;
+    loop.exec(QEventLoop::DialogExec);
+    m_loop = nullptr;
+    SaveWindowRect();
+    return result();
+}
+
+void CProjectChooserDlg::done(int result)
+{
+    QDialog::done(result);
+    if (m_loop)
+        m_loop->exit();
+}
+
+bool CProjectChooserDlg::OnInitDialog()
+{
+    m_initialised = true;
+    m_archive = g_regUser.GetString(kOpenKey, QStringLiteral("Folder"));
+    if (m_nMode == kModeReadProject) {
+        m_advance->setText(QStringLiteral("開く(&O)"));
+        m_advance->AttachSkin(&g_skin103, 0);
+        setWindowTitle(QStringLiteral("工事写真ファイル開く"));
+        m_background.title = QStringLiteral("工事写真ファイル開く");
+    }
+    FillArchives();
+    LoadWindowRect();
+    return true;
+}
+
+void CProjectChooserDlg::showEvent(QShowEvent* event)
+{
+    if (!m_initialised)
+        OnInitDialog();
+    QDialog::showEvent(event);
+    if (!m_shownOnce && !m_presetFolder.isEmpty()) {
+        m_shownOnce = true;
+        // Once the window is up, as the user would see it before the next page takes its place.
+        QTimer::singleShot(0, this, &CProjectChooserDlg::OpenPresetFolder);
+    }
+}
+
+void CProjectChooserDlg::LoadWindowRect()
+{
+    const QRect current = geometry();
+    const auto value = [](const char* name, int fallback) {
+        return int(g_regUser.GetInt(kWindowKey, QString::fromLatin1(name), quint32(fallback)));
+    };
+    int left = value("rect1.left", current.left());
+    int top = value("rect1.top", current.top());
+    const int right = value("rect1.right", current.right() + 1);
+    const int bottom = value("rect1.bottom", current.bottom() + 1);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->geometry() : QRect();
+    left = qBound(0, left, qMax(0, area.width() - kScreenMargin));
+    top = qBound(0, top, qMax(0, area.height() - kScreenMargin));
+    if (right > left && bottom > top)
+        setGeometry(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
+}
+
+void CProjectChooserDlg::SaveWindowRect()
+{
+    const QRect r = geometry();
+    g_regUser.SetInt(kWindowKey, QStringLiteral("rect1.left"), quint32(r.left()));
+    g_regUser.SetInt(kWindowKey, QStringLiteral("rect1.top"), quint32(r.top()));
+    g_regUser.SetInt(kWindowKey, QStringLiteral("rect1.right"), quint32(r.right() + 1));
+    g_regUser.SetInt(kWindowKey, QStringLiteral("rect1.bottom"), quint32(r.bottom() + 1));
+}
+
+int CProjectChooserDlg::FillArchives()
+{
+    const QSignalBlocker blocker(m_archives);
+    m_archives->clear();
+    const QStringList names = ProjectLibrary::ListFolders(g_appIni.PhotoDir);
+    m_archives->addItems(names);
+    if (names.isEmpty())
+        return 0;
+    const int found = ProjectLibrary::FindPrefix(names, m_archive);
+    const int row = found >= 0 ? found : 0;
+    m_archives->setCurrentRow(row);
+    ProjectShelf::Fill(m_shelf, m_grid, AppPaths::WithSlash(g_appIni.PhotoDir) + names.at(row));
+    return int(names.size());
+}
+
+QString CProjectChooserDlg::SelectedArchive() const
+{
+    const QListWidgetItem* item = m_archives->currentItem();
+    return item ? item->text() : QString();
+}
+
+void CProjectChooserDlg::OnArchiveSelChange()
+{
+    const QString archive = SelectedArchive();
+    ProjectShelf::Fill(m_shelf, m_grid,
+                       archive.isEmpty() ? QString() : AppPaths::WithSlash(g_appIni.PhotoDir) + archive);
+}
+
+void CProjectChooserDlg::OnAdvance()
+{
+    if (m_shelf->GetItemCount() == 0) {
+        AppMsgBox(this, QStringLiteral("開く工事写真ファイルが存在しません。"), kCaption, MB_ICONEXCLAMATION);
+        return;
+    }
+    FileImageListItem item;
+    if (m_shelf->GetItem(m_shelf->m_nCurrent, &item) < 0) {
+        AppMsgBox(this, QStringLiteral("開く工事写真ファイルを選択して下さい。"), kCaption,
+                  MB_ICONEXCLAMATION);
+        return;
+    }
+    m_archive = SelectedArchive();
+    m_root = AppPaths::WithSlash(g_appIni.PhotoDir);
+    m_project = item.info.ProjectName;
+    g_regUser.SetString(kOpenKey, QStringLiteral("Folder"), m_archive);
+    // The folder the shelf lists is opened, whatever the project's name says.
+    if (!g_projectStore.Open(item.path, 1, 1)) {
+        AppMsgBox(this, kOpenFailed, kCaption, MB_ICONEXCLAMATION);
+        return;
+    }
+    if (m_nMode == kModeReadProject) {
+        done(IDOK);
+        return;
+    }
+    RunNextPage();
+}
+
+void CProjectChooserDlg::OpenPresetFolder()
+{
+    if (!g_projectStore.Open(m_presetFolder, 1, 1)) {
+        AppMsgBox(this, kOpenFailed, kCaption, MB_ICONEXCLAMATION);
+        done(IDCANCEL);
+        return;
+    }
+    m_root = AppPaths::WithSlash(g_appIni.PhotoDir);
+    m_archive = g_projectStore.m_szArchive;
+    m_project = g_projectStore.m_info.ProjectName;
+    RunNextPage();
+}
+
+void CProjectChooserDlg::RunNextPage()
+{
+    CAlbumLayoutDlg next;
+    next.m_pPrevPage = this;
+    const int result = next.DoModal();
+    if (result == IDOK || result == IDCANCEL) {
+        done(result);
+        return;
+    }
+    show();
+    raise();
+}
+
+void CProjectChooserDlg::OnCancel()
+{
+    m_shelf->DeleteAllItems();
+    done(IDCANCEL);
+}
+
+void CProjectChooserDlg::reject()
+{
+    OnCancel();
+}
+
+void CProjectChooserDlg::accept()
+{
+    // Enter ends nothing: the page ends through its buttons.
+}
+
+void CProjectChooserDlg::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    m_background.Paint(this, &painter);
+}
