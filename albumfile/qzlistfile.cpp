@@ -351,19 +351,25 @@ QZPeekResult QZListFile::PeekRecord(const QString& path, quint32 key, QByteArray
         return QZPeekResult::TooNew;
     qint64 found = -1;
     QZListBlockHeader block;
+    // The same walk as an open: the record chain, then the free chain, whose blocks without the free mark
+    // count as records too. One set for both chains.
     QSet<quint32> seen;
-    const bool whole =
-        BlockChain::Walk(file, get32(header, kHdrFirstRecord), QZListBlockHeader::Size, HeaderSize, seen,
-                         [&](quint32 offset, const QByteArray& bytes) {
-                             QZListBlockHeader h;
-                             if (!h.FromBytes(bytes) || h.blockSize < quint32(QZListBlockHeader::Size))
-                                 return qint64(-1);
-                             if (h.key != key || h.freeMark == QZListBlockHeader::FreeMark)
-                                 return qint64(h.next);
-                             found = offset;
-                             block = h;
-                             return qint64(0); // a zero link ends the walk here
-                         });
+    const auto visit = [&](quint32 offset, const QByteArray& bytes) {
+        QZListBlockHeader h;
+        if (!h.FromBytes(bytes) || h.blockSize < quint32(QZListBlockHeader::Size))
+            return qint64(-1);
+        if (h.key != key || h.freeMark == QZListBlockHeader::FreeMark)
+            return qint64(h.next);
+        found = offset;
+        block = h;
+        return qint64(0); // a zero link ends the walk here
+    };
+    bool whole = BlockChain::Walk(file, get32(header, kHdrFirstRecord), QZListBlockHeader::Size, HeaderSize,
+                                  seen, visit);
+    if (found < 0)
+        whole = BlockChain::Walk(file, get32(header, kHdrFirstFree), QZListBlockHeader::Size, HeaderSize,
+                                 seen, visit) &&
+                whole;
     if (found < 0)
         return whole ? QZPeekResult::NotFound : QZPeekResult::Damaged;
     const qint64 start = found + QZListBlockHeader::Size;

@@ -840,6 +840,12 @@ TEST(AlbumFile, ReadingOnlyTheHeaderNamesWhatIsWrongWithoutAMessageOrAWrite)
         {"chain out of the file",
          patched([](QByteArray& b) { qToLittleEndian<quint32>(quint32(b.size()) + 4096, b.data() + 30); }),
          QZPeekResult::Damaged, QString()},
+        // An open takes the free chain's blocks without the free mark as records: so does the header read.
+        {"header on the free chain", patched([](QByteArray& b) {
+             qToLittleEndian<quint32>(81, b.data() + 30);
+             qToLittleEndian<quint32>(80, b.data() + 34);
+         }),
+         QZPeekResult::Found, QStringLiteral("現場写真")},
         {"header cut off", patched([](QByteArray& b) { b.truncate(80 + 48 + 100); }), QZPeekResult::Damaged,
          QString()},
         {"missing", TestSandbox::NewFolder() + QStringLiteral("none.vlb"), QZPeekResult::Unreadable,
