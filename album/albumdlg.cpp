@@ -463,16 +463,7 @@ void CAlbumDlg::OnPrint()
     job.m_nLast = range.m_nLast;
     job.m_bAlbumNameFooter = range.m_bAlbumName;
     job.m_bPageNumberFooter = range.m_bPageNumber;
-    if (job.m_nType != CAlbumPrintJob::kCoverOnly) {
-        m_pProgress->SetRange32(
-            job.m_nType == CAlbumPrintJob::kCoverAndPages ? job.m_nFirst - 1 : job.m_nFirst, job.m_nLast);
-        m_pProgress->SetPos(job.m_nFirst - 1);
-        m_pProgress->show();
-        job.m_progress = [this](int page) {
-            m_pProgress->SetPos(page);
-            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        };
-    }
+    job.ShowProgressOn(m_pProgress);
     job.Run();
     m_pProgress->hide();
     ShowPage(current, nullptr, 0);

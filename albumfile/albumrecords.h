@@ -72,13 +72,31 @@ constexpr bool IsPlaceholder(quint32 key)
 }
 } // namespace AlbumKey
 
+// The album header's hide-on-cover flags, in their stored order.
+enum class CoverItem : int
+{
+    OrderYear,
+    ProjectNumber,
+    RouteName,
+    ProjectName,
+    ProjectPlace,
+    StartDate,
+    EndDate,
+    ClientMajor,
+    ClientMiddle,
+    ClientMinor,
+    ClientCode,
+    ContractorName,
+    ContractorCode
+};
+
 // The album header (record 16: these 1504 bytes, then 2 reserved bytes).
 struct AlbumHeader
 {
     static constexpr int Size = 1504;
     static constexpr int RecordSize = 1506;
     static constexpr int LayoutNameBytes = 30;
-    static constexpr int CoverItems = 13;
+    static constexpr int CoverItems = int(CoverItem::ContractorCode) + 1;
 
     QString name; // the file name without ".vlb"
     quint16 version = 256;

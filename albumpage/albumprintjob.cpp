@@ -8,7 +8,9 @@
 #include "numbers.h"
 #include "paintalbum.h"
 #include "printctrl.h"
+#include "qzprogressctrl.h"
 
+#include <QApplication>
 #include <QPainter>
 
 namespace {
@@ -20,23 +22,7 @@ constexpr double kSmallFont = 12;
 constexpr int kMiddleLeft = 5; // text-box alignment: left, vertically centred
 const QString kCoverFont = QStringLiteral("ＭＳ Ｐゴシック");
 
-// Hidden-on-cover flags of the header, by position.
-enum CoverItem
-{
-    OrderYear,
-    ProjectNumber,
-    RouteName,
-    ProjectName,
-    ProjectPlace,
-    StartDate,
-    EndDate,
-    ClientMajor,
-    ClientMiddle,
-    ClientMinor,
-    ClientCode,
-    ContractorName,
-    ContractorCode
-};
+using enum CoverItem;
 
 int Px(int pixels)
 {
@@ -129,10 +115,11 @@ void CAlbumPrintJob::DrawBindingMark(CPrintCtrl* ctrl)
     ctrl->DrawLine(MmToTwips(1), middle, MmToTwips(9), middle);
 }
 
-void CAlbumPrintJob::PrintCoverPage(CPrintCtrl* ctrl, const AlbumHeader& h)
+void CAlbumPrintJob::PrintCoverPage(CPrintCtrl* ctrl, const AlbumHeader& h, bool bindingMark)
 {
-    const auto hidden = [&h](int item) { return h.hideOnCover[size_t(item)] == 1; };
-    DrawBindingMark(ctrl);
+    const auto hidden = [&h](CoverItem item) { return h.hideOnCover[size_t(item)] == 1; };
+    if (bindingMark)
+        DrawBindingMark(ctrl);
     // A wide dashed Windows pen draws solid: the frame is one solid line.
     ctrl->SetPenColor(kHighlight);
     ctrl->SetPenWidth(Px(9));
@@ -160,7 +147,7 @@ void CAlbumPrintJob::PrintCoverPage(CPrintCtrl* ctrl, const AlbumHeader& h)
     }
     const struct
     {
-        int item;
+        CoverItem item;
         const char16_t* label;
         const QString* value;
     } texts[] = {{ProjectNumber, u"工事番号", &h.projectNumber},
@@ -180,7 +167,7 @@ void CAlbumPrintJob::PrintCoverPage(CPrintCtrl* ctrl, const AlbumHeader& h)
     }
     const struct
     {
-        int item;
+        CoverItem item;
         const char16_t* label;
         const SYSTEMTIME* date;
     } dates[] = {{StartDate, u"工期開始日", &h.startDate}, {EndDate, u"工期終了日", &h.endDate}};
@@ -195,7 +182,7 @@ void CAlbumPrintJob::PrintCoverPage(CPrintCtrl* ctrl, const AlbumHeader& h)
     }
     const struct
     {
-        int item;
+        CoverItem item;
         const QString* value;
     } clients[] = {{ClientCode, &h.clientCode},
                    {ClientMajor, &h.clientMajor},
@@ -221,6 +208,19 @@ void CAlbumPrintJob::PrintCoverPage(CPrintCtrl* ctrl, const AlbumHeader& h)
     }
 }
 
+void CAlbumPrintJob::ShowProgressOn(QZProgressCtrl* bar)
+{
+    if (m_nType == kCoverOnly)
+        return;
+    bar->SetRange32(m_nType == kCoverAndPages ? m_nFirst - 1 : m_nFirst, m_nLast);
+    bar->SetPos(m_nFirst - 1);
+    bar->show();
+    m_progress = [bar](int page) {
+        bar->SetPos(page);
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+}
+
 bool CAlbumPrintJob::Run()
 {
     if (!m_pCtrl->StartDoc()) {
@@ -229,7 +229,7 @@ bool CAlbumPrintJob::Run()
     }
     m_pCtrl->SetFooter(QString());
     if (m_nType != kPagesOnly)
-        PrintCoverPage(m_pCtrl, m_pAlbum->Header());
+        PrintCoverPage(m_pCtrl, m_pAlbum->Header(), m_bBindingMarkOnCover);
     if (m_nType != kCoverOnly) {
         for (int page = m_nFirst; page <= m_nLast; ++page) {
             if (m_progress)

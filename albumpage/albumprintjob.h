@@ -11,6 +11,7 @@
 class CAlbumFile;
 class CPrintCtrl;
 class QWidget;
+class QZProgressCtrl;
 struct AlbumHeader;
 
 class CAlbumPrintJob
@@ -31,17 +32,22 @@ public:
     int m_nLast = 0;
     bool m_bAlbumNameFooter = false;
     bool m_bPageNumberFooter = false;
-    // The viewer marks the binding edge on every album page as well (the cover always has it).
+    // The binding edge's mark: the editor marks the cover only, the viewer the album pages only.
+    bool m_bBindingMarkOnCover = true;
     bool m_bBindingMarkOnPages = false;
     // Told the page about to be printed.
     std::function<void(int page)> m_progress;
+
+    // Shows the bar over the pages to print (from one before the first when the cover comes first) and
+    // moves it with each page; nothing for the cover alone. The caller hides it after Run.
+    void ShowProgressOn(QZProgressCtrl* bar);
 
     // Sets the album margins on the control: left 13, top 6, right 5, bottom 13, header 5, footer 13 mm.
     static void SetMargins(CPrintCtrl* ctrl);
     // "%s|- %d -", "|- %d -", "%s" or empty by the two footer options.
     static QString FooterText(const QString& albumName, int page, bool albumName_, bool pageNumber);
     // Draws the cover on the control's current page.
-    static void PrintCoverPage(CPrintCtrl* ctrl, const AlbumHeader& header);
+    static void PrintCoverPage(CPrintCtrl* ctrl, const AlbumHeader& header, bool bindingMark = true);
     // The short grey mark at the left edge, half-way down the sheet.
     static void DrawBindingMark(CPrintCtrl* ctrl);
 

@@ -2,9 +2,12 @@
 
 #include "albumfile.h"
 #include "albumicons.h"
+#include "albumprintdlg.h"
+#include "albumprintjob.h"
 #include "colorref.h"
 #include "drawhelpers.h"
 #include "paintalbum.h"
+#include "printctrl.h"
 #include "qzanchorlayout.h"
 #include "qziconbutton.h"
 #include "qzprogressctrl.h"
@@ -19,6 +22,7 @@
 #include "zoomscale.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -250,8 +254,6 @@ bool CAlbumViewDlg::IsCommandEnabled(int id) const
         return m_nZoomStep < ZoomScale::MaxStep;
     case ViewCmd::ZoomOut:
         return m_nZoomStep > ZoomScale::MinStep;
-    case ViewCmd::Print:
-        return false;
     default:
         return true;
     }
@@ -279,10 +281,50 @@ bool CAlbumViewDlg::OnCommand(int id)
         UpdateLabels();
         return true;
     case ViewCmd::Print:
+        OnPrint();
         return true;
     default:
         return false;
     }
+}
+
+// The editor's print command without its save first and its re-show after: the viewer never writes, and
+// the job leaves the canvases on screen alone. The binding mark goes on the album pages, not the cover.
+void CAlbumViewDlg::OnPrint()
+{
+    CAlbumPrintDlg range(this);
+    range.m_nPageCount = m_nPageCount;
+    range.m_pPageFooter->setObjectName(QStringLiteral("check1025"));
+    if (range.DoModal() != 1)
+        return;
+    CPrintCtrl* ctrl = PrintCtrl();
+    CAlbumPrintJob::SetMargins(ctrl);
+    if (!ctrl->PrintDialog(CPrintCtrl::kPrintDialog))
+        return;
+    WaitCursor wait;
+    ctrl->SetPreview(false);
+    ctrl->SetDocName(m_pAlbum->Header().name);
+    CAlbumPrintJob job(m_pAlbum, ctrl, this);
+    job.m_nType = range.m_nType;
+    job.m_nFirst = range.m_nFirst;
+    job.m_nLast = range.m_nLast;
+    job.m_bAlbumNameFooter = range.m_bAlbumName;
+    job.m_bPageNumberFooter = range.m_bPageNumber;
+    job.m_bBindingMarkOnCover = false;
+    job.m_bBindingMarkOnPages = true;
+    job.ShowProgressOn(m_pProgress);
+    job.Run();
+    m_pProgress->hide();
+}
+
+CPrintCtrl* CAlbumViewDlg::PrintCtrl()
+{
+    if (!m_pPrintCtrl) {
+        m_pPrintCtrl = new CPrintCtrl(this);
+        m_pPrintCtrl->setObjectName(QStringLiteral("print1212"));
+        m_pPrintCtrl->hide();
+    }
+    return m_pPrintCtrl;
 }
 
 void CAlbumViewDlg::ShowSpread(int page)

@@ -7,6 +7,7 @@
 #include <memory>
 
 class CAlbumFile;
+class CPrintCtrl;
 class CPaintAlbum;
 class CSpreadWnd;
 class QLabel;
@@ -55,6 +56,9 @@ public:
     CPaintAlbum* RightPage() const { return m_pRight; }
     CSpreadWnd* Book() const { return m_pBook; }
     QZSliderCtrl* Slider() const { return m_pSlider; }
+    QZProgressCtrl* Progress() const { return m_pProgress; }
+    // The hidden print control 1212 that printing goes through.
+    CPrintCtrl* PrintCtrl();
     QString PageCountText() const;
     QString CurrentPageText() const;
 
@@ -77,6 +81,7 @@ private:
     void FitZoom();
     void AddCoverTexts();
     void UpdateLabels();
+    void OnPrint();
 
     CAlbumFile* m_pAlbum;
     int m_nSpread = -1;
@@ -89,6 +94,7 @@ private:
     CPaintAlbum* m_pRight = nullptr;
     QZSliderCtrl* m_pSlider = nullptr;
     QZProgressCtrl* m_pProgress = nullptr;
+    CPrintCtrl* m_pPrintCtrl = nullptr;
     QZIconButton* m_pFitButton = nullptr;
     QZToolButton* m_pNextButton = nullptr;
     QZToolButton* m_pPrevButton = nullptr;

@@ -27,23 +27,7 @@ constexpr int kRowStep = 55;
 constexpr int kValueStep = 30;
 constexpr int kGroupGap = 25;
 
-// The header's cover flags, in their stored order.
-enum CoverItem
-{
-    OrderYear,
-    ProjectNumber,
-    RouteName,
-    ProjectName,
-    ProjectPlace,
-    StartDate,
-    EndDate,
-    ClientMajor,
-    ClientMiddle,
-    ClientMinor,
-    ClientCode,
-    ContractorName,
-    ContractorCode
-};
+using enum CoverItem;
 
 } // namespace
 
@@ -133,7 +117,7 @@ QList<SpreadRules::CoverText> SpreadRules::CoverTexts(const AlbumHeader& header)
 {
     QList<CoverText> out;
     out.append({QStringLiteral("工事写真台帳"), QPoint(190, 35), kTitlePoints, kCoverBlue});
-    auto shown = [&](int item) { return header.hideOnCover[size_t(item)] != 1; };
+    auto shown = [&](CoverItem item) { return header.hideOnCover[size_t(item)] != 1; };
     auto label = [&](const QString& text, int y) {
         out.append({text, QPoint(kLabelX, y), kRowPoints, kCoverBlue});
     };
@@ -150,7 +134,7 @@ QList<SpreadRules::CoverText> SpreadRules::CoverTexts(const AlbumHeader& header)
     }
     const struct
     {
-        int item;
+        CoverItem item;
         const char* label;
         const QString& text;
     } texts[] = {{ProjectNumber, "工事番号", header.projectNumber},
@@ -166,7 +150,7 @@ QList<SpreadRules::CoverText> SpreadRules::CoverTexts(const AlbumHeader& header)
     }
     const struct
     {
-        int item;
+        CoverItem item;
         const char* label;
         const SYSTEMTIME& date;
     } dates[] = {{StartDate, "工期開始日", header.startDate}, {EndDate, "工期終了日", header.endDate}};
@@ -181,7 +165,8 @@ QList<SpreadRules::CoverText> SpreadRules::CoverTexts(const AlbumHeader& header)
         y += kRowStep;
     }
     // The client's and the contractor's items: values one under the other beside one label.
-    auto group = [&](const QString& title, std::initializer_list<std::pair<int, const QString*>> items) {
+    auto group = [&](const QString& title,
+                     std::initializer_list<std::pair<CoverItem, const QString*>> items) {
         int values = 0;
         for (const auto& [item, text] : items)
             if (shown(item))

@@ -3,10 +3,14 @@
 
 #include "albumfile.h"
 #include "albumopendlg.h"
+#include "albumprintdlg.h"
 #include "albumviewdlg.h"
 #include "albumviewstartup.h"
 #include "msgrecorder.h"
 #include "paintalbum.h"
+#include "pdftools.h"
+#include "printctrl.h"
+#include "qzprogressctrl.h"
 #include "qzskinbitmap.h"
 #include "qzsliderctrl.h"
 #include "sandbox.h"
@@ -16,10 +20,14 @@
 #include "zoomscale.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -566,3 +574,151 @@ TEST_F(AlbumViewer, StartUpOpensTheNamedAlbumOrAsksForOne)
 }
 
 } // namespace
+
+namespace {
+
+struct PrintChoice
+{
+    int type; // 0 cover, 1 pages, 2 both
+    int first, last;
+    bool nameFooter = false;
+    bool pageFooter = false;
+};
+
+// Fills the range dialog the print command opens and prints to the test printer's PDF; false when no
+// range dialog opened.
+bool PrintFromViewer(CAlbumViewDlg* viewer, const PrintChoice& choice)
+{
+    QFile::remove(qEnvironmentVariable("TOVIK_TEST_PRINTER"));
+    viewer->PrintCtrl()->SetDevice(CPrintCtrl::TestPrinterName());
+    bool seen = false;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* range = qobject_cast<CAlbumPrintDlg*>(QApplication::activeModalWidget());
+        if (!range)
+            return;
+        seen = true;
+        QRadioButton* types[] = {range->m_pCoverOnly, range->m_pPagesOnly, range->m_pBoth};
+        types[choice.type]->setChecked(true);
+        range->m_pFirst->setValue(choice.first);
+        range->m_pLast->setValue(choice.last);
+        range->m_pNameFooter->setChecked(choice.nameFooter);
+        // The viewer's page-number box.
+        auto* pageBox = range->findChild<QCheckBox*>(QStringLiteral("check1025"));
+        if (pageBox)
+            pageBox->setChecked(choice.pageFooter);
+        range->OnOK();
+    });
+    timer.start(0);
+    viewer->OnCommand(ViewCmd::Print);
+    return seen;
+}
+
+QString Squeezed(QString text)
+{
+    return text.remove(QRegularExpression(QStringLiteral("\\s")));
+}
+
+} // namespace
+
+TEST_F(AlbumViewer, PrintingGivesTheChosenSheetsAndLeavesTheAlbumAndSpreadAlone)
+{
+    view(5);
+    m_dlg->ShowSpread(3);
+    const int spread = m_dlg->CurrentSpread();
+    const QByteArray before = FileHash(m_path);
+    const QString pdf = qEnvironmentVariable("TOVIK_TEST_PRINTER");
+    ASSERT_TRUE(button(ViewCmd::Print)->isEnabled());
+    const struct
+    {
+        const char* what;
+        PrintChoice choice;
+        int sheets;
+        QStringList captions; // of the album pages printed, in order
+    } cases[] = {
+        {"cover only", {0, 1, 5}, 1, {}},
+        {"pages 2 to 4", {1, 2, 4}, 3, {"2ページ目", "3ページ目", "4ページ目"}},
+        {"cover and every page",
+         {2, 1, 5},
+         6,
+         {"1ページ目", "2ページ目", "3ページ目", "4ページ目", "5ページ目"}},
+        {"cover and the last page", {2, 5, 5}, 2, {"5ページ目"}},
+    };
+    for (const auto& c : cases) {
+        CMsgRecorder messages;
+        ASSERT_TRUE(PrintFromViewer(m_dlg.get(), c.choice)) << c.what;
+        EXPECT_EQ(messages.Count(), 0) << c.what << messages.LastText().toStdString();
+        ASSERT_EQ(PdfTools::PageCount(pdf), c.sheets) << c.what;
+        const int firstPage = c.choice.type == 1 ? 1 : 2;
+        if (c.choice.type != 1) {
+            const QString cover = Squeezed(PdfTools::Text(pdf, 1));
+            EXPECT_TRUE(cover.contains(QStringLiteral("工事写真台帳"))) << c.what;
+            EXPECT_TRUE(cover.contains(QStringLiteral("令和06年度"))) << c.what << cover.toStdString();
+            EXPECT_TRUE(cover.contains(QStringLiteral("護岸〜改修工事"))) << c.what << cover.toStdString();
+        }
+        for (qsizetype i = 0; i < c.captions.size(); ++i)
+            EXPECT_TRUE(Squeezed(PdfTools::Text(pdf, firstPage + int(i))).contains(c.captions[i])) << c.what;
+        EXPECT_FALSE(m_dlg->Progress()->isVisible()) << c.what;
+        EXPECT_EQ(m_dlg->CurrentSpread(), spread) << c.what;
+        EXPECT_TRUE(m_dlg->LeftPage()->isVisible()) << c.what;
+    }
+    m_dlg.reset();
+    g_albumFile.Close();
+    EXPECT_EQ(FileHash(m_path), before);
+}
+
+TEST_F(AlbumViewer, PrintedAlbumPagesCarryTheBindingMarkAndTheCoverDoesNot)
+{
+    view(2);
+    const QString pdf = qEnvironmentVariable("TOVIK_TEST_PRINTER");
+    ASSERT_TRUE(PrintFromViewer(m_dlg.get(), {2, 1, 2}));
+    ASSERT_EQ(PdfTools::PageCount(pdf), 3);
+    constexpr int kDpi = 144;
+    const auto mm = [](double v) { return int(v / 25.4 * kDpi); };
+    for (int sheet = 1; sheet <= 3; ++sheet) {
+        const QImage page = PdfTools::RenderPage(pdf, sheet, kDpi);
+        ASSERT_FALSE(page.isNull());
+        const int middle = page.height() / 2;
+        const bool marked = sheet > 1;
+        // Inside the 1..9 mm mark, just outside its ends, and away from the middle.
+        const struct
+        {
+            int x, y;
+            bool grey;
+        } points[] = {{mm(5), middle, marked},
+                      {mm(2), middle, marked},
+                      {mm(8), middle, marked},
+                      {mm(5), middle - mm(3), false},
+                      {mm(10.5), middle, false}};
+        for (const auto& p : points) {
+            const QColor colour = page.pixelColor(p.x, p.y);
+            const bool grey = qAbs(colour.red() - 0xA0) < 24 && qAbs(colour.green() - 0xA0) < 24 &&
+                              qAbs(colour.blue() - 0xA0) < 24;
+            EXPECT_EQ(grey, p.grey) << "sheet " << sheet << " at " << p.x << "," << p.y << " "
+                                    << colour.name().toStdString();
+        }
+    }
+}
+
+TEST_F(AlbumViewer, PrintedFootersFollowTheTwoBoxes)
+{
+    view(3);
+    const QString pdf = qEnvironmentVariable("TOVIK_TEST_PRINTER");
+    const QString name = QStringLiteral("現場〜写真");
+    const struct
+    {
+        bool nameFooter, pageFooter;
+        bool nameShown, numberShown;
+    } cases[] = {{true, true, true, true},
+                 {false, true, false, true},
+                 {true, false, true, false},
+                 {false, false, false, false}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(PrintFromViewer(m_dlg.get(), {1, 2, 2, c.nameFooter, c.pageFooter}));
+        ASSERT_EQ(PdfTools::PageCount(pdf), 1);
+        const QString text = Squeezed(PdfTools::Text(pdf, 1));
+        EXPECT_EQ(text.contains(name), c.nameShown) << text.toStdString();
+        EXPECT_EQ(text.contains(QStringLiteral("-2-")), c.numberShown) << text.toStdString();
+    }
+}

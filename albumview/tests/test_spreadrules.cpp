@@ -175,9 +175,9 @@ protected:
         t.wDay = quint16(d);
         return t;
     }
-    void hide(std::initializer_list<int> items)
+    void hide(std::initializer_list<CoverItem> items)
     {
-        for (int item : items)
+        for (CoverItem item : items)
             m_header.hideOnCover[size_t(item)] = 1;
     }
     // "text@x,y" for every cover text but the title.
@@ -219,45 +219,32 @@ TEST_F(CoverRows, EveryItemShownInItsPlaceWithEraDates)
 
 TEST_F(CoverRows, HiddenItemsLeaveNoGapAndGroupsCloseUp)
 {
-    enum
-    {
-        OrderYear,
-        Number,
-        Route,
-        Name,
-        Place,
-        Start,
-        End,
-        Major,
-        Middle,
-        Minor,
-        ClientCode,
-        ContractorName,
-        ContractorCode
-    };
+    using enum CoverItem;
     const struct
     {
         const char* what;
-        std::initializer_list<int> hidden;
+        std::initializer_list<CoverItem> hidden;
         QStringList expected;
     } cases[] = {
         {"client code hidden: the label stays with three values",
-         {OrderYear, Number, Route, Name, Place, Start, End, ClientCode, ContractorName, ContractorCode},
+         {OrderYear, ProjectNumber, RouteName, ProjectName, ProjectPlace, StartDate, EndDate, ClientCode,
+          ContractorName, ContractorCode},
          {"発注者情報@25,120", "国土交通省@165,120", "関東地方整備局@165,150", "京浜河川事務所@165,180"}},
         {"all four client items hidden: no client row",
-         {OrderYear, Number, Route, Name, Place, Start, End, Major, Middle, Minor, ClientCode},
+         {OrderYear, ProjectNumber, RouteName, ProjectName, ProjectPlace, StartDate, EndDate, ClientMajor,
+          ClientMiddle, ClientMinor, ClientCode},
          {"請負者情報@25,120", "K-77@165,120", "株式会社サンプル建設@165,150"}},
         {"contractor code hidden: the name moves up",
-         {OrderYear, Number, Route, Name, Place, Start, End, Major, Middle, Minor, ClientCode,
-          ContractorCode},
+         {OrderYear, ProjectNumber, RouteName, ProjectName, ProjectPlace, StartDate, EndDate, ClientMajor,
+          ClientMiddle, ClientMinor, ClientCode, ContractorCode},
          {"請負者情報@25,120", "株式会社サンプル建設@165,120"}},
         {"every item hidden: the title alone",
-         {OrderYear, Number, Route, Name, Place, Start, End, Major, Middle, Minor, ClientCode, ContractorName,
-          ContractorCode},
+         {OrderYear, ProjectNumber, RouteName, ProjectName, ProjectPlace, StartDate, EndDate, ClientMajor,
+          ClientMiddle, ClientMinor, ClientCode, ContractorName, ContractorCode},
          {}},
         {"order year hidden: the project number takes the first row",
-         {OrderYear, Route, Name, Place, Start, End, Major, Middle, Minor, ClientCode, ContractorName,
-          ContractorCode},
+         {OrderYear, RouteName, ProjectName, ProjectPlace, StartDate, EndDate, ClientMajor, ClientMiddle,
+          ClientMinor, ClientCode, ContractorName, ContractorCode},
          {"工事番号@25,120", "第12号@165,120"}},
     };
     for (const auto& c : cases) {
@@ -299,9 +286,9 @@ TEST_F(CoverRows, YearsAndDatesTheCalendarCannotShowKeepTheirLabelAndRow)
         SetUp();
         // Only the order year and the dates.
         m_header.hideOnCover.fill(1);
-        m_header.hideOnCover[0] = 0;
-        m_header.hideOnCover[5] = 0;
-        m_header.hideOnCover[6] = 0;
+        m_header.hideOnCover[size_t(CoverItem::OrderYear)] = 0;
+        m_header.hideOnCover[size_t(CoverItem::StartDate)] = 0;
+        m_header.hideOnCover[size_t(CoverItem::EndDate)] = 0;
         m_header.orderYear = c.orderYear;
         m_header.startDate = c.start;
         m_header.endDate = c.end;
