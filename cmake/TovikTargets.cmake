@@ -67,6 +67,9 @@ function(tovik_add_tests name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_dependencies(${name} ShippedData ShippedDatabases)
   tovik_claim_sources(${ARG_SOURCES})
+  # The tests' own code is compiled without optimisation, which builds faster; the code under test keeps
+  # the build's.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:Release,RelWithDebInfo>:-O0>)
   # The environment goes through a launcher: gtest_discover_tests splits a list-valued ENVIRONMENT
   # property into separate words.
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
