@@ -24,6 +24,13 @@ function(tovik_claim_sources)
   endforeach()
 endfunction()
 
+# Programs and libraries of the program folder find the suite's libraries beside themselves only (RPATH
+# $ORIGIN, in the build as installed), so a copy of the folder, such as the viewer on a delivery medium,
+# never reaches back into the build.
+function(tovik_origin_rpath name)
+  set_target_properties(${name} PROPERTIES BUILD_WITH_INSTALL_RPATH ON INSTALL_RPATH "$ORIGIN")
+endfunction()
+
 # A shared library of the suite: its folder is its public include folder.
 function(tovik_add_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PRIVATE_LIBS" ${ARGN})
@@ -34,6 +41,7 @@ function(tovik_add_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
   tovik_claim_sources(${ARG_SOURCES})
+  tovik_origin_rpath(${name})
   set_property(GLOBAL APPEND PROPERTY TOVIK_LIBRARIES ${name})
 endfunction()
 
@@ -44,6 +52,7 @@ function(tovik_add_program name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   add_dependencies(${name} ShippedData ShippedDatabases)
   tovik_claim_sources(${ARG_SOURCES})
+  tovik_origin_rpath(${name})
   set_property(GLOBAL APPEND PROPERTY TOVIK_PROGRAMS ${name})
 endfunction()
 
