@@ -4,17 +4,18 @@
 #include "cimagewnd.h"
 #include "colorref.h"
 #include "commandids.h"
+#include "cselect.h"
 #include "cviewer.h"
-#include "projectinfoviewdlg.h"
 #include "photoinfodlg.h"
 #include "photolistrules.h"
+#include "projectinfoviewdlg.h"
 #include "projectstore.h"
 #include "qzcommand.h"
-#include "qztabctrl.h"
-#include "qztoolbutton.h"
 #include "qziconbutton.h"
 #include "qzmenubutton.h"
 #include "qzsliderctrl.h"
+#include "qztabctrl.h"
+#include "qztoolbutton.h"
 #include "refdrawingview.h"
 #include "rightframe.h"
 #include "settings.h"
@@ -27,6 +28,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
@@ -38,6 +40,7 @@ namespace {
 
 constexpr int kSidePaneWidth = 153;
 constexpr int kBottomHeight = 66;
+constexpr int kPrintButton = 1003;
 constexpr COLORREF kPreviewBack = 0xE3EBF2;
 constexpr COLORREF kBarFace = 0x5E7595;
 const QString kTitle = QStringLiteral("ゾルペッタ３");
@@ -100,6 +103,17 @@ COstviewFrame::COstviewFrame(CProjectStore* store, const QString& cacheRoot, boo
     m_pRefPanel->hide();
     m_pRefPanel->m_postCommand = [this](int) {};
     upper->addWidget(m_pRefPanel);
+    // The selection pane takes the reference pane's place while it shows, and gives it back.
+    m_pSelect = new CSelect(central);
+    m_pSelect->m_pSource = &m_pRight->m_wndList;
+    m_pSelect->m_pStore = store;
+    m_pSelect->m_pRefPane = m_pRefPanel;
+    m_pSelect->m_bShowShotDate = photoDate;
+    m_pSelect->setFixedWidth(kSidePaneWidth);
+    m_pSelect->hide();
+    upper->addWidget(m_pSelect);
+    m_pRight->m_bShowShotDate = photoDate;
+    m_pRight->m_wndList.m_bShowShotDate = photoDate;
     outer->addLayout(upper, 1);
 
     m_pBottom = BuildBottomBar();
@@ -110,10 +124,11 @@ COstviewFrame::COstviewFrame(CProjectStore* store, const QString& cacheRoot, boo
     BuildMenus();
     m_contextMenu = new QMenu(this);
     for (int id : {ID_PHOTO_VIEWER, ID_VIEW_REF_DRAWINGS, ID_FILE_PRINT, ID_PHOTO_INFO_INPUT}) {
-        static const std::map<int, QString> texts = {{ID_PHOTO_VIEWER, QStringLiteral("ビューアー表示(&V)")},
-                                                     {ID_VIEW_REF_DRAWINGS, QStringLiteral("参考図(&S)")},
-                                                     {ID_FILE_PRINT, QStringLiteral("印刷(&P)")},
-                                                     {ID_PHOTO_INFO_INPUT, QStringLiteral("写真情報確認(&I)")}};
+        static const std::map<int, QString> texts = {
+            {ID_PHOTO_VIEWER, QStringLiteral("ビューアー表示(&V)")},
+            {ID_VIEW_REF_DRAWINGS, QStringLiteral("参考図(&S)")},
+            {ID_FILE_PRINT, QStringLiteral("印刷(&P)")},
+            {ID_PHOTO_INFO_INPUT, QStringLiteral("写真情報確認(&I)")}};
         QAction* action = m_contextMenu->addAction(texts.at(id));
         connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
     }
@@ -132,10 +147,13 @@ COstviewFrame::COstviewFrame(CProjectStore* store, const QString& cacheRoot, boo
     UpdateZoomMenu();
     setWindowTitle(QStringLiteral("%1 XMLビューアー").arg(kTitle));
     resize(1000, 700);
+    // The selection pane's keys come before the list's while it is open.
+    qApp->installEventFilter(this);
 }
 
 COstviewFrame::~COstviewFrame()
 {
+    qApp->removeEventFilter(this);
     SaveState();
     m_pRight->m_wndList.ExitWaitThread(0);
     m_pRight->m_wndList.DeleteAllItems();
@@ -152,13 +170,25 @@ QWidget* COstviewFrame::BuildBottomBar()
     auto* layout = new QHBoxLayout(bar);
     layout->setContentsMargins(8, 4, 8, 4);
     m_printMenu = new QMenu(this);
+    for (const auto& [id, text] :
+         {std::pair{ID_FILE_PRINT, u"通常印刷(&P)"}, std::pair{ID_FILE_PRINT_INDEX, u"インデックス印刷(&I)"}})
+        m_printMenu->addAction(QString::fromUtf16(text))->setData(id);
+    auto* print = new QZMenuButton(bar);
+    print->Create(m_printMenu, QStringLiteral("印刷"), QRect(0, 0, 90, 56), bar, kPrintButton);
+    print->SetBkColor(kBarFace);
+    print->SetTextColor(0xFFFFFF);
+    print->SetFrameColor(0xFFFFFF);
+    print->m_bShowCaption = 1;
+    print->LoadIcon(QStringLiteral("247"), 32, 32, 2);
+    print->setFixedSize(90, 56);
+    layout->addWidget(print);
     struct Button
     {
         int id;
         const char16_t* caption;
     };
-    for (const Button& b : {Button{ID_FILE_PRINT, u"印刷"}, Button{ID_PHOTO_INFO_INPUT, u"写真情報"},
-                            Button{ID_XML_OPEN, u"XML読込"}, Button{ID_PHOTO_VIEWER, u"写真確認"}}) {
+    for (const Button& b : {Button{ID_PHOTO_INFO_INPUT, u"写真情報"}, Button{ID_XML_OPEN, u"XML読込"},
+                            Button{ID_PHOTO_VIEWER, u"写真確認"}}) {
         auto* button = new QZToolButton(bar);
         button->Create(QString::fromUtf16(b.caption), QRect(0, 0, 90, 56), bar, b.id);
         SetupToolButton(button, kBarFace, 0xFFFFFF, 0, 0, kBarFace, 0xFFFFFF);
@@ -197,7 +227,8 @@ void COstviewFrame::BuildMenus()
     add(edit, ID_EDIT_SELECT_NONE, QStringLiteral("選択を解除(&U)"));
     add(edit, ID_EDIT_SELECT_INVERT, QStringLiteral("選択を反転(&R)"));
     edit->addSeparator();
-    add(edit, ID_PHOTO_INFO_INPUT, QStringLiteral("写真情報確認(&I)"), QKeySequence(Qt::SHIFT | Qt::Key_Return));
+    add(edit, ID_PHOTO_INFO_INPUT, QStringLiteral("写真情報確認(&I)"),
+        QKeySequence(Qt::SHIFT | Qt::Key_Return));
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("表示(&V)"));
     QMenu* disp = view->addMenu(QStringLiteral("表示形式(&D)"));
@@ -221,7 +252,8 @@ void COstviewFrame::BuildMenus()
     for (int i = 0; i < 5; ++i) {
         QAction* action = add(size, ID_SIZE_SMALLEST + i, QString::fromUtf16(sizes[i]));
         action->setCheckable(true);
-        action->setShortcuts({QKeySequence(Qt::Key_1 + i), QKeySequence(Qt::KeypadModifier | (Qt::Key_1 + i))});
+        action->setShortcuts(
+            {QKeySequence(Qt::Key_1 + i), QKeySequence(Qt::KeypadModifier | (Qt::Key_1 + i))});
     }
     view->addSeparator();
     add(view, ID_VIEW_PHOTO_INFO, QStringLiteral("写真情報表示(&I)"), QKeySequence(Qt::Key_I));
@@ -258,6 +290,10 @@ int COstviewFrame::OpenXmlFile(const QString& path)
     m_pRight->m_wndList.DeleteAllItems();
     m_pRefPanel->Clear();
     m_preview->SetBitmap(nullptr, 1);
+    // The pane's items name rows of the store that is about to be replaced.
+    m_pSelect->OnClear();
+    if (!m_pSelect->isHidden())
+        m_pSelect->OnCloseButton();
     // The medium is read aside: a file that cannot be read leaves the one shown as it was.
     CProjectStore read;
     auto xml = std::make_unique<CDeliveryXmlFile>();
@@ -274,7 +310,9 @@ int COstviewFrame::OpenXmlFile(const QString& path)
     m_pStore->SetFolderName(QFileInfo(path).absoluteDir().dirName());
     m_xmlPath = QFileInfo(path).absoluteFilePath();
     m_pRefPanel->m_fixedFolder = m_xml->m_drawingDir;
-    m_pRefPanel->m_wndList.m_cachePath = OstviewRules::MediumCachePath(m_cacheRoot, m_xml->m_drawingDir, m_xmlPath);
+    m_pSelect->m_drawingFolder = m_xml->m_drawingDir;
+    m_pRefPanel->m_wndList.m_cachePath =
+        OstviewRules::MediumCachePath(m_cacheRoot, m_xml->m_drawingDir, m_xmlPath);
     RebuildTabs();
     {
         const QSignalBlocker block(m_tree);
@@ -383,8 +421,10 @@ void COstviewFrame::DropFiles(const QStringList& files)
 {
     const QString xml = OstviewRules::DroppedXml(files);
     if (!xml.isEmpty() && !OpenXmlFile(xml))
-        AppMsgBox(this, QStringLiteral("XMLファイルを読み込めませんでした。\n%1").arg(QDir::toNativeSeparators(xml)),
-                  QStringLiteral("XML読込"), MB_ICONWARNING);
+        AppMsgBox(
+            this,
+            QStringLiteral("XMLファイルを読み込めませんでした。\n%1").arg(QDir::toNativeSeparators(xml)),
+            QStringLiteral("XML読込"), MB_ICONWARNING);
 }
 
 void COstviewFrame::dragEnterEvent(QDragEnterEvent* event)
@@ -416,7 +456,10 @@ void COstviewFrame::OnCommand(int id)
         AskAndOpen();
         return;
     case ID_FILE_PRINT:
+        OpenSelectPane(CSelect::ModePrint, 0);
+        return;
     case ID_FILE_PRINT_INDEX:
+        OpenSelectPane(CSelect::ModeIndexPrint, 1);
         return;
     case ID_PROJECT_INFO:
         ShowProjectInfo();
@@ -510,7 +553,8 @@ void COstviewFrame::ApplySortOrder(int order, int ascending)
         ascending = m_orderAsc ? 1 : 0;
     if (!m_bPhotoDate && order == 4)
         order = 0;
-    static const int ids[] = {ID_SORT_REGISTRATION, ID_SORT_TITLE, ID_SORT_FILE_SIZE, ID_SORT_CATEGORY, ID_SORT_DATE};
+    static const int ids[] = {ID_SORT_REGISTRATION, ID_SORT_TITLE, ID_SORT_FILE_SIZE, ID_SORT_CATEGORY,
+                              ID_SORT_DATE};
     for (int i = 0; i < 5; ++i)
         if (QAction* action = Action(ids[i]))
             action->setChecked(i == order);
@@ -592,12 +636,36 @@ void COstviewFrame::AskAndOpen()
     }
     g_regUser.SetString(kDirKey, QStringLiteral("dir"), QFileInfo(path).absolutePath());
     if (!OpenXmlFile(path))
-        AppMsgBox(this, QStringLiteral("XMLファイルを読み込めませんでした。\n%1").arg(QDir::toNativeSeparators(path)),
-                  QStringLiteral("XML読込"), MB_ICONWARNING);
+        AppMsgBox(
+            this,
+            QStringLiteral("XMLファイルを読み込めませんでした。\n%1").arg(QDir::toNativeSeparators(path)),
+            QStringLiteral("XML読込"), MB_ICONWARNING);
+}
+
+void COstviewFrame::OpenSelectPane(int mode, BOOL counter)
+{
+    m_pSelect->Open(mode, counter);
+}
+
+bool COstviewFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && m_pSelect) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        QWidget* focus = QApplication::focusWidget();
+        if (widget && widget->window() == this && (widget == focus || !focus) &&
+            m_pSelect->TranslateKey(static_cast<QKeyEvent*>(event)->keyCombination()))
+            return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void COstviewFrame::ToggleRefPanel()
 {
+    // The pane closes first; the drawings come back as they were when it opened.
+    if (!m_pSelect->isHidden()) {
+        m_pSelect->OnCloseButton();
+        return;
+    }
     if (m_pRefPanel->isVisible()) {
         m_pRefPanel->hide();
         return;
@@ -628,7 +696,8 @@ void COstviewFrame::RestoreState()
     if (state.zoomed) {
         showMaximized();
     } else if (state.haveRect) {
-        const QSize screen = QApplication::primaryScreen() ? QApplication::primaryScreen()->size() : QSize(1600, 1000);
+        const QSize screen =
+            QApplication::primaryScreen() ? QApplication::primaryScreen()->size() : QSize(1600, 1000);
         QRect r = MainViewState::PullInside(state.rect, screen);
         setGeometry(r);
     }

@@ -17,6 +17,7 @@ class CImageWnd;
 class CProjectStore;
 class CRefDrawingView;
 class CRightFrame;
+class CSelect;
 class QAction;
 class QMenu;
 class QSplitter;
@@ -42,6 +43,9 @@ public:
     void OnCommand(int id);
     // Restores the window state kept from the last run.
     void RestoreState();
+    // Opens the selection pane for photo printing (CSelect::ModePrint) or index sheets (ModeIndexPrint)
+    // with the photos selected in the list; a second request in the same mode runs the job.
+    void OpenSelectPane(int mode, BOOL counter);
 
     // Runs a modal dialog; tests replace it to answer for a person.
     std::function<int(QDialog*)> m_runDialog;
@@ -59,6 +63,7 @@ public:
     CImageWnd* m_preview = nullptr;
     CRightFrame* m_pRight = nullptr;
     CRefDrawingView* m_pRefPanel = nullptr;
+    CSelect* m_pSelect = nullptr;
     QWidget* m_pBottom = nullptr;
     QList<HTREEITEM> m_rowItems;
     QList<OstviewRules::ViewerTab> m_tabs;
@@ -85,6 +90,7 @@ public:
     QString TitleText() const;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;

@@ -111,6 +111,20 @@ void CSelect::OnInitialUpdate()
     UpdatePhotoCount();
 }
 
+void CSelect::Open(int mode, BOOL counter)
+{
+    if (!isHidden() && m_nMode == mode && m_wndList->GetItemCount() > 0) {
+        ::PostCommand(this, IDC_RUN, 0, nullptr);
+        return;
+    }
+    OnClear();
+    m_nMode = mode;
+    SetCountMode(counter, 1, 99, 1);
+    ::PostCommand(this, IDC_ADD, 0, nullptr);
+    show();
+    update();
+}
+
 QString CSelect::Title() const
 {
     switch (m_nMode) {
@@ -174,7 +188,8 @@ void CSelect::OnAddPhotos()
         m_wndList->AddItem(&item, thumb.IsNull() ? nullptr : &thumb);
         if (row < 0 || !m_pStore || row >= m_pStore->GetPhotoCount())
             continue;
-        const QString folder = QFileInfo(source.path).path() + '/';
+        const QString folder =
+            m_drawingFolder.isEmpty() ? QFileInfo(source.path).path() + '/' : m_drawingFolder;
         const QList<_PHOTOADD>& drawings = m_pStore->m_photos[row].Refs;
         for (int d = 0; d < drawings.size(); ++d) {
             QZImageListItem drawing;
@@ -247,6 +262,7 @@ void CSelect::OnRun()
         CPhotoPrintDlg dlg;
         dlg.m_items = PrintItems();
         dlg.m_pStore = m_pStore;
+        dlg.m_bShowShotDate = m_bShowShotDate;
         if (dlg.DoModal() == IDOK)
             OnCloseButton();
         break;

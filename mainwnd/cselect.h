@@ -51,6 +51,9 @@ public:
     ~CSelect() override;
 
     void OnInitialUpdate();
+    // Opens the pane for a job: a second request in the same mode while it holds items runs the job;
+    // otherwise the pane is emptied, set to the mode and counter, shown, and the selected photos are added.
+    void Open(int mode, BOOL counter);
     void SetCountMode(BOOL on, int minimum, int maximum, BOOL redraw);
     void UpdatePhotoCount();
 
@@ -84,6 +87,8 @@ public:
     QWidget* m_pRefPane = nullptr;         // hidden while this pane shows
     std::function<void()> m_onClosed;      // the frame lays itself out again
     std::function<void()> m_importPending; // imports g_pendingImports into the current folder
+    QString m_drawingFolder;               // where the drawings are; empty: beside their photo
+    bool m_bShowShotDate = true;           // the photo print offers the shooting date
 
 protected:
     void paintEvent(QPaintEvent* event) override;

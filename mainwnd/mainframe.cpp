@@ -918,16 +918,7 @@ void CMainFrame::OpenSelectPane(int mode, BOOL counter)
 {
     if (!m_pSelect)
         return;
-    if (!m_pSelect->isHidden() && m_pSelect->m_nMode == mode && m_pSelect->m_wndList->GetItemCount() > 0) {
-        ::PostCommand(m_pSelect, CSelect::IDC_RUN, 0, nullptr);
-        return;
-    }
-    m_pSelect->OnClear();
-    m_pSelect->m_nMode = mode;
-    m_pSelect->SetCountMode(counter, 1, 99, 1);
-    ::PostCommand(m_pSelect, CSelect::IDC_ADD, 0, nullptr);
-    m_pSelect->show();
-    m_pSelect->update();
+    m_pSelect->Open(mode, counter);
     RecalcLayout();
 }
 

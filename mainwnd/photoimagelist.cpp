@@ -7,6 +7,7 @@
 #include "imagehelpers.h"
 #include "numbers.h"
 #include "photolisthost.h"
+#include "photolistrules.h"
 #include "projectstore.h"
 
 #include <QDir>
@@ -28,18 +29,6 @@ constexpr int kReloadDelayMs = 80;
 FILETIME FileTimeOf(const QFileInfo& info)
 {
     return FileTimeFromDateTime(info.lastModified());
-}
-
-QString SizeText(int width, int height, qint64 bytes)
-{
-    return QStringLiteral("%1 × %2  ,  %3KB").arg(width).arg(height).arg(BytesToKB(quint32(bytes)));
-}
-
-QString DateText(const SYSTEMTIME& date)
-{
-    QString text;
-    FormatSystemTime(date, &text, 2);
-    return text;
 }
 
 } // namespace
@@ -408,30 +397,20 @@ void CPhotoImageList::DrawItem(int index, QPainter* dc, const QRect& cell)
         if (m_nDisplayMode == 1) {
             DrawTextAt(dc, l + 3, b - 14, text, record->Title, flags);
         } else if (m_nDisplayMode == 2) {
-            DrawTextAt(dc, l + 3, b - 40, text, record->Title, flags);
-            DrawTextAt(dc, l + 3, b - 27, text, DateText(record->ShotDate), flags);
-            DrawTextAt(dc, l + 3, b - 14, text, record->Category, flags);
+            // Upwards from 40 pixels above the bottom, 13 apart; a hidden date lets the category move up.
+            const QStringList lines = PhotoCaptionLines(*record, m_bShowShotDate);
+            for (int i = 0; i < lines.size(); ++i)
+                DrawTextAt(dc, l + 3, b - 40 + 13 * i, text, lines[i], flags);
         } else if (m_nDisplayMode == 3) {
-            static const char* const labels[] = {"写真タイトル", "ファイル名", "写真･ﾌｧｲﾙｻｲｽﾞ",
-                                                 "撮影年月日",   "写真区分",   "工種",
-                                                 "種別",         "細別",       "請負者説明"};
-            const QString values[] = {record->Title,
-                                      record->FileName,
-                                      SizeText(record->Width, record->Height, record->filesize),
-                                      DateText(record->ShotDate),
-                                      record->Category,
-                                      record->WorkType,
-                                      record->WorkKind,
-                                      record->WorkDetail,
-                                      record->ContractorNote};
+            const QList<PhotoTextLine> lines = PhotoDetailLines(*record, m_bShowShotDate);
             const int x = box.left() + box.width() + 10;
             const QRect details(QPoint(qMax(x, boxRight + 10), t + 3), QPoint(r - 2, b - 2));
-            for (int row = 0; row < 9; ++row) {
+            for (int row = 0; row < lines.size(); ++row) {
                 const int y = details.top() + 14 * row;
                 dc->setPen(ColorFromRef(kLabelColour));
-                DrawTextAt(dc, details.left(), y, details, QString::fromUtf8(labels[row]), flags);
+                DrawTextAt(dc, details.left(), y, details, lines[row].label, flags);
                 dc->setPen(ColorFromRef(kTextColour));
-                DrawTextAt(dc, details.left() + 94, y, details, values[row], flags);
+                DrawTextAt(dc, details.left() + 94, y, details, lines[row].value, flags);
             }
         }
     }

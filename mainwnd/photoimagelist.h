@@ -49,6 +49,7 @@ public:
     int m_nZoomStep = 0;
     int m_nDisplayMode = 0;
     BOOL m_bAlwaysResolve = 1;
+    bool m_bShowShotDate = true; // item texts carry the shooting date
     CProjectStore* m_pStore = nullptr;
     IPhotoListHost* m_pHost = nullptr; // told to reload after a move drag (main program only)
 

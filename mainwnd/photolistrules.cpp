@@ -206,6 +206,61 @@ int PhotoListDropEffect(const QStringList& files, const QString& firstListed, bo
     return shift ? 2 : 1;
 }
 
+// ---- photo texts ------------------------------------------------------------------------------
+
+namespace {
+QString shotDateText(const SYSTEMTIME& date)
+{
+    QString text;
+    FormatSystemTime(date, &text, 2);
+    return text;
+}
+} // namespace
+
+QString PhotoSizeText(int width, int height, qint64 bytes)
+{
+    return QStringLiteral("%1 × %2  ,  %3KB").arg(width).arg(height).arg(BytesToKB(quint32(bytes)));
+}
+
+QStringList PhotoCaptionLines(const _PHOTODATA& record, bool showShotDate)
+{
+    if (!showShotDate)
+        return {record.Title, record.Category};
+    return {record.Title, shotDateText(record.ShotDate), record.Category};
+}
+
+QList<PhotoTextLine> PhotoDetailLines(const _PHOTODATA& record, bool showShotDate)
+{
+    QList<PhotoTextLine> lines = {
+        {QStringLiteral("写真タイトル"), record.Title},
+        {QStringLiteral("ファイル名"), record.FileName},
+        {QStringLiteral("写真･ﾌｧｲﾙｻｲｽﾞ"), PhotoSizeText(record.Width, record.Height, record.filesize)},
+        {QStringLiteral("撮影年月日"), shotDateText(record.ShotDate)},
+        {QStringLiteral("写真区分"), record.Category},
+        {QStringLiteral("工種"), record.WorkType},
+        {QStringLiteral("種別"), record.WorkKind},
+        {QStringLiteral("細別"), record.WorkDetail},
+        {QStringLiteral("請負者説明"), record.ContractorNote},
+    };
+    if (!showShotDate)
+        lines.removeAt(3);
+    return lines;
+}
+
+QList<PhotoTextLine> PhotoInfoLeftLines(const _PHOTODATA& record, bool showShotDate)
+{
+    QList<PhotoTextLine> lines = {
+        {QStringLiteral("写真タイトル"), record.Title},
+        {QStringLiteral("ファイル名"), record.FileName},
+        {QStringLiteral("写真･ﾌｧｲﾙｻｲｽﾞ"), PhotoSizeText(record.Width, record.Height, record.filesize)},
+        {QStringLiteral("撮影年月日"), shotDateText(record.ShotDate)},
+        {QStringLiteral("請負者説明"), record.ContractorNote},
+    };
+    if (!showShotDate)
+        lines.removeAt(3);
+    return lines;
+}
+
 // ---- view state -------------------------------------------------------------------------------
 
 const QString MainViewState::kKey = QStringLiteral("Default\\main");

@@ -68,6 +68,22 @@ QString PhotoStatusText(int count, qint64 totalBytes, int selectedCount, qint64 
 // 1 copy, 2 move. Either way the files are imported.
 int PhotoListDropEffect(const QStringList& files, const QString& firstListed, bool shift, bool folderShown);
 
+// One labelled line of a photo's texts.
+struct PhotoTextLine
+{
+    QString label;
+    QString value;
+};
+// "w × h  ,  nKB" of a photo.
+QString PhotoSizeText(int width, int height, qint64 bytes);
+// The lines under a thumbnail in the title-date-category form: title, shooting date, 写真区分; the date
+// is left out when dates are hidden.
+QStringList PhotoCaptionLines(const _PHOTODATA& record, bool showShotDate);
+// The lines of the details form, in order; 撮影年月日 only when dates are shown.
+QList<PhotoTextLine> PhotoDetailLines(const _PHOTODATA& record, bool showShotDate);
+// The information area's left column; 撮影年月日 only when dates are shown (請負者説明 moves up).
+QList<PhotoTextLine> PhotoInfoLeftLines(const _PHOTODATA& record, bool showShotDate);
+
 // The window state of the main window.
 struct MainViewState
 {

@@ -224,6 +224,10 @@ bool CPhotoPrintDlg::OnInitDialog()
     }
     OnNoMargin();
     InitDefaults();
+    if (!m_bShowShotDate) {
+        m_caption[3]->setChecked(false);
+        m_caption[3]->hide();
+    }
     m_timer = startTimer(kPreviewInterval);
     m_refresh = true;
     return true;
@@ -317,7 +321,7 @@ PhotoPrintSettings CPhotoPrintDlg::Settings() const
     const unsigned bits[] = {PrintCaption::Title, PrintCaption::Category, PrintCaption::WorkType,
                              PrintCaption::ShotDate};
     for (int i = 0; i < 4; ++i) {
-        if (m_caption[i]->isChecked())
+        if (m_caption[i]->isChecked() && (bits[i] != PrintCaption::ShotDate || m_bShowShotDate))
             s.caption |= bits[i];
     }
     return s;

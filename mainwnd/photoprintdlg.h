@@ -58,6 +58,8 @@ public:
 
     QList<_PRINTITEM> m_items;
     CProjectStore* m_pStore;
+    // Without it the shooting-date item is not offered and no date is printed.
+    bool m_bShowShotDate = true;
 
     // Controls, reachable for the tests.
     CPrintCtrl* m_ctrl = nullptr;

@@ -78,11 +78,6 @@ enum
     kDownButton = 5
 };
 
-QString SizeText(int width, int height, qint64 bytes)
-{
-    return QStringLiteral("%1 × %2  ,  %3KB").arg(width).arg(height).arg(BytesToKB(quint32(bytes)));
-}
-
 } // namespace
 
 CRightFrame::CRightFrame(QWidget* parent) : CBackWnd(parent) {}
@@ -450,8 +445,6 @@ void CRightFrame::PaintInfo(QPainter& dc)
     dc.drawRoundedRect(m_rcInfo.adjusted(0, 0, -1, -1), 5, 5);
     const _PHOTODATA* record = m_bNonLibrary ? nullptr : m_wndList.Record(m_wndList.m_nCurItem);
     if (record) {
-        QString date;
-        FormatSystemTime(record->ShotDate, &date, 2);
         const int x = m_rcInfo.left() + 10, y = m_rcInfo.top() + 5;
         const QFontMetrics fm(m_font);
         auto row = [&](int column, int line, const QString& label, const QString& value, int valueWidth) {
@@ -461,12 +454,9 @@ void CRightFrame::PaintInfo(QPainter& dc)
             dc.setPen(ColorFromRef(kValue));
             dc.drawText(QRect(x + column + (column ? 58 : 95), top, valueWidth, 14), Qt::AlignLeft, value);
         };
-        row(0, 0, QStringLiteral("写真タイトル"), record->Title, 268);
-        row(0, 1, QStringLiteral("ファイル名"), record->FileName, 268);
-        row(0, 2, QStringLiteral("写真･ﾌｧｲﾙｻｲｽﾞ"), SizeText(record->Width, record->Height, record->filesize),
-            268);
-        row(0, 3, QStringLiteral("撮影年月日"), date, 268);
-        row(0, 4, QStringLiteral("請負者説明"), record->ContractorNote, 268);
+        const QList<PhotoTextLine> left = PhotoInfoLeftLines(*record, m_bShowShotDate);
+        for (int line = 0; line < left.size(); ++line)
+            row(0, line, left[line].label, left[line].value, 268);
         const int rest = qMax(0, m_rcInfo.right() - (x + 328));
         row(270, 0, QStringLiteral("写真区分"), record->Category, rest);
         row(270, 1, QStringLiteral("工種"), record->WorkType, rest);

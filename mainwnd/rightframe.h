@@ -46,6 +46,7 @@ public:
 
     QFont m_font;
     BOOL m_bShowInfo = 0;
+    bool m_bShowShotDate = true; // the information area has a 撮影年月日 line
     QRect m_rcInfo;
     BOOL m_bNonLibrary = 0;
     QMenu* m_pViewMenu = nullptr;

@@ -1,23 +1,39 @@
+#include "apppaths.h"
 #include "codec.h"
 #include "commandids.h"
+#include "cselect.h"
 #include "deliveryxmlfile.h"
+#include "indexprintdlg.h"
 #include "ostviewframe.h"
+#include "pdftools.h"
 #include "photoinfodlg.h"
+#include "photoprintdlg.h"
+#include "printctrl.h"
 #include "projectinfoviewdlg.h"
 #include "projectstore.h"
 #include "qzgridctrl.h"
-#include "qztabctrl.h"
-#include "rightframe.h"
 #include "qzmenubutton.h"
 #include "qzskinbitmap.h"
+#include "qztabctrl.h"
+#include "refdrawingview.h"
+#include "rightframe.h"
 #include "sandbox.h"
 #include "settings.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <gtest/gtest.h>
@@ -82,6 +98,7 @@ QString WriteMedium(const QString& projectName, int extraPhotos = 0)
         photo.WorkDetail = QString::fromUtf16(rows[i].detail);
         photo.Category = QString::fromUtf16(rows[i].category);
         photo.Submit = 1;
+        photo.ShotDate = SYSTEMTIME{2006, 6, 0, 15, 0, 0, 0, 0};
         if (i == 0) {
             MakePicture(project + "D0000001.JPG", 80, 60, qRgb(0, 0, 0));
             _PHOTOADD drawing;
@@ -165,12 +182,12 @@ struct Frame
     Settings settings;
     QString cache = TestSandbox::NewFolder("cache");
     CProjectStore store;
-    COstviewFrame frame{&store, cache, true};
+    COstviewFrame frame;
     // Looks at each dialog the frame runs, in place of the person answering it.
     std::function<void(QDialog*)> inspect;
     int dialogs = 0;
 
-    Frame()
+    explicit Frame(bool photoDate = true) : frame(&store, cache, photoDate)
     {
         frame.m_runDialog = [this](QDialog* dialog) {
             ++dialogs;
@@ -204,6 +221,22 @@ struct Frame
     }
 };
 
+// Answers the next modal dialog of the type as a person would, once it shows.
+template <class Dialog> void AnswerNextDialog(std::function<void(Dialog*)> answer)
+{
+    QTimer::singleShot(20, [answer] {
+        if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget()))
+            answer(dialog);
+        else
+            AnswerNextDialog<Dialog>(answer);
+    });
+}
+
+QString PrinterPdf()
+{
+    return qEnvironmentVariable("TOVIK_TEST_PRINTER");
+}
+
 } // namespace
 
 TEST(OstviewFrame, OpensWrittenLowerCasedAndForeignMediaAlike)
@@ -214,8 +247,8 @@ TEST(OstviewFrame, OpensWrittenLowerCasedAndForeignMediaAlike)
     Reindent(foreign + "index_c.xml");
     Reindent(foreign + "photo/photo.xml");
 
-    const QStringList expectedTree = {"国道改良工事 (2/6)", "  道路土工 (1/3)", "    掘削工 (1)", "    盛土工 (1)",
-                                      "  舗装工 (1)"};
+    const QStringList expectedTree = {"国道改良工事 (2/6)", "  道路土工 (1/3)", "    掘削工 (1)",
+                                      "    盛土工 (1)", "  舗装工 (1)"};
     const struct
     {
         QString index;
@@ -323,7 +356,8 @@ TEST(OstviewFrame, InformationDialogsOnlyShow)
 
 TEST(OstviewFrame, ViewStateSurvivesARestartUnderItsOwnKey)
 {
-    const QString mainKeyBefore = g_regUser.GetString(QStringLiteral("Default\\main"), QStringLiteral("disp"));
+    const QString mainKeyBefore =
+        g_regUser.GetString(QStringLiteral("Default\\main"), QStringLiteral("disp"));
     {
         Frame f;
         f.frame.OnCommand(ID_VIEW_DATE_CATEGORY);
@@ -339,4 +373,178 @@ TEST(OstviewFrame, ViewStateSurvivesARestartUnderItsOwnKey)
     EXPECT_EQ(ascending, 0); // registration order descending comes back descending
     EXPECT_EQ(g.frame.m_pRight->m_wndList.GetZoomStep(), 6);
     EXPECT_EQ(g_regUser.GetString(QStringLiteral("Default\\main"), QStringLiteral("disp")), mainKeyBefore);
+}
+
+TEST(OstviewFrame, PrintsPhotosWithTheirDrawingsFromTheMediumAndDatesOnlyWhenShown)
+{
+    const QString medium = WriteMedium(QStringLiteral("印刷工事"));
+    for (const bool photoDate : {true, false}) {
+        QFile::remove(PrinterPdf());
+        Frame f(photoDate);
+        f.frame.show();
+        ASSERT_EQ(f.frame.OpenXmlFile(medium + "INDEX_C.XML"), 1);
+        const auto before = Walk(medium);
+        CPhotoImageList& list = f.frame.m_pRight->m_wndList;
+        list.SetSortOrder(0, 1, 1);
+        list.SelectAll(0, 1);
+        list.m_items[size_t(list.GetItemAtPos(0))].selected = 1;
+        list.m_items[size_t(list.GetItemAtPos(1))].selected = 1;
+        f.frame.OnCommand(ID_FILE_PRINT);
+        QApplication::processEvents();
+        CSelect* pane = f.frame.m_pSelect;
+        ASSERT_TRUE(pane->isVisible());
+        // The first photo's drawing follows it, taken from the medium's drawing folder.
+        const QList<_PRINTITEM> items = pane->PrintItems();
+        ASSERT_EQ(items.size(), 3);
+        const int first = items[0].photoRow;
+        EXPECT_EQ(items[1].photoRow, first);
+        EXPECT_EQ(items[1].drawingIndex, 0);
+        EXPECT_EQ(items[1].path, medium + "PHOTO/DRA/" + f.store.m_photos[first].Refs[0].FileNameAdd);
+        EXPECT_EQ(items[2].drawingIndex, -1);
+
+        bool dateOffered = false;
+        AnswerNextDialog<CPhotoPrintDlg>([&dateOffered](CPhotoPrintDlg* dlg) {
+            dateOffered = !dlg->m_caption[3]->isHidden();
+            for (QCheckBox* box : dlg->m_caption)
+                box->setChecked(true);
+            dlg->OnPreviewTimer();
+            dlg->m_printer->setCurrentIndex(dlg->m_printer->findText(CPrintCtrl::TestPrinterName()));
+            dlg->OnPrinterChanged();
+            dlg->OnPrint();
+            if (dlg->isVisible())
+                dlg->close();
+        });
+        // A second request in the same mode runs the job.
+        f.frame.OnCommand(ID_FILE_PRINT);
+        QApplication::processEvents();
+        EXPECT_EQ(dateOffered, photoDate);
+        ASSERT_EQ(PdfTools::PageCount(PrinterPdf()), 3) << photoDate;
+        // The PDF's text gives the wave dash for the full-width tilde's glyph: compare them as one.
+        const auto oneTilde = [](QString t) { return t.replace(QChar(0xFF5E), QChar(0x301C)); };
+        const QString text = oneTilde(PdfTools::Text(PrinterPdf()));
+        EXPECT_TRUE(text.contains(oneTilde(f.store.m_photos[first].Title))) << qPrintable(text);
+        EXPECT_TRUE(text.contains(QStringLiteral("施工状況写真"))) << qPrintable(text);
+        EXPECT_EQ(text.contains(QStringLiteral("2006/06/15")), photoDate) << qPrintable(text);
+        EXPECT_FALSE(pane->isVisible()); // a finished print closes the pane
+        EXPECT_EQ(Walk(medium), before) << "the medium changed";
+    }
+}
+
+TEST(OstviewFrame, IndexSheetsFromTheBottomBarMenu)
+{
+    QFile::remove(PrinterPdf());
+    const QString medium = WriteMedium(QStringLiteral("索引工事"));
+    Frame f;
+    f.frame.show();
+    ASSERT_EQ(f.frame.OpenXmlFile(medium + "INDEX_C.XML"), 1);
+    const auto before = Walk(medium);
+    f.frame.OnCommand(ID_EDIT_SELECT_ALL);
+    auto* button = f.frame.m_pBottom->findChild<QZMenuButton*>();
+    ASSERT_TRUE(button && button->m_pMenu);
+    QAction* index = nullptr;
+    for (QAction* action : button->m_pMenu->actions())
+        if (action->data().toInt() == ID_FILE_PRINT_INDEX)
+            index = action;
+    ASSERT_TRUE(index);
+    // A press opens the button's menu; the item chosen there opens the pane.
+    QTest::mousePress(button, Qt::LeftButton, {}, QPoint(10, 10));
+    index->trigger();
+    button->m_pMenu->hide();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    CSelect* pane = f.frame.m_pSelect;
+    ASSERT_TRUE(pane->isVisible());
+    EXPECT_EQ(pane->Title(), QStringLiteral("インデックス印刷"));
+    EXPECT_EQ(pane->m_wndList->GetItemCount(), 7); // six photos and one drawing
+    EXPECT_EQ(pane->m_bCountMode, 1);
+
+    AnswerNextDialog<CIndexPrintDlg>([](CIndexPrintDlg* dlg) {
+        dlg->m_printer->setCurrentIndex(dlg->m_printer->findText(CPrintCtrl::TestPrinterName()));
+        dlg->m_text[0]->setChecked(true);
+        dlg->OnPrint();
+        if (dlg->isVisible())
+            dlg->close();
+    });
+    QKeyEvent run(QEvent::KeyPress, Qt::Key_R, Qt::AltModifier);
+    pane->m_wndList->setFocus();
+    QApplication::sendEvent(pane->m_wndList, &run);
+    EXPECT_GE(PdfTools::PageCount(PrinterPdf()), 1);
+    EXPECT_TRUE(PdfTools::Text(PrinterPdf()).contains(QStringLiteral("平面図"))); // the drawing's title
+    EXPECT_EQ(Walk(medium), before) << "the medium changed";
+}
+
+TEST(OstviewFrame, SelectionPaneAndDrawingPaneShareTheRightEdge)
+{
+    Frame f;
+    f.frame.show();
+    ASSERT_EQ(f.frame.OpenXmlFile(WriteMedium(QStringLiteral("工事")) + "INDEX_C.XML"), 1);
+    f.frame.m_pRight->m_wndList.SetCurSel(0, 1);
+    f.frame.OnCommand(ID_VIEW_REF_DRAWINGS);
+    ASSERT_TRUE(f.frame.m_pRefPanel->isVisible());
+    f.frame.OnCommand(ID_EDIT_SELECT_ALL);
+    f.frame.OnCommand(ID_FILE_PRINT);
+    QApplication::processEvents();
+    EXPECT_TRUE(f.frame.m_pSelect->isVisible());
+    EXPECT_FALSE(f.frame.m_pRefPanel->isVisible());
+    // The drawing command only closes the pane; the drawings it hid come back.
+    f.frame.OnCommand(ID_VIEW_REF_DRAWINGS);
+    EXPECT_FALSE(f.frame.m_pSelect->isVisible());
+    EXPECT_TRUE(f.frame.m_pRefPanel->isVisible());
+    // Opening another medium empties the pane: its items named the old medium's rows.
+    f.frame.OnCommand(ID_FILE_PRINT_INDEX);
+    QApplication::processEvents();
+    ASSERT_GT(f.frame.m_pSelect->m_wndList->GetItemCount(), 0);
+    ASSERT_EQ(f.frame.OpenXmlFile(WriteMedium(QStringLiteral("次")) + "INDEX_C.XML"), 1);
+    EXPECT_EQ(f.frame.m_pSelect->m_wndList->GetItemCount(), 0);
+    EXPECT_FALSE(f.frame.m_pSelect->isVisible());
+}
+
+// The viewer written onto a medium starts there on a machine without the suite: each of the suite's
+// libraries it loads comes from its own folder, found through $ORIGIN alone.
+TEST(OstviewMedium, TheCopiedViewerLoadsTheSuiteLibrariesFromBesideItself)
+{
+    const QString medium = WriteMedium(QStringLiteral("国道〜改良工事"));
+    const QString folder = medium + "Markscope/";
+    const QString viewer = folder + "Markscope";
+    ASSERT_TRUE(QFileInfo(viewer).isExecutable());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("LD_LIBRARY_PATH");
+    auto run = [&environment](const QString& program, const QStringList& arguments) {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(program, arguments);
+        EXPECT_TRUE(process.waitForFinished(-1)) << qPrintable(program);
+        return QString::fromLocal8Bit(process.readAllStandardOutput());
+    };
+    const QStringList suiteLibraries =
+        QDir(AppPaths::ProgramDir()).entryList({QStringLiteral("lib*.so*")}, QDir::Files);
+    ASSERT_FALSE(suiteLibraries.isEmpty());
+    for (const QString& file : QStringList{"Markscope"} + suiteLibraries) {
+        if (!QFileInfo::exists(folder + file))
+            continue;
+        const QString dynamic = run("readelf", {"-d", folder + file});
+        EXPECT_TRUE(dynamic.contains(QRegularExpression(R"(R(UN)?PATH.*\[\$ORIGIN\])"))) << qPrintable(file);
+        EXPECT_FALSE(dynamic.contains(QDir(AppPaths::ProgramDir()).absolutePath())) << qPrintable(file);
+    }
+    const QString loaded = run("ldd", {viewer});
+    EXPECT_FALSE(loaded.contains("not found")) << qPrintable(loaded);
+    int fromMedium = 0;
+    static const QRegularExpression line(R"(^\s*(\S+) => (\S+))", QRegularExpression::MultilineOption);
+    for (auto match = line.globalMatch(loaded); match.hasNext();) {
+        const auto found = match.next();
+        if (!suiteLibraries.contains(found.captured(1)))
+            continue;
+        EXPECT_EQ(QFileInfo(found.captured(2)).canonicalFilePath(),
+                  QFileInfo(folder + found.captured(1)).canonicalFilePath())
+            << qPrintable(found.captured(0));
+        ++fromMedium;
+    }
+    EXPECT_GE(fromMedium, 5) << qPrintable(
+        loaded); // core, controls, common functions, output, panes at least
+
+    // The medium's texts are JIS: a wave dash typed in 工事名称 comes back as the full-width tilde.
+    CProjectStore read;
+    CDeliveryXmlFile xml;
+    ASSERT_TRUE(xml.ReadPhotoXml(&read, medium + "INDEX_C.XML"));
+    EXPECT_EQ(read.m_info.ProjectName, QStringLiteral("国道～改良工事"));
 }

@@ -145,6 +145,53 @@ TEST(PhotoStatus, TextWithAndWithoutSelection)
     EXPECT_EQ(PhotoStatusText(9, 3LL << 40, 0, 0), QStringLiteral("全 9ファイル (3,221,225,472 KB)"));
 }
 
+TEST(PhotoTexts, HiddenShootingDatesLeaveNoLineAndTheRestMovesUp)
+{
+    _PHOTODATA record;
+    record.Title = QStringLiteral("床掘り〜完了");
+    record.FileName = QStringLiteral("P0000001.JPG");
+    record.Category = QStringLiteral("施工状況写真");
+    record.WorkType = QStringLiteral("道路土工");
+    record.ContractorNote = QStringLiteral("説明");
+    record.ShotDate = SYSTEMTIME{2006, 6, 0, 15, 0, 0, 0, 0};
+    auto labels = [](const QList<PhotoTextLine>& lines) {
+        QStringList list;
+        for (const PhotoTextLine& line : lines)
+            list << line.label;
+        return list;
+    };
+    struct Case
+    {
+        bool shown;
+        QStringList caption;
+        QString detailFourth; // the fourth line of the details form
+        QStringList infoLabels;
+    } cases[] = {
+        {true,
+         {record.Title, "2006/06/15", record.Category},
+         "撮影年月日",
+         {"写真タイトル", "ファイル名", "写真･ﾌｧｲﾙｻｲｽﾞ", "撮影年月日", "請負者説明"}},
+        {false,
+         {record.Title, record.Category},
+         "写真区分",
+         {"写真タイトル", "ファイル名", "写真･ﾌｧｲﾙｻｲｽﾞ", "請負者説明"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PhotoCaptionLines(record, c.shown), c.caption) << c.shown;
+        const QList<PhotoTextLine> details = PhotoDetailLines(record, c.shown);
+        EXPECT_EQ(details.size(), c.shown ? 9 : 8);
+        EXPECT_EQ(details.value(3).label, c.detailFourth) << c.shown;
+        EXPECT_EQ(details.last().value, record.ContractorNote);
+        const QList<PhotoTextLine> info = PhotoInfoLeftLines(record, c.shown);
+        EXPECT_EQ(labels(info), c.infoLabels) << c.shown;
+        for (const PhotoTextLine& line : details + info)
+            EXPECT_FALSE(!c.shown && line.value.contains("2006")) << qPrintable(line.label);
+    }
+    // An invalid date leaves its line empty, not missing.
+    record.ShotDate = SYSTEMTIME{2006, 13, 0, 1, 0, 0, 0, 0};
+    EXPECT_EQ(PhotoCaptionLines(record, true).value(1), QString());
+}
+
 TEST(MainViewState, RoundTripThroughTheRegistryStore)
 {
     MainWndFixture::InitProgram();
