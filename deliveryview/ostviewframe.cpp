@@ -698,7 +698,7 @@ void COstviewFrame::RestoreState()
     } else if (state.haveRect) {
         const QSize screen =
             QApplication::primaryScreen() ? QApplication::primaryScreen()->size() : QSize(1600, 1000);
-        QRect r = MainViewState::PullInside(state.rect, screen);
+        QRect r = FrameWindowState::PullInside(state.rect, screen);
         setGeometry(r);
     }
     m_splitter->setSizes({state.leftCx, qMax(100, width() - state.leftCx)});
@@ -724,7 +724,7 @@ void COstviewFrame::SaveState()
     state.rect = normalGeometry();
     const QList<int> sizes = m_splitter->sizes();
     state.leftCx = qMax(50, sizes.value(0, 245));
-    state.leftCy = qMax(50, m_leftSplitter->sizes().value(1, 140));
+    state.leftCy = qMax(50, m_leftSplitter->sizes().value(1, OstviewRules::ViewerState::kDefaultLeftCy));
     state.thmbSize = m_pRight->m_wndSlider->value();
     state.order = m_order;
     state.orderAsc = m_orderAsc;

@@ -74,8 +74,12 @@ QString CategoryAlias(const QString& fullName)
         const char16_t* full;
         const char16_t* alias;
     } aliases[] = {
-        {u"着手前及び完成写真", u"着手前完成"}, {u"施工状況写真", u"施工状況"}, {u"安全管理写真", u"安全"},
-        {u"使用材料写真", u"材料"},             {u"品質管理写真", u"品質"},     {u"出来形管理写真", u"出来形等"},
+        {u"着手前及び完成写真", u"着手前完成"},
+        {u"施工状況写真", u"施工状況"},
+        {u"安全管理写真", u"安全"},
+        {u"使用材料写真", u"材料"},
+        {u"品質管理写真", u"品質"},
+        {u"出来形管理写真", u"出来形等"},
     };
     for (const auto& entry : aliases)
         if (fullName == QString::fromUtf16(entry.full))
@@ -127,11 +131,13 @@ QList<ViewerTab> BuildViewerTabs(const QList<_PHOTODATA>& photos, const QStringL
     if (setFullNames.size() > 1) {
         for (int i = 1; i < setFullNames.size(); ++i) {
             const QString caption = setCaptions.value(i);
-            tabs << CategoryTab(caption.isEmpty() ? CategoryCaption(setFullNames[i]) : caption, setFullNames[i]);
+            tabs << CategoryTab(caption.isEmpty() ? CategoryCaption(setFullNames[i]) : caption,
+                                setFullNames[i]);
         }
     } else {
-        static const char16_t* builtIn[] = {u"着手前及び完成写真", u"施工状況写真", u"安全管理写真", u"使用材料写真",
-                                            u"品質管理写真",       u"出来形管理写真", u"災害写真"};
+        static const char16_t* builtIn[] = {
+            u"着手前及び完成写真", u"施工状況写真",   u"安全管理写真", u"使用材料写真",
+            u"品質管理写真",       u"出来形管理写真", u"災害写真"};
         for (const char16_t* name : builtIn) {
             const QString full = QString::fromUtf16(name);
             tabs << CategoryTab(CategoryCaption(full), full);
@@ -169,14 +175,7 @@ void ViewerState::Load(const CRegistry& reg)
     auto get = [&reg](const char* name, int def) {
         return int(reg.GetInt(kKey, QString::fromLatin1(name), quint32(def)));
     };
-    zoomed = get("mainRect.zoomed", 0);
-    const int l = get("mainRect.left", 0), t = get("mainRect.top", 0);
-    const int r = get("mainRect.right", 0), b = get("mainRect.bottom", 0);
-    haveRect = r > l && b > t;
-    if (haveRect)
-        rect = QRect(QPoint(l, t), QPoint(r - 1, b - 1));
-    leftCx = qMax(50, get("leftFrame.cx", 245));
-    leftCy = qMax(50, get("leftFrame.cy", 140));
+    LoadFrame(reg, kKey, kDefaultLeftCy);
     thmbSize = qBound(0, get("thmbSize", 3), 6);
     order = get("order", 0);
     if (order < 0 || order > 4)
@@ -193,17 +192,7 @@ void ViewerState::Save(CRegistry& reg, bool minimized) const
     auto set = [&reg](const char* name, int value) {
         reg.SetInt(kKey, QString::fromLatin1(name), quint32(value));
     };
-    if (!minimized) {
-        set("mainRect.zoomed", zoomed ? 1 : 0);
-        if (!zoomed && haveRect) {
-            set("mainRect.left", rect.left());
-            set("mainRect.top", rect.top());
-            set("mainRect.right", rect.left() + rect.width());
-            set("mainRect.bottom", rect.top() + rect.height());
-        }
-    }
-    set("leftFrame.cx", leftCx);
-    set("leftFrame.cy", leftCy);
+    SaveFrame(reg, kKey, minimized);
     set("thmbSize", thmbSize);
     set("order", order);
     set("orderAsc", orderAsc ? 1 : 0);

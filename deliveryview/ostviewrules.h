@@ -3,6 +3,7 @@
 // per-user thumbnail cache of a medium, the category tabs and what each keeps, and the window state.
 
 #include "photodata.h"
+#include "photolistrules.h"
 
 #include <QList>
 #include <QRect>
@@ -56,13 +57,11 @@ QList<ViewerTab> BuildViewerTabs(const QList<_PHOTODATA>& photos, const QStringL
 bool TabKeeps(const QList<ViewerTab>& tabs, int tab, const QString& category);
 
 // The viewer's window state, under its own key of the user's settings.
-struct ViewerState
+struct ViewerState : FrameWindowState
 {
-    int zoomed = 0;
-    bool haveRect = false;
-    QRect rect;
-    int leftCx = 245;
-    int leftCy = 140;
+    static constexpr int kDefaultLeftCy = 140;
+    ViewerState() { leftCy = kDefaultLeftCy; }
+
     int thmbSize = 3;
     int order = 0;
     bool orderAsc = true;

@@ -263,12 +263,10 @@ QList<PhotoTextLine> PhotoInfoLeftLines(const _PHOTODATA& record, bool showShotD
 
 // ---- view state -------------------------------------------------------------------------------
 
-const QString MainViewState::kKey = QStringLiteral("Default\\main");
-
-void MainViewState::Load(const CRegistry& reg)
+void FrameWindowState::LoadFrame(const CRegistry& reg, const QString& key, int defaultLeftCy)
 {
-    auto get = [&reg](const char* name, int def) {
-        return int(reg.GetInt(kKey, QString::fromLatin1(name), quint32(def)));
+    auto get = [&reg, &key](const char* name, int def) {
+        return int(reg.GetInt(key, QString::fromLatin1(name), quint32(def)));
     };
     zoomed = get("mainRect.zoomed", 0);
     const int l = get("mainRect.left", 0), t = get("mainRect.top", 0);
@@ -277,7 +275,35 @@ void MainViewState::Load(const CRegistry& reg)
     if (haveRect)
         rect = QRect(QPoint(l, t), QPoint(r - 1, b - 1));
     leftCx = qMax(50, get("leftFrame.cx", 245));
-    leftCy = qMax(50, get("leftFrame.cy", 240));
+    leftCy = qMax(50, get("leftFrame.cy", defaultLeftCy));
+}
+
+void FrameWindowState::SaveFrame(CRegistry& reg, const QString& key, bool minimized) const
+{
+    auto set = [&reg, &key](const char* name, int value) {
+        reg.SetInt(key, QString::fromLatin1(name), quint32(value));
+    };
+    if (!minimized) {
+        set("mainRect.zoomed", zoomed ? 1 : 0);
+        if (!zoomed && haveRect) {
+            set("mainRect.left", rect.left());
+            set("mainRect.top", rect.top());
+            set("mainRect.right", rect.left() + rect.width());
+            set("mainRect.bottom", rect.top() + rect.height());
+        }
+    }
+    set("leftFrame.cx", leftCx);
+    set("leftFrame.cy", leftCy);
+}
+
+const QString MainViewState::kKey = QStringLiteral("Default\\main");
+
+void MainViewState::Load(const CRegistry& reg)
+{
+    auto get = [&reg](const char* name, int def) {
+        return int(reg.GetInt(kKey, QString::fromLatin1(name), quint32(def)));
+    };
+    LoadFrame(reg, kKey, 240);
     tab = get("tab", 0);
     curLibDir = reg.GetString(kKey, QStringLiteral("curLibDir"));
     curFolder = reg.GetString(kKey, QStringLiteral("curFolder"));
@@ -296,17 +322,7 @@ void MainViewState::Save(CRegistry& reg, bool minimized) const
     auto set = [&reg](const char* name, int value) {
         reg.SetInt(kKey, QString::fromLatin1(name), quint32(value));
     };
-    if (!minimized) {
-        set("mainRect.zoomed", zoomed ? 1 : 0);
-        if (!zoomed && haveRect) {
-            set("mainRect.left", rect.left());
-            set("mainRect.top", rect.top());
-            set("mainRect.right", rect.left() + rect.width());
-            set("mainRect.bottom", rect.top() + rect.height());
-        }
-    }
-    set("leftFrame.cx", leftCx);
-    set("leftFrame.cy", leftCy);
+    SaveFrame(reg, kKey, minimized);
     set("tab", tab);
     if (!curLibDir.isEmpty())
         reg.SetString(kKey, QStringLiteral("curLibDir"), curLibDir);
@@ -322,7 +338,7 @@ void MainViewState::Save(CRegistry& reg, bool minimized) const
     set("dispSankou", dispSankou);
 }
 
-QRect MainViewState::PullInside(const QRect& stored, const QSize& screen)
+QRect FrameWindowState::PullInside(const QRect& stored, const QSize& screen)
 {
     int left = qMax(0, stored.left()), top = qMax(0, stored.top());
     left = qMin(left, screen.width() - 64);

@@ -84,14 +84,26 @@ QList<PhotoTextLine> PhotoDetailLines(const _PHOTODATA& record, bool showShotDat
 // The information area's left column; 撮影年月日 only when dates are shown (請負者説明 moves up).
 QList<PhotoTextLine> PhotoInfoLeftLines(const _PHOTODATA& record, bool showShotDate);
 
-// The window state of the main window.
-struct MainViewState
+// What a photo window keeps of its frame under its settings key: the rectangle, whether it was maximised,
+// and the sizes of its left pane.
+struct FrameWindowState
 {
     int zoomed = 0;
     bool haveRect = false;
     QRect rect;
     int leftCx = 245;
     int leftCy = 240;
+
+    void LoadFrame(const CRegistry& reg, const QString& key, int defaultLeftCy);
+    // minimized: nothing of the rectangle or the zoom is written; maximised: only the zoom.
+    void SaveFrame(CRegistry& reg, const QString& key, bool minimized) const;
+    // A stored position pulled back inside the screen: left and top at least 0, at most screen - 64.
+    static QRect PullInside(const QRect& stored, const QSize& screen);
+};
+
+// The window state of the main window.
+struct MainViewState : FrameWindowState
+{
     int tab = 0;
     QString curLibDir;
     QString curFolder;
@@ -108,8 +120,5 @@ struct MainViewState
 
     static const QString kKey; // "Default\main"
     void Load(const CRegistry& reg);
-    // minimized: nothing of the rectangle or the zoom is written; maximised: only the zoom.
     void Save(CRegistry& reg, bool minimized) const;
-    // A stored position pulled back inside the screen: left and top at least 0, at most screen - 64.
-    static QRect PullInside(const QRect& stored, const QSize& screen);
 };
