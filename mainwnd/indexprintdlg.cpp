@@ -4,7 +4,6 @@
 #include "dialogbackground.h"
 #include "indeximagelist.h"
 #include "printctrl.h"
-#include "printfailures.h"
 #include "projectstore.h"
 #include "qzcommand.h"
 #include "qznumedit.h"
@@ -46,7 +45,7 @@ QZNumEdit* addNumEdit(QWidget* parent, const QRect& rect, int integerPlaces, int
 }
 } // namespace
 
-CIndexPrintDlg::CIndexPrintDlg(QWidget* parent) : QDialog(parent), m_pStore(&g_projectStore)
+CIndexPrintDlg::CIndexPrintDlg(QWidget* parent) : CPrintDialogBase(parent), m_pStore(&g_projectStore)
 {
     setWindowTitle(kTitle);
     setFixedSize(600, 560);
@@ -91,24 +90,7 @@ CIndexPrintDlg::CIndexPrintDlg(QWidget* parent) : QDialog(parent), m_pStore(&g_p
     m_progress->hide();
     SetDlgCtrlID(m_progress, IDC_PROGRESS);
 
-    m_printButton = new QZPushButton(this);
-    m_printButton->Create(&g_skin103, QStringLiteral("印刷(&P)"), 0, QRect(380, 522, 100, 28), this,
-                          IDC_PRINT);
-    m_cancelButton = new QZPushButton(this);
-    m_cancelButton->Create(&g_skin103, QStringLiteral("キャンセル"), 0, QRect(488, 522, 100, 28), this,
-                           IDC_CANCEL);
-    InstallCommandHandler(this, [this](const QZCommandEvent& command) {
-        switch (command.id()) {
-        case IDC_PRINT:
-            OnPrint();
-            return true;
-        case IDC_CANCEL:
-            reject();
-            return true;
-        default:
-            return false;
-        }
-    });
+    CreatePrintButtons(380, 522);
     connect(m_list, &QZImageList::currentChanged, this, [this] { UpdatePageCount(); });
     connect(m_fullPage, &QCheckBox::clicked, this, [this] { UpdatePageCount(); });
 }
@@ -124,10 +106,7 @@ int CIndexPrintDlg::DoModal()
 
 bool CIndexPrintDlg::OnInitDialog()
 {
-    if (!m_ctrl->HasPrinter()) {
-        AppMsgBox(this, QStringLiteral("プリンターが存在しない為、印刷はPDFファイルへの出力のみとなります。"),
-                  kCaption, MB_ICONEXCLAMATION);
-    }
+    WarnWithoutPrinter(*m_ctrl, kCaption);
     for (int i = 0; i < m_ctrl->NDevices(); ++i)
         m_printer->addItem(m_ctrl->Devices(i));
     m_printer->setCurrentIndex(qMax(0, m_printer->findText(m_ctrl->Device())));
@@ -235,21 +214,9 @@ void CIndexPrintDlg::OnPrint()
     m_progress->hide();
     m_printButton->setEnabled(true);
     m_printing = false;
-    if (!done && !m_stopPrinting && !m_ctrl->LastError().isEmpty())
-        AppMsgBox(this, QStringLiteral("印刷できませんでした。\n") + m_ctrl->LastError(), kCaption,
-                  MB_ICONEXCLAMATION);
-    ReportPrintFailures(this, job.Failed(), kCaption);
+    ReportPrintResult(done, *m_ctrl, job.Failed(), kCaption);
     if (done)
         accept();
-}
-
-void CIndexPrintDlg::reject()
-{
-    if (m_printing) {
-        m_stopPrinting = true;
-        return;
-    }
-    QDialog::reject();
 }
 
 void CIndexPrintDlg::paintEvent(QPaintEvent*)

@@ -4,9 +4,9 @@
 // pane fills m_items.
 
 #include "indexprintjob.h"
+#include "printdialogbase.h"
 #include "printitem.h"
 
-#include <QDialog>
 #include <QList>
 
 class CIndexImageList;
@@ -19,20 +19,18 @@ class QProgressBar;
 class QZNumEdit;
 class QZPushButton;
 
-class CIndexPrintDlg : public QDialog
+class CIndexPrintDlg : public CPrintDialogBase
 {
     Q_OBJECT
 public:
     static constexpr int IDD = 325;
     static constexpr int IDC_PRINTER = 1014;
-    static constexpr int IDC_PRINT = 1016;
     static constexpr int IDC_COPIES = 1060;
     static constexpr int IDC_PROGRESS = 1140;
     static constexpr int IDC_PAGE_COUNT = 1144;
     static constexpr int IDC_CONTROL = 1212;
     static constexpr int IDC_FULL_PAGE = 1213;
     static constexpr int IDC_LAYOUTS = 4101;
-    static constexpr int IDC_CANCEL = 2;
 
     explicit CIndexPrintDlg(QWidget* parent = nullptr);
     ~CIndexPrintDlg() override;
@@ -45,7 +43,7 @@ public:
     int GetPageCount() const;
     int SelectedLayout() const;
     void UpdatePageCount();
-    void OnPrint();
+    void OnPrint() override;
     IndexPrintSettings Settings() const;
 
     QList<_PRINTITEM> m_items;
@@ -63,14 +61,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void reject() override;
 
 private:
     void LoadSettings();
     void SaveSettings();
-
-    QZPushButton* m_printButton = nullptr;
-    QZPushButton* m_cancelButton = nullptr;
-    bool m_printing = false;
-    bool m_stopPrinting = false;
 };

@@ -1,8 +1,6 @@
 #include "photoprintdlg.h"
 
-#include "appmsgbox.h"
 #include "dialogbackground.h"
-#include "printfailures.h"
 #include "projectstore.h"
 #include "qzcommand.h"
 #include "qznumedit.h"
@@ -50,7 +48,7 @@ QLabel* addLabel(QWidget* parent, const QString& text, const QRect& rect)
 }
 } // namespace
 
-CPhotoPrintDlg::CPhotoPrintDlg(QWidget* parent) : QDialog(parent), m_pStore(&g_projectStore)
+CPhotoPrintDlg::CPhotoPrintDlg(QWidget* parent) : CPrintDialogBase(parent), m_pStore(&g_projectStore)
 {
     setWindowTitle(kCaption);
     setFixedSize(820, 600);
@@ -145,27 +143,7 @@ CPhotoPrintDlg::CPhotoPrintDlg(QWidget* parent) : QDialog(parent), m_pStore(&g_p
     m_setupButton = new QZPushButton(this);
     m_setupButton->Create(&g_skin103, QStringLiteral("プリンタ設定(&S)"), 0, QRect(304, 556, 130, 28), this,
                           IDC_SETUP);
-    m_printButton = new QZPushButton(this);
-    m_printButton->Create(&g_skin103, QStringLiteral("印刷(&P)"), 0, QRect(598, 556, 100, 28), this,
-                          IDC_PRINT);
-    m_cancelButton = new QZPushButton(this);
-    m_cancelButton->Create(&g_skin103, QStringLiteral("キャンセル"), 0, QRect(706, 556, 100, 28), this,
-                           IDC_CANCEL);
-    InstallCommandHandler(this, [this](const QZCommandEvent& command) {
-        switch (command.id()) {
-        case IDC_SETUP:
-            OnPrinterSetup();
-            return true;
-        case IDC_PRINT:
-            OnPrint();
-            return true;
-        case IDC_CANCEL:
-            reject();
-            return true;
-        default:
-            return false;
-        }
-    });
+    CreatePrintButtons(598, 556, {{IDC_SETUP, [this] { OnPrinterSetup(); }}});
 
     connect(m_printer, &QComboBox::activated, this, [this] { OnPrinterChanged(); });
     connect(m_paper, &QComboBox::currentIndexChanged, this, [this] { SetRefresh(); });
@@ -217,11 +195,7 @@ int CPhotoPrintDlg::DoModal()
 bool CPhotoPrintDlg::OnInitDialog()
 {
     FillPrinterCombo();
-    if (!m_ctrl->HasPrinter()) {
-        // Printing to a PDF file stays possible; the user learns why nothing else is offered.
-        AppMsgBox(this, QStringLiteral("プリンターが存在しない為、印刷はPDFファイルへの出力のみとなります。"),
-                  kCaption, MB_ICONEXCLAMATION);
-    }
+    WarnWithoutPrinter(*m_ctrl, kCaption);
     OnNoMargin();
     InitDefaults();
     if (!m_bShowShotDate) {
@@ -351,10 +325,7 @@ int CPhotoPrintDlg::DrawPage(int page, bool preview)
     m_printing = false;
     // The preview shows the current page again.
     SetRefresh();
-    if (!done && !m_stopPrinting && !m_ctrl->LastError().isEmpty())
-        AppMsgBox(this, QStringLiteral("印刷できませんでした。\n") + m_ctrl->LastError(), kCaption,
-                  MB_ICONEXCLAMATION);
-    ReportPrintFailures(this, job.Failed(), kCaption);
+    ReportPrintResult(done, *m_ctrl, job.Failed(), kCaption);
     return done ? 1 : 0;
 }
 
@@ -423,14 +394,11 @@ void CPhotoPrintDlg::timerEvent(QTimerEvent* event)
 
 void CPhotoPrintDlg::reject()
 {
-    if (m_printing) {
-        m_stopPrinting = true;
-        return;
-    }
-    if (m_timer)
+    if (!m_printing && m_timer) {
         killTimer(m_timer);
-    m_timer = 0;
-    QDialog::reject();
+        m_timer = 0;
+    }
+    CPrintDialogBase::reject();
 }
 
 void CPhotoPrintDlg::keyPressEvent(QKeyEvent* event)

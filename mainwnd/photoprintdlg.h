@@ -4,9 +4,9 @@
 
 #include "photoprintjob.h"
 #include "printctrl.h"
+#include "printdialogbase.h"
 #include "printitem.h"
 
-#include <QDialog>
 #include <QList>
 
 class CProjectStore;
@@ -20,14 +20,13 @@ class QToolButton;
 class QZNumEdit;
 class QZPushButton;
 
-class CPhotoPrintDlg : public QDialog
+class CPhotoPrintDlg : public CPrintDialogBase
 {
     Q_OBJECT
 public:
     static constexpr int IDD = 293;
     static constexpr int IDC_PRINTER = 1014;
     static constexpr int IDC_PAPER = 1015;
-    static constexpr int IDC_PRINT = 1016;
     static constexpr int IDC_ENLARGE = 1041;
     static constexpr int IDC_PORTRAIT = 1157;
     static constexpr int IDC_LANDSCAPE = 1158;
@@ -36,7 +35,6 @@ public:
     static constexpr int IDC_PAGE = 1180;
     static constexpr int IDC_PAGE_COUNT = 1182;
     static constexpr int IDC_SETUP = 1201;
-    static constexpr int IDC_CANCEL = 2;
 
     explicit CPhotoPrintDlg(QWidget* parent = nullptr);
     ~CPhotoPrintDlg() override;
@@ -50,7 +48,7 @@ public:
     int DrawPage(int page, bool preview);
     void OnPrinterChanged();
     void OnPrinterSetup();
-    void OnPrint();
+    void OnPrint() override;
     void OnNoMargin();
     void OnEnlargeChanged();
     void OnPreviewTimer();
@@ -92,12 +90,8 @@ private:
 
     QList<CPrintCtrl::Paper> m_papers;
     QZPushButton* m_setupButton = nullptr;
-    QZPushButton* m_printButton = nullptr;
-    QZPushButton* m_cancelButton = nullptr;
     int m_timer = 0;
     bool m_refresh = false;
     bool m_bound = false;
     bool m_inTimer = false;
-    bool m_printing = false;
-    bool m_stopPrinting = false;
 };
