@@ -5,6 +5,7 @@
 #include "projectstore.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -96,6 +97,17 @@ bool CDeliveryOutput::IsWrittenMedium(const QString& folder)
     return QFileInfo(root + kIndexXml).isFile() && QFileInfo(root + kPhotoFolder).isDir();
 }
 
+qint64 CDeliveryOutput::BytesBelow(const QString& folder)
+{
+    qint64 bytes = 0;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        bytes += it.fileInfo().size();
+    }
+    return bytes;
+}
+
 bool CDeliveryOutput::PrepareMedium(int number, Result* result)
 {
     m_writer->Close();
@@ -130,6 +142,7 @@ bool CDeliveryOutput::PrepareMedium(int number, Result* result)
         return false;
     }
     m_made.append(folder);
+    m_mediumFolder = folder;
     if (!m_writer->BeginMedium(folder, m_store)) {
         result->message = kXmlFailed;
         return false;
@@ -178,7 +191,8 @@ CDeliveryOutput::Result CDeliveryOutput::Run(CProjectStore* store, const QString
                     return result;
                 }
                 onMedium = 0;
-                remaining = options.capacity;
+                // The viewer and its libraries go onto every medium: their room is not the photos'.
+                remaining = options.capacity - BytesBelow(m_mediumFolder);
             }
             if (options.capacity > 0 && onMedium == 0 && bytes + writer.PhotoXmlLength() >= remaining) {
                 result.notices.append(

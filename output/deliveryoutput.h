@@ -33,6 +33,8 @@ public:
     static QString MediaParent(const CProjectStore& store, const QString& outputFolder, bool addProjectName);
     // Whether the folder is a medium this program wrote (it holds INDEX_C.XML and PHOTO/).
     static bool IsWrittenMedium(const QString& folder);
+    // The bytes of every file below a folder (links not followed).
+    static qint64 BytesBelow(const QString& folder);
 
     struct Options
     {
@@ -70,6 +72,7 @@ private:
     CProjectStore* m_store = nullptr;
     CDeliveryXmlFile* m_writer = nullptr;
     QString m_parent;
-    QStringList m_made; // media folders this run made
+    QString m_mediumFolder; // the medium being written
+    QStringList m_made;     // media folders this run made
     ReplaceQuestion m_replace;
 };

@@ -194,6 +194,31 @@ TEST(DeliveryOutput, SplitsByCapacityAndNumbersOnAcrossMedia)
     ExpectMediaValid(out, result.mediumCount);
 }
 
+// Every medium carries the viewer with its libraries: a split leaves room for them.
+TEST(DeliveryOutput, TheViewerFilesCountAgainstEachMedium)
+{
+    ProgramFolder program;
+    Project project;
+    const qint64 photo = CDeliveryOutput::PhotoBytes(project.store, 0, project.Folders().at(0));
+    QFile library(qEnvironmentVariable("TOVIK_APP_DIR") + "libTovikCore.so");
+    ASSERT_TRUE(library.open(QIODevice::WriteOnly));
+    library.write(QByteArray(int(photo * 3 / 2), 'x'));
+    library.close();
+    const qint64 capacity = photo * 3 + 3000;
+    const QString out = TestSandbox::NewFolder("out");
+    CDeliveryOutput output;
+    const auto result = output.Run(&project.store, project.Folders(), {out, false, capacity}, {}, {});
+    ASSERT_EQ(result.status, CDeliveryOutput::Status::Done) << qPrintable(result.message);
+    // Room for three photos less the library's one and a half: one photo a medium, not two media of up to
+    // three.
+    ASSERT_EQ(result.mediumCount, 5);
+    for (int n = 1; n <= result.mediumCount; ++n) {
+        const QString medium = out + QStringLiteral("Disk%1/").arg(n);
+        EXPECT_TRUE(QFileInfo::exists(medium + "Markscope/libTovikCore.so")) << n;
+        EXPECT_EQ(Pictures(medium).size(), 1) << "Disk" << n;
+    }
+}
+
 TEST(DeliveryOutput, APhotoLargerThanAMediumGoesAloneWithANotice)
 {
     ProgramFolder program;
