@@ -1,7 +1,9 @@
 // Pages through the photo information dialog: a project of many photo rows, a selection of some of them
 // whose files are 12-megapixel JPEG pictures, and "次へ" pressed from the first to the last with the title
-// typed on every page (each page stores its record and loads its preview). The first pass warms the file
-// cache; the second is timed. Run with QT_QPA_PLATFORM=offscreen.
+// typed on every page (each page stores its record and starts decoding its preview). The first pass warms
+// the file cache; the second times the page turns as a person pressing on sees them (the preview follows
+// on a worker); the third waits on every page until its preview is decoded and painted, and times that
+// too. Run with QT_QPA_PLATFORM=offscreen.
 //   bench_photoinfo <output folder> [rows=20000] [selected=500] [width=4000] [height=3000]
 
 #include "benchproject.h"
@@ -15,6 +17,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
@@ -146,9 +149,19 @@ int main(int argc, char** argv)
                     static_cast<long long>(QFileInfo(picture).size()), f.median, f.max);
     }
 
-    std::vector<double> pages;
-    for (int pass = 0; pass < 2; ++pass) {
+    constexpr int kPasses = 3;
+    const char* const passNames[kPasses] = {"cold", "warm", "warm, each preview awaited"};
+    for (int pass = 0; pass < kPasses; ++pass) {
+        const bool await = pass == kPasses - 1;
+        std::vector<double> turns, previews;
+        int previewsShown = 0;
         CPhotoInfoDlg dlg;
+        QEventLoop waiting;
+        QObject::connect(&dlg, &CPhotoInfoDlg::previewShown, &waiting, [&](int, bool loaded) {
+            previewsShown += loaded ? 1 : 0;
+            dlg.m_preview->repaint();
+            waiting.quit();
+        });
         dlg.resize(900, 620);
         dlg.show();
         QCoreApplication::processEvents();
@@ -158,7 +171,8 @@ int main(int argc, char** argv)
         const qint64 initMs = timer.elapsed();
         if (dlg.PageCount() != selected)
             return 1;
-        pages.clear();
+        if (await)
+            waiting.exec();
         for (int page = 0; page < dlg.PageCount(); ++page) {
             QElapsedTimer one;
             one.start();
@@ -167,22 +181,34 @@ int main(int argc, char** argv)
             grid->EditCell();
             if (grid->EditWindow())
                 grid->EditWindow()->setText(QStringLiteral("表層工 転圧状況 %1-%2").arg(pass).arg(page));
+            const bool last = page == dlg.PageCount() - 1; // its 次へ only stores the page
             dlg.OnNext();
-            pages.push_back(double(one.nsecsElapsed()) / 1e6);
+            turns.push_back(double(one.nsecsElapsed()) / 1e6);
+            if (await && !last) {
+                waiting.exec();
+                previews.push_back(double(one.nsecsElapsed()) / 1e6);
+            }
         }
         dlg.OnOK();
-        const Figures f = Summarise(pages);
+        const Figures f = Summarise(turns);
         std::printf(
             "%s pass: %d rows (opened in %lld ms), %d pages of %dx%d, preview %dx%d, dialog ready in %lld "
-            "ms; per page mean %.1f ms, median %.1f ms, 95%% %.1f ms, max %.1f ms\n",
-            pass == 0 ? "cold" : "warm", store.GetPhotoCount(), static_cast<long long>(openMs),
-            dlg.PageCount(), width, height, dlg.m_preview->width(), dlg.m_preview->height(),
-            static_cast<long long>(initMs), f.mean, f.median, f.p95, f.max);
+            "ms; page turn mean %.1f ms, median %.1f ms, 95%% %.1f ms, max %.1f ms\n",
+            passNames[pass], store.GetPhotoCount(), static_cast<long long>(openMs), dlg.PageCount(), width,
+            height, dlg.m_preview->width(), dlg.m_preview->height(), static_cast<long long>(initMs), f.mean,
+            f.median, f.p95, f.max);
+        if (await) {
+            const Figures p = Summarise(previews);
+            std::printf(
+                "  page turn until its preview is decoded and painted (%d shown): mean %.1f ms, median "
+                "%.1f ms, 95%% %.1f ms, max %.1f ms\n",
+                previewsShown, p.mean, p.median, p.p95, p.max);
+        }
     }
     // Every page was stored.
     int stored = 0;
     for (const _PHOTODATA& photo : store.m_photos)
-        stored += photo.Title.startsWith(QStringLiteral("表層工 転圧状況 1-")) ? 1 : 0;
-    std::printf("pages stored in the second pass: %d of %d\n", stored, selected);
+        stored += photo.Title.startsWith(QStringLiteral("表層工 転圧状況 %1-").arg(kPasses - 1)) ? 1 : 0;
+    std::printf("pages stored in the last pass: %d of %d\n", stored, selected);
     return stored == selected ? 0 : 1;
 }

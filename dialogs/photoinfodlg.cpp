@@ -19,6 +19,7 @@
 #include "qzmenubutton.h"
 #include "qzpushbutton.h"
 #include "settings.h"
+#include "thumbnailpool.h"
 #include "twainimportdlg.h"
 
 #include <QCloseEvent>
@@ -53,6 +54,28 @@ QString UpdateTimeText(const FILETIME& time)
     return text;
 }
 
+// The preview decodes at the size it shows, not the photo's full size; a picture whose header gives no
+// size is read whole. Runs on a worker of the thumbnail pool.
+QImage DecodePreview(const QString& path, QSize picture, const QSize& box)
+{
+    int code = 1;
+    if (picture.isEmpty()) {
+        KitFileInfo header;
+        code = KitGetFileInfo(path, &header);
+        picture = QSize(header.width, header.height);
+    }
+    KitBitmap bitmap;
+    if (code >= 1 && !picture.isEmpty()) {
+        QSize size = picture;
+        if (size.width() > box.width() || size.height() > box.height())
+            size.scale(box, Qt::KeepAspectRatio);
+        code = KitLoadFileScaled(path, &bitmap, qMax(1, size.width()), qMax(1, size.height()));
+    } else {
+        code = KitLoadFile(path, &bitmap);
+    }
+    return code >= 1 ? bitmap.Image() : QImage();
+}
+
 QZGridCtrl* MakeItemGrid(QWidget* parent)
 {
     auto* grid = new QZGridCtrl(parent);
@@ -71,8 +94,12 @@ QZGridCtrl* MakeItemGrid(QWidget* parent)
 }
 } // namespace
 
-CPhotoInfoDlg::CPhotoInfoDlg(QWidget* parent) : QDialog(parent)
+CPhotoInfoDlg::CPhotoInfoDlg(QWidget* parent)
+    : QDialog(parent), m_previewLoader(CThumbnailPool::Instance().NewClient())
 {
+    // Called on a worker under the pool's lock; the destructor clears it under the same lock first.
+    m_previewLoader->SetNotify(
+        [this] { QMetaObject::invokeMethod(this, "OnPreviewDecoded", Qt::QueuedConnection); });
     setWindowTitle(m_caption);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(8, kHeaderHeight + 4, 8, 8);
@@ -189,7 +216,11 @@ CPhotoInfoDlg::CPhotoInfoDlg(QWidget* parent) : QDialog(parent)
     resize(900, 620);
 }
 
-CPhotoInfoDlg::~CPhotoInfoDlg() = default;
+CPhotoInfoDlg::~CPhotoInfoDlg()
+{
+    m_previewLoader->SetNotify(nullptr);
+    m_previewLoader->Stop();
+}
 
 void CPhotoInfoDlg::SetPhotoList(CProjectStore* store, QZImageList* list, int key)
 {
@@ -441,24 +472,30 @@ QSize CPhotoInfoDlg::ShowFileInfo(const QString& path, _PHOTODATA* record, _PHOT
 
 void CPhotoInfoDlg::LoadPreview(const QString& path, QSize picture)
 {
-    // The preview decodes at the size it shows, not the photo's full size.
-    m_preview->SetBitmap(nullptr, 0);
+    // The page turn does not wait for the picture: the previous page's picture goes at once, and a
+    // decode still running for it is dropped when it ends.
+    m_preview->SetBitmap(nullptr, 1);
+    m_previewBitmap = KitBitmap();
+    m_previewLoader->Stop();
     const QSize box = m_preview->size().isEmpty() ? QSize(320, 240) : m_preview->size();
-    int code = 1;
-    if (picture.isEmpty()) {
-        KitFileInfo header;
-        code = KitGetFileInfo(path, &header);
-        picture = QSize(header.width, header.height);
+    ThumbnailJob job;
+    job.ticket = ++m_previewTicket;
+    job.path = path;
+    job.make = [picture, box](const QString& file) { return DecodePreview(file, picture, box); };
+    m_previewPage = m_nCurrent;
+    m_previewLoader->Submit(std::move(job));
+}
+
+void CPhotoInfoDlg::OnPreviewDecoded()
+{
+    for (ThumbnailResult& result : m_previewLoader->TakeResults()) {
+        if (result.ticket != m_previewTicket || m_previewPage != m_nCurrent)
+            continue;
+        const bool loaded = !result.image.isNull();
+        m_previewBitmap = KitBitmap(std::move(result.image));
+        m_preview->SetBitmap(loaded ? &m_previewBitmap : nullptr, 1);
+        emit previewShown(m_previewPage, loaded);
     }
-    if (code >= 1 && !picture.isEmpty()) {
-        QSize size = picture;
-        if (size.width() > box.width() || size.height() > box.height())
-            size.scale(box, Qt::KeepAspectRatio);
-        code = KitLoadFileScaled(path, &m_previewBitmap, qMax(1, size.width()), qMax(1, size.height()));
-    } else {
-        code = KitLoadFile(path, &m_previewBitmap);
-    }
-    m_preview->SetBitmap(code >= 1 ? &m_previewBitmap : nullptr, 1);
 }
 
 void CPhotoInfoDlg::ShowPhoto(int index, bool infoOnly)

@@ -15,6 +15,7 @@
 
 class CImageWnd;
 class CProjectStore;
+class CThumbnailClient;
 class CRefImageList;
 class QLabel;
 class QMenu;
@@ -110,6 +111,7 @@ public:
     QZGridCtrl* m_photoGrid = nullptr;
     QZGridCtrl* m_refGrid = nullptr;
     CImageWnd* m_preview = nullptr;
+    std::shared_ptr<CThumbnailClient> m_previewLoader; // decodes the preview on the thumbnail pool
     CRefImageList* m_refList = nullptr;
     QZMenuButton* m_import = nullptr;
     QMenu* m_importMenu = nullptr;
@@ -123,6 +125,11 @@ public:
     std::array<QLabel*, 4> m_description{}; // 1244..1247: 記入内容, ﾃﾞｰﾀ表現名, LENGTH, 記入例
     QLabel* m_legend = nullptr;
 
+signals:
+    // The preview of the page shown now was decoded (loaded) or could not be read; a picture decoded for
+    // a page the user has turned away from is dropped without a signal.
+    void previewShown(int page, bool loaded);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -132,6 +139,7 @@ protected:
 
 private slots:
     void OnRefusedTextChanged();
+    void OnPreviewDecoded();
 
 private:
     void ShowTabControls(int tab);
@@ -141,6 +149,7 @@ private:
     void ValidateEdit(QZGridCtrl* grid, int tab, int row, bool* cancel);
     // The picture's size, empty when it cannot be read.
     QSize ShowFileInfo(const QString& path, _PHOTODATA* record, _PHOTOADD* drawing);
+    // Starts decoding the page's preview on the thumbnail pool; the picture shows when it arrives.
     // picture: the size when known (else read from the file).
     void LoadPreview(const QString& path, QSize picture);
     void LoadDrawingList();
@@ -155,5 +164,7 @@ private:
     QStackedLayout* m_leftStack = nullptr;
     QStackedLayout* m_gridStack = nullptr;
     KitBitmap m_previewBitmap;
+    quint64 m_previewTicket = 0;
+    int m_previewPage = -1;
     bool m_bRefusalShown = false;
 };

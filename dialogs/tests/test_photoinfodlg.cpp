@@ -1,3 +1,4 @@
+#include "cimagewnd.h"
 #include "codec.h"
 #include "crefimagelist.h"
 #include "deliveryxmlfile.h"
@@ -10,9 +11,13 @@
 #include "qzimagelist.h"
 #include "qzpushbutton.h"
 #include "sandbox.h"
+#include "thumbnailpool.h"
 
 #include <QFile>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -114,6 +119,93 @@ TEST_F(PhotoInfoDlgTest, PagingStoresEveryChangedPageAndReadsBackAfterARestart)
     EXPECT_EQ(Reread(folder, 2).Title, QStringLiteral("護岸"));
     EXPECT_EQ(recorder.Count(), 0);
     EXPECT_EQ(dlg.Result(), 1);
+}
+
+TEST_F(PhotoInfoDlgTest, ThePreviewArrivesAfterThePageTurnAndOnlyForThePageShown)
+{
+    // Each page's picture has its own width; the fourth file is damaged.
+    const auto widthOf = [](int page) { return 60 + 10 * page; };
+    constexpr int kDamagedPage = 3;
+    for (int page = 0; page < int(list.m_items.size()); ++page) {
+        const QString path = list.m_items[size_t(page)].path;
+        if (page == kDamagedPage) {
+            QFile damaged(path);
+            ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            damaged.write(QByteArray("\xFF\xD8\xFF\xE0 not a picture"));
+            continue;
+        }
+        QImage picture(widthOf(page), 40, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        ASSERT_TRUE(picture.save(path, "JPG"));
+    }
+    // One worker decodes the jobs one after the other: a stale picture would be delivered before the
+    // one the user looks at.
+    struct OneWorker
+    {
+        int before = CThumbnailPool::Instance().WorkerCount();
+        OneWorker() { CThumbnailPool::Instance().SetWorkerCount(1); }
+        ~OneWorker() { CThumbnailPool::Instance().SetWorkerCount(before); }
+    } oneWorker;
+    CMsgRecorder recorder;
+    CPhotoInfoDlg dlg;
+    QSignalSpy shown(&dlg, &CPhotoInfoDlg::previewShown);
+    const auto waitForPage = [&shown](int page) {
+        while (shown.isEmpty() || shown.last().at(0).toInt() != page)
+            if (!shown.wait(10000))
+                return false;
+        return true;
+    };
+    dlg.show(); // laid out: the pictures are smaller than the preview
+    // The preview is decoded at the size it shows.
+    const auto shownWidth = [&dlg, &widthOf](int page) {
+        QSize size(widthOf(page), 40);
+        if (size.width() > dlg.m_preview->width() || size.height() > dlg.m_preview->height())
+            size.scale(dlg.m_preview->size(), Qt::KeepAspectRatio);
+        return size.width();
+    };
+    dlg.SetPhotoList(&g_projectStore, &list, 0);
+    ASSERT_TRUE(dlg.OnInitDialog());
+    EXPECT_EQ(dlg.m_preview->Bitmap(), nullptr); // the dialog did not wait for the picture
+    ASSERT_TRUE(waitForPage(0));
+    ASSERT_NE(dlg.m_preview->Bitmap(), nullptr);
+    EXPECT_EQ(dlg.m_preview->Bitmap()->Width(), shownWidth(0));
+
+    // Two quick turns: the first page's picture goes at once, and the skipped page's never shows even
+    // when it was decoded before the second turn.
+    shown.clear();
+    dlg.OnNext();
+    EXPECT_EQ(dlg.m_preview->Bitmap(), nullptr);
+    ASSERT_TRUE(dlg.m_previewLoader->WaitForResult(10000));
+    dlg.OnNext();
+    EXPECT_EQ(dlg.m_preview->Bitmap(), nullptr);
+    ASSERT_TRUE(waitForPage(2));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.first().at(1).toBool());
+    ASSERT_NE(dlg.m_preview->Bitmap(), nullptr);
+    EXPECT_EQ(dlg.m_preview->Bitmap()->Width(), shownWidth(2));
+    EXPECT_EQ(dlg.m_pixelSize->text(), QStringLiteral("%1 × 40").arg(widthOf(2)));
+
+    // A damaged file: the preview stays empty and the page is usable.
+    shown.clear();
+    dlg.OnNext();
+    ASSERT_TRUE(waitForPage(kDamagedPage));
+    EXPECT_FALSE(shown.last().at(1).toBool());
+    EXPECT_EQ(dlg.m_preview->Bitmap(), nullptr);
+    EXPECT_EQ(dlg.m_pixelSize->text(), QStringLiteral("0 × 0"));
+    EXPECT_TRUE(Type(dlg.m_photoGrid, 2, QStringLiteral("壊れた写真")));
+
+    // A dialog closed while its picture is decoded is left alone by the worker.
+    {
+        CPhotoInfoDlg closing;
+        closing.SetPhotoList(&g_projectStore, &list, 4);
+        ASSERT_TRUE(closing.OnInitDialog());
+    }
+    shown.clear();
+    dlg.OnNext();
+    ASSERT_TRUE(waitForPage(4));
+    EXPECT_EQ(dlg.m_preview->Bitmap()->Width(), shownWidth(4));
+    EXPECT_EQ(recorder.Count(), 0);
 }
 
 TEST_F(PhotoInfoDlgTest, ARefusedTextKeepsTheEditorAndThePage)
