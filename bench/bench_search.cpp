@@ -19,6 +19,7 @@
 #include <QImage>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <exiv2/exiv2.hpp>
 
 namespace {
@@ -96,23 +97,34 @@ SYSTEMTIME Date(int year, int month, int day)
     return t;
 }
 
-// The best and the median of a few runs, in milliseconds, with the number found.
+double ThreadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// The best and the median of a few runs, in milliseconds, with the number found; also the processor
+// time of this thread, which a busy machine changes less than the time on the clock.
 void Time(const char* name, int runs, const std::function<int()>& run,
           const std::function<void()>& after = {})
 {
-    QList<double> times;
+    QList<double> times, cpu;
     int found = 0;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer clock;
         clock.start();
+        const double cpuStart = ThreadCpuMs();
         found = run();
         times << clock.nsecsElapsed() / 1e6;
+        cpu << ThreadCpuMs() - cpuStart;
         if (after)
             after();
     }
     std::sort(times.begin(), times.end());
-    std::printf("%-58s %6d found  best %8.1f ms  median %8.1f ms\n", name, found, times.first(),
-                times.at(times.size() / 2));
+    std::sort(cpu.begin(), cpu.end());
+    std::printf("%-58s %6d found  best %8.1f ms  median %8.1f ms  (thread cpu best %.1f, median %.1f)\n",
+                name, found, times.first(), times.at(times.size() / 2), cpu.first(), cpu.at(cpu.size() / 2));
 }
 
 } // namespace

@@ -1,12 +1,15 @@
 #include "filehelpers.h"
 
 #include "apppaths.h"
+#include "datetime.h"
 #include "settings.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <QTemporaryFile>
+#include <sys/stat.h>
+#include <time.h>
 
 namespace {
 constexpr int kMaxUniqueTries = 9999;
@@ -129,6 +132,34 @@ QString GetProgramSubDir(const QString& subFolder)
     QString dir = (g_strAppDir.isEmpty() ? AppPaths::ProgramDir() : g_strAppDir) + subFolder;
     AddBackslash(dir);
     return dir;
+}
+
+bool ReadFileEntry(const QString& path, qint64* size, FILETIME* lastWrite)
+{
+    struct stat st;
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    if (size)
+        *size = qint64(st.st_size);
+    if (lastWrite) {
+        // The local clock to the millisecond, as a QDateTime of the file's time gives it.
+        struct tm local;
+        const time_t seconds = st.st_mtim.tv_sec;
+        *lastWrite = FILETIME();
+        if (localtime_r(&seconds, &local)) {
+            SYSTEMTIME time;
+            time.wYear = quint16(local.tm_year + 1900);
+            time.wMonth = quint16(local.tm_mon + 1);
+            time.wDay = quint16(local.tm_mday);
+            time.wDayOfWeek = quint16(local.tm_wday);
+            time.wHour = quint16(local.tm_hour);
+            time.wMinute = quint16(local.tm_min);
+            time.wSecond = quint16(qMin(local.tm_sec, 59));
+            time.wMilliseconds = quint16(st.st_mtim.tv_nsec / 1000000);
+            SystemTimeToFileTime(time, lastWrite);
+        }
+    }
+    return true;
 }
 
 bool FileExists(const QString& path, QFileInfo* info)

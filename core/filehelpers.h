@@ -2,6 +2,8 @@
 // Path and file helpers. Paths use '/' and folders end with '/'; a path is at most 255 CP932 bytes
 // where it goes into a fixed-width field. No function here shows a message.
 
+#include "wintypes.h"
+
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
@@ -36,6 +38,9 @@ QString GetProgramSubDir(const QString& subFolder);
 // A file that is not a folder exists. With info, a name holding '*' or '?' matches the first file of
 // its folder that fits the pattern, and that file's information is returned.
 bool FileExists(const QString& path, QFileInfo* info = nullptr);
+// A regular file's size and last write time (the local clock, as FileTimeFromDateTime gives it) from
+// one look at the file system, for lists of thousands of files; false when path is no regular file.
+bool ReadFileEntry(const QString& path, qint64* size, FILETIME* lastWrite);
 // A folder exists (one trailing '/' ignored); "/" is the drive root.
 bool FolderExists(const QString& path);
 // Creates every missing folder of an absolute path; true when the folder exists at the end.

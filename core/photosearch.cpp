@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -243,7 +245,10 @@ QList<PhotoSearchResult> Run(const CProjectStore* store, const PhotoSearchCondit
     QString wanted; // the folder levels place 1 keeps to
     if (place == LibraryFolder && !LevelsBelow(folder, project, &wanted))
         return results;
-    for (const _PHOTODATA& record : store->m_photos) {
+    // The matches first, then the results in one allocation: a result holds a copy of its record.
+    std::vector<std::pair<int, QString>> matches;
+    for (int row = 0; row < store->m_photos.size(); ++row) {
+        const _PHOTODATA& record = store->m_photos.at(row);
         QString levels;
         if (place == LibraryFolder) {
             levels = RecordFolder(record);
@@ -259,8 +264,11 @@ QList<PhotoSearchResult> Run(const CProjectStore* store, const PhotoSearchCondit
             subject.path = RecordPath(*store, record);
         if (!Matches(subject, conditions))
             continue;
-        results.append({record, fileConditions ? subject.path : RecordPath(*store, record), true});
+        matches.emplace_back(row, fileConditions ? subject.path : RecordPath(*store, record));
     }
+    results.reserve(qsizetype(matches.size()));
+    for (auto& [row, path] : matches)
+        results.append({store->m_photos.at(row), std::move(path), true, row});
     return results;
 }
 

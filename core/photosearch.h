@@ -56,6 +56,7 @@ struct PhotoSearchResult
     _PHOTODATA record;
     QString path;
     bool managed = false; // a photo of the project (else a file of the unsorted area)
+    int row = -1;         // the record's row when the search ran: a hint, the file name decides
 };
 
 namespace PhotoSearch {

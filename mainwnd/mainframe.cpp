@@ -701,28 +701,42 @@ void CMainFrame::ShowSearchResults()
     list.ExitWaitThread(0);
     list.DeleteAllItems();
     list.m_bProjectMode = 0;
-    list.SetRedraw(0);
-    for (const PhotoSearchResult& result : std::as_const(m_SearchResults)) {
-        QZImageListItem item;
-        item.path = result.path;
-        // The file's name, date and size show and sort the item (from the directory entry alone: a
-        // search may list thousands); a managed photo keeps its record's row so the photo commands
-        // reach the record.
-        const QFileInfo file(result.path);
-        if (file.isFile()) {
-            auto info = std::make_shared<_IMGFILEINFO>();
-            info->fileName = Sjis::Truncate(file.fileName(), kResultNameBytes);
-            info->lastWriteTime = FileTimeFromDateTime(file.lastModified());
-            info->shootingTime = info->storingTime = info->lastWriteTime;
-            info->fileSize = int(qMin<qint64>(file.size(), INT_MAX));
-            item.extra = info;
+    {
+        // A search may list thousands: one pause of the loader and one layout for all of them.
+        const QZImageList::LoaderPause pause(&list);
+        list.SetRedraw(0);
+        for (const PhotoSearchResult& result : std::as_const(m_SearchResults)) {
+            QZImageListItem item;
+            item.path = result.path;
+            // The file's name, date and size show and sort the item, from one look at its directory
+            // entry; a managed photo keeps its record's row so the photo commands reach the record.
+            qint64 size = 0;
+            FILETIME written;
+            if (ReadFileEntry(result.path, &size, &written)) {
+                auto info = std::make_shared<_IMGFILEINFO>();
+                info->fileName = Sjis::Truncate(GetPathFileName(result.path), kResultNameBytes);
+                info->lastWriteTime = written;
+                info->shootingTime = info->storingTime = written;
+                info->fileSize = int(qMin<qint64>(size, INT_MAX));
+                item.extra = info;
+            }
+            item.userValue = m_pStore && result.managed ? SearchResultRow(result) : -1;
+            list.AddItem(&item, nullptr);
         }
-        item.userValue = m_pStore && result.managed ? m_pStore->FindPhoto(result.record.FileName) : -1;
-        list.AddItem(&item, nullptr);
+        list.SetRedraw(1);
     }
-    list.SetRedraw(1);
     list.StartThread();
     m_pRightFrame->DrawStatusLine();
+}
+
+int CMainFrame::SearchResultRow(const PhotoSearchResult& result) const
+{
+    // The rows have not moved since the search unless photos were added, moved or deleted meanwhile.
+    const QList<_PHOTODATA>& photos = m_pStore->m_photos;
+    if (result.row >= 0 && result.row < photos.size() &&
+        photos.at(result.row).FileName == result.record.FileName)
+        return result.row;
+    return m_pStore->FindPhoto(result.record.FileName);
 }
 
 void CMainFrame::ForgetMissingResults()

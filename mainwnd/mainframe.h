@@ -142,6 +142,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The project row a managed search result stands for now.
+    int SearchResultRow(const PhotoSearchResult& result) const;
     void RecalcLayout();
     void OnDisplayCommand(int id);
     void OnSizeCommand(int id);

@@ -1,3 +1,4 @@
+#include "datetime.h"
 #include "filehelpers.h"
 #include "namedlock.h"
 #include "sandbox.h"
@@ -6,7 +7,9 @@
 #include "testhelpers.h"
 
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
+#include <time.h>
 
 TEST(FileHelpers, SplittingPaths)
 {
@@ -105,6 +108,67 @@ TEST(FileHelpers, FilesAndFolders)
     EXPECT_TRUE(ForceDeleteFile(dir + "ro.tmp"));
     EXPECT_FALSE(QFile::exists(dir + "ro.tmp"));
     EXPECT_FALSE(ForceDeleteFile(dir + "ro.tmp"));
+}
+
+// The one-look reading of a file's entry gives what the slower QFileInfo route gives, in any time zone.
+TEST(FileHelpers, FileEntriesAgreeWithTheFileInformation)
+{
+    const QString folder = TestSandbox::NewFolder(QStringLiteral("entries")) + '/';
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        QDateTime written; // invalid: left as the file system gives it
+    } files[] = {
+        {"現場写真.JPG", QByteArray(1234, 'x'), QDateTime(QDate(2006, 1, 15), QTime(8, 30, 5, 250))},
+        {"summer.png", QByteArray(7, 'y'), QDateTime(QDate(2019, 7, 31), QTime(23, 59, 59, 999))},
+        {"empty.bmp", QByteArray(), QDateTime(QDate(1999, 12, 31), QTime(0, 0))},
+        {"now.jpg", QByteArray("z"), QDateTime()},
+    };
+    for (const Case& c : files) {
+        const QString path = folder + QString::fromUtf8(c.name);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.flush(); // written before the time is set
+        if (c.written.isValid())
+            ASSERT_TRUE(file.setFileTime(c.written, QFileDevice::FileModificationTime));
+        file.close();
+        qint64 size = -1;
+        FILETIME written;
+        ASSERT_TRUE(ReadFileEntry(path, &size, &written)) << c.name;
+        EXPECT_EQ(size, c.bytes.size()) << c.name;
+        EXPECT_EQ(written, FileTimeFromDateTime(QFileInfo(path).lastModified())) << c.name;
+        if (c.written.isValid())
+            EXPECT_EQ(written, FileTimeFromDateTime(c.written)) << c.name;
+    }
+    // A link to a file reads as the file; folders, dangling links and missing paths are no files.
+    ASSERT_TRUE(QFile::link(folder + QStringLiteral("summer.png"), folder + QStringLiteral("link.png")));
+    ASSERT_TRUE(QFile::link(folder + QStringLiteral("gone.png"), folder + QStringLiteral("dangling.png")));
+    qint64 size = -1;
+    EXPECT_TRUE(ReadFileEntry(folder + QStringLiteral("link.png"), &size, nullptr));
+    EXPECT_EQ(size, 7);
+    for (const QString& notAFile :
+         {folder, folder + QStringLiteral("dangling.png"), folder + QStringLiteral("missing.jpg"), QString()})
+        EXPECT_FALSE(ReadFileEntry(notAFile, nullptr, nullptr)) << notAFile.toStdString();
+
+    const QByteArray zone = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    for (const char* other : {"JST-9", "EST5EDT,M3.2.0,M11.1.0", "UTC0"}) {
+        qputenv("TZ", other);
+        tzset();
+        for (const Case& c : files) {
+            const QString path = folder + QString::fromUtf8(c.name);
+            FILETIME written;
+            ASSERT_TRUE(ReadFileEntry(path, nullptr, &written));
+            EXPECT_EQ(written, FileTimeFromDateTime(QFileInfo(path).lastModified())) << other << c.name;
+        }
+    }
+    if (hadZone)
+        qputenv("TZ", zone);
+    else
+        qunsetenv("TZ");
+    tzset();
 }
 
 // Folders are the same only when their canonical paths are; a missing path resolves what exists of it.

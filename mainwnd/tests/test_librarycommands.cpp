@@ -6,7 +6,9 @@
 #include "categoryeditdlg.h"
 #include "commandids.h"
 #include "database.h"
+#include "datetime.h"
 #include "frametest.h"
+#include "imagefileinfo.h"
 #include "leftframe.h"
 #include "mainframe.h"
 #include "mainwndfixture.h"
@@ -116,6 +118,37 @@ TEST_F(LibraryCommandsTest, SearchResultsCarryFullPathsAndPhotoCommandsWorkOnThe
     // The tab stays, and coming back shows the last results again.
     m_frame->m_pLeftFrame->SetTab(2);
     EXPECT_EQ(List().GetItemCount(), 1);
+}
+
+// Rows before a result move when a photo leaves the project: the result list shown again still reaches
+// each result's own record, and shows its file as the file system has it.
+TEST_F(LibraryCommandsTest, ResultsShownAgainFollowTheirRecordsAfterRowsMoved)
+{
+    ASSERT_EQ(MainWndFixture::AddPhotos(m_store, {{"工区2/", "配筋 三", "", 120, 80}}).size(), 1);
+    CMsgRecorder recorder;
+    ASSERT_TRUE(Search(QStringLiteral("配筋")));
+    ASSERT_EQ(List().GetItemCount(), 3);
+    // A photo before the second and third results leaves the project for good.
+    ASSERT_TRUE(m_store.DeletePhoto(m_rows[1], m_project + QStringLiteral("工区1/"), 1, 1));
+    ASSERT_EQ(m_store.GetPhotoCount(), 3);
+
+    SelectFolder(0, QStringLiteral("工区1/"));
+    m_frame->m_pLeftFrame->SetTab(2);
+    auto& list = m_frame->m_pRightFrame->m_wndList;
+    ASSERT_EQ(list.GetItemCount(), 3);
+    for (int index = 0; index < list.GetItemCount(); ++index) {
+        const QZImageListItem& item = list.m_items[size_t(index)];
+        ASSERT_GE(item.userValue, 0);
+        ASSERT_LT(item.userValue, m_store.GetPhotoCount());
+        EXPECT_TRUE(item.path.endsWith(m_store.m_photos.at(item.userValue).FileName))
+            << item.path.toStdString();
+        const _IMGFILEINFO* info = list.FileInfo(index);
+        ASSERT_NE(info, nullptr);
+        const QFileInfo file(item.path);
+        EXPECT_EQ(info->fileName, file.fileName());
+        EXPECT_EQ(info->fileSize, file.size());
+        EXPECT_EQ(info->lastWriteTime, FileTimeFromDateTime(file.lastModified()));
+    }
 }
 
 TEST_F(LibraryCommandsTest, PhotosWithDrawingsMoveToTheUnsortedAreaAndBack)
