@@ -1,5 +1,6 @@
 #include "albumstartup.h"
 #include "drawhelpers.h"
+#include "imaging/imaging.h"
 #include "qttranslations.h"
 #include "qzmsgbox.h"
 #include "qzskinbitmap.h"
@@ -9,6 +10,7 @@
 
 int main(int argc, char** argv)
 {
+    KitReusePictureMemory();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ラモナ"));
     InstallQtTranslations();

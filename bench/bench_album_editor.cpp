@@ -40,6 +40,8 @@ constexpr int kQuality = 90;
 
 int main(int argc, char** argv)
 {
+    // As the editor runs: decoding and placing both under its memory settings.
+    KitReusePictureMemory();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc < 2) {

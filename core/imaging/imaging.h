@@ -195,6 +195,10 @@ int KitGetFileInfo(const QString& path, KitFileInfo* info);
 // buffer the thread keeps, instead of being mapped, which costs page-table work on every core the
 // process runs on each time a file is let go.
 void KitKeepFileBuffer(bool keep);
+// For programs that keep a few decoded pictures and replace them one after another (the album editor's
+// pages): blocks of picture size are reused from the heap. By default each is mapped fresh from the
+// system and handed back when freed, and faulting its pages in again costs about as much as decoding.
+void KitReusePictureMemory();
 // bitsPerPixel 0 keeps the file's own depth; 24 gives opaque colour, 32 colour with transparency, 8 grey.
 int KitLoadFile(const QString& path, KitBitmap* out, int bitsPerPixel = 0, KitFileInfo* info = nullptr);
 // Loads at exactly width x height (aspect as the caller asks). A JPEG is decoded at the smallest DCT scale
