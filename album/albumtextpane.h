@@ -1,23 +1,16 @@
 #pragma once
-// The text pane of the album editor: a text, its font and the look of its frame (background, line and
-// corner rounding), added to the page as a text frame or put into the selected one. The style settings
-// persist under Default\Album.
+// The text pane of the album editor: the shared text panel whose "追加" puts the text into the page's next
+// free text frame and whose "変更" gives the selected text frame the panel's text and look. Texts are held
+// to what a text record keeps (140 Shift-JIS bytes).
 
 #include "albumrecords.h"
+#include "textpaneldlg.h"
 
 #include <QFont>
-#include <QWidget>
 
 class CAlbumDlg;
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QPlainTextEdit;
-class QSpinBox;
-class QZColorButton;
-class QZToolButton;
 
-class CAlbumTextPane : public QWidget
+class CAlbumTextPane : public CTextPanelDlg
 {
     Q_OBJECT
 public:
@@ -26,33 +19,17 @@ public:
     CAlbumTextPane(CAlbumDlg* owner, QWidget* parent);
     ~CAlbumTextPane() override;
 
+    bool OnAdd() override;
+    bool OnChange() override;
+    // Loads a selected text frame: its text, font, colours and corner rounding.
     void ShowTextObject(const QString& text, const AlbumTextItem& item, const QFont& font);
-    void OnAdd();
-    void OnReplace();
-    // The text-frame item the pane's settings describe.
+    // The text-frame item the panel describes.
     AlbumTextItem BuildItem() const;
-    // The font of the preview at page size.
-    QFont PreviewFont() const;
+    // The panel's font at page size.
+    QFont ItemFont() const;
 
-    QPlainTextEdit* Edit() const { return m_pEdit; }
+    QPlainTextEdit* Edit() const { return m_edit; }
 
 private:
-    void LoadSettings();
-    void SaveSettings() const;
-    void UpdatePreview();
-
     CAlbumDlg* m_pOwner;
-    QPlainTextEdit* m_pEdit = nullptr;
-    QComboBox* m_pFontName = nullptr;
-    QSpinBox* m_pFontSize = nullptr;
-    QCheckBox* m_pBold = nullptr;
-    QCheckBox* m_pItalic = nullptr;
-    QCheckBox* m_pUnderline = nullptr;
-    QZColorButton* m_pTextColour = nullptr;
-    QCheckBox* m_pUseBack = nullptr;
-    QZColorButton* m_pBackColour = nullptr;
-    QCheckBox* m_pUseBorder = nullptr;
-    QZColorButton* m_pBorderColour = nullptr;
-    QSpinBox* m_pRound = nullptr;
-    QLabel* m_pPreview = nullptr;
 };

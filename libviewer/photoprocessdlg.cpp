@@ -106,13 +106,6 @@ bool CPhotoProcessDlg::OnInitDialog()
     m_text = new CTextPanelDlg(m_canvas, m_panels);
     m_panels->addWidget(m_clipart);
     m_panels->addWidget(m_text);
-    auto* textButtons = new QHBoxLayout;
-    auto* addText = new QPushButton(QStringLiteral("追加(&A)"), m_text);
-    auto* changeText = new QPushButton(QStringLiteral("変更(&R)"), m_text);
-    textButtons->addWidget(addText);
-    textButtons->addWidget(changeText);
-    textButtons->addStretch();
-    static_cast<QVBoxLayout*>(m_text->layout())->insertLayout(1, textButtons);
 
     const ZoomButtons zoom = MakeZoomButtons();
     QToolButton* front = MakeIconButton(IconFront, QStringLiteral("選択の画像を手前へ"));
@@ -154,8 +147,6 @@ bool CPhotoProcessDlg::OnInitDialog()
     connect(front, &QAbstractButton::clicked, this, [this] { OnOrder(true); });
     connect(back, &QAbstractButton::clicked, this, [this] { OnOrder(false); });
     connect(remove, &QAbstractButton::clicked, this, [this] { OnRemove(); });
-    connect(addText, &QAbstractButton::clicked, m_text, [this] { m_text->OnAdd(); });
-    connect(changeText, &QAbstractButton::clicked, m_text, [this] { m_text->OnChange(); });
     connect(m_canvas, &CPaintOwner::selChanged, this, [this](int index) { OnSelChanged(index); });
     connect(m_btnOk, &QAbstractButton::clicked, this, [this] {
         if (OnOK())

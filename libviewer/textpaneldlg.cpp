@@ -6,8 +6,10 @@
 #include "numbers.h"
 #include "qzcolorbutton.h"
 #include "qznumedit.h"
+#include "qztoolbutton.h"
 #include "settings.h"
 #include "texthelpers.h"
+#include "winhelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,6 +26,8 @@
 namespace {
 
 const QString kCaption = QStringLiteral("アルバム作成");
+constexpr int kAddId = 1142;
+constexpr int kChangeId = 1056;
 constexpr int kScreenDpi = 96;
 constexpr int kPreviewTextLength = 118;
 constexpr float kBorderWidth = 1.5f;
@@ -95,6 +99,16 @@ QToolButton* StyleButton(QWidget* parent, const QString& text, const std::functi
 
 CTextPanelDlg::CTextPanelDlg(CPaintOwner* canvas, QWidget* parent) : QWidget(parent), m_canvas(canvas)
 {
+    m_add = new QZToolButton(this);
+    m_add->Create(QStringLiteral("追加(&A)"), QRect(0, 0, 64, 24), this, kAddId);
+    m_change = new QZToolButton(this);
+    m_change->Create(QStringLiteral("変更(&R)"), QRect(0, 0, 64, 24), this, kChangeId);
+    for (QZToolButton* button : {m_add, m_change}) {
+        SetupToolButton(button, g_crSkin1, g_crSkin5, 1, 0, 0xFFFFFF, 0xFFFFFF);
+        button->setMinimumSize(64, 24);
+    }
+    m_note = new QLabel(this);
+    m_note->hide();
     m_edit = new QPlainTextEdit(this);
     m_edit->setFixedHeight(64);
     m_faces = new QListWidget(this);
@@ -131,6 +145,10 @@ CTextPanelDlg::CTextPanelDlg(CPaintOwner* canvas, QWidget* parent) : QWidget(par
                 faces.append(family);
     m_faces->addItems(faces);
 
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addWidget(m_add);
+    buttonRow->addWidget(m_change);
+    buttonRow->addStretch();
     auto* styleRow = new QHBoxLayout;
     styleRow->addWidget(m_size);
     styleRow->addWidget(m_bold);
@@ -151,6 +169,8 @@ CTextPanelDlg::CTextPanelDlg(CPaintOwner* canvas, QWidget* parent) : QWidget(par
     radiusRow->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(5, 5, 5, 5);
+    layout->addLayout(buttonRow);
+    layout->addWidget(m_note);
     layout->addWidget(m_edit);
     layout->addWidget(m_faces, 1);
     layout->addLayout(styleRow);
@@ -161,12 +181,13 @@ CTextPanelDlg::CTextPanelDlg(CPaintOwner* canvas, QWidget* parent) : QWidget(par
     SetValues(TextPanelSettings::Load(QString()));
 
     const auto repaint = [this] { m_preview->update(); };
+    connect(m_add, &QAbstractButton::clicked, this, [this] { OnAdd(); });
+    connect(m_change, &QAbstractButton::clicked, this, [this] { OnChange(); });
     connect(m_edit, &QPlainTextEdit::textChanged, this, [this, repaint] {
-        // At most 100 characters.
         const QString text = m_edit->toPlainText();
-        if (text.size() > kMaxTextLength) {
+        if (m_nMaxText > 0 && text.size() > m_nMaxText) {
             const QSignalBlocker blocker(m_edit);
-            m_edit->setPlainText(text.left(kMaxTextLength));
+            m_edit->setPlainText(text.left(m_nMaxText));
             m_edit->moveCursor(QTextCursor::End);
         }
         repaint();
@@ -191,6 +212,12 @@ CTextPanelDlg::CTextPanelDlg(CPaintOwner* canvas, QWidget* parent) : QWidget(par
 CTextPanelDlg::~CTextPanelDlg()
 {
     Values().Save();
+}
+
+void CTextPanelDlg::SetNote(const QString& note)
+{
+    m_note->setText(note);
+    m_note->setVisible(!note.isEmpty());
 }
 
 QString CTextPanelDlg::Text() const

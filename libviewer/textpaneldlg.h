@@ -1,7 +1,8 @@
 #pragma once
-// The text panel of the processing dialog: the text, face, size, style, colours, boxes and corner radius
-// of the next text object, with a preview. "追加" puts a text object on the canvas, "変更" gives the
-// selected text object the panel's look. The values are kept in the settings store between runs.
+// The text panel of the processing dialog and of the album editor: the text, face, size, style, colours,
+// boxes and corner radius of the next text object, with a preview. "追加" puts a text object on the canvas,
+// "変更" gives the selected text object the panel's look; a derived panel may place texts its own way. The
+// values are kept in the settings store between runs.
 
 #include "textpanelsettings.h"
 
@@ -13,9 +14,11 @@ class QCheckBox;
 class QComboBox;
 class QListWidget;
 class QPlainTextEdit;
+class QLabel;
 class QToolButton;
 class QZColorButton;
 class QZNumEdit;
+class QZToolButton;
 struct PaintObject;
 
 class CTextPanelDlg : public QWidget
@@ -28,10 +31,10 @@ public:
     ~CTextPanelDlg() override;
 
     // Adds the text as a new object; false (after the message) when the text is empty.
-    bool OnAdd();
+    virtual bool OnAdd();
     // Gives the selected text object the panel's look and text; false (after the message) when no text
     // object is selected.
-    bool OnChange();
+    virtual bool OnChange();
     // Shows an object's font in the panel.
     void SetLogFont(const QFont& font);
     // Takes a text object's text into the edit and its font into the panel.
@@ -45,6 +48,13 @@ public:
     TextPanelSettings Values() const;
     void SetValues(const TextPanelSettings& values);
 
+    // The most characters the edit takes; 0 leaves the limit to the caller.
+    void SetMaxTextLength(int characters) { m_nMaxText = characters; }
+    // A note above the edit (none when empty).
+    void SetNote(const QString& note);
+
+    QZToolButton* m_add = nullptr;
+    QZToolButton* m_change = nullptr;
     QPlainTextEdit* m_edit = nullptr;
     QListWidget* m_faces = nullptr;
     QComboBox* m_size = nullptr;
@@ -66,7 +76,9 @@ private:
     void ApplyLook(PaintObject* object) const;
 
     CPaintOwner* m_canvas;
+    QLabel* m_note = nullptr;
     QWidget* m_preview = nullptr;
+    int m_nMaxText = kMaxTextLength;
     QFont m_font;
     int m_nPoints = 10;
 };

@@ -17,6 +17,7 @@
 #include "projectstore.h"
 #include "sandbox.h"
 #include "settings.h"
+#include "textpanelsettings.h"
 
 #include <QApplication>
 #include <QDir>
@@ -449,6 +450,86 @@ TEST_F(AlbumEditor, AFailedSaveIsReportedAndKeepsTheSavedPage)
     g_albumFile.Close();
     ASSERT_TRUE(g_albumFile.Open(m_path, 0, 0));
     EXPECT_EQ(photoRecords(1), saved);
+}
+
+TEST_F(AlbumEditor, TextPaneTypesUpToTheRecordWidthAndDressesTheFrame)
+{
+    CMsgRecorder recorder;
+    CAlbumTextPane* pane = m_dlg->TextPane();
+    // The byte width decides, not the processing panel's 100 characters.
+    const struct
+    {
+        QString typed;
+        qsizetype kept;
+    } limits[] = {
+        {QString(120, QLatin1Char('a')), 120},
+        {QString(141, QLatin1Char('a')), 140},
+        {QString(71, QChar(u'擁')), 70},
+    };
+    for (const auto& c : limits) {
+        pane->SetText(QString());
+        for (const QChar ch : c.typed) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(pane->Edit(), &press);
+        }
+        EXPECT_EQ(pane->Text().size(), c.kept) << c.typed.size();
+    }
+
+    // 追加 puts the text with the panel's look into the first free text frame; the file keeps it.
+    pane->SetText(QString());
+    recorder.Clear();
+    EXPECT_FALSE(pane->OnAdd());
+    EXPECT_EQ(recorder.LastText(), QStringLiteral("追加するテキストを入力して下さい。"));
+    TextPanelSettings look = pane->Values();
+    look.fontSize = QStringLiteral("20");
+    look.bold = true;
+    look.backOn = false;
+    look.borderOn = true;
+    look.borderColor = 0x0000FF;
+    look.fontColor = 0x008000;
+    look.radius = 6;
+    pane->SetValues(look);
+    pane->SetText(QStringLiteral("擁壁工〜床掘り"));
+    canvas()->m_nSelected = -1;
+    ASSERT_TRUE(pane->OnAdd());
+    ASSERT_TRUE(m_dlg->SavePage(1, 1));
+    AlbumPageItems items;
+    ASSERT_TRUE(g_albumFile.ReadPageItems(AlbumKey::PageItemsKey(1), &items, 1));
+    ASSERT_EQ(items.texts.size(), 1);
+    const AlbumTextItem stored = items.texts.at(0);
+    EXPECT_EQ(stored.textNumber, 1);
+    EXPECT_EQ(stored.fontSize, 20);
+    EXPECT_TRUE(stored.bold);
+    EXPECT_EQ(stored.backColor, PaintObject::kNoColour);
+    EXPECT_EQ(stored.frameColor, 0x0000FFu);
+    EXPECT_EQ(stored.textColor, 0x008000u);
+    EXPECT_EQ(stored.round, 6);
+    AlbumTextRecord text;
+    ASSERT_TRUE(g_albumFile.ReadText(stored.key, &text));
+    EXPECT_EQ(text.text, QStringLiteral("擁壁工～床掘り")); // the wave dash as Shift-JIS has it
+
+    // Selecting a frame shows its look; a stored text longer than typing allows is shown whole.
+    AlbumTextItem shown = stored;
+    shown.backColor = 0xC0FFFF;
+    shown.frameColor = PaintObject::kNoColour;
+    shown.round = 0;
+    const QString longText = QString(150, QLatin1Char('b'));
+    pane->ShowTextObject(longText, shown, AlbumPage::MakeItemFont(QString(), 9, false, false, true));
+    const TextPanelSettings seen = pane->Values();
+    EXPECT_TRUE(seen.backOn);
+    EXPECT_EQ(seen.backColor, 0xC0FFFFu);
+    EXPECT_FALSE(seen.borderOn);
+    EXPECT_EQ(seen.radius, 0);
+    EXPECT_EQ(seen.fontSize, QStringLiteral("9"));
+    EXPECT_TRUE(seen.italic);
+    EXPECT_FALSE(seen.bold);
+    EXPECT_EQ(pane->Text(), longText);
+
+    // 変更 needs a selected text frame.
+    canvas()->m_nSelected = -1;
+    recorder.Clear();
+    EXPECT_FALSE(pane->OnChange());
+    EXPECT_EQ(recorder.LastText(), QStringLiteral("置き換えるテキストを選択して下さい。"));
 }
 
 TEST_F(AlbumEditor, WindowIsLaidOut)
