@@ -37,6 +37,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
+#include <QPixmap>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -48,6 +49,7 @@ const QString kAlbumCaption = QStringLiteral("アルバム作成");
 const QString kRegKey = QStringLiteral("Default\\Album");
 const QString kSaveFailed = QStringLiteral("アルバムの保存に失敗しました。");
 constexpr int kCaptionBand = 37;
+constexpr unsigned kMarkBitmap = 144;
 
 struct WaitCursor
 {
@@ -79,7 +81,12 @@ void CAlbumDlg::CreateControls()
 
     // The command bar in the caption band.
     auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(72, 4, 4, 4);
+    bar->setContentsMargins(2, 4, 4, 4);
+    auto* mark = new QLabel(this);
+    mark->setObjectName(QStringLiteral("bitmap144"));
+    mark->setPixmap(QPixmap(AlbumIconPath(kMarkBitmap)));
+    mark->setFixedWidth(70);
+    bar->addWidget(mark);
     struct ToolDef
     {
         int id;

@@ -10,6 +10,7 @@
 #include "photoimagelist.h"
 #include "photolibtree.h"
 #include "projectstore.h"
+#include "qzdlgsplitter.h"
 #include "qziconbutton.h"
 #include "qzskinbitmap.h"
 #include "qztoolbutton.h"
@@ -17,12 +18,70 @@
 #include "winhelpers.h"
 
 #include <QHBoxLayout>
+#include <QResizeEvent>
 #include <QSplitter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 const QString kRegKey = QStringLiteral("Default\\Album");
 constexpr COLORREF kListBack = 0xE3EBF2;
+// The bar between the photo list and the reference list; it carries the close button.
+constexpr int kReferenceBar = 2;
+constexpr int kCloseBarThickness = 12;
+
+// A bar of the pane's splitter; one with a close button is thick enough to hold it at its right end.
+class PaneSplitterHandle : public QSplitterHandle
+{
+public:
+    PaneSplitterHandle(Qt::Orientation orientation, QSplitter* parent) : QSplitterHandle(orientation, parent)
+    {
+    }
+
+    void SetClose(const std::function<void()>& onClose)
+    {
+        m_close = new QZDlgSplitterButton(this);
+        m_close->setObjectName(QStringLiteral("splitterClose1008"));
+        m_close->setToolTip(QStringLiteral("閉じる"));
+        connect(m_close, &QAbstractButton::clicked, this, onClose);
+        PlaceClose();
+        updateGeometry();
+    }
+    QSize sizeHint() const override
+    {
+        const QSize size = QSplitterHandle::sizeHint();
+        if (!m_close)
+            return size;
+        return orientation() == Qt::Vertical ? QSize(size.width(), kCloseBarThickness)
+                                             : QSize(kCloseBarThickness, size.height());
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QSplitterHandle::resizeEvent(event);
+        PlaceClose();
+    }
+
+private:
+    void PlaceClose()
+    {
+        if (m_close)
+            m_close->setGeometry(width() - 1 - kCloseBarThickness, 0, kCloseBarThickness, height());
+    }
+
+    QZDlgSplitterButton* m_close = nullptr;
+};
+
+class PaneSplitter : public QSplitter
+{
+public:
+    using QSplitter::QSplitter;
+
+protected:
+    QSplitterHandle* createHandle() override { return new PaneSplitterHandle(orientation(), this); }
+};
+
 } // namespace
 
 CAlbumPhotoPane::CAlbumPhotoPane(CAlbumDlg* owner, QWidget* parent) : QWidget(parent), m_pOwner(owner)
@@ -61,7 +120,7 @@ CAlbumPhotoPane::CAlbumPhotoPane(CAlbumDlg* owner, QWidget* parent) : QWidget(pa
     m_pAdd->setObjectName(QStringLiteral("photoAdd"));
     m_pReplace->setObjectName(QStringLiteral("photoReplace"));
 
-    m_pSplitter = new QSplitter(Qt::Vertical, this);
+    m_pSplitter = new PaneSplitter(Qt::Vertical, this);
     m_pSplitter->setChildrenCollapsible(false);
     m_pTree = new CPhotoLibTree(m_pSplitter);
     m_pTree->InitIcons();
@@ -82,6 +141,10 @@ CAlbumPhotoPane::CAlbumPhotoPane(CAlbumDlg* owner, QWidget* parent) : QWidget(pa
     m_pSplitter->addWidget(m_pRefList);
     m_pSplitter->setSizes({84, 300, 120});
     m_pSplitter->setStretchFactor(1, 1);
+    static_cast<PaneSplitterHandle*>(m_pSplitter->handle(kReferenceBar))->SetClose([this] {
+        ToggleReferences();
+    });
+    m_pSplitter->refresh();
     layout->addWidget(m_pSplitter, 1);
 
     connect(m_pAdd, &QAbstractButton::clicked, this, [this] { OnAdd(); });
@@ -157,7 +220,25 @@ void CAlbumPhotoPane::LoadReferences(int photoRow)
 
 void CAlbumPhotoPane::ToggleReferences()
 {
-    m_pRefList->setVisible(!m_pRefList->isVisible());
+    // Hidden, the list gives its height to the photo list; shown again, the bars go back where they were.
+    if (!m_pRefList->isHidden()) {
+        m_shownSizes = m_pSplitter->sizes();
+        m_pRefList->hide();
+        return;
+    }
+    m_pRefList->show();
+    if (!m_shownSizes.isEmpty())
+        m_pSplitter->setSizes(m_shownSizes);
+}
+
+void CAlbumPhotoPane::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_bSplittersRestored)
+        return;
+    m_bSplittersRestored = true;
+    // Once the pane is laid out at its first size.
+    QTimer::singleShot(0, this, [this] { RestoreSplitters(); });
 }
 
 void CAlbumPhotoPane::RestoreSplitters()

@@ -4,6 +4,7 @@
 
 #include "wintypes.h"
 
+#include <QList>
 #include <QWidget>
 
 class CAlbumDlg;
@@ -33,7 +34,11 @@ public:
     CPhotoLibTree* Tree() const { return m_pTree; }
     CPhotoImageList* PhotoList() const { return m_pPhotoList; }
     CRefImageList* RefList() const { return m_pRefList; }
+    QSplitter* Splitter() const { return m_pSplitter; }
     BOOL m_bPhotoListActive = 0;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void LoadSelectedFolder();
@@ -48,5 +53,7 @@ private:
     CPhotoImageList* m_pPhotoList = nullptr;
     CRefImageList* m_pRefList = nullptr;
     QSplitter* m_pSplitter = nullptr;
+    QList<int> m_shownSizes;
+    bool m_bSplittersRestored = false;
     QString m_refFolder;
 };

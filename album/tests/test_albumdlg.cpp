@@ -9,6 +9,7 @@
 #include "albumstartup.h"
 #include "albumtextdlg.h"
 #include "albumtextpane.h"
+#include "crefimagelist.h"
 #include "mainwndfixture.h"
 #include "msgrecorder.h"
 #include "paintalbum.h"
@@ -19,6 +20,7 @@
 #include "settings.h"
 #include "textpanelsettings.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -28,6 +30,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QSlider>
+#include <QSplitter>
 #include <QTabBar>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -530,6 +533,45 @@ TEST_F(AlbumEditor, TextPaneTypesUpToTheRecordWidthAndDressesTheFrame)
     recorder.Clear();
     EXPECT_FALSE(pane->OnChange());
     EXPECT_EQ(recorder.LastText(), QStringLiteral("置き換えるテキストを選択して下さい。"));
+}
+
+TEST_F(AlbumEditor, ReferenceListClosesFromItsBarAndTheBarsComeBackWhereTheyWere)
+{
+    MainWndFixture::InitProgram(); // the settings store
+    m_dlg->show();
+    QApplication::processEvents();
+    CAlbumPhotoPane* pane = m_dlg->PhotoPane();
+    QSplitter* splitter = pane->Splitter();
+    auto* close = pane->findChild<QAbstractButton*>(QStringLiteral("splitterClose1008"));
+    ASSERT_NE(close, nullptr);
+    // The button sits at the right end of the bar above the reference list.
+    ASSERT_TRUE(close->isVisible());
+    EXPECT_EQ(close->parentWidget(), splitter->handle(2));
+    EXPECT_GT(close->mapTo(splitter, QPoint(0, 0)).x(), splitter->width() * 3 / 4);
+    const QList<int> before = splitter->sizes();
+    close->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(pane->RefList()->isHidden());
+    EXPECT_FALSE(close->isVisible());
+    EXPECT_GT(splitter->sizes().at(1), before.at(1));
+    pane->ToggleReferences(); // the 参考図表示 button
+    QApplication::processEvents();
+    EXPECT_FALSE(pane->RefList()->isHidden());
+    EXPECT_EQ(splitter->sizes(), before);
+
+    // The bars' places are kept for the next start.
+    const QList<int> moved{before.at(0) + 30, before.at(1) - 50, before.at(2) + 20};
+    splitter->setSizes(moved);
+    m_dlg->m_bModified = 0; // nothing to ask
+    m_dlg->close();
+    EXPECT_EQ(g_regUser.GetInt(QStringLiteral("Default\\Album"), QStringLiteral("Tovik.Splitter1.top"), 0),
+              quint32(moved.at(0)));
+    reopen();
+    m_dlg->show();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(m_dlg->PhotoPane()->Splitter()->sizes(), moved);
+    m_dlg->hide();
 }
 
 TEST_F(AlbumEditor, WindowIsLaidOut)

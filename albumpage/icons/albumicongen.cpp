@@ -1,5 +1,6 @@
-// Draws the album programs' icons (page commands, zoom, stacking, page-turn corners, the window icon). Run it
-// with the output folder as its argument; the PNG files it writes are committed beside it.
+// Draws the album programs' icons (page commands, zoom, stacking, page-turn corners, the window icon) and
+// the picture at the left of the editor's command bar. Run it with the output folder as its argument; the PNG
+// files it writes are committed beside it.
 
 #include <QDir>
 #include <QGuiApplication>
@@ -184,6 +185,28 @@ bool Save(const QString& folder, int id, QSize size, const std::function<void(QP
     return image.save(folder + QStringLiteral("/%1.png").arg(id));
 }
 
+// The picture left of the command bar: the album mark and the program's name.
+constexpr int kMarkId = 144;
+const QSize kMarkSize(68, 30);
+
+void Mark(QPainter& p)
+{
+    p.setPen(QPen(kInk, 1.2));
+    p.setBrush(QColor(0x3C, 0x6E, 0xB4));
+    p.drawRoundedRect(QRectF(2, 3, 18, 24), 2, 2);
+    p.setBrush(kPaper);
+    p.drawRect(QRectF(6, 7, 10, 8));
+    p.setBrush(kGreen);
+    p.drawRect(QRectF(6, 18, 10, 5));
+    QFont font(QStringLiteral("IPAPGothic"));
+    font.setPixelSize(13);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(kInk);
+    p.drawText(QRectF(23, 0, kMarkSize.width() - 23, kMarkSize.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("ラモナ３"));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -201,5 +224,5 @@ int main(int argc, char** argv)
     for (const auto& [id, draw] : kCorners)
         if (!Save(folder, id, QSize(24, 32), draw))
             return 1;
-    return 0;
+    return Save(folder, kMarkId, kMarkSize, Mark) ? 0 : 1;
 }
