@@ -75,17 +75,21 @@ void Stack(QPainter& p, bool front)
     p.drawRect(front ? top : back);
 }
 
+// The album: a blue cover with a photo and a caption on it.
+void AlbumBook(QPainter& p, QRectF cover, double pen)
+{
+    const double x = cover.left() + cover.width() * 5 / 22, w = cover.width() * 13 / 22;
+    p.setPen(QPen(kInk, pen));
+    p.setBrush(QColor(0x3C, 0x6E, 0xB4));
+    p.drawRoundedRect(cover, 2, 2);
+    p.setBrush(kPaper);
+    p.drawRect(QRectF(x, cover.top() + cover.height() * 4 / 26, w, cover.height() * 9 / 26));
+    p.setBrush(kGreen);
+    p.drawRect(QRectF(x, cover.top() + cover.height() * 16 / 26, w, cover.height() * 5 / 26));
+}
+
 const std::pair<int, std::function<void(QPainter&)>> kIcons[] = {
-    {128,
-     [](QPainter& p) {
-         p.setPen(QPen(kInk, 1.5));
-         p.setBrush(QColor(0x3C, 0x6E, 0xB4));
-         p.drawRoundedRect(QRectF(5, 3, 22, 26), 2, 2);
-         p.setBrush(kPaper);
-         p.drawRect(QRectF(10, 7, 13, 9));
-         p.setBrush(kGreen);
-         p.drawRect(QRectF(10, 19, 13, 5));
-     }},
+    {128, [](QPainter& p) { AlbumBook(p, QRectF(5, 3, 22, 26), 1.5); }},
     {135,
      [](QPainter& p) {
          p.setPen(QPen(kInk, 1.5));
@@ -191,13 +195,7 @@ const QSize kMarkSize(68, 30);
 
 void Mark(QPainter& p)
 {
-    p.setPen(QPen(kInk, 1.2));
-    p.setBrush(QColor(0x3C, 0x6E, 0xB4));
-    p.drawRoundedRect(QRectF(2, 3, 18, 24), 2, 2);
-    p.setBrush(kPaper);
-    p.drawRect(QRectF(6, 7, 10, 8));
-    p.setBrush(kGreen);
-    p.drawRect(QRectF(6, 18, 10, 5));
+    AlbumBook(p, QRectF(2, 3, 18, 24), 1.2);
     QFont font(QStringLiteral("IPAPGothic"));
     font.setPixelSize(13);
     font.setBold(true);
