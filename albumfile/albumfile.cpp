@@ -174,7 +174,7 @@ BOOL CAlbumFile::DeleteRecord(quint32 key)
     return index >= 0 && DeleteAt(index);
 }
 
-bool CAlbumFile::decodePicture(const QByteArray& bytes, KitBitmap* out)
+bool CAlbumFile::decodePicture(const QByteArray& bytes, KitBitmap* out, QSize atLeast)
 {
     // Pictures are JPEG or PNG; anything else is refused rather than guessed at.
     if (!isJpeg(bytes) && !isPng(bytes)) {
@@ -184,6 +184,8 @@ bool CAlbumFile::decodePicture(const QByteArray& bytes, KitBitmap* out)
         }
         return false;
     }
+    if (atLeast.width() > 0 && atLeast.height() > 0)
+        return KitLoadMemoryReduced(bytes, out, atLeast.width(), atLeast.height()) >= KitError::Success;
     return KitLoadMemory(bytes, out) >= KitError::Success;
 }
 
@@ -228,13 +230,13 @@ BOOL CAlbumFile::ReadPhoto(quint32 key, AlbumPhotoRecord* out)
     return decodePicture(record.data.mid(AlbumPhotoRecord::Size), &out->image);
 }
 
-BOOL CAlbumFile::ReadPhotoRecord(quint32 key, AlbumPhotoRecord* out, QByteArray* stored)
+BOOL CAlbumFile::ReadPhotoRecord(quint32 key, AlbumPhotoRecord* out, QByteArray* stored, QSize atLeast)
 {
     out->image = KitBitmap();
     QZListRecord record;
     if (!ReadRecord(key, &record) || !out->FromBytes(record.data))
         return 0;
-    if (!decodePicture(record.data.mid(AlbumPhotoRecord::Size), &out->image))
+    if (!decodePicture(record.data.mid(AlbumPhotoRecord::Size), &out->image, atLeast))
         return 0;
     *stored = record.data;
     return 1;

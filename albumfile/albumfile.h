@@ -9,6 +9,7 @@
 #include "qzlistfile.h"
 
 #include <QList>
+#include <QSize>
 #include <QString>
 
 class CAlbumFile : public QZListFile
@@ -51,8 +52,9 @@ public:
     BOOL ReadPhoto(quint32 key, AlbumPhotoRecord* out);
     BOOL WritePhoto(quint32 key, AlbumPhotoRecord* record, BOOL withData);
     // ReadPhoto that also hands back the record's stored bytes, so an untouched picture can be written
-    // again without encoding it anew.
-    BOOL ReadPhotoRecord(quint32 key, AlbumPhotoRecord* out, QByteArray* stored);
+    // again without encoding it anew. With a size (for the screen) a JPEG picture may come out smaller
+    // than stored, never below that size; without one it comes out whole.
+    BOOL ReadPhotoRecord(quint32 key, AlbumPhotoRecord* out, QByteArray* stored, QSize atLeast = QSize());
     BOOL ReadText(quint32 key, AlbumTextRecord* out);
     BOOL WriteText(const AlbumTextRecord& record) { return WriteRecord(record.key, record.ToBytes()); }
 
@@ -106,7 +108,7 @@ private:
     };
 
     bool writable() const { return IsOpen() && !IsReadOnly(); }
-    bool decodePicture(const QByteArray& bytes, KitBitmap* out);
+    bool decodePicture(const QByteArray& bytes, KitBitmap* out, QSize atLeast = QSize());
     bool encodePicture(const KitBitmap& image, bool png, QByteArray* out) const;
     void deletePageRecords(int page);
     void movePage(int from, int to);

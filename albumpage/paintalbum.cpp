@@ -66,7 +66,24 @@ AlbumTextItem CPaintAlbum::TextItemOf(const PaintObject& obj)
     return item;
 }
 
-BOOL CPaintAlbum::LoadPage(CAlbumFile* album, int page, BOOL keepSource, BOOL skipPlaceholders)
+namespace {
+// The least picture size that shows a frame at the zoom without enlarging; empty for a whole picture.
+QSize DecodeSizeFor(const QPoint (&pts)[4], const WinRect& rc, int percent)
+{
+    if (percent <= 0)
+        return QSize();
+    int w = rc.Width(), h = rc.Height();
+    if (pts[0].y() != pts[1].y() || pts[1].x() != pts[2].x()) {
+        // Turned: either side of the picture may lie along either edge.
+        w = h = std::max(GetPointDistance(pts[0], pts[1]),
+                         GetPointDistance(pts[1], pts[2]));
+    }
+    auto scaled = [percent](int v) { return std::max(1, int((qint64(v) * percent + 99) / 100)); };
+    return QSize(scaled(w), scaled(h));
+}
+} // namespace
+
+BOOL CPaintAlbum::LoadPage(CAlbumFile* album, int page, BOOL keepSource, BOOL skipPlaceholders, int decodePercent)
 {
     if (page > album->Header().pageCount)
         return 0;
@@ -98,16 +115,16 @@ BOOL CPaintAlbum::LoadPage(CAlbumFile* album, int page, BOOL keepSource, BOOL sk
             }
             for (qsizetype i = 0; i < items.frames.size(); ++i) {
                 const AlbumFrameItem& item = items.frames.at(i);
-                AlbumPhotoRecord record;
-                QByteArray stored;
-                if (!album->ReadPhotoRecord(item.key, &record, &stored)) {
-                    items.frames.removeAt(i--);
-                    continue;
-                }
                 WinRect rc;
                 QPoint pts[4];
                 std::copy(item.corners.begin(), item.corners.end(), pts);
                 CornersToRect(pts, &rc);
+                AlbumPhotoRecord record;
+                QByteArray stored;
+                if (!album->ReadPhotoRecord(item.key, &record, &stored, DecodeSizeFor(pts, rc, decodePercent))) {
+                    items.frames.removeAt(i--);
+                    continue;
+                }
                 const int index = AddImage(record.image, 0, &rc, 0, 0, int(item.key));
                 PaintObject& obj = m_objects[size_t(index)];
                 CopyCorners(obj.pts, pts);
@@ -172,6 +189,7 @@ BOOL CPaintAlbum::LoadPage(CAlbumFile* album, int page, BOOL keepSource, BOOL sk
     }
     CAlbumFile::ClearPageItems(&items);
     m_nPage = page;
+    m_nDecodePercent = std::max(0, decodePercent);
     return 1;
 }
 

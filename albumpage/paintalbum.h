@@ -50,7 +50,9 @@ public:
     ~CPaintAlbum() override;
 
     // Replaces the objects by the page; 0 (canvas unchanged) when the page is beyond the page count.
-    BOOL LoadPage(CAlbumFile* album, int page, BOOL keepSource, BOOL skipPlaceholders);
+    // decodePercent above 0 decodes the photos only as large as that zoom shows them (the screen); 0
+    // decodes them whole (editing, printing).
+    BOOL LoadPage(CAlbumFile* album, int page, BOOL keepSource, BOOL skipPlaceholders, int decodePercent = 0);
     // The text item of a text object (its owner data block), or a default one without a frame.
     static AlbumTextItem TextItemOf(const PaintObject& obj);
 
@@ -59,6 +61,7 @@ public:
     QRect PageIconRect() const;
 
     int m_nPage = -1;
+    int m_nDecodePercent = 0; // the zoom the page's photos were decoded for; 0 whole
     QPixmap m_hPageIcon; // the viewer's page-turn mark; painted over the page when set
     // The paper where no backing sheet lies: white, whatever colour surrounds the page.
     COLORREF m_crPage = 0xFFFFFF;

@@ -30,6 +30,8 @@
 #include <QPainter>
 #include <QShortcut>
 
+#include <cmath>
+
 namespace {
 
 const QString kRegKey = QStringLiteral("Default\\Pagewalk");
@@ -338,8 +340,10 @@ void CAlbumViewDlg::ShowSpread(int page)
         canvas->RemoveAllObjects();
     }
     if (spread != 0) {
-        m_pLeft->setVisible(m_pLeft->LoadPage(m_pAlbum, spread, 0, 1));
-        m_pRight->setVisible(spread + 1 <= m_nPageCount && m_pRight->LoadPage(m_pAlbum, spread + 1, 0, 1));
+        const int percent = ShownPercent();
+        m_pLeft->setVisible(m_pLeft->LoadPage(m_pAlbum, spread, 0, 1, percent));
+        m_pRight->setVisible(spread + 1 <= m_nPageCount &&
+                             m_pRight->LoadPage(m_pAlbum, spread + 1, 0, 1, percent));
         m_pLeft->m_hPageIcon = m_iconPrev;
     } else {
         m_pRight->SetBackImage(nullptr, 0, 0, 1, 0);
@@ -400,6 +404,7 @@ void CAlbumViewDlg::ApplyZoomStep(int step)
         canvas->SetZoom(ZoomScale::Percent(m_nZoomStep), 0);
         canvas->SetViewMode(0);
     }
+    DecodeForZoom();
 }
 
 void CAlbumViewDlg::FitZoom()
@@ -407,6 +412,29 @@ void CAlbumViewDlg::FitZoom()
     m_nZoomStep = ZoomScale::NearestStep(SpreadRules::FitPercent(m_pLeft->size()));
     for (CPaintAlbum* canvas : {m_pLeft, m_pRight})
         canvas->SetViewMode(2);
+    DecodeForZoom();
+}
+
+// Screen pixels per 100 page units at the present zoom (fit rounded up).
+int CAlbumViewDlg::ShownPercent() const
+{
+    const int percent = m_pLeft->m_nViewMode == 2 ? SpreadRules::FitPercent(m_pLeft->size()) + 1
+                                                  : ZoomScale::Percent(m_nZoomStep);
+    return int(std::ceil(percent * devicePixelRatioF()));
+}
+
+// The pages' photos are decoded only as large as the zoom shows them: a closer zoom decodes them again.
+void CAlbumViewDlg::DecodeForZoom()
+{
+    const int percent = ShownPercent();
+    for (CPaintAlbum* canvas : {m_pLeft, m_pRight}) {
+        if (canvas->m_nPage < 1 || !canvas->isVisibleTo(this) || canvas->m_nDecodePercent <= 0 ||
+            canvas->m_nDecodePercent >= percent)
+            continue;
+        canvas->EnableDraw(0);
+        canvas->LoadPage(m_pAlbum, canvas->m_nPage, 0, 1, percent);
+        canvas->EnableDraw(1);
+    }
 }
 
 void CAlbumViewDlg::PlaceBook()
@@ -419,6 +447,7 @@ void CAlbumViewDlg::PlaceBook()
     m_pBook->PlacePages();
     if (m_pLeft->m_nViewMode == 2)
         m_nZoomStep = ZoomScale::NearestStep(SpreadRules::FitPercent(m_pLeft->size()));
+    DecodeForZoom();
     update();
 }
 

@@ -79,6 +79,8 @@ private:
     void PlaceBook();
     void ApplyZoomStep(int step);
     void FitZoom();
+    int ShownPercent() const;
+    void DecodeForZoom();
     void AddCoverTexts();
     void UpdateLabels();
     void OnPrint();

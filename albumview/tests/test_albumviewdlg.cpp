@@ -45,8 +45,9 @@ std::array<QPoint, 4> box(int x, int y, int w, int h)
     return {QPoint(x, y), QPoint(x + w, y), QPoint(x + w, y + h), QPoint(x, y + h)};
 }
 
-// An album of `pages` pages, each with one photo (a colour of its own) and a caption.
-void WriteAlbum(const QString& path, int pages)
+// An album of `pages` pages, each with one photo (a colour of its own, or the picture given) and a caption.
+void WriteAlbum(const QString& path, int pages, const QImage& picture = QImage(),
+                const QRect& frameRect = QRect(40, 60, 400, 300))
 {
     CAlbumFile album;
     ASSERT_TRUE(album.Open(path, 1, 0));
@@ -61,7 +62,7 @@ void WriteAlbum(const QString& path, int pages)
         items.page = quint16(page);
         AlbumFrameItem frame;
         frame.key = AlbumKey::ItemKey(page, 1, AlbumKey::KindPhoto);
-        frame.corners = box(40, 60, 400, 300);
+        frame.corners = box(frameRect.x(), frameRect.y(), frameRect.width(), frameRect.height());
         items.frames.append(frame);
         AlbumTextItem text;
         text.key = AlbumKey::ItemKey(page, 1, AlbumKey::KindText);
@@ -80,7 +81,7 @@ void WriteAlbum(const QString& path, int pages)
         photo.fileName = QStringLiteral("P%1.JPG").arg(page, 7, 10, QLatin1Char('0'));
         QImage image(200, 150, QImage::Format_RGB32);
         image.fill(QColor::fromHsv((page * 37) % 360, 200, 220));
-        photo.image = KitBitmap(image);
+        photo.image = KitBitmap(picture.isNull() ? image : picture);
         ASSERT_TRUE(album.WritePhoto(frame.key, &photo, 1));
         AlbumTextRecord caption;
         caption.key = text.key;
@@ -348,6 +349,86 @@ TEST_F(AlbumViewer, ZoomWorksOnBothPagesTogether)
     m_dlg->resize(1600, 1000);
     QCoreApplication::processEvents();
     EXPECT_EQ(m_dlg->ZoomStep(), 0);
+}
+
+// The width of the page's photo as decoded.
+int PhotoWidth(const CPaintAlbum* page)
+{
+    for (const PaintObject& obj : page->m_objects)
+        if (obj.nKind == PaintObject::kindImage)
+            return obj.pDisplay.Width();
+    return 0;
+}
+
+TEST_F(AlbumViewer, PhotosAreDecodedAsLargeAsShownInTheSameFrameAndAgainWhenZoomedIn)
+{
+    // A stored 1600 x 1200 photo in a 150 x 112 frame: at fit the screen needs an eighth of it.
+    QImage picture(1600, 1200, QImage::Format_RGB32);
+    QPainter painter(&picture);
+    painter.fillRect(0, 0, 800, 600, QColor(200, 40, 40));
+    painter.fillRect(800, 0, 800, 600, QColor(40, 160, 40));
+    painter.fillRect(0, 600, 800, 600, QColor(40, 40, 200));
+    painter.fillRect(800, 600, 800, 600, QColor(230, 210, 60));
+    painter.fillRect(600, 450, 400, 300, Qt::black);
+    painter.end();
+    const QRect frame(60, 80, 150, 112);
+    m_path = TestSandbox::NewFolder(QStringLiteral("viewer")) + QStringLiteral("縮小〜表示.vlb");
+    WriteAlbum(m_path, 2, picture, frame);
+    open();
+    m_dlg->ShowSpread(1);
+    CPaintAlbum* left = m_dlg->LeftPage();
+    CPaintAlbum* right = m_dlg->RightPage();
+    EXPECT_EQ(PhotoWidth(left), 200);
+    EXPECT_EQ(PhotoWidth(right), 200);
+
+    // Reduced and whole, the photo fills the same frame: the two pages look alike.
+    const QImage reduced = left->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    left->LoadPage(&g_albumFile, 1, 0, 1, 0);
+    EXPECT_EQ(PhotoWidth(left), 1600);
+    left->repaint();
+    const QImage whole = left->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(reduced.size(), whole.size());
+    const QSize small = whole.size() / 4;
+    const QImage a = reduced.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage b = whole.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    int worst = 0;
+    for (int y = 0; y < small.height(); ++y)
+        for (int x = 0; x < small.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                              std::abs(qBlue(p) - qBlue(q))});
+        }
+    EXPECT_LE(worst, 40);
+    // The frame's middle is the photo's black middle.
+    QPoint middle;
+    left->ImageToClient(&middle.rx(), &middle.ry(), frame.center().x(), frame.center().y());
+    EXPECT_LT(qGray(reduced.pixel(middle)), 40);
+    EXPECT_LT(qGray(whole.pixel(middle)), 40);
+
+    // Zooming in decodes the photos again, as large as shown; zooming out keeps them.
+    const struct
+    {
+        int command;
+        int least; // the photo's decoded width at least
+        int most;
+    } steps[] = {{ViewCmd::ZoomIn, 150 * ZoomScale::Percent(1) / 100, 1600},
+                 {ViewCmd::ZoomIn, 150 * ZoomScale::Percent(2) / 100, 1600},
+                 {ViewCmd::ZoomIn, 150 * ZoomScale::Percent(3) / 100, 1600},
+                 {ViewCmd::ZoomOut, 150 * ZoomScale::Percent(3) / 100, 1600},
+                 {ViewCmd::ZoomFit, 150 * ZoomScale::Percent(3) / 100, 1600}};
+    for (const auto& s : steps) {
+        m_dlg->OnCommand(s.command);
+        EXPECT_GE(PhotoWidth(right), s.least) << m_dlg->ZoomStep();
+        EXPECT_LE(PhotoWidth(right), s.most) << m_dlg->ZoomStep();
+    }
+    for (int i = 0; i < 12; ++i)
+        m_dlg->OnCommand(ViewCmd::ZoomIn);
+    EXPECT_GE(PhotoWidth(right), 150 * ZoomScale::Percent(ZoomScale::MaxStep) / 100);
+    // Turning decodes the next pages for the zoom shown then.
+    m_dlg->OnCommand(ViewCmd::ZoomFit);
+    m_dlg->ShowSpread(0);
+    m_dlg->ShowSpread(1);
+    EXPECT_EQ(PhotoWidth(right), 200);
 }
 
 TEST_F(AlbumViewer, StackedPageEdgesShowWherePagesLieBeforeAndAfter)

@@ -213,6 +213,9 @@ int KitSaveFile(const QString& path, const KitBitmap& bitmap, int format, int bi
 int KitSaveMemory(const KitBitmap& bitmap, QByteArray* out, int format, int bitsPerPixel, int qualityFactor);
 // The format is told by the bytes themselves.
 int KitLoadMemory(const QByteArray& bytes, KitBitmap* out, int bitsPerPixel = 0, KitFileInfo* info = nullptr);
+// For the screen: a JPEG is decoded at the smallest DCT scale (1/8 .. 8/8) that still gives at least
+// minWidth x minHeight and is not resized further; other formats, and sizes of 0, give the whole picture.
+int KitLoadMemoryReduced(const QByteArray& bytes, KitBitmap* out, int minWidth, int minHeight);
 
 // Reads the Exif fields of a picture under their comment numbers; a missing field is simply absent.
 // Returns the number of fields found (0 is no failure), or an error code when the file cannot be read.

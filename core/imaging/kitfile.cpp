@@ -316,8 +316,10 @@ int decode(const uchar* data, qint64 size, const QString& extension, int minWidt
     return KitError::Success;
 }
 
+// With width and height the picture comes out at exactly that size, unless reducedOnly: then a JPEG comes
+// out at its smallest DCT scale not below them and anything else at full size.
 int loadFrom(const uchar* data, qint64 size, const QString& extension, int width, int height,
-             int bitsPerPixel, KitFileInfo* infoOut, KitBitmap* out)
+             int bitsPerPixel, KitFileInfo* infoOut, KitBitmap* out, bool reducedOnly = false)
 {
     if (bitsPerPixel != 0 && bitsPerPixel != 1 && bitsPerPixel != 8 && bitsPerPixel != 24 &&
         bitsPerPixel != 32) {
@@ -334,7 +336,7 @@ int loadFrom(const uchar* data, qint64 size, const QString& extension, int width
         return result;
     }
     image = normalised(std::move(image));
-    if (width > 0 && height > 0 && image.size() != QSize(width, height)) {
+    if (!reducedOnly && width > 0 && height > 0 && image.size() != QSize(width, height)) {
         image = image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         image = normalised(std::move(image));
     }
@@ -514,4 +516,14 @@ int KitLoadMemory(const QByteArray& bytes, KitBitmap* out, int bitsPerPixel, Kit
 {
     return loadFrom(reinterpret_cast<const uchar*>(bytes.constData()), bytes.size(), QString(), 0, 0,
                     bitsPerPixel, info, out);
+}
+
+int KitLoadMemoryReduced(const QByteArray& bytes, KitBitmap* out, int minWidth, int minHeight)
+{
+    if (minWidth <= 0 || minHeight <= 0) {
+        minWidth = 0;
+        minHeight = 0;
+    }
+    return loadFrom(reinterpret_cast<const uchar*>(bytes.constData()), bytes.size(), QString(), minWidth,
+                    minHeight, 0, nullptr, out, true);
 }
