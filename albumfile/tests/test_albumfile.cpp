@@ -43,7 +43,7 @@ std::array<QPoint, 4> box(int x, int y, int w, int h)
 
 // One page as the editor saves it: header, item lists, a photo per frame (the last frame an empty template
 // frame), a reference drawing, texts, and figures that may be shared between pages.
-struct PageSpec
+struct PageSample
 {
     int page = 1;
     int photos = 2;
@@ -53,37 +53,37 @@ struct PageSpec
     QStringList figures;
 };
 
-void writePage(CAlbumFile& album, const PageSpec& spec)
+void writePage(CAlbumFile& album, const PageSample& sample)
 {
     AlbumPageItems items;
-    items.page = quint16(spec.page);
+    items.page = quint16(sample.page);
     int sequence = 0;
     int pictures = 0;
     const auto addFrame = [&](quint32 kind, bool placeholder) {
         ++sequence;
         AlbumFrameItem frame;
-        frame.key = AlbumKey::ItemKey(spec.page, sequence, kind, placeholder);
+        frame.key = AlbumKey::ItemKey(sample.page, sequence, kind, placeholder);
         frame.corners = box(20, 20 + 90 * sequence, 300, 80);
         frame.stackPos = quint16(sequence);
         items.frames.append(frame);
         AlbumPhotoRecord photo;
-        photo.fileName = QStringLiteral("P%1%2.JPG").arg(spec.page, 4, 10, QLatin1Char('0')).arg(sequence);
-        photo.title = QStringLiteral("写真%1-%2").arg(spec.page).arg(sequence);
-        photo.shotTime = FILETIME::fromValue(133000000000000000ULL + spec.page);
-        photo.image = picture(32, 24, qRgb(200, spec.page % 256, sequence * 20));
+        photo.fileName = QStringLiteral("P%1%2.JPG").arg(sample.page, 4, 10, QLatin1Char('0')).arg(sequence);
+        photo.title = QStringLiteral("写真%1-%2").arg(sample.page).arg(sequence);
+        photo.shotTime = FILETIME::fromValue(133000000000000000ULL + sample.page);
+        photo.image = picture(32, 24, qRgb(200, sample.page % 256, sequence * 20));
         ASSERT_TRUE(album.WritePhoto(frame.key, &photo, true));
         if (!placeholder)
             ++pictures;
     };
-    for (int i = 0; i < spec.photos; ++i)
+    for (int i = 0; i < sample.photos; ++i)
         addFrame(AlbumKey::KindPhoto, false);
-    if (spec.placeholder)
+    if (sample.placeholder)
         addFrame(AlbumKey::KindPhoto, true);
-    if (spec.drawing)
+    if (sample.drawing)
         addFrame(AlbumKey::KindDrawing, false);
-    for (int i = 0; i < spec.texts.size(); ++i) {
+    for (int i = 0; i < sample.texts.size(); ++i) {
         AlbumTextItem item;
-        item.key = AlbumKey::ItemKey(spec.page, i + 1, AlbumKey::KindText);
+        item.key = AlbumKey::ItemKey(sample.page, i + 1, AlbumKey::KindText);
         item.textNumber = quint16(i + 1);
         item.fontName = QStringLiteral("ＭＳ ゴシック");
         item.corners = box(330, 20 + 90 * i, 200, 80);
@@ -92,10 +92,10 @@ void writePage(CAlbumFile& album, const PageSpec& spec)
         items.texts.append(item);
         AlbumTextRecord text;
         text.key = item.key;
-        text.text = spec.texts[i];
+        text.text = sample.texts[i];
         ASSERT_TRUE(album.WriteText(text));
     }
-    for (const QString& name : spec.figures) {
+    for (const QString& name : sample.figures) {
         quint32 key = 0;
         if (album.FindImageName(name, &key) < 0) {
             key = album.NewImageKey();
@@ -112,12 +112,12 @@ void writePage(CAlbumFile& album, const PageSpec& spec)
     items.frameCount = quint16(items.frames.size());
     items.textCount = quint16(items.texts.size());
     items.figureCount = quint16(items.figures.size());
-    ASSERT_TRUE(album.WritePageItems(AlbumKey::PageItemsKey(spec.page), &items));
+    ASSERT_TRUE(album.WritePageItems(AlbumKey::PageItemsKey(sample.page), &items));
     AlbumPageInfo info;
-    info.page = quint16(spec.page);
+    info.page = quint16(sample.page);
     info.photoCount = quint16(pictures);
-    info.textCount = quint16(spec.texts.size());
-    info.figureCount = quint16(spec.figures.size());
+    info.textCount = quint16(sample.texts.size());
+    info.figureCount = quint16(sample.figures.size());
     info.fromTemplate = 1;
     ASSERT_TRUE(album.WritePageInfo(&info, false, false));
 }
@@ -180,13 +180,13 @@ void makeAlbum(const QString& path, int pages, const QStringList& sharedOn = {})
     album.EditHeader().quality = 80;
     album.Flush();
     for (int page = 1; page <= pages; ++page) {
-        PageSpec spec;
-        spec.page = page;
-        spec.texts = {QStringLiteral("%1ページ目").arg(page), QString()};
+        PageSample sample;
+        sample.page = page;
+        sample.texts = {QStringLiteral("%1ページ目").arg(page), QString()};
         if (sharedOn.contains(QString::number(page)))
-            spec.figures = {QStringLiteral("凡例.png")};
-        spec.figures << QStringLiteral("figure%1.png").arg(page);
-        ASSERT_NO_FATAL_FAILURE(writePage(album, spec));
+            sample.figures = {QStringLiteral("凡例.png")};
+        sample.figures << QStringLiteral("figure%1.png").arg(page);
+        ASSERT_NO_FATAL_FAILURE(writePage(album, sample));
         album.Flush();
     }
     album.Close();
@@ -407,9 +407,9 @@ TEST(AlbumFile, PageItemsSkipPlaceholdersOnRequest)
     const QString path = newAlbumPath();
     CAlbumFile album;
     ASSERT_TRUE(album.Open(path, true, false));
-    PageSpec spec;
-    spec.texts = {QStringLiteral("説明"), QString()};
-    ASSERT_NO_FATAL_FAILURE(writePage(album, spec));
+    PageSample sample;
+    sample.texts = {QStringLiteral("説明"), QString()};
+    ASSERT_NO_FATAL_FAILURE(writePage(album, sample));
     // A template text with text of its own counts as text.
     AlbumPageItems items;
     ASSERT_TRUE(album.ReadPageItems(AlbumKey::PageItemsKey(1), &items, false));
@@ -797,7 +797,7 @@ TEST(AlbumFile, ReadingOnlyTheHeaderNamesWhatIsWrongWithoutAMessageOrAWrite)
     {
         CAlbumFile album;
         ASSERT_TRUE(album.Open(late, true, false));
-        ASSERT_NO_FATAL_FAILURE(writePage(album, PageSpec{}));
+        ASSERT_NO_FATAL_FAILURE(writePage(album, PageSample{}));
         album.EditHeader().name = QStringLiteral("後書き");
         album.Close();
     }

@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QString>
 
-struct AlbumSpec
+struct AlbumSample
 {
     QString name;
     int orderYear = 2024;
@@ -15,23 +15,23 @@ struct AlbumSpec
     int photoTotal = 0;
 };
 
-inline bool MakeAlbumFile(const QString& path, const AlbumSpec& spec)
+inline bool MakeAlbumFile(const QString& path, const AlbumSample& sample)
 {
     CAlbumFile album;
     if (!album.Open(path, 1, 0))
         return false;
     AlbumHeader& header = album.EditHeader();
-    header.name = spec.name;
-    header.orderYear = spec.orderYear;
-    header.spineColor = spec.spine;
-    header.projectFolder = spec.projectFolder;
-    header.projectName = spec.name + QStringLiteral("工事");
+    header.name = sample.name;
+    header.orderYear = sample.orderYear;
+    header.spineColor = sample.spine;
+    header.projectFolder = sample.projectFolder;
+    header.projectName = sample.name + QStringLiteral("工事");
     header.projectPlace = QStringLiteral("北区1丁目");
     header.projectNumber = QStringLiteral("R6-12");
     header.startDate.wYear = 2024;
     header.startDate.wMonth = 4;
     header.startDate.wDay = 15;
-    header.photoTotal = spec.photoTotal;
+    header.photoTotal = sample.photoTotal;
     header.quality = 90;
     album.Close();
     return QFile::exists(path);

@@ -119,11 +119,11 @@ protected:
         g_albumFile.Close();
         g_projectStore.Close();
     }
-    QString album(const QString& folder, const QString& name, AlbumSpec spec = {})
+    QString album(const QString& folder, const QString& name, AlbumSample sample = {})
     {
-        spec.name = name;
+        sample.name = name;
         const QString path = folder + name + QStringLiteral(".vlb");
-        EXPECT_TRUE(MakeAlbumFile(path, spec));
+        EXPECT_TRUE(MakeAlbumFile(path, sample));
         return path;
     }
     static QString currentName(const CAlbumOpenDlg& dlg)
@@ -180,10 +180,10 @@ TEST_F(AlbumOpenDlgTest, TheGridShowsTheCurrentAlbumsHeader)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.year);
         const QString folder = TestSandbox::NewFolder();
-        AlbumSpec spec;
-        spec.orderYear = c.year;
-        spec.photoTotal = 37;
-        album(folder, QStringLiteral("年度"), spec);
+        AlbumSample sample;
+        sample.orderYear = c.year;
+        sample.photoTotal = 37;
+        album(folder, QStringLiteral("年度"), sample);
         g_regUser.SetString(kFolderKey, QStringLiteral("Folder"), folder);
         CAlbumOpenDlg dlg;
         dlg.OnInitDialog();
@@ -227,9 +227,9 @@ TEST_F(AlbumOpenDlgTest, OpeningTakesTheAlbumsProjectOnlyWhenItLiesInsideThePhot
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QString folder = TestSandbox::NewFolder();
-        AlbumSpec spec;
-        spec.projectFolder = c.projectFolder;
-        const QString path = album(folder, QStringLiteral("台帳"), spec);
+        AlbumSample sample;
+        sample.projectFolder = c.projectFolder;
+        const QString path = album(folder, QStringLiteral("台帳"), sample);
         g_regUser.SetString(kFolderKey, QStringLiteral("Folder"), folder);
         CAlbumOpenDlg dlg;
         dlg.OnInitDialog();
@@ -252,9 +252,9 @@ TEST_F(AlbumOpenDlgTest, TheViewersFormOnlyOpensAndOpensReadOnlyWithoutTheProjec
     ASSERT_FALSE(TestSandbox::MakeProjectFolder(g_appIni.PhotoDir + QStringLiteral("書庫/工事/"),
                                                 QStringLiteral("工事"))
                      .isEmpty());
-    AlbumSpec spec;
-    spec.projectFolder = QStringLiteral("書庫\\工事\\");
-    const QString path = album(g_appIni.AlbumDir, QStringLiteral("見るだけ"), spec);
+    AlbumSample sample;
+    sample.projectFolder = QStringLiteral("書庫\\工事\\");
+    const QString path = album(g_appIni.AlbumDir, QStringLiteral("見るだけ"), sample);
     const QByteArray before = FileBytes(path);
     CAlbumOpenDlg dlg(nullptr, CAlbumOpenDlg::Mode::Viewer);
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("工事写真台帳  読み込み"));
