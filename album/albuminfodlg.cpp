@@ -127,7 +127,11 @@ CAlbumInfoDlg::CAlbumInfoDlg(QWidget* parent)
     resize(640, 640);
 }
 
-CAlbumInfoDlg::~CAlbumInfoDlg() = default;
+CAlbumInfoDlg::~CAlbumInfoDlg()
+{
+    // An editor still open would commit into this dialog while its children are destroyed.
+    m_grid->CancelEdit();
+}
 
 int CAlbumInfoDlg::DoModal()
 {

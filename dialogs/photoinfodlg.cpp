@@ -220,6 +220,9 @@ CPhotoInfoDlg::~CPhotoInfoDlg()
 {
     m_previewLoader->SetNotify(nullptr);
     m_previewLoader->Stop();
+    // An editor still open would commit into this dialog while its children are destroyed.
+    m_photoGrid->CancelEdit();
+    m_refGrid->CancelEdit();
 }
 
 void CPhotoInfoDlg::SetPhotoList(CProjectStore* store, QZImageList* list, int key)

@@ -94,7 +94,11 @@ CProjectInfoDlg::CProjectInfoDlg(QWidget* parent, CProjectStore* store)
     resize(640, 640);
 }
 
-CProjectInfoDlg::~CProjectInfoDlg() = default;
+CProjectInfoDlg::~CProjectInfoDlg()
+{
+    // An editor still open would commit into this dialog while its children are destroyed.
+    m_grid->CancelEdit();
+}
 
 int CProjectInfoDlg::DoModal()
 {

@@ -113,7 +113,11 @@ CNewProject2Dlg::CNewProject2Dlg(CTovikOpenDlg* owner, CNewProject1Dlg* page1)
     resize(560, 520);
 }
 
-CNewProject2Dlg::~CNewProject2Dlg() = default;
+CNewProject2Dlg::~CNewProject2Dlg()
+{
+    // An editor still open would commit into this dialog while its children are destroyed.
+    m_grid->CancelEdit();
+}
 
 bool CNewProject2Dlg::OnInitDialog()
 {
