@@ -9,6 +9,7 @@
 #include "paintalbum.h"
 #include "photoimagelist.h"
 #include "photolibtree.h"
+#include "projectchooserdlg.h"
 #include "projectstore.h"
 #include "qzdlgsplitter.h"
 #include "qziconbutton.h"
@@ -102,8 +103,6 @@ CAlbumPhotoPane::CAlbumPhotoPane(CAlbumDlg* owner, QWidget* parent) : QWidget(pa
     SetupToolButton(m_pAdd, g_crSkin1, g_crSkin5, 1, 0, 0xFFFFFF, 0xFFFFFF);
     SetupToolButton(m_pReplace, g_crSkin1, g_crSkin5, 1, 0, 0xFFFFFF, 0xFFFFFF);
     SetupToolButton(m_pProject, g_crSkin1, g_crSkin5, 1, 1, 0xFFFFFF, 0xFFDFB7);
-    // Choosing another project comes with the project chooser.
-    m_pProject->setEnabled(false);
     m_pRefToggle = new QZIconButton(this);
     m_pRefToggle->Create(&g_skin101, QStringLiteral("参考図表示"), QRect(0, 0, 24, 24), this, 1009);
     m_pRefToggle->AttachSkin(&g_skin101, 4);
@@ -119,6 +118,7 @@ CAlbumPhotoPane::CAlbumPhotoPane(CAlbumDlg* owner, QWidget* parent) : QWidget(pa
     layout->addLayout(buttons);
     m_pAdd->setObjectName(QStringLiteral("photoAdd"));
     m_pReplace->setObjectName(QStringLiteral("photoReplace"));
+    m_pProject->setObjectName(QStringLiteral("photoProject"));
 
     m_pSplitter = new PaneSplitter(Qt::Vertical, this);
     m_pSplitter->setChildrenCollapsible(false);
@@ -149,6 +149,7 @@ CAlbumPhotoPane::CAlbumPhotoPane(CAlbumDlg* owner, QWidget* parent) : QWidget(pa
 
     connect(m_pAdd, &QAbstractButton::clicked, this, [this] { OnAdd(); });
     connect(m_pReplace, &QAbstractButton::clicked, this, [this] { OnReplace(); });
+    connect(m_pProject, &QAbstractButton::clicked, this, [this] { OnReadProject(); });
     connect(m_pRefToggle, &QAbstractButton::clicked, this, [this] { ToggleReferences(); });
     connect(m_pTree, &QTreeWidget::currentItemChanged, this, [this] {
         if (m_pPhotoList->isVisible() || !isVisible())
@@ -173,6 +174,14 @@ BOOL CAlbumPhotoPane::LoadProject()
     m_pPhotoList->m_pStore = &g_projectStore;
     LoadSelectedFolder();
     return 1;
+}
+
+void CAlbumPhotoPane::OnReadProject()
+{
+    CProjectChooserDlg chooser(this);
+    chooser.m_nMode = CProjectChooserDlg::kModeReadProject;
+    if (chooser.DoModal() != IDCANCEL)
+        LoadProject();
 }
 
 void CAlbumPhotoPane::LoadSelectedFolder()

@@ -30,6 +30,8 @@ public:
     void SaveSplitters();
     void OnAdd();
     void OnReplace();
+    // 工事読込: another project through the project chooser, shown in the pane.
+    void OnReadProject();
 
     CPhotoLibTree* Tree() const { return m_pTree; }
     CPhotoImageList* PhotoList() const { return m_pPhotoList; }

@@ -9,12 +9,15 @@
 #include "albumstartup.h"
 #include "albumtextdlg.h"
 #include "albumtextpane.h"
+#include "apppaths.h"
 #include "crefimagelist.h"
+#include "fileimagelist.h"
 #include "mainwndfixture.h"
 #include "msgrecorder.h"
 #include "paintalbum.h"
 #include "photoimagelist.h"
 #include "photolibtree.h"
+#include "projectchooserdlg.h"
 #include "projectstore.h"
 #include "sandbox.h"
 #include "settings.h"
@@ -32,6 +35,7 @@
 #include <QSlider>
 #include <QSplitter>
 #include <QTabBar>
+#include <QTimer>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
@@ -738,6 +742,50 @@ TEST_F(AlbumEditorProject, PhotoPaneAddsTheChosenPhotos)
     canvas()->m_nSelected = -1;
     pane->OnReplace();
     EXPECT_EQ(recorder.LastText(), QStringLiteral("置き換える写真を選択して下さい。"));
+}
+
+TEST_F(AlbumEditorProject, ReadingAnotherProjectShowsItInThePhotoPane)
+{
+    const QString other = MainWndFixture::MakeProject(QStringLiteral("別の工事"));
+    ASSERT_FALSE(other.isEmpty());
+    g_regUser.SetString(QStringLiteral("Default\\OpenDlg"), QStringLiteral("Folder"), QStringLiteral("書庫"));
+    CAlbumPhotoPane* pane = m_dlg->PhotoPane();
+    auto* button = pane->findChild<QAbstractButton*>(QStringLiteral("photoProject"));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isEnabled());
+
+    // Cancelled: the project stays.
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* chooser = qobject_cast<CProjectChooserDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(chooser, nullptr);
+        seen = true;
+        EXPECT_EQ(chooser->m_nMode, CProjectChooserDlg::kModeReadProject);
+        chooser->OnCancel();
+    });
+    button->click();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(AppPaths::WithSlash(g_projectStore.GetFolder(1)), m_project);
+
+    // The other project chosen on the shelf: the pane shows its folders.
+    seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* chooser = qobject_cast<CProjectChooserDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(chooser, nullptr);
+        seen = true;
+        for (int i = 0; i < chooser->m_shelf->GetItemCount(); ++i) {
+            FileImageListItem item;
+            chooser->m_shelf->GetItem(i, &item);
+            if (item.info.ProjectName == QStringLiteral("別の工事"))
+                chooser->m_shelf->SetCurSel(i, 1);
+        }
+        chooser->OnAdvance();
+    });
+    button->click();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(AppPaths::WithSlash(g_projectStore.GetFolder(1)), other);
+    EXPECT_EQ(pane->Tree()->FindItemByPath(pane->Tree()->RootItem(), QStringLiteral("工区1/")), nullptr);
+    EXPECT_EQ(pane->PhotoList()->GetItemCount(), 0);
 }
 
 } // namespace
