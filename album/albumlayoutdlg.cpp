@@ -93,7 +93,7 @@ QRect Bounds(const std::array<QPoint, 4>& corners)
 }
 } // namespace
 
-CAlbumLayoutDlg::CAlbumLayoutDlg(QWidget* parent) : QDialog(parent), m_pAlbum(&g_albumFile)
+CAlbumLayoutDlg::CAlbumLayoutDlg(QWidget* parent) : CPageDialog(parent), m_pAlbum(&g_albumFile)
 {
     setWindowTitle(kTitle);
     setMinimumSize(kMinWidth, kMinHeight);
@@ -179,7 +179,7 @@ CAlbumLayoutDlg::~CAlbumLayoutDlg()
 int CAlbumLayoutDlg::DoModal()
 {
     OnInitDialog();
-    return exec();
+    return RunPage();
 }
 
 void CAlbumLayoutDlg::OnInitDialog()

@@ -8,7 +8,7 @@
 #include "albumrecords.h"
 #include "wintypes.h"
 
-#include <QDialog>
+#include "pagedialog.h"
 
 class CAlbumFile;
 class CPaintAlbum;
@@ -18,7 +18,7 @@ class QZColorButton;
 class QZIconListBox;
 class QZPushButton;
 
-class CAlbumLayoutDlg : public QDialog
+class CAlbumLayoutDlg : public CPageDialog
 {
     Q_OBJECT
 public:

@@ -13,7 +13,6 @@
 #include "qzpushbutton.h"
 #include "settings.h"
 
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -36,7 +35,7 @@ constexpr int kBandHeight = 30;
 
 } // namespace
 
-CProjectChooserDlg::CProjectChooserDlg(QWidget* parent) : QDialog(parent)
+CProjectChooserDlg::CProjectChooserDlg(QWidget* parent) : CPageDialog(parent)
 {
     setWindowTitle(QStringLiteral("ラモナ３  写真管理ファイル参照"));
     setWindowIcon(QIcon(AlbumIconPath(128)));
@@ -106,23 +105,9 @@ int CProjectChooserDlg::DoModal()
 {
     if (!m_initialised)
         OnInitDialog();
-    // A loop of its own: the next page hides this one while it runs, and a hidden dialog's exec() would end.
-    setWindowModality(Qt::ApplicationModal);
-    setResult(0);
-    show();
-    QEventLoop loop;
-    m_loop = &loop;
-    loop.exec(QEventLoop::DialogExec);
-    m_loop = nullptr;
+    const int result = RunPage();
     SaveWindowRect();
-    return result();
-}
-
-void CProjectChooserDlg::done(int result)
-{
-    QDialog::done(result);
-    if (m_loop)
-        m_loop->exit();
+    return result;
 }
 
 bool CProjectChooserDlg::OnInitDialog()

@@ -5,8 +5,7 @@
 // the wizard ends with.
 
 #include "dialogbackground.h"
-
-#include <QDialog>
+#include "pagedialog.h"
 
 class CFileImageList;
 class QListWidget;
@@ -14,7 +13,7 @@ class QZGridCtrl;
 class QZGroupFrame;
 class QZPushButton;
 
-class CProjectChooserDlg : public QDialog
+class CProjectChooserDlg : public CPageDialog
 {
     Q_OBJECT
 public:
@@ -56,7 +55,6 @@ public:
 public slots:
     void reject() override;
     void accept() override;
-    void done(int result) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -71,5 +69,4 @@ private:
     DialogBackground m_background;
     bool m_initialised = false;
     bool m_shownOnce = false;
-    class QEventLoop* m_loop = nullptr;
 };

@@ -265,6 +265,14 @@ TEST_F(AlbumStartTest, AHandOverFileLeadsThroughTheNewAlbumsPagesToTheEditorWith
              page->m_pName->setText(QStringLiteral("南川〜台帳"));
              Click(page->m_pNext);
          }},
+        // Back from the information page: the settings page again, as it was left.
+        {"CAlbumInfoDlg", [](QWidget* w) { Click(static_cast<CAlbumInfoDlg*>(w)->m_back); }},
+        {"CAlbumLayoutDlg",
+         [](QWidget* w) {
+             auto* page = static_cast<CAlbumLayoutDlg*>(w);
+             EXPECT_EQ(page->m_pName->text(), QStringLiteral("南川〜台帳"));
+             Click(page->m_pNext);
+         }},
         {"CAlbumInfoDlg", [](QWidget* w) { Click(static_cast<CAlbumInfoDlg*>(w)->m_ok); }},
         {"CAlbumDlg", [&](QWidget* w) { CloseEditorWhenPlaced(w, &messages, &pending); }},
     });

@@ -1,0 +1,23 @@
+#pragma once
+// A page of the new-album pages: the next page hides it while it runs, and a hidden dialog's exec() would
+// end, so a page runs a modal loop of its own that only done() ends.
+
+#include <QDialog>
+
+class QEventLoop;
+
+class CPageDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    using QDialog::QDialog;
+
+    // Shows the page application-modal until done(); its result.
+    int RunPage();
+
+public slots:
+    void done(int result) override;
+
+private:
+    QEventLoop* m_loop = nullptr;
+};
