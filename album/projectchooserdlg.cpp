@@ -12,13 +12,12 @@
 #include "qzgroupframe.h"
 #include "qzpushbutton.h"
 #include "settings.h"
+#include "winhelpers.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QListWidget>
 #include <QPainter>
-#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -30,7 +29,6 @@ const QString kCaption = QStringLiteral("工事写真ファイル");
 const QString kOpenFailed = QStringLiteral("工事写真ファイルを開けませんでした。");
 constexpr COLORREF kShelfBack = 0xE3EBF2;
 constexpr COLORREF kGroupFrame = 0x003965;
-constexpr int kScreenMargin = 64;
 constexpr int kBandHeight = 30;
 
 } // namespace
@@ -106,7 +104,7 @@ int CProjectChooserDlg::DoModal()
     if (!m_initialised)
         OnInitDialog();
     const int result = RunPage();
-    SaveWindowRect();
+    SaveWindowRect(this, kWindowKey, QStringLiteral("rect1."));
     return result;
 }
 
@@ -121,7 +119,7 @@ bool CProjectChooserDlg::OnInitDialog()
         m_background.title = QStringLiteral("工事写真ファイル開く");
     }
     FillArchives();
-    LoadWindowRect();
+    RestoreWindowRect(this, kWindowKey, QStringLiteral("rect1."), WindowRectFit::KeepFarEdges);
     return true;
 }
 
@@ -135,33 +133,6 @@ void CProjectChooserDlg::showEvent(QShowEvent* event)
         // Once the window is up, as the user would see it before the next page takes its place.
         QTimer::singleShot(0, this, &CProjectChooserDlg::OpenPresetFolder);
     }
-}
-
-void CProjectChooserDlg::LoadWindowRect()
-{
-    const QRect current = geometry();
-    const auto value = [](const char* name, int fallback) {
-        return int(g_regUser.GetInt(kWindowKey, QString::fromLatin1(name), quint32(fallback)));
-    };
-    int left = value("rect1.left", current.left());
-    int top = value("rect1.top", current.top());
-    const int right = value("rect1.right", current.right() + 1);
-    const int bottom = value("rect1.bottom", current.bottom() + 1);
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->geometry() : QRect();
-    left = qBound(0, left, qMax(0, area.width() - kScreenMargin));
-    top = qBound(0, top, qMax(0, area.height() - kScreenMargin));
-    if (right > left && bottom > top)
-        setGeometry(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
-}
-
-void CProjectChooserDlg::SaveWindowRect()
-{
-    const QRect r = geometry();
-    g_regUser.SetInt(kWindowKey, QStringLiteral("rect1.left"), quint32(r.left()));
-    g_regUser.SetInt(kWindowKey, QStringLiteral("rect1.top"), quint32(r.top()));
-    g_regUser.SetInt(kWindowKey, QStringLiteral("rect1.right"), quint32(r.right() + 1));
-    g_regUser.SetInt(kWindowKey, QStringLiteral("rect1.bottom"), quint32(r.bottom() + 1));
 }
 
 int CProjectChooserDlg::FillArchives()

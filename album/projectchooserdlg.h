@@ -36,9 +36,6 @@ public:
     void OnAdvance();
     void OnCancel();
 
-    void LoadWindowRect();
-    void SaveWindowRect();
-
     int m_nMode = kModeNewAlbum;
     QString m_root;         // on success: the managed-photo folder
     QString m_archive;      // the archive last chosen; on success the chosen one

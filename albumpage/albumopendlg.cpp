@@ -20,7 +20,6 @@
 #include "winhelpers.h"
 
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
@@ -28,7 +27,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScopedValueRollback>
-#include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTimer>
@@ -46,7 +44,6 @@ constexpr COLORREF kFace1 = 0xFFFFFF;
 constexpr COLORREF kFace2 = 0x98D7FF;
 constexpr int kFirstShownYear = 1901;
 constexpr int kLastShownYear = 2199;
-constexpr int kScreenMargin = 64;
 constexpr int kMinTree = 100;
 constexpr int kMinGrid = 120;
 constexpr int kMinShelf = 120;
@@ -203,22 +200,12 @@ void CAlbumOpenDlg::showEvent(QShowEvent* event)
 
 void CAlbumOpenDlg::LoadWindowRect()
 {
-    const QRect current = geometry();
-    const auto value = [](const char* name, int fallback) {
-        return int(g_regUser.GetInt(kWindowKey, QString::fromLatin1(name), quint32(fallback)));
+    ::RestoreWindowRect(this, kWindowKey, QStringLiteral("rcOpen."), WindowRectFit::KeepFarEdges);
+    const auto value = [](const char* name) {
+        return int(g_regUser.GetInt(kWindowKey, QString::fromLatin1(name), quint32(-1)));
     };
-    int left = value("rcOpen.left", current.left());
-    int top = value("rcOpen.top", current.top());
-    const int right = value("rcOpen.right", current.right() + 1);
-    const int bottom = value("rcOpen.bottom", current.bottom() + 1);
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->geometry() : QRect();
-    left = qBound(0, left, qMax(0, area.width() - kScreenMargin));
-    top = qBound(0, top, qMax(0, area.height() - kScreenMargin));
-    if (right > left && bottom > top)
-        setGeometry(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
-    m_pendingTop = value("open.SplitterV.top", -1);
-    m_pendingLeft = value("open.SplitterH.left", -1);
+    m_pendingTop = value("open.SplitterV.top");
+    m_pendingLeft = value("open.SplitterH.left");
     if (isVisible())
         ApplyPendingSplits();
 }
@@ -245,11 +232,7 @@ void CAlbumOpenDlg::ApplyPendingSplits()
 
 void CAlbumOpenDlg::SaveWindowRect()
 {
-    const QRect r = geometry();
-    g_regUser.SetInt(kWindowKey, QStringLiteral("rcOpen.left"), quint32(r.left()));
-    g_regUser.SetInt(kWindowKey, QStringLiteral("rcOpen.top"), quint32(r.top()));
-    g_regUser.SetInt(kWindowKey, QStringLiteral("rcOpen.right"), quint32(r.right() + 1));
-    g_regUser.SetInt(kWindowKey, QStringLiteral("rcOpen.bottom"), quint32(r.bottom() + 1));
+    ::SaveWindowRect(this, kWindowKey, QStringLiteral("rcOpen."));
     const QList<int> above = m_splitV->sizes();
     if (!above.isEmpty())
         g_regUser.SetInt(kWindowKey, QStringLiteral("open.SplitterV.top"),

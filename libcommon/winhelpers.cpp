@@ -173,7 +173,7 @@ bool CheckEncodableText(QWidget* owner, const QString& text, const QString& capt
     return false;
 }
 
-void RestoreWindowRect(QWidget* window, const QString& key, const QString& prefix)
+void RestoreWindowRect(QWidget* window, const QString& key, const QString& prefix, WindowRectFit fit)
 {
     constexpr int kKeepVisible = 64;
     const QRect current = window->geometry();
@@ -182,14 +182,21 @@ void RestoreWindowRect(QWidget* window, const QString& key, const QString& prefi
     };
     const int left = read("left", current.left());
     const int top = read("top", current.top());
-    const int width = read("right", current.right() + 1) - left;
-    const int height = read("bottom", current.bottom() + 1) - top;
+    const int right = read("right", current.right() + 1);
+    const int bottom = read("bottom", current.bottom() + 1);
+    const QRect screen = window->screen() ? window->screen()->geometry() : QRect(0, 0, 1600, 1000);
+    const int x = std::max(0, std::min(left, screen.width() - kKeepVisible));
+    const int y = std::max(0, std::min(top, screen.height() - kKeepVisible));
+    if (fit == WindowRectFit::KeepFarEdges) {
+        if (right > x && bottom > y)
+            window->setGeometry(x, y, right - x, bottom - y);
+        return;
+    }
+    const int width = right - left;
+    const int height = bottom - top;
     if (width < std::max(1, window->minimumWidth()) || height < std::max(1, window->minimumHeight()))
         return;
-    // The window is moved onto the screen with its size kept.
-    const QRect screen = window->screen() ? window->screen()->geometry() : QRect(0, 0, 1600, 1000);
-    window->setGeometry(std::max(0, std::min(left, screen.width() - kKeepVisible)),
-                        std::max(0, std::min(top, screen.height() - kKeepVisible)), width, height);
+    window->setGeometry(x, y, width, height);
 }
 
 void SaveWindowRect(const QWidget* window, const QString& key, const QString& prefix)

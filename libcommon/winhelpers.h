@@ -43,10 +43,17 @@ QRect GetRectBetween(const QWidget* parent, const QWidget* left, const QWidget* 
                      const QWidget* bottom, int ml, int mt, int mr, int mb);
 
 // A window rectangle kept under a registry key of g_regUser as "<prefix>left", "<prefix>top",
-// "<prefix>right" and "<prefix>bottom". Restoring reads it with the current rectangle as default, moves the
-// window (its size kept) so that its left and top edges lie between 0 and 64 pixels short of the screen's
-// far edges, and ignores a rectangle smaller than the window's minimum size.
-void RestoreWindowRect(QWidget* window, const QString& key, const QString& prefix);
+// "<prefix>right" and "<prefix>bottom". Restoring reads it with the current rectangle as default and brings
+// its left and top edges between 0 and 64 pixels short of the screen's far edges. KeepSize moves the
+// window with its size kept and ignores a rectangle smaller than the window's minimum size; KeepFarEdges
+// keeps the right and bottom edges where they were, so the size changes, and ignores a rectangle left empty.
+enum class WindowRectFit
+{
+    KeepSize,
+    KeepFarEdges
+};
+void RestoreWindowRect(QWidget* window, const QString& key, const QString& prefix,
+                       WindowRectFit fit = WindowRectFit::KeepSize);
 void SaveWindowRect(const QWidget* window, const QString& key, const QString& prefix);
 
 // The folder picker (folders only); the chosen folder ending with '/', or an empty text when cancelled.

@@ -2,6 +2,7 @@
 #include "imemode.h"
 #include "qztoolbutton.h"
 #include "sandbox.h"
+#include "settings.h"
 #include "winhelpers.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QProgressDialog>
+#include <QScreen>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -60,6 +62,48 @@ TEST(WinHelpers, TextsRectsAndTreePaths)
     tree.setCurrentItem(child);
     EXPECT_EQ(GetTreeItemPath(&tree), QStringLiteral("工事/施工状況/"));
     EXPECT_EQ(GetTreeItemPath(&tree, root), QStringLiteral("工事/"));
+}
+
+TEST(WinHelpers, RestoredWindowRectanglesComeOntoTheScreen)
+{
+    InitGlobalSettings();
+    const QString key = QStringLiteral("Default\\WinHelpersTest");
+    const QRect start(10, 10, 300, 200);
+    QWidget probe;
+    const QRect screen = probe.screen()->geometry();
+    const int farLeft = screen.width() + 100;
+    using enum WindowRectFit;
+    struct Case
+    {
+        WindowRectFit fit;
+        QRect saved;
+        QRect expected;
+    } cases[] = {
+        {KeepSize, QRect(100, 80, 400, 300), QRect(100, 80, 400, 300)},
+        {KeepFarEdges, QRect(100, 80, 400, 300), QRect(100, 80, 400, 300)},
+        // Off the screen: moved in, the size kept or the far edges kept.
+        {KeepSize, QRect(-50, -20, 400, 300), QRect(0, 0, 400, 300)},
+        {KeepFarEdges, QRect(-50, -20, 400, 300), QRect(0, 0, 350, 280)},
+        {KeepSize, QRect(farLeft, 40, 400, 300), QRect(screen.width() - 64, 40, 400, 300)},
+        {KeepFarEdges, QRect(farLeft, 40, 400, 300), QRect(screen.width() - 64, 40, 564, 300)},
+        // Smaller than the minimum size, or nothing left once moved in: ignored.
+        {KeepSize, QRect(100, 80, 100, 300), start},
+        {KeepFarEdges, QRect(-500, 80, 400, 300), start},
+    };
+    for (const Case& c : cases) {
+        g_regUser.SetInt(key, QStringLiteral("r.left"), quint32(c.saved.left()));
+        g_regUser.SetInt(key, QStringLiteral("r.top"), quint32(c.saved.top()));
+        g_regUser.SetInt(key, QStringLiteral("r.right"), quint32(c.saved.right() + 1));
+        g_regUser.SetInt(key, QStringLiteral("r.bottom"), quint32(c.saved.bottom() + 1));
+        QWidget window;
+        window.setMinimumSize(200, 150);
+        window.setGeometry(start);
+        RestoreWindowRect(&window, key, QStringLiteral("r."), c.fit);
+        EXPECT_EQ(window.geometry(), c.expected) << int(c.fit) << " " << c.saved.x() << "," << c.saved.y();
+        SaveWindowRect(&window, key, QStringLiteral("s."));
+        EXPECT_EQ(g_regUser.GetInt(key, QStringLiteral("s.right"), 0), quint32(c.expected.right() + 1));
+        EXPECT_EQ(g_regUser.GetInt(key, QStringLiteral("s.bottom"), 0), quint32(c.expected.bottom() + 1));
+    }
 }
 
 TEST(WinHelpers, StandardToolButtonLook)
