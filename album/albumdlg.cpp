@@ -456,23 +456,13 @@ void CAlbumDlg::OnPrint()
     range.m_nPageCount = m_pAlbum->Header().pageCount;
     if (range.DoModal() != 1)
         return;
-    CPrintCtrl* ctrl = PrintCtrl();
-    CAlbumPrintJob::SetMargins(ctrl);
-    if (!ctrl->PrintDialog(CPrintCtrl::kPrintDialog))
+    CAlbumPrintJob job(m_pAlbum, PrintCtrl(), this);
+    job.TakeChoices(range);
+    if (!job.ChoosePrinter())
         return;
     const int current = m_nPage;
     WaitCursor wait;
-    ctrl->SetPreview(false);
-    ctrl->SetDocName(m_pAlbum->Header().name);
-    CAlbumPrintJob job(m_pAlbum, ctrl, this);
-    job.m_nType = range.m_nType;
-    job.m_nFirst = range.m_nFirst;
-    job.m_nLast = range.m_nLast;
-    job.m_bAlbumNameFooter = range.m_bAlbumName;
-    job.m_bPageNumberFooter = range.m_bPageNumber;
-    job.ShowProgressOn(m_pProgress);
-    job.Run();
-    m_pProgress->hide();
+    job.RunShowingProgress(m_pProgress);
     ShowPage(current, nullptr, 0);
     m_pCanvas->Redraw(nullptr);
 }

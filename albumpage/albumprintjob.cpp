@@ -1,6 +1,7 @@
 #include "albumprintjob.h"
 
 #include "albumfile.h"
+#include "albumprintdlg.h"
 #include "appmsgbox.h"
 #include "codec.h"
 #include "datetime.h"
@@ -206,6 +207,31 @@ void CAlbumPrintJob::PrintCoverPage(CPrintCtrl* ctrl, const AlbumHeader& h, bool
             PrintLongValue(ctrl, y + 10 * printed++, 12, h.contractorName, 0);
         Separator(ctrl, y + 10 * printed - 1);
     }
+}
+
+void CAlbumPrintJob::TakeChoices(const CAlbumPrintDlg& range)
+{
+    m_nType = range.m_nType;
+    m_nFirst = range.m_nFirst;
+    m_nLast = range.m_nLast;
+    m_bAlbumNameFooter = range.m_bAlbumName;
+    m_bPageNumberFooter = range.m_bPageNumber;
+}
+
+bool CAlbumPrintJob::ChoosePrinter()
+{
+    SetMargins(m_pCtrl);
+    return m_pCtrl->PrintDialog(CPrintCtrl::kPrintDialog);
+}
+
+bool CAlbumPrintJob::RunShowingProgress(QZProgressCtrl* bar)
+{
+    m_pCtrl->SetPreview(false);
+    m_pCtrl->SetDocName(m_pAlbum->Header().name);
+    ShowProgressOn(bar);
+    const bool written = Run();
+    bar->hide();
+    return written;
 }
 
 void CAlbumPrintJob::ShowProgressOn(QZProgressCtrl* bar)

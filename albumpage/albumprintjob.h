@@ -9,6 +9,7 @@
 #include <functional>
 
 class CAlbumFile;
+class CAlbumPrintDlg;
 class CPrintCtrl;
 class QWidget;
 class QZProgressCtrl;
@@ -37,6 +38,14 @@ public:
     bool m_bBindingMarkOnPages = false;
     // Told the page about to be printed.
     std::function<void(int page)> m_progress;
+
+    // The range dialog's choices: what is printed, the pages and the footers.
+    void TakeChoices(const CAlbumPrintDlg& range);
+    // Sets the album margins on the control and runs its printer dialog; false when that is cancelled.
+    bool ChoosePrinter();
+    // Prints on the printer chosen, the document named after the album, with the bar following the pages
+    // (ShowProgressOn) and hidden after. True when the document was written.
+    bool RunShowingProgress(QZProgressCtrl* bar);
 
     // Shows the bar over the pages to print (from one before the first when the cover comes first) and
     // moves it with each page; nothing for the cover alone. The caller hides it after Run.

@@ -299,24 +299,14 @@ void CAlbumViewDlg::OnPrint()
     range.m_pPageFooter->setObjectName(QStringLiteral("check1025"));
     if (range.DoModal() != 1)
         return;
-    CPrintCtrl* ctrl = PrintCtrl();
-    CAlbumPrintJob::SetMargins(ctrl);
-    if (!ctrl->PrintDialog(CPrintCtrl::kPrintDialog))
-        return;
-    WaitCursor wait;
-    ctrl->SetPreview(false);
-    ctrl->SetDocName(m_pAlbum->Header().name);
-    CAlbumPrintJob job(m_pAlbum, ctrl, this);
-    job.m_nType = range.m_nType;
-    job.m_nFirst = range.m_nFirst;
-    job.m_nLast = range.m_nLast;
-    job.m_bAlbumNameFooter = range.m_bAlbumName;
-    job.m_bPageNumberFooter = range.m_bPageNumber;
+    CAlbumPrintJob job(m_pAlbum, PrintCtrl(), this);
+    job.TakeChoices(range);
     job.m_bBindingMarkOnCover = false;
     job.m_bBindingMarkOnPages = true;
-    job.ShowProgressOn(m_pProgress);
-    job.Run();
-    m_pProgress->hide();
+    if (!job.ChoosePrinter())
+        return;
+    WaitCursor wait;
+    job.RunShowingProgress(m_pProgress);
 }
 
 CPrintCtrl* CAlbumViewDlg::PrintCtrl()
