@@ -3,6 +3,7 @@
 #include "albumfile.h"
 #include "albumnames.h"
 #include "codec.h"
+#include "filehelpers.h"
 #include "texthelpers.h"
 
 #include <QDir>
@@ -116,18 +117,13 @@ QString CopyAlbum(const QString& path, const QString& name, QString* newPath)
     if (NameTaken(folder, trimmed + kExtension))
         return kNameTaken;
     const QString failed = QStringLiteral("アルバムのコピーに失敗しました。");
-    QFile from(path);
+    // The temporary file holds a free name; the copy is written whole over it.
     QTemporaryFile copy(folder + QStringLiteral(".~copy-XXXXXX") + kExtension);
-    if (!from.open(QIODevice::ReadOnly) || !copy.open())
-        return failed;
-    while (!from.atEnd()) {
-        const QByteArray chunk = from.read(1 << 20);
-        if (chunk.isEmpty() || copy.write(chunk) != chunk.size())
-            return failed;
-    }
-    if (!copy.flush() || from.error() != QFileDevice::NoError)
+    if (!copy.open())
         return failed;
     copy.close();
+    if (!CopyFileWhole(path, copy.fileName()))
+        return failed;
     QString headerProblem;
     if (!WriteHeaderName(copy.fileName(), trimmed, &headerProblem))
         return headerProblem;
