@@ -1,10 +1,14 @@
 #pragma once
-// Albums made for the album page tests: a header with the project fields the shelf and the open dialog show.
+// Albums made for the album page and viewer tests: a header with the project fields the shelf and the open
+// dialog show, and pages of one photo and one text.
 
 #include "albumfile.h"
 
 #include <QFile>
+#include <QImage>
+#include <QRect>
 #include <QString>
+#include <array>
 
 struct AlbumSample
 {
@@ -47,4 +51,61 @@ inline bool WriteFileBytes(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+inline std::array<QPoint, 4> CornersOf(const QRect& r)
+{
+    return {r.topLeft(), QPoint(r.x() + r.width(), r.y()), QPoint(r.x() + r.width(), r.y() + r.height()),
+            QPoint(r.x(), r.y() + r.height())};
+}
+
+// A page of one photo frame holding the picture and one text box holding the text.
+struct SamplePage
+{
+    QRect photoFrame;
+    QImage picture;
+    QRect textBox;
+    QString text;
+    COLORREF textFrame = 0;
+    quint16 textStackPos = 0;
+};
+
+// Writes the page's item list, photo, text and page information; false at the first record not written.
+inline bool WriteSamplePage(CAlbumFile& album, int page, const SamplePage& sample)
+{
+    AlbumPageItems items;
+    items.page = quint16(page);
+    AlbumFrameItem frame;
+    frame.key = AlbumKey::ItemKey(page, 1, AlbumKey::KindPhoto);
+    frame.corners = CornersOf(sample.photoFrame);
+    items.frames.append(frame);
+    AlbumTextItem text;
+    text.key = AlbumKey::ItemKey(page, 1, AlbumKey::KindText);
+    text.textNumber = 1;
+    text.fontName = QStringLiteral("MS UI Gothic");
+    text.fontSize = 12;
+    text.corners = CornersOf(sample.textBox);
+    text.backColor = 0xFFFFFFFF;
+    text.frameColor = sample.textFrame;
+    text.stackPos = sample.textStackPos;
+    items.texts.append(text);
+    items.frameCount = 1;
+    items.textCount = 1;
+    if (!album.WritePageItems(AlbumKey::PageItemsKey(page), &items))
+        return false;
+    AlbumPhotoRecord photo;
+    photo.fileName = QStringLiteral("P%1.JPG").arg(page, 7, 10, QLatin1Char('0'));
+    photo.image = KitBitmap(sample.picture);
+    if (!album.WritePhoto(frame.key, &photo, 1))
+        return false;
+    AlbumTextRecord record;
+    record.key = text.key;
+    record.text = sample.text;
+    if (!album.WriteText(record))
+        return false;
+    AlbumPageInfo info;
+    info.page = quint16(page);
+    info.photoCount = 1;
+    info.textCount = 1;
+    return album.WritePageInfo(&info, 0, 0);
 }

@@ -2,6 +2,7 @@
 // dates, footers, a page that cannot be printed, and the print range dialog's checks.
 
 #include "albumfile.h"
+#include "albumfixture.h"
 #include "albumprintdlg.h"
 #include "albumprintjob.h"
 #include "msgrecorder.h"
@@ -18,11 +19,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-std::array<QPoint, 4> box(int x, int y, int w, int h)
-{
-    return {QPoint(x, y), QPoint(x + w, y), QPoint(x + w, y + h), QPoint(x, y + h)};
-}
 
 class AlbumPrintTest : public ::testing::Test
 {
@@ -57,37 +53,11 @@ protected:
     // A page with a photo and a text naming the page.
     void writePage(int page)
     {
-        AlbumPageItems items;
-        items.page = quint16(page);
-        AlbumFrameItem frame;
-        frame.key = AlbumKey::ItemKey(page, 1, AlbumKey::KindPhoto);
-        frame.corners = box(20, 20, 300, 225);
-        items.frames.append(frame);
-        AlbumTextItem text;
-        text.key = AlbumKey::ItemKey(page, 1, AlbumKey::KindText);
-        text.textNumber = 1;
-        text.fontName = QStringLiteral("MS UI Gothic");
-        text.fontSize = 12;
-        text.corners = box(340, 20, 220, 100);
-        text.backColor = 0xFFFFFFFF;
-        text.frameColor = 0;
-        items.texts.append(text);
-        items.frameCount = 1;
-        items.textCount = 1;
-        ASSERT_TRUE(m_album.WritePageItems(AlbumKey::PageItemsKey(page), &items));
-        AlbumPhotoRecord photo;
-        photo.fileName = QStringLiteral("P%1.JPG").arg(page, 7, 10, QLatin1Char('0'));
         QImage image(800, 600, QImage::Format_RGB32);
         image.fill(qRgb(40 * page, 120, 200));
-        photo.image = KitBitmap(image);
-        ASSERT_TRUE(m_album.WritePhoto(frame.key, &photo, 1));
-        AlbumTextRecord record;
-        record.key = text.key;
-        record.text = QStringLiteral("ページ%1本文").arg(page);
-        ASSERT_TRUE(m_album.WriteText(record));
-        AlbumPageInfo info;
-        info.page = quint16(page);
-        ASSERT_TRUE(m_album.WritePageInfo(&info, 0, 0));
+        ASSERT_TRUE(WriteSamplePage(m_album, page,
+                                    {QRect(20, 20, 300, 225), image, QRect(340, 20, 220, 100),
+                                     QStringLiteral("ページ%1本文").arg(page)}));
     }
     bool print(int type, int first, int last, bool nameFooter = false, bool pageFooter = false)
     {

@@ -2,6 +2,7 @@
 // the page edges, and that viewing never changes the album or locks it.
 
 #include "albumfile.h"
+#include "albumfixture.h"
 #include "albumopendlg.h"
 #include "albumprintdlg.h"
 #include "albumviewdlg.h"
@@ -40,11 +41,6 @@ inline void PrintTo(const QString& text, std::ostream* out)
 
 namespace {
 
-std::array<QPoint, 4> box(int x, int y, int w, int h)
-{
-    return {QPoint(x, y), QPoint(x + w, y), QPoint(x + w, y + h), QPoint(x, y + h)};
-}
-
 // An album of `pages` pages, each with one photo (a colour of its own, or the picture given) and a caption.
 void WriteAlbum(const QString& path, int pages, const QImage& picture = QImage(),
                 const QRect& frameRect = QRect(40, 60, 400, 300))
@@ -58,40 +54,11 @@ void WriteAlbum(const QString& path, int pages, const QImage& picture = QImage()
     header.projectName = QStringLiteral("護岸〜改修工事");
     album.SetQualityFactor(CAlbumFile::QualityFactorFor(90));
     for (int page = 1; page <= pages; ++page) {
-        AlbumPageItems items;
-        items.page = quint16(page);
-        AlbumFrameItem frame;
-        frame.key = AlbumKey::ItemKey(page, 1, AlbumKey::KindPhoto);
-        frame.corners = box(frameRect.x(), frameRect.y(), frameRect.width(), frameRect.height());
-        items.frames.append(frame);
-        AlbumTextItem text;
-        text.key = AlbumKey::ItemKey(page, 1, AlbumKey::KindText);
-        text.textNumber = 1;
-        text.fontName = QStringLiteral("MS UI Gothic");
-        text.fontSize = 12;
-        text.corners = box(40, 400, 400, 60);
-        text.backColor = 0xFFFFFFFF;
-        text.frameColor = 0xFFFFFFFF;
-        text.stackPos = 1;
-        items.texts.append(text);
-        items.frameCount = 1;
-        items.textCount = 1;
-        ASSERT_TRUE(album.WritePageItems(AlbumKey::PageItemsKey(page), &items));
-        AlbumPhotoRecord photo;
-        photo.fileName = QStringLiteral("P%1.JPG").arg(page, 7, 10, QLatin1Char('0'));
         QImage image(200, 150, QImage::Format_RGB32);
         image.fill(QColor::fromHsv((page * 37) % 360, 200, 220));
-        photo.image = KitBitmap(picture.isNull() ? image : picture);
-        ASSERT_TRUE(album.WritePhoto(frame.key, &photo, 1));
-        AlbumTextRecord caption;
-        caption.key = text.key;
-        caption.text = QStringLiteral("%1ページ目").arg(page);
-        ASSERT_TRUE(album.WriteText(caption));
-        AlbumPageInfo info;
-        info.page = quint16(page);
-        info.photoCount = 1;
-        info.textCount = 1;
-        ASSERT_TRUE(album.WritePageInfo(&info, 0, 0));
+        ASSERT_TRUE(WriteSamplePage(album, page,
+                                    {frameRect, picture.isNull() ? image : picture, QRect(40, 400, 400, 60),
+                                     QStringLiteral("%1ページ目").arg(page), 0xFFFFFFFF, 1}));
     }
     header.pageCount = pages;
     album.Close();
