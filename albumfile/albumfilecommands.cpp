@@ -46,22 +46,14 @@ bool NameTaken(const QString& folder, const QString& fileName, const QString& se
     return false;
 }
 
-// Writes the name into the header of the album at path; false when it is no album or someone else writes it.
-bool WriteHeaderName(const QString& path, const QString& name, QString* problem)
+// Opens the album to write it: an empty text, else the message when it is no album or someone else writes it.
+QString OpenToWrite(CAlbumFile* album, const QString& path)
 {
-    CAlbumFile album;
-    if (!album.Open(path, 0, 0)) {
-        *problem = QStringLiteral("アルバムを開けませんでした。");
-        return false;
-    }
-    if (album.IsReadOnly()) {
-        album.Close();
-        *problem = kInUse;
-        return false;
-    }
-    album.EditHeader().name = name;
-    album.Close();
-    return true;
+    if (!album->Open(path, 0, 0))
+        return QStringLiteral("アルバムを開けませんでした。");
+    if (album->IsReadOnly())
+        return kInUse;
+    return {};
 }
 
 } // namespace
@@ -84,10 +76,8 @@ QString RenameAlbum(const QString& path, const QString& name, QString* newPath)
 
     // The album stays open (and locked) while its file changes name, so no one writes it in between.
     CAlbumFile album;
-    if (!album.Open(path, 0, 0))
-        return QStringLiteral("アルバムを開けませんでした。");
-    if (album.IsReadOnly())
-        return kInUse;
+    if (const QString refused = OpenToWrite(&album, path); !refused.isEmpty())
+        return refused;
     // A change of letter case goes through a free name, for folders that ignore case.
     QString step = target;
     if (target.compare(source.absoluteFilePath(), Qt::CaseInsensitive) == 0) {
@@ -124,9 +114,11 @@ QString CopyAlbum(const QString& path, const QString& name, QString* newPath)
     copy.close();
     if (!CopyFileWhole(path, copy.fileName()))
         return failed;
-    QString headerProblem;
-    if (!WriteHeaderName(copy.fileName(), trimmed, &headerProblem))
-        return headerProblem;
+    CAlbumFile album;
+    if (const QString refused = OpenToWrite(&album, copy.fileName()); !refused.isEmpty())
+        return refused;
+    album.EditHeader().name = trimmed;
+    album.Close();
     // rename() never replaces a file that appeared meanwhile.
     if (QFileInfo::exists(target))
         return failed;

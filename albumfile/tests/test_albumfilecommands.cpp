@@ -33,6 +33,21 @@ QString HeaderName(const QString& path)
                                                                             : QStringLiteral("<none>");
 }
 
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The folder's albums "genba.vlb" (named 現場) and "別.vlb" (別); the bytes of genba.vlb into sourceBytes.
+void MakeTwoAlbums(const QString& folder, QByteArray* sourceBytes)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeAlbum(folder + QStringLiteral("genba.vlb"), QStringLiteral("現場")));
+    ASSERT_NO_FATAL_FAILURE(MakeAlbum(folder + QStringLiteral("別.vlb"), QStringLiteral("別")));
+    *sourceBytes = FileBytes(folder + QStringLiteral("genba.vlb"));
+    ASSERT_FALSE(sourceBytes->isEmpty());
+}
+
 QStringList Files(const QString& folder)
 {
     QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
@@ -76,13 +91,9 @@ TEST(AlbumFileCommands, RenameChangesFileAndHeaderOrNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QString folder = TestSandbox::NewFolder();
-        ASSERT_NO_FATAL_FAILURE(MakeAlbum(folder + QStringLiteral("genba.vlb"), QStringLiteral("現場")));
-        ASSERT_NO_FATAL_FAILURE(MakeAlbum(folder + QStringLiteral("別.vlb"), QStringLiteral("別")));
+        QByteArray before;
+        ASSERT_NO_FATAL_FAILURE(MakeTwoAlbums(folder, &before));
         ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("箱.VLB")));
-        QFile source(folder + QStringLiteral("genba.vlb"));
-        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-        const QByteArray before = source.readAll();
-        source.close();
         const QStringList filesBefore = Files(folder);
         CMsgRecorder messages;
         QString renamed;
@@ -91,8 +102,7 @@ TEST(AlbumFileCommands, RenameChangesFileAndHeaderOrNothing)
         if (c.files.isEmpty()) {
             EXPECT_FALSE(problem.isEmpty());
             EXPECT_EQ(Files(folder), filesBefore);
-            ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-            EXPECT_EQ(source.readAll(), before);
+            EXPECT_EQ(FileBytes(folder + QStringLiteral("genba.vlb")), before);
             continue;
         }
         EXPECT_EQ(problem, QString());
@@ -116,20 +126,14 @@ TEST(AlbumFileCommands, CopyAddsANamedCopyAndLeavesTheSourceAlone)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QString folder = TestSandbox::NewFolder();
-        ASSERT_NO_FATAL_FAILURE(MakeAlbum(folder + QStringLiteral("genba.vlb"), QStringLiteral("現場")));
-        ASSERT_NO_FATAL_FAILURE(MakeAlbum(folder + QStringLiteral("別.vlb"), QStringLiteral("別")));
-        QFile source(folder + QStringLiteral("genba.vlb"));
-        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-        const QByteArray before = source.readAll();
-        source.close();
+        QByteArray before;
+        ASSERT_NO_FATAL_FAILURE(MakeTwoAlbums(folder, &before));
         const QStringList filesBefore = Files(folder);
         CMsgRecorder messages;
         QString copied;
         const QString problem = CopyAlbum(folder + QStringLiteral("genba.vlb"), c.name, &copied);
         EXPECT_EQ(messages.Count(), 0);
-        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-        EXPECT_EQ(source.readAll(), before);
-        source.close();
+        EXPECT_EQ(FileBytes(folder + QStringLiteral("genba.vlb")), before);
         if (c.files.isEmpty()) {
             EXPECT_FALSE(problem.isEmpty());
             EXPECT_EQ(Files(folder), filesBefore);
