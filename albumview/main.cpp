@@ -1,7 +1,7 @@
 #include "albumfile.h"
 #include "albumviewdlg.h"
 #include "albumviewstartup.h"
-#include "drawhelpers.h"
+#include "imaging/imaging.h"
 #include "qttranslations.h"
 #include "qzmsgbox.h"
 #include "qzskinbitmap.h"
@@ -11,10 +11,10 @@
 
 int main(int argc, char** argv)
 {
+    KitReusePictureMemory();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pagewalk"));
     InstallQtTranslations();
-    InstallFontSubstitutions();
     QZInstallMsgBox();
     InitGlobalSettings();
     LoadSkinBitmaps();

@@ -131,6 +131,8 @@ int DecodedPages(const CAlbumViewDlg& dlg)
 
 int main(int argc, char** argv)
 {
+    // As the viewer's own start-up.
+    KitReusePictureMemory();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc < 2) {
@@ -139,7 +141,6 @@ int main(int argc, char** argv)
         return 2;
     }
     InitGlobalSettings();
-    InstallFontSubstitutions();
     LoadSkinBitmaps();
     const QString source = QString::fromLocal8Bit(argv[1]);
     QTemporaryDir dir;
