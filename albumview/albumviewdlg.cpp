@@ -18,10 +18,10 @@
 #include "settings.h"
 #include "spreadrules.h"
 #include "spreadwnd.h"
+#include "waitcursor.h"
 #include "winhelpers.h"
 #include "zoomscale.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -48,12 +48,6 @@ constexpr unsigned kWindowIcon = 128;
 // The size the dialog is laid out at before the stored rectangle applies.
 constexpr int kTemplateWidth = 1000;
 constexpr int kTemplateHeight = 720;
-
-struct WaitCursor
-{
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 void SetOpaqueBackground(QLabel* label, COLORREF colour)
 {

@@ -2,13 +2,12 @@
 
 #include "appmsgbox.h"
 #include "filehelpers.h"
+#include "waitcursor.h"
 
-#include <QCursor>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QMutex>
 #include <QSaveFile>
 
@@ -20,25 +19,6 @@ FileProgressFactory& factorySlot()
     static FileProgressFactory factory;
     return factory;
 }
-
-// Shows the wait cursor while an operation runs.
-class WaitCursor
-{
-public:
-    WaitCursor() : m_active(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
-    {
-        if (m_active)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-    ~WaitCursor()
-    {
-        if (m_active)
-            QGuiApplication::restoreOverrideCursor();
-    }
-
-private:
-    bool m_active;
-};
 
 QString plain(QString path)
 {
