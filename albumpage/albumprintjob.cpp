@@ -4,7 +4,6 @@
 #include "albumprintdlg.h"
 #include "appmsgbox.h"
 #include "codec.h"
-#include "datetime.h"
 #include "eradate.h"
 #include "numbers.h"
 #include "paintalbum.h"
@@ -77,11 +76,6 @@ void Separator(CPrintCtrl* ctrl, double y)
 {
     ctrl->DrawLine(MmToTwips(30), MmToTwips(y), MmToTwips(195), MmToTwips(y));
 }
-
-QDate DateOf(const SYSTEMTIME& time)
-{
-    return IsValidSystemTime(time) ? QDate(time.wYear, time.wMonth, time.wDay) : QDate();
-}
 } // namespace
 
 CAlbumPrintJob::CAlbumPrintJob(CAlbumFile* album, CPrintCtrl* ctrl, QWidget* messageOwner)
@@ -141,9 +135,9 @@ void CAlbumPrintJob::PrintCoverPage(CPrintCtrl* ctrl, const AlbumHeader& h, bool
     };
     if (!hidden(OrderYear)) {
         PrintTextAt(ctrl, 32, y, QStringLiteral("発注年度"), true);
-        if (h.orderYear >= 1901 && h.orderYear <= 2099)
-            PrintTextAt(ctrl, 75, y,
-                        FormatEraDate(QDate(h.orderYear, 1, 1), QString::fromUtf8(kEraYearPicture)), false);
+        const QString year = EraOrderYearText(h.orderYear);
+        if (!year.isEmpty())
+            PrintTextAt(ctrl, 75, y, year, false);
         nextRow();
     }
     const struct
@@ -176,9 +170,9 @@ void CAlbumPrintJob::PrintCoverPage(CPrintCtrl* ctrl, const AlbumHeader& h, bool
         if (hidden(row.item))
             continue;
         PrintTextAt(ctrl, 32, y, QString::fromUtf16(row.label), true);
-        const QDate date = DateOf(*row.date);
-        if (date.isValid())
-            PrintTextAt(ctrl, 75, y, FormatEraDate(date, QString::fromUtf8(kEraDatePicture)), false);
+        const QString date = EraDateText(*row.date);
+        if (!date.isEmpty())
+            PrintTextAt(ctrl, 75, y, date, false);
         nextRow();
     }
     const struct

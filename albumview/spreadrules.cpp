@@ -1,12 +1,10 @@
 #include "spreadrules.h"
 
 #include "albumrecords.h"
-#include "datetime.h"
 #include "drawhelpers.h"
 #include "eradate.h"
 #include "paintalbum.h"
 
-#include <QDate>
 #include <QFileInfo>
 #include <algorithm>
 
@@ -128,8 +126,7 @@ QList<SpreadRules::CoverText> SpreadRules::CoverTexts(const AlbumHeader& header)
     int y = kFirstRowY;
     if (shown(OrderYear)) {
         label(QStringLiteral("発注年度"), y);
-        if (header.orderYear >= 1901 && header.orderYear <= 2099)
-            value(FormatEraDate(QDate(header.orderYear, 1, 1), QString::fromUtf8(kEraYearPicture)), y);
+        value(EraOrderYearText(header.orderYear), y);
         y += kRowStep;
     }
     const struct
@@ -158,10 +155,7 @@ QList<SpreadRules::CoverText> SpreadRules::CoverTexts(const AlbumHeader& header)
         if (!shown(row.item))
             continue;
         label(QString::fromUtf8(row.label), y);
-        if (IsValidSystemTime(row.date))
-            value(FormatEraDate(QDate(row.date.wYear, row.date.wMonth, row.date.wDay),
-                                QString::fromUtf8(kEraDatePicture)),
-                  y);
+        value(EraDateText(row.date), y);
         y += kRowStep;
     }
     // The client's and the contractor's items: values one under the other beside one label.

@@ -1,5 +1,7 @@
 #include "eradate.h"
 
+#include "datetime.h"
+
 namespace {
 struct Era
 {
@@ -93,4 +95,18 @@ QString FormatEraDate(const QDate& date, const QString& picture)
         i += run;
     }
     return out;
+}
+
+QString EraOrderYearText(int orderYear)
+{
+    if (orderYear < 1901 || orderYear > 2099)
+        return {};
+    return FormatEraDate(QDate(orderYear, 1, 1), QString::fromUtf8(kEraYearPicture));
+}
+
+QString EraDateText(const SYSTEMTIME& date)
+{
+    if (!IsValidSystemTime(date))
+        return {};
+    return FormatEraDate(QDate(date.wYear, date.wMonth, date.wDay), QString::fromUtf8(kEraDatePicture));
 }

@@ -2,6 +2,8 @@
 // Dates in the Japanese era calendar, as Windows formats them with the alternative calendar of a
 // Japanese user locale. One era table serves every program.
 
+#include "wintypes.h"
+
 #include <QDate>
 #include <QString>
 
@@ -18,3 +20,8 @@ bool JapaneseEraOf(const QDate& date, QString* eraName, int* eraYear);
 // quotes copied ('' is a quote). The first year of an era prints as 1 or 01, never "元". An empty
 // text for a date the era calendar cannot hold.
 QString FormatEraDate(const QDate& date, const QString& picture);
+
+// An album cover's order year in era form ("令和06年度"); empty outside 1901 .. 2099.
+QString EraOrderYearText(int orderYear);
+// A stored date in era form ("令和06年04月01日(月)"); empty when the date is not valid.
+QString EraDateText(const SYSTEMTIME& date);

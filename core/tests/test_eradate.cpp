@@ -51,3 +51,34 @@ TEST(EraDate, EraOfGivesNameAndYear)
     EXPECT_EQ(year, 1);
     EXPECT_FALSE(JapaneseEraOf(QDate(1868, 1, 1), &name, &year));
 }
+
+TEST(EraDate, CoverYearsAndStoredDates)
+{
+    const struct
+    {
+        int orderYear;
+        const char* expected;
+    } years[] = {{1900, ""}, {1901, "明治34年度"}, {2019, "平成31年度"}, {2099, "令和81年度"}, {2100, ""}, {0, ""}};
+    for (const auto& c : years)
+        EXPECT_EQ(EraOrderYearText(c.orderYear), QString::fromUtf8(c.expected)) << c.orderYear;
+
+    const auto stored = [](int year, int month, int day) {
+        SYSTEMTIME t;
+        t.wYear = quint16(year);
+        t.wMonth = quint16(month);
+        t.wDay = quint16(day);
+        return t;
+    };
+    const struct
+    {
+        SYSTEMTIME date;
+        const char* expected;
+    } dates[] = {{stored(2024, 4, 1), "令和06年04月01日(月)"},
+                 {stored(2019, 4, 30), "平成31年04月30日(火)"},
+                 {stored(2023, 2, 29), ""},
+                 {stored(1800, 1, 1), ""},
+                 {SYSTEMTIME(), ""}};
+    for (const auto& c : dates)
+        EXPECT_EQ(EraDateText(c.date), QString::fromUtf8(c.expected))
+            << c.date.wYear << "-" << c.date.wMonth << "-" << c.date.wDay;
+}
