@@ -8,6 +8,7 @@
 #include "database.h"
 #include "dialogbackground.h"
 #include "itemhelpbox.h"
+#include "itemmastergrid.h"
 #include "projectinforules.h"
 #include "projectstore.h"
 #include "qzgridctrl.h"
@@ -20,7 +21,6 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -114,15 +114,24 @@ CAlbumInfoDlg::CAlbumInfoDlg(QWidget* parent)
             *cancel = true;
             return;
         }
-        m_bRefusalShown = false;
         if (row > 0 && row <= m_rows.size())
             m_ime.SetMode(m_rows.at(row - 1).expressionCode.contains('Z') && row != R::kStartRow &&
                                   row != R::kEndRow
                               ? kImeHiragana
                               : kImeClosed);
     });
-    connect(m_grid, &QZGridCtrl::ValidateEdit, this,
-            [this](int row, int, bool* cancel) { ValidateEdit(row, cancel); });
+    new CItemMasterGrid(m_grid, this, m_caption, [this](int row, const QString& text) {
+        _ITEMROW item = row <= m_rows.size() ? m_rows.at(row - 1) : _ITEMROW();
+        if (row > m_rows.size()) {
+            item.name = CProjectInfoRules::RowName(row);
+            item.expressionCode = QStringLiteral("Z");
+            item.length = SHRT_MAX;
+        }
+        const bool dateRow = row == R::kStartRow || row == R::kEndRow;
+        m_ime.SetMode(item.expressionCode.contains('Z') && !dateRow ? kImeHiragana : kImeClosed);
+        // The album header's fields are as wide as the project information's.
+        return std::optional(CProjectInfoRules::CheckText(item, row, text));
+    });
     m_ime.Attach(this);
     resize(640, 640);
 }
@@ -172,12 +181,9 @@ bool CAlbumInfoDlg::OnInitDialog(int* result)
     m_grid->Cell(QZGridCtrl::kCellText, 1, 0, R::kRowCount, kValueCol, QString());
     for (int row = 1; row <= R::kRowCount; ++row) {
         const bool mastered = row <= m_rows.size();
-        const int necessity = mastered ? m_rows.at(row - 1).necessity2 : 0;
-        m_grid->SetTextMatrix(row, kMarkCol, ItemMaster::NecessityMark(necessity));
-        m_grid->Cell(QZGridCtrl::kCellBackColor, row, kMarkCol, row, kNameCol,
-                     QVariant::fromValue(COLORREF(ItemMaster::NecessityColour(necessity))));
-        m_grid->SetTextMatrix(row, kNameCol,
-                              mastered ? m_rows.at(row - 1).name : CProjectInfoRules::RowName(row));
+        CItemMasterGrid::SetRowHeading(m_grid, row,
+                                       mastered ? m_rows.at(row - 1).name : CProjectInfoRules::RowName(row),
+                                       mastered ? m_rows.at(row - 1).necessity2 : 0, true);
         m_grid->SetTextMatrix(row, kValueCol,
                               newAlbum ? CProjectInfoRules::RowText(m_pStore->m_info, row)
                                        : R::RowText(m_pAlbum->Header(), row));
@@ -214,32 +220,6 @@ void CAlbumInfoDlg::ToggleCover(int row)
 void CAlbumInfoDlg::ShowDescription(int row)
 {
     ShowItemHelp(m_description, row > 0 && row <= m_rows.size() ? &m_rows.at(row - 1) : nullptr);
-}
-
-void CAlbumInfoDlg::ValidateEdit(int row, bool* cancel)
-{
-    QLineEdit* editor = m_grid->EditWindow();
-    if (row <= 0 || !editor)
-        return;
-    _ITEMROW item = row <= m_rows.size() ? m_rows.at(row - 1) : _ITEMROW();
-    if (row > m_rows.size()) {
-        item.name = CProjectInfoRules::RowName(row);
-        item.expressionCode = QStringLiteral("Z");
-        item.length = SHRT_MAX;
-    }
-    const bool dateRow = row == R::kStartRow || row == R::kEndRow;
-    m_ime.SetMode(item.expressionCode.contains('Z') && !dateRow ? kImeHiragana : kImeClosed);
-    // The album header's fields are as wide as the project information's.
-    const CPhotoInfoRules::Check check = CProjectInfoRules::CheckText(item, row, editor->text());
-    if (!check.accepted) {
-        if (!m_bRefusalShown)
-            AppMsgBox(this, check.message, m_caption, MB_ICONEXCLAMATION);
-        m_bRefusalShown = true;
-        *cancel = true;
-        return;
-    }
-    m_bRefusalShown = false;
-    editor->setText(check.text);
 }
 
 bool CAlbumInfoDlg::OnOK()
@@ -306,9 +286,5 @@ bool CAlbumInfoDlg::eventFilter(QObject* watched, QEvent* event)
             index.row() >= 1)
             ToggleCover(index.row());
     }
-    if (event->type() == QEvent::Resize && watched == m_grid->viewport())
-        m_grid->SetColWidth(kValueCol,
-                            qMax(100, m_grid->ClientWidth() - m_grid->ColWidth(kMarkCol) -
-                                          m_grid->ColWidth(kNameCol) - m_grid->ColWidth(kCoverCol)));
     return QDialog::eventFilter(watched, event);
 }

@@ -63,10 +63,8 @@ protected:
 
 private:
     void ShowDescription(int row);
-    void ValidateEdit(int row, bool* cancel);
     void SetCover(int row, bool shown);
 
     std::unique_ptr<QZGridKeyHelper> m_keys;
     CImeMode m_ime;
-    bool m_bRefusalShown = false;
 };

@@ -9,12 +9,13 @@
 #include "dialogbackground.h"
 #include "imagefileinfo.h"
 #include "importsourcedlg.h"
+#include "itemhelpbox.h"
+#include "itemmastergrid.h"
 #include "numbers.h"
 #include "pendingimports.h"
 #include "projectstore.h"
 #include "qzcommand.h"
 #include "qzgridctrl.h"
-#include "qzgridkeyhelper.h"
 #include "qzimagelist.h"
 #include "qzmenubutton.h"
 #include "qzpushbutton.h"
@@ -29,7 +30,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QStackedLayout>
@@ -37,10 +37,9 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kValueCol = 2;
+constexpr int kValueCol = CItemMasterGrid::kValueCol;
 constexpr int kImeHiragana = 5;
 constexpr int kImeClosed = 2;
-constexpr int kEnterKey = 13;
 constexpr int kHeaderHeight = 32;
 constexpr COLORREF kPreviewBack = 0xE3EBF2;
 
@@ -74,23 +73,6 @@ QImage DecodePreview(const QString& path, QSize picture, const QSize& box)
         code = KitLoadFile(path, &bitmap);
     }
     return code >= 1 ? bitmap.Image() : QImage();
-}
-
-QZGridCtrl* MakeItemGrid(QWidget* parent)
-{
-    auto* grid = new QZGridCtrl(parent);
-    grid->SetCols(3);
-    grid->SetFixedRows(1);
-    grid->SetFixedCols(2);
-    grid->SetRows(1);
-    grid->SetTextMatrix(0, 0, QStringLiteral("必須"));
-    grid->SetTextMatrix(0, 1, QStringLiteral("項目名"));
-    grid->SetTextMatrix(0, kValueCol, QStringLiteral("入力内容"));
-    grid->SetColWidth(0, 36);
-    grid->SetColWidth(1, 150);
-    grid->SetColWidth(kValueCol, 300);
-    grid->SetEditable(QZGridCtrl::kEditKbdMouse);
-    return grid;
 }
 } // namespace
 
@@ -166,24 +148,11 @@ CPhotoInfoDlg::CPhotoInfoDlg(QWidget* parent)
     body->addLayout(right, 3);
     m_gridStack = new QStackedLayout;
     right->addLayout(m_gridStack, 1);
-    m_photoGrid = MakeItemGrid(this);
-    m_refGrid = MakeItemGrid(this);
+    m_photoGrid = CItemMasterGrid::MakeGrid(this, 300);
+    m_refGrid = CItemMasterGrid::MakeGrid(this, 300);
     m_gridStack->addWidget(m_photoGrid);
     m_gridStack->addWidget(m_refGrid);
-    auto* help = new QGroupBox(QStringLiteral("項目説明"), this);
-    auto* helpLayout = new QGridLayout(help);
-    const char16_t* labels[] = {u"記入内容", u"データ表現", u"文字数", u"記入例"};
-    for (int i = 0; i < 4; ++i) {
-        m_description[size_t(i)] = new QLabel(help);
-        m_description[size_t(i)]->setWordWrap(true);
-        m_description[size_t(i)]->setTextFormat(Qt::PlainText);
-        helpLayout->addWidget(new QLabel(QString::fromUtf16(labels[i]), help), i, 0, Qt::AlignTop);
-        helpLayout->addWidget(m_description[size_t(i)], i, 1);
-    }
-    m_legend = new QLabel(QStringLiteral("◎必須記入\n○条件付き必須記入\n△任意記入"), help);
-    helpLayout->addWidget(m_legend, 0, 2, 4, 1, Qt::AlignTop);
-    helpLayout->setColumnStretch(1, 1);
-    right->addWidget(help);
+    right->addWidget(MakeItemHelpBox(this, &m_description));
 
     auto* buttons = new QHBoxLayout;
     m_pageCounter = new QLabel(this);
@@ -206,12 +175,8 @@ CPhotoInfoDlg::CPhotoInfoDlg(QWidget* parent)
             OnDrawingSelected(index);
     });
 
-    m_photoKeys = std::make_unique<QZGridKeyHelper>(m_photoGrid);
-    m_refKeys = std::make_unique<QZGridKeyHelper>(m_refGrid);
-    m_photoGrid->viewport()->installEventFilter(this);
-    m_refGrid->viewport()->installEventFilter(this);
-    WireGrid(m_photoGrid, m_photoKeys.get(), kPhotoTab);
-    WireGrid(m_refGrid, m_refKeys.get(), kDrawingTab);
+    WireGrid(m_photoGrid, kPhotoTab);
+    WireGrid(m_refGrid, kDrawingTab);
     m_ime.Attach(this);
     resize(900, 620);
 }
@@ -303,33 +268,26 @@ void CPhotoInfoDlg::FillItemGrid(QZGridCtrl* grid, const QList<_ITEMROW>& rows)
     for (int r = 1; r <= count; ++r) {
         if (r <= rows.size()) {
             const _ITEMROW& item = rows.at(r - 1);
-            grid->SetTextMatrix(r, 0, ItemMaster::NecessityMark(item.necessity2));
-            grid->Cell(QZGridCtrl::kCellBackColor, r, 0, r, 1,
-                       QVariant::fromValue(COLORREF(ItemMaster::NecessityColour(item.necessity2))));
-            grid->SetTextMatrix(r, 1, item.name);
+            CItemMasterGrid::SetRowHeading(grid, r, item.name, item.necessity2, true);
         } else {
             const QString name =
                 photo ? CPhotoInfoRules::FieldName(m_layout.at(r - 1))
                       : CPhotoInfoRules::DrawingFieldName(CPhotoInfoRules::DrawingLayout().at(r - 1));
-            grid->SetTextMatrix(r, 0, ItemMaster::NecessityMark(0));
-            grid->SetTextMatrix(r, 1, name);
+            CItemMasterGrid::SetRowHeading(grid, r, name, 0, false);
         }
     }
     grid->SetRedraw(QZGridCtrl::kRedrawBuffered);
     grid->Select(1, kValueCol);
-    grid->SetColWidth(kValueCol, qMax(100, grid->ClientWidth() - grid->ColWidth(0) - grid->ColWidth(1)));
+    CItemMasterGrid::FitValueColumn(grid);
 }
 
-void CPhotoInfoDlg::WireGrid(QZGridCtrl* grid, QZGridKeyHelper* keys, int tab)
+void CPhotoInfoDlg::WireGrid(QZGridCtrl* grid, int tab)
 {
-    connect(grid, &QZGridCtrl::BeforeRowColChange, this,
-            [grid](int, int oldCol, int newRow, int newCol, bool* cancel) {
-                if (newCol == kValueCol)
-                    return;
-                *cancel = true;
-                if (newCol != oldCol && newRow >= 1)
-                    grid->SetRow(newRow);
-            });
+    auto* itemGrid =
+        new CItemMasterGrid(grid, this, m_caption, [this, grid, tab](int row, const QString& text) {
+            return CheckTyped(grid, tab, row, text);
+        });
+    itemGrid->UseValueColumnKeys();
     connect(grid, &QZGridCtrl::AfterRowColChange, this, [this, grid, tab](int, int, int newRow, int) {
         if (m_tabs->currentIndex() != tab)
             return;
@@ -337,33 +295,19 @@ void CPhotoInfoDlg::WireGrid(QZGridCtrl* grid, QZGridKeyHelper* keys, int tab)
         if (!m_bFilling)
             grid->EditCell();
     });
-    connect(grid, &QZGridCtrl::KeyDown, this,
-            [keys](int* key, int shift) { keys->HandleKeyDown(key, shift); });
-    connect(grid, &QZGridCtrl::KeyDownEdit, this, [grid, keys](int row, int col, int* key, int shift) {
-        const bool enter = *key == kEnterKey;
-        keys->HandleKeyDownEdit(row, col, key, shift);
-        if (enter)
-            grid->EditCell();
-    });
     connect(grid, &QZGridCtrl::BeforeEdit, this, [this, tab](int row, int, bool*) {
-        m_bRefusalShown = false; // a new editor: its first refusal is said
         const QList<_ITEMROW>& rows = RowsOf(tab);
         if (row > 0 && row <= rows.size())
             m_ime.SetMode(rows.at(row - 1).expressionCode.contains('Z') ? kImeHiragana : kImeClosed);
     });
-    connect(grid, &QZGridCtrl::ValidateEdit, this,
-            [this, grid, tab](int row, int, bool* cancel) { ValidateEdit(grid, tab, row, cancel); });
 }
 
-void CPhotoInfoDlg::ValidateEdit(QZGridCtrl* grid, int tab, int row, bool* cancel)
+std::optional<CPhotoInfoRules::Check> CPhotoInfoDlg::CheckTyped(QZGridCtrl* grid, int tab, int row,
+                                                                const QString& text)
 {
     const QList<_ITEMROW>& rows = RowsOf(tab);
-    QLineEdit* editor = grid->EditWindow();
-    if (row <= 0 || rows.isEmpty() || m_bFilling || !editor)
-        return;
-    const QString text = editor->text();
-    if (text == grid->TextMatrix(row, kValueCol))
-        return;
+    if (rows.isEmpty() || m_bFilling || text == grid->TextMatrix(row, kValueCol))
+        return std::nullopt;
     // A row beyond the master is a field of the layout without its own rules: a free text.
     _ITEMROW item = row <= rows.size() ? rows.at(row - 1) : _ITEMROW();
     if (row > rows.size()) {
@@ -383,34 +327,20 @@ void CPhotoInfoDlg::ValidateEdit(QZGridCtrl* grid, int tab, int row, bool* cance
     }
     m_ime.SetMode(item.expressionCode.contains('Z') && !dateRow ? kImeHiragana : kImeClosed);
     const CPhotoInfoRules::Check check = CPhotoInfoRules::CheckText(item, dateRow, width, text);
-    if (!check.accepted) {
-        // Leaving the editor for a button checks the same text again: the message is shown once.
-        if (!m_bRefusalShown)
-            AppMsgBox(this, check.message, m_caption, MB_ICONEXCLAMATION);
-        m_bRefusalShown = true;
-        connect(editor, &QLineEdit::textChanged, this, &CPhotoInfoDlg::OnRefusedTextChanged,
-                Qt::UniqueConnection);
-        *cancel = true;
-        return;
-    }
-    m_bRefusalShown = false;
-    editor->setText(check.text);
-    (tab == kPhotoTab ? m_bPhotoChanged : m_bRefChanged) = true;
-}
-
-void CPhotoInfoDlg::OnRefusedTextChanged()
-{
-    m_bRefusalShown = false;
+    if (check.accepted)
+        (tab == kPhotoTab ? m_bPhotoChanged : m_bRefChanged) = true;
+    return check;
 }
 
 void CPhotoInfoDlg::ShowDescription(const QList<_ITEMROW>& rows, int row)
 {
-    const bool valid = row > 0 && row <= rows.size();
-    const _ITEMROW item = valid ? rows.at(row - 1) : _ITEMROW();
-    m_description[0]->setText(Sjis::Truncate(item.content, 128));
-    m_description[1]->setText(item.expressionName);
-    m_description[2]->setText(valid ? QString::number(item.length) : QString());
-    m_description[3]->setText(item.example);
+    if (row <= 0 || row > rows.size()) {
+        ShowItemHelp(m_description, nullptr);
+        return;
+    }
+    _ITEMROW item = rows.at(row - 1);
+    item.content = Sjis::Truncate(item.content, 128);
+    ShowItemHelp(m_description, &item);
 }
 
 int CPhotoInfoDlg::CurrentRow() const
@@ -756,14 +686,4 @@ void CPhotoInfoDlg::closeEvent(QCloseEvent* event)
     // The title bar's close keeps what was typed, as "O  K" does.
     event->ignore();
     OnOK();
-}
-
-bool CPhotoInfoDlg::eventFilter(QObject* watched, QEvent* event)
-{
-    // The value column takes the width the grid's viewport has left.
-    if (event->type() == QEvent::Resize && watched->parent())
-        if (auto* grid = qobject_cast<QZGridCtrl*>(watched->parent()))
-            grid->SetColWidth(kValueCol,
-                              qMax(100, grid->ClientWidth() - grid->ColWidth(0) - grid->ColWidth(1)));
-    return QDialog::eventFilter(watched, event);
 }

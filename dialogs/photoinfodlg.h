@@ -12,6 +12,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class CImageWnd;
 class CProjectStore;
@@ -22,7 +23,6 @@ class QMenu;
 class QStackedLayout;
 class QTabBar;
 class QZGridCtrl;
-class QZGridKeyHelper;
 class QZImageList;
 class QZMenuButton;
 class QZPushButton;
@@ -123,7 +123,6 @@ public:
     QLabel* m_fileSize = nullptr;           // 1095
     QLabel* m_updated = nullptr;            // 1023
     std::array<QLabel*, 4> m_description{}; // 1244..1247: 記入内容, ﾃﾞｰﾀ表現名, LENGTH, 記入例
-    QLabel* m_legend = nullptr;
 
 signals:
     // The preview of the page shown now was decoded (loaded) or could not be read; a picture decoded for
@@ -135,18 +134,18 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
-    void OnRefusedTextChanged();
     void OnPreviewDecoded();
 
 private:
     void ShowTabControls(int tab);
-    void WireGrid(QZGridCtrl* grid, QZGridKeyHelper* keys, int tab);
+    void WireGrid(QZGridCtrl* grid, int tab);
     void FillItemGrid(QZGridCtrl* grid, const QList<_ITEMROW>& rows);
     void ShowDescription(const QList<_ITEMROW>& rows, int row);
-    void ValidateEdit(QZGridCtrl* grid, int tab, int row, bool* cancel);
+    // What the row's rule says of a typed text; nothing when it is left unchecked (no rows, filling, or
+    // the text unchanged). An accepted text marks its tab changed.
+    std::optional<CPhotoInfoRules::Check> CheckTyped(QZGridCtrl* grid, int tab, int row, const QString& text);
     // The picture's size, empty when it cannot be read.
     QSize ShowFileInfo(const QString& path, _PHOTODATA* record, _PHOTOADD* drawing);
     // Starts decoding the page's preview on the thumbnail pool; the picture shows when it arrives.
@@ -158,13 +157,10 @@ private:
     _PHOTODATA* CurrentRecord();
     const QList<_ITEMROW>& RowsOf(int tab) const { return tab == kPhotoTab ? m_photoRows : m_refRows; }
 
-    std::unique_ptr<QZGridKeyHelper> m_photoKeys;
-    std::unique_ptr<QZGridKeyHelper> m_refKeys;
     CImeMode m_ime;
     QStackedLayout* m_leftStack = nullptr;
     QStackedLayout* m_gridStack = nullptr;
     KitBitmap m_previewBitmap;
     quint64 m_previewTicket = 0;
     int m_previewPage = -1;
-    bool m_bRefusalShown = false;
 };

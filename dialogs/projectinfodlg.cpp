@@ -5,28 +5,25 @@
 #include "database.h"
 #include "dialogbackground.h"
 #include "itemhelpbox.h"
+#include "itemmastergrid.h"
 #include "projectinforules.h"
 #include "projectstore.h"
 #include "qzgridctrl.h"
-#include "qzgridkeyhelper.h"
 #include "qzpushbutton.h"
 #include "settings.h"
 
 #include <QCloseEvent>
 #include <QDir>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPainter>
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kValueCol = 2;
+constexpr int kValueCol = CItemMasterGrid::kValueCol;
 constexpr int kImeHiragana = 5;
 constexpr int kImeClosed = 2;
-constexpr int kEnterKey = 13;
 constexpr int kHeaderHeight = 50;
 using R = CProjectInfoRules;
 } // namespace
@@ -38,18 +35,7 @@ CProjectInfoDlg::CProjectInfoDlg(QWidget* parent, CProjectStore* store)
     m_caption = Sjis::Truncate(windowTitle(), 49);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(10, kHeaderHeight + 4, 10, 10);
-    m_grid = new QZGridCtrl(this);
-    m_grid->SetCols(3);
-    m_grid->SetFixedRows(1);
-    m_grid->SetFixedCols(2);
-    m_grid->SetRows(1);
-    m_grid->SetTextMatrix(0, 0, QStringLiteral("必須"));
-    m_grid->SetTextMatrix(0, 1, QStringLiteral("項目名"));
-    m_grid->SetTextMatrix(0, kValueCol, QStringLiteral("入力内容"));
-    m_grid->SetColWidth(0, 36);
-    m_grid->SetColWidth(1, 150);
-    m_grid->SetColWidth(kValueCol, 360);
-    m_grid->SetEditable(QZGridCtrl::kEditKbdMouse);
+    m_grid = CItemMasterGrid::MakeGrid(this, 360);
     outer->addWidget(m_grid, 1);
 
     outer->addWidget(MakeItemHelpBox(this, &m_description));
@@ -60,36 +46,26 @@ CProjectInfoDlg::CProjectInfoDlg(QWidget* parent, CProjectStore* store)
     connect(m_ok, &QAbstractButton::clicked, this, [this] { OnOK(); });
     connect(m_cancel, &QAbstractButton::clicked, this, &CProjectInfoDlg::OnCancel);
 
-    m_grid->viewport()->installEventFilter(this);
-    m_keys = std::make_unique<QZGridKeyHelper>(m_grid);
-    connect(m_grid, &QZGridCtrl::BeforeRowColChange, this,
-            [this](int, int oldCol, int newRow, int newCol, bool* cancel) {
-                if (newCol == kValueCol)
-                    return;
-                *cancel = true;
-                if (newCol != oldCol && newRow >= 1)
-                    m_grid->SetRow(newRow);
-            });
+    auto* itemGrid = new CItemMasterGrid(m_grid, this, m_caption, [this](int row, const QString& text) {
+        _ITEMROW item = row <= m_rows.size() ? m_rows.at(row - 1) : _ITEMROW();
+        if (row > m_rows.size()) {
+            item.name = R::RowName(row);
+            item.expressionCode = QStringLiteral("Z");
+            item.length = SHRT_MAX;
+        }
+        m_ime.SetMode(item.expressionCode.contains('Z') && !R::IsDateRow(row) ? kImeHiragana : kImeClosed);
+        return std::optional(R::CheckText(item, row, text));
+    });
+    itemGrid->UseValueColumnKeys();
     connect(m_grid, &QZGridCtrl::AfterRowColChange, this, [this](int, int, int newRow, int) {
         ShowDescription(newRow);
         m_grid->EditCell();
     });
-    connect(m_grid, &QZGridCtrl::KeyDown, this,
-            [this](int* key, int shift) { m_keys->HandleKeyDown(key, shift); });
-    connect(m_grid, &QZGridCtrl::KeyDownEdit, this, [this](int row, int col, int* key, int shift) {
-        const bool enter = *key == kEnterKey;
-        m_keys->HandleKeyDownEdit(row, col, key, shift);
-        if (enter)
-            m_grid->EditCell();
-    });
     connect(m_grid, &QZGridCtrl::BeforeEdit, this, [this](int row, int, bool*) {
-        m_bRefusalShown = false;
         if (row > 0 && row <= m_rows.size())
             m_ime.SetMode(m_rows.at(row - 1).expressionCode.contains('Z') && !R::IsDateRow(row) ? kImeHiragana
                                                                                                 : kImeClosed);
     });
-    connect(m_grid, &QZGridCtrl::ValidateEdit, this,
-            [this](int row, int, bool* cancel) { ValidateEdit(row, cancel); });
     m_ime.Attach(this);
     resize(640, 640);
 }
@@ -130,11 +106,8 @@ bool CProjectInfoDlg::OnInitDialog(int* result)
     m_grid->Cell(QZGridCtrl::kCellText, 1, 0, R::kRowCount, kValueCol, QString());
     for (int row = 1; row <= R::kRowCount; ++row) {
         const bool mastered = row <= m_rows.size();
-        const int necessity = mastered ? m_rows.at(row - 1).necessity2 : 0;
-        m_grid->SetTextMatrix(row, 0, ItemMaster::NecessityMark(necessity));
-        m_grid->Cell(QZGridCtrl::kCellBackColor, row, 0, row, 1,
-                     QVariant::fromValue(COLORREF(ItemMaster::NecessityColour(necessity))));
-        m_grid->SetTextMatrix(row, 1, mastered ? m_rows.at(row - 1).name : R::RowName(row));
+        CItemMasterGrid::SetRowHeading(m_grid, row, mastered ? m_rows.at(row - 1).name : R::RowName(row),
+                                       mastered ? m_rows.at(row - 1).necessity2 : 0, true);
         m_grid->SetTextMatrix(row, kValueCol, R::RowText(m_pStore->m_info, row));
     }
     m_grid->SetRedraw(QZGridCtrl::kRedrawBuffered);
@@ -147,37 +120,6 @@ bool CProjectInfoDlg::OnInitDialog(int* result)
 void CProjectInfoDlg::ShowDescription(int row)
 {
     ShowItemHelp(m_description, row > 0 && row <= m_rows.size() ? &m_rows.at(row - 1) : nullptr);
-}
-
-void CProjectInfoDlg::ValidateEdit(int row, bool* cancel)
-{
-    QLineEdit* editor = m_grid->EditWindow();
-    if (row <= 0 || !editor)
-        return;
-    _ITEMROW item = row <= m_rows.size() ? m_rows.at(row - 1) : _ITEMROW();
-    if (row > m_rows.size()) {
-        item.name = R::RowName(row);
-        item.expressionCode = QStringLiteral("Z");
-        item.length = SHRT_MAX;
-    }
-    m_ime.SetMode(item.expressionCode.contains('Z') && !R::IsDateRow(row) ? kImeHiragana : kImeClosed);
-    const CPhotoInfoRules::Check check = R::CheckText(item, row, editor->text());
-    if (!check.accepted) {
-        if (!m_bRefusalShown)
-            AppMsgBox(this, check.message, m_caption, MB_ICONEXCLAMATION);
-        m_bRefusalShown = true;
-        connect(editor, &QLineEdit::textChanged, this, &CProjectInfoDlg::OnRefusedTextChanged,
-                Qt::UniqueConnection);
-        *cancel = true;
-        return;
-    }
-    m_bRefusalShown = false;
-    editor->setText(check.text);
-}
-
-void CProjectInfoDlg::OnRefusedTextChanged()
-{
-    m_bRefusalShown = false;
 }
 
 void CProjectInfoDlg::Refuse(const QString& message, int row)
@@ -250,14 +192,4 @@ void CProjectInfoDlg::closeEvent(QCloseEvent* event)
     m_grid->CancelEdit();
     setResult(kBackResult);
     QDialog::closeEvent(event);
-}
-
-bool CProjectInfoDlg::eventFilter(QObject* watched, QEvent* event)
-{
-    // The value column takes the width the grid's viewport has left.
-    if (event->type() == QEvent::Resize && watched->parent())
-        if (auto* grid = qobject_cast<QZGridCtrl*>(watched->parent()))
-            grid->SetColWidth(kValueCol,
-                              qMax(100, grid->ClientWidth() - grid->ColWidth(0) - grid->ColWidth(1)));
-    return QDialog::eventFilter(watched, event);
 }

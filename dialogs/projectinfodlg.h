@@ -9,12 +9,10 @@
 
 #include <QDialog>
 #include <array>
-#include <memory>
 
 class CProjectStore;
 class QLabel;
 class QZGridCtrl;
-class QZGridKeyHelper;
 class QZPushButton;
 
 class CProjectInfoDlg : public QDialog
@@ -52,17 +50,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private slots:
-    void OnRefusedTextChanged();
 
 private:
     void ShowDescription(int row);
-    void ValidateEdit(int row, bool* cancel);
     void Refuse(const QString& message, int row);
 
-    std::unique_ptr<QZGridKeyHelper> m_keys;
     CImeMode m_ime;
-    bool m_bRefusalShown = false;
 };
