@@ -576,17 +576,7 @@ void COstviewFrame::SetZoom(int command)
 
 void COstviewFrame::ShowViewer()
 {
-    CPhotoImageList& list = m_pRight->m_wndList;
-    const int focused = list.GetCurSel(nullptr);
-    if (focused < 0)
-        return;
-    CViewer viewer;
-    for (int position = 0; position < list.GetItemCount(); ++position)
-        viewer.m_FileList << list.m_items[size_t(list.m_order[size_t(position)])].path;
-    viewer.m_nCurrent = list.m_position[size_t(focused)];
-    viewer.m_pOwnerWnd = this;
-    viewer.DoModal();
-    list.setFocus();
+    CViewer::ShowList(&m_pRight->m_wndList, this);
 }
 
 int COstviewFrame::RunDialog(QDialog* dialog)

@@ -225,11 +225,7 @@ void CTovikOpenDlg::applyPendingSplit()
 
 void CTovikOpenDlg::SaveWindowRect()
 {
-    const QRect r = geometry();
-    g_regUser.SetInt(kWindowKey, QStringLiteral("rcOpen.left"), quint32(r.left()));
-    g_regUser.SetInt(kWindowKey, QStringLiteral("rcOpen.top"), quint32(r.top()));
-    g_regUser.SetInt(kWindowKey, QStringLiteral("rcOpen.right"), quint32(r.right() + 1));
-    g_regUser.SetInt(kWindowKey, QStringLiteral("rcOpen.bottom"), quint32(r.bottom() + 1));
+    ::SaveWindowRect(this, kWindowKey, QStringLiteral("rcOpen."));
     const QList<int> sizes = m_splitter->sizes();
     if (!sizes.isEmpty())
         g_regUser.SetInt(kWindowKey, QStringLiteral("open.SplitterH.left"), quint32(sizes.first()));

@@ -5,6 +5,7 @@
 #include "colorref.h"
 #include "drawhelpers.h"
 #include "numbers.h"
+#include "qzimagelist.h"
 #include "qztoolbutton.h"
 #include "settings.h"
 #include "texthelpers.h"
@@ -51,6 +52,20 @@ CViewer::CViewer(QWidget* parent) : QDialog(parent) {}
 CViewer::~CViewer()
 {
     WaitForPrefetch();
+}
+
+void CViewer::ShowList(QZImageList* list, QWidget* owner)
+{
+    const int focused = list->GetCurSel(nullptr);
+    if (focused < 0)
+        return;
+    CViewer viewer;
+    for (int position = 0; position < list->GetItemCount(); ++position)
+        viewer.m_FileList << list->m_items[size_t(list->m_order[size_t(position)])].path;
+    viewer.m_nCurrent = list->m_position[size_t(focused)];
+    viewer.m_pOwnerWnd = owner;
+    viewer.DoModal();
+    list->setFocus();
 }
 
 int CViewer::DoModal()

@@ -15,6 +15,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QStatusBar;
+class QZImageList;
 class QZToolButton;
 
 // One picture as the viewer loads it.
@@ -52,6 +53,9 @@ public:
 
     // 0 when closed by the close command, 2 through the window's close box.
     int DoModal();
+    // Shows the list's pictures in display order from its focused one, then gives the list the focus
+    // back; nothing without a focused item.
+    static void ShowList(QZImageList* list, QWidget* owner);
     bool OnInitDialog();
 
     void DispImage(int index, int flag);

@@ -12,6 +12,7 @@
 #include "qzpushbutton.h"
 #include "settings.h"
 #include "texthelpers.h"
+#include "viewerrules.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -27,21 +28,6 @@ namespace {
 const QString kCaption = QStringLiteral("写真サイズ変更");
 const QString kLoadCaption = QStringLiteral("サイズ変更");
 constexpr int kCropShare = 80; // the first crop frame: this percentage of the view, centred
-
-QString LoadFailureText(int code)
-{
-    switch (code) {
-    case -146:
-        return QStringLiteral("GIF,TIFF(LZW)形式は対応していません。");
-    case KitError::FileNotFound:
-        return QStringLiteral("指定の写真が存在しません。");
-    case KitError::FileFormat:
-    case KitError::NotSupported:
-        return QStringLiteral("写真ではない、又は対応していないファイル形式です。");
-    default:
-        return QStringLiteral("読み込みエラー。");
-    }
-}
 
 } // namespace
 
@@ -143,7 +129,7 @@ bool CPhotoResizeDlg::LoadPhoto(const QString& path)
         result = KitLoadFile(path, &m_bitmap, info.flags & KitInfoFlag::Transparency ? 32 : 24);
     if (result < 1) {
         m_bitmap = KitBitmap();
-        AppMsgBox(this, LoadFailureText(result) + QLatin1Char('\n') + path, kLoadCaption,
+        AppMsgBox(this, ViewerRules::LoadFailureReason(result) + QLatin1Char('\n') + path, kLoadCaption,
                   MB_OK | MB_ICONEXCLAMATION);
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "appmsgbox.h"
 #include "apppaths.h"
+#include "busyinput.h"
 #include "codec.h"
 #include "commandids.h"
 #include "deliveryimport.h"
@@ -27,7 +28,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QUrl>
 
 namespace {
@@ -507,59 +507,6 @@ void CFolderCommandHandler::OpenProject()
     m_frame->RefreshAll();
 }
 
-namespace {
-
-// While the import runs the window takes no input except Escape, which stops it before the next photo.
-class ImportInput : public QObject
-{
-public:
-    explicit ImportInput(QWidget* window) : m_window(window)
-    {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        qApp->installEventFilter(this);
-    }
-    ~ImportInput() override
-    {
-        qApp->removeEventFilter(this);
-        QApplication::restoreOverrideCursor();
-    }
-    bool Cancelled()
-    {
-        QCoreApplication::processEvents();
-        return m_cancelled;
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (!widget || widget->window() != m_window)
-            return false;
-        switch (event->type()) {
-        case QEvent::KeyPress:
-            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
-                m_cancelled = true;
-            return true;
-        case QEvent::KeyRelease:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-        case QEvent::Close:
-            event->ignore();
-            return true;
-        default:
-            return false;
-        }
-    }
-
-private:
-    QWidget* m_window;
-    bool m_cancelled = false;
-};
-
-} // namespace
-
 void CFolderCommandHandler::XmlImport()
 {
     CProjectStore* store = m_frame->m_pStore;
@@ -576,7 +523,7 @@ void CFolderCommandHandler::XmlImport()
     g_regUser.SetString(key, QStringLiteral("XMLImport"), QFileInfo(path).absolutePath());
     CDeliveryImport::Result result;
     {
-        ImportInput input(m_frame);
+        CBusyInput input(m_frame);
         result = CDeliveryImport::Import(store, path, g_appIni.Output, g_appIni.AutoResize,
                                          [this, &input](int done, int total) {
                                              m_frame->ShowProgress(done < total, done, total);

@@ -4,6 +4,7 @@
 #include "panoramafiledlg.h"
 
 #include "appmsgbox.h"
+#include "busyinput.h"
 #include "apppaths.h"
 #include "commandids.h"
 #include "filehelpers.h"
@@ -26,92 +27,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QKeyEvent>
-#include <QPointer>
-#include <QWindow>
 #include <optional>
 
 namespace {
 
 constexpr int kTabLibrary = 0;
 constexpr int kTabUnsorted = 1;
-
-// While a long operation runs the main window takes no input (no command can start again) except Escape,
-// which asks the operation to stop before its next step; it cannot be closed either. Every other window,
-// such as a question or a failure the operation reports, takes its input as usual, under an arrow cursor.
-class BusyInput : public QObject
-{
-public:
-    explicit BusyInput(QWidget* window) : m_window(window)
-    {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        qApp->installEventFilter(this);
-        m_shownHandler = SetMsgBoxHandler({});
-        if (m_shownHandler) {
-            SetMsgBoxHandler([this](const MsgBoxRequest& request) {
-                QApplication::setOverrideCursor(Qt::ArrowCursor);
-                const int answer = m_shownHandler(request);
-                QApplication::restoreOverrideCursor();
-                return answer;
-            });
-        }
-    }
-    ~BusyInput() override
-    {
-        if (m_shownHandler)
-            SetMsgBoxHandler(m_shownHandler);
-        qApp->removeEventFilter(this);
-        QApplication::restoreOverrideCursor();
-    }
-    bool Cancelled()
-    {
-        QCoreApplication::processEvents();
-        return m_cancelled;
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        switch (event->type()) {
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-        case QEvent::Shortcut:
-        case QEvent::ShortcutOverride:
-        case QEvent::ContextMenu:
-        case QEvent::Close:
-            break;
-        default:
-            return false;
-        }
-        if (!IsHeldWindow(watched))
-            return false;
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
-            m_cancelled = true;
-        event->ignore(); // a refused close stays refused
-        return true;
-    }
-
-private:
-    // Input reaches a window first through its QWindow, then through the widget under it.
-    bool IsHeldWindow(QObject* watched) const
-    {
-        if (!m_window)
-            return false;
-        if (auto* widget = qobject_cast<QWidget*>(watched))
-            return widget->window() == m_window;
-        if (auto* window = qobject_cast<QWindow*>(watched))
-            return window == m_window->windowHandle();
-        return false;
-    }
-
-    QPointer<QWidget> m_window;
-    MsgBoxHandler m_shownHandler;
-    bool m_cancelled = false;
-};
 
 QList<QZImageListItem*> SelectedItems(QZImageList& list)
 {
@@ -202,7 +123,7 @@ void CPhotoCommandHandler::FocusLastItem()
 CPhotoImporter::Result CPhotoCommandHandler::ImportWithProgress(const ImportRun& run)
 {
     const int total = int(g_pendingImports.size());
-    BusyInput busy(m_frame);
+    CBusyInput busy(m_frame);
     m_frame->ShowProgress(true, 0, total);
     return run([&](int done, int) {
         m_frame->StepProgress(done);
@@ -236,7 +157,7 @@ int CPhotoCommandHandler::ImportPendingRefDrawings(int photoRow)
     const int total = int(g_pendingImports.size());
     int added = 0;
     {
-        BusyInput busy(m_frame);
+        CBusyInput busy(m_frame);
         m_frame->ShowProgress(true, 0, total);
         for (int i = 0; i < total; ++i) {
             m_frame->StepProgress(i);
@@ -317,7 +238,7 @@ void CPhotoCommandHandler::MovePendingPhotos(const QString& folder)
         return;
     int moved = 0;
     {
-        BusyInput busy(m_frame);
+        CBusyInput busy(m_frame);
         m_frame->m_pRightFrame->m_wndList.ExitWaitThread(0);
         // Each move is committed on its own: a kill leaves every photo in one folder or the other.
         for (const QString& path : std::as_const(g_pendingImports))
@@ -340,7 +261,7 @@ void CPhotoCommandHandler::SetPendingPhotosCategory(int tab)
     QZImageList& list = m_frame->m_pRightFrame->m_wndList;
     int changed = 0;
     {
-        BusyInput busy(m_frame);
+        CBusyInput busy(m_frame);
         for (const QString& path : std::as_const(g_pendingImports)) {
             const int index = list.FindItem(path);
             const int row = index >= 0 ? list.m_items[size_t(index)].userValue : -1;
@@ -452,7 +373,7 @@ void CPhotoCommandHandler::DeleteSelected()
     int deleted = 0;
     bool lastManaged = true;
     {
-        BusyInput busy(m_frame);
+        CBusyInput busy(m_frame);
         list.ExitWaitThread(0);
         for (const QString& path : std::as_const(paths)) {
             lastManaged = CPhotoWriteBack::IsManagedPath(path) != 0;
@@ -573,17 +494,7 @@ void CPhotoCommandHandler::SetWallpaper(int style)
 
 void CPhotoCommandHandler::ShowViewer()
 {
-    QZImageList& list = m_frame->m_pRightFrame->m_wndList;
-    const int focused = list.GetCurSel(nullptr);
-    if (focused < 0)
-        return;
-    CViewer viewer;
-    for (int position = 0; position < list.GetItemCount(); ++position)
-        viewer.m_FileList << list.m_items[size_t(list.m_order[size_t(position)])].path;
-    viewer.m_nCurrent = list.m_position[size_t(focused)];
-    viewer.m_pOwnerWnd = m_frame;
-    viewer.DoModal();
-    list.setFocus();
+    CViewer::ShowList(&m_frame->m_pRightFrame->m_wndList, m_frame);
 }
 
 int CPhotoCommandHandler::MakePanorama(const QStringList& photos)

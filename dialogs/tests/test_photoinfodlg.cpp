@@ -266,8 +266,9 @@ TEST_F(PhotoInfoDlgTest, ResultsButtonsAndSelection)
         EXPECT_EQ(dlg.CurrentIndex(), c.start) << c.key;
         EXPECT_EQ(dlg.m_back->isEnabled(), c.start > 0) << c.key;
         EXPECT_EQ(dlg.m_next->isEnabled(), c.start < c.pages - 1) << c.key;
-        if (c.type)
+        if (c.type) {
             ASSERT_TRUE(Type(dlg.m_photoGrid, 3, QStringLiteral("測量")));
+        }
         // Enter and Escape outside an editor leave the dialog open.
         dlg.m_photoGrid->CancelEdit();
         dlg.show();

@@ -70,7 +70,8 @@ inline QList<int> AddPhotos(CProjectStore& store, const QList<NewPhoto>& photos)
     QList<int> rows;
     int n = 0;
     for (const NewPhoto& photo : photos) {
-        const QString src = WriteJpeg(source, QStringLiteral("src%1.jpg").arg(++n), photo.width, photo.height,
+        ++n;
+        const QString src = WriteJpeg(source, QStringLiteral("src%1.jpg").arg(n), photo.width, photo.height,
                                       QColor::fromHsv((n * 37) % 360, 80, 240));
         _PHOTODATA record;
         const int row = store.AddPhoto(src, QString::fromUtf8(photo.folder), 0,
