@@ -22,12 +22,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
-#include <QScreen>
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -193,21 +191,8 @@ void CTovikOpenDlg::showEvent(QShowEvent* event)
 
 void CTovikOpenDlg::LoadWindowRect()
 {
-    const QRect current = geometry();
-    auto value = [](const char* name, int fallback) {
-        return int(g_regUser.GetInt(kWindowKey, QString::fromLatin1(name), quint32(fallback)));
-    };
-    int left = value("rcOpen.left", current.left());
-    int topEdge = value("rcOpen.top", current.top());
-    const int right = value("rcOpen.right", current.right() + 1);
-    const int bottom = value("rcOpen.bottom", current.bottom() + 1);
-    const QRect screen =
-        QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect();
-    left = qBound(0, left, qMax(0, screen.width() - 64));
-    topEdge = qBound(0, topEdge, qMax(0, screen.height() - 64));
-    if (right > left && bottom > topEdge)
-        setGeometry(QRect(QPoint(left, topEdge), QPoint(right - 1, bottom - 1)).normalized());
-    m_pendingSplit = value("open.SplitterH.left", -1);
+    ::RestoreWindowRect(this, kWindowKey, QStringLiteral("rcOpen."), WindowRectFit::KeepFarEdges);
+    m_pendingSplit = int(g_regUser.GetInt(kWindowKey, QStringLiteral("open.SplitterH.left"), quint32(-1)));
     if (isVisible())
         applyPendingSplit();
 }

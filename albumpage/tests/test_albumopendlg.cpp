@@ -7,6 +7,7 @@
 #include "albumproject.h"
 #include "inputbox.h"
 #include "msgrecorder.h"
+#include "pickeranswer.h"
 #include "projectstore.h"
 #include "qzgridctrl.h"
 #include "qzshellfoldertree.h"
@@ -34,25 +35,6 @@ inline void PrintTo(const QString& text, std::ostream* out)
 namespace {
 
 const QString kFolderKey = QStringLiteral("Default\\AlbumOpen");
-
-// Picks the folder in the next folder picker, once it shows.
-void AnswerFolderPicker(const QString& folder)
-{
-    auto* look = new QTimer;
-    QObject::connect(look, &QTimer::timeout, [look, folder] {
-        auto* picker = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!picker || !picker->isVisible())
-            return;
-        look->stop();
-        look->deleteLater();
-        const QString path = QDir::cleanPath(folder);
-        picker->setDirectory(QFileInfo(path).path());
-        if (auto* name = picker->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-            name->setText(path);
-        QMetaObject::invokeMethod(picker, "accept");
-    });
-    look->start(20);
-}
 
 // Answers the next input boxes, one text each, as they show: OK with the text, or cancel for a null text.
 // What each box showed goes to shown.

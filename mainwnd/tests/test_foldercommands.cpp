@@ -11,6 +11,7 @@
 #include "mainframe.h"
 #include "mainwndfixture.h"
 #include "msgrecorder.h"
+#include "pickeranswer.h"
 #include "photolibtree.h"
 #include "projectstore.h"
 #include "rightframe.h"
@@ -42,26 +43,6 @@ void AnswerInputBox(const QString& text, QString* shownValue = nullptr)
         box->Edit()->setText(text);
         box->accept();
     });
-}
-
-// Picks the folder in the next folder picker, once it shows.
-void AnswerFolderPicker(const QString& folder)
-{
-    auto* look = new QTimer;
-    QObject::connect(look, &QTimer::timeout, [look, folder] {
-        auto* picker = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!picker || !picker->isVisible())
-            return;
-        look->stop();
-        look->deleteLater();
-        // Typed into the name field, as a person types a path; the field wins over the view's selection.
-        const QString path = QDir::cleanPath(folder);
-        picker->setDirectory(QFileInfo(path).path());
-        if (auto* name = picker->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-            name->setText(path);
-        QMetaObject::invokeMethod(picker, "accept");
-    });
-    look->start(20);
 }
 
 QStringList FilesBelow(const QString& folder)
