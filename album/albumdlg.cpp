@@ -25,6 +25,7 @@
 #include "qztabctrl.h"
 #include "qztoolbutton.h"
 #include "settings.h"
+#include "waitcursor.h"
 #include "winhelpers.h"
 #include "zoomscale.h"
 
@@ -50,12 +51,6 @@ const QString kRegKey = QStringLiteral("Default\\Album");
 const QString kSaveFailed = QStringLiteral("アルバムの保存に失敗しました。");
 constexpr int kCaptionBand = 37;
 constexpr unsigned kMarkBitmap = 144;
-
-struct WaitCursor
-{
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 
