@@ -1,9 +1,12 @@
 // Opens a delivery medium in the delivery viewer's window and prints the time to the filled tree and the
-// first screen of thumbnails, with a cold and then a warm per-user thumbnail cache.
-//   bench_ostview <work folder> [photos] [work types]
+// first screen of thumbnails, with a cold (removed) and then a warm per-user thumbnail cache, and the time
+// of the XML read alone; each several times, with the median.
+//   bench_ostview <work folder> [photos] [work types] [runs]
 // The first run writes a medium of <photos> pictures (default 5000) in <work types> work types (default 50)
-// to <work folder>/medium; later runs reuse it. Run with QT_QPA_PLATFORM=offscreen.
+// to <work folder>/medium; later runs reuse it. Runs (default 5) is the count of each measurement.
+// Run with QT_QPA_PLATFORM=offscreen.
 
+#include "benchtiming.h"
 #include "deliveryxmlfile.h"
 #include "ostviewframe.h"
 #include "projectstore.h"
@@ -14,6 +17,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <cstdio>
@@ -60,23 +64,32 @@ bool WriteMedium(const QString& work, int photos, int workTypes)
     return writer.WriteIndexXml(&store, medium) == 1;
 }
 
-// The items of the list's first screen that still have no thumbnail.
+// The items of the list's first screen that have no thumbnail yet.
 int MissingOnScreen(CPhotoImageList& list)
 {
     int missing = 0;
     const QRect view = list.viewport()->rect();
-    for (int i = 0; i < list.GetItemCount(); ++i) {
+    for (int position = qMax(0, list.m_nFirstVisible); position < list.GetItemCount(); ++position) {
+        const int index = list.m_order[size_t(position)];
         QRect cell;
-        if (!list.GetItemRect(i, &cell) || !cell.intersects(view))
+        if (!list.GetItemRect(index, &cell))
+            break;
+        if (!cell.intersects(view))
             continue;
-        KitBitmap bitmap;
-        if (!list.GetBitmap(i, &bitmap))
+        // Until its thumbnail comes an item shows the list's placeholder.
+        if (list.m_items[size_t(index)].state != 1)
             ++missing;
     }
     return missing;
 }
 
-void Run(const QString& index, const QString& cache, const char* label)
+struct OpenTimes
+{
+    double tree = 0;   // the tree painted
+    double screen = 0; // and the first screen of thumbnails painted
+};
+
+OpenTimes Run(const QString& index, const QString& cache)
 {
     CProjectStore store;
     COstviewFrame frame(&store, cache, true);
@@ -87,18 +100,32 @@ void Run(const QString& index, const QString& cache, const char* label)
     clock.start();
     if (!frame.OpenXmlFile(index)) {
         std::fprintf(stderr, "cannot open %s\n", qPrintable(index));
-        return;
+        return {};
     }
     frame.m_tree->repaint();
-    const qint64 tree = clock.elapsed();
+    OpenTimes times;
+    times.tree = BenchTiming::Ms(clock);
     CPhotoImageList& list = frame.m_pRight->m_wndList;
     while (MissingOnScreen(list) > 0 && clock.elapsed() < 60000)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     list.viewport()->repaint();
-    const qint64 screen = clock.elapsed();
-    std::printf("%s: %d photos listed, tree painted %lld ms, first screen of thumbnails %lld ms\n", label,
-                list.GetItemCount(), static_cast<long long>(tree), static_cast<long long>(screen));
+    times.screen = BenchTiming::Ms(clock);
     list.ExitWaitThread(0);
+    return times;
+}
+
+void PrintSeries(const char* label, const std::vector<double>& values)
+{
+    std::printf("%-34s median %7.1f ms  (", label, BenchTiming::Percentile(values, 0.5));
+    for (size_t i = 0; i < values.size(); ++i)
+        std::printf(i ? " %.0f" : "%.0f", values[i]);
+    std::printf(")\n");
+}
+
+QByteArray LoadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? file.readLine().trimmed() : QByteArray("?");
 }
 
 } // namespace
@@ -108,7 +135,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: %s <work folder> [photos] [work types]\n", qPrintable(args.value(0)));
+        std::fprintf(stderr, "usage: %s <work folder> [photos] [work types] [runs]\n",
+                     qPrintable(args.value(0)));
         return 2;
     }
     InitViewerSettings();
@@ -116,25 +144,43 @@ int main(int argc, char** argv)
     const QString work = QDir(args[1]).absolutePath() + '/';
     const int photos = args.size() > 2 ? args[2].toInt() : 5000;
     const int workTypes = args.size() > 3 ? args[3].toInt() : 50;
+    const int runs = qMax(1, args.size() > 4 ? args[4].toInt() : 5);
     const QString index = work + "medium/INDEX_C.XML";
     if (!QFileInfo::exists(index) && !WriteMedium(work, photos, workTypes)) {
         std::fprintf(stderr, "cannot write the medium in %s\n", qPrintable(work));
         return 1;
     }
 
-    for (int run = 0; run < 3; ++run) {
+    std::printf("load average before: %s\n", LoadAverage().constData());
+    std::vector<double> xmlRead;
+    for (int run = 0; run < runs; ++run) {
         CProjectStore store;
         CDeliveryXmlFile reader;
         QElapsedTimer clock;
         clock.start();
         reader.ReadPhotoXml(&store, index);
-        std::printf("XML read: %d photos in %lld ms\n", int(store.m_photos.size()),
-                    static_cast<long long>(clock.elapsed()));
+        xmlRead.push_back(BenchTiming::Ms(clock));
+        if (run == 0)
+            std::printf("%d photos in the medium\n", int(store.m_photos.size()));
     }
     const QString cache = work + "cache";
-    QDir(cache).removeRecursively();
-    Run(index, cache, "cold cache");
-    Run(index, cache, "warm cache");
-    Run(index, cache, "warm cache");
+    std::vector<double> coldTree, coldScreen, warmTree, warmScreen;
+    for (int run = 0; run < runs; ++run) {
+        QDir(cache).removeRecursively();
+        const OpenTimes cold = Run(index, cache);
+        coldTree.push_back(cold.tree);
+        coldScreen.push_back(cold.screen);
+    }
+    for (int run = 0; run < runs; ++run) {
+        const OpenTimes warm = Run(index, cache);
+        warmTree.push_back(warm.tree);
+        warmScreen.push_back(warm.screen);
+    }
+    PrintSeries("XML read", xmlRead);
+    PrintSeries("cold cache: tree painted", coldTree);
+    PrintSeries("cold cache: first screen painted", coldScreen);
+    PrintSeries("warm cache: tree painted", warmTree);
+    PrintSeries("warm cache: first screen painted", warmScreen);
+    std::printf("load average after: %s\n", LoadAverage().constData());
     return 0;
 }
