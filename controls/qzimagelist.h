@@ -226,6 +226,7 @@ protected:
     QRect ZoomRect(int index, const QRect& cell) const;
     BOOL IsPositionVisible(int position) const;
     void SelectRowRange(int first, int last);
+    int firstScreenItemCount() const;
 
 private slots:
     void drainDeliveries();
@@ -233,7 +234,6 @@ private slots:
 private:
     void feedLoader();
     int nearItemCount() const;
-    int firstScreenItemCount() const;
     void prefetchAround();
     QImage reloadThumbnail(int index) const;
     void scheduleFeed();

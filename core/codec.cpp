@@ -168,7 +168,8 @@ QString Truncate(const QString& text, qsizetype maxBytes)
 {
     if (maxBytes <= 0)
         return QString();
-    if (text.size() <= maxBytes && isAscii(text))
+    // A UTF-16 unit never takes more than two CP932 bytes: a text that short fits without encoding.
+    if (text.size() * 2 <= maxBytes || (text.size() <= maxBytes && isAscii(text)))
         return text;
     const QByteArray bytes = Encode(text);
     if (bytes.size() <= maxBytes)

@@ -53,7 +53,6 @@ constexpr int kThumbQuality = -5;
 // Seconds between 1601-01-01 and 1970-01-01.
 constexpr quint64 kEpochDelta = 11644473600ULL;
 
-
 QString folderOf(const QString& path)
 {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
@@ -374,12 +373,14 @@ void QZImageListFile::noteAppended(int index)
         m_nameIndex[m_used[index].name.toCaseFolded()].append(index);
 }
 
-BOOL QZImageListFile::GetFileInfo(const QString& path, QZImageListFileInfo* out)
+BOOL QZImageListFile::GetFileInfo(const QString& path, QZImageListFileInfo* out, qint64* fullSize)
 {
     struct stat st;
     const QByteArray local = QFile::encodeName(path);
     if (::stat(local.constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return 0;
+    if (fullSize)
+        *fullSize = qint64(st.st_size);
     if (out) {
         out->name = GetPathFileName(path);
         out->userValue = 0;

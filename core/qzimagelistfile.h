@@ -68,8 +68,9 @@ public:
 
     // The entry whose name equals the given one without regard to case; -1 when absent.
     int FindItem(const QString& name, BOOL stripPath = true);
-    // Fills the bare name, last-write time and size of an image file; 0 when it does not exist.
-    static BOOL GetFileInfo(const QString& path, QZImageListFileInfo* out);
+    // Fills the bare name, last-write time and size of an image file (and its whole size when asked);
+    // 0 when it does not exist or is not a regular file.
+    static BOOL GetFileInfo(const QString& path, QZImageListFileInfo* out, qint64* fullSize = nullptr);
     // 1 when the entry's stored size or time differ from the given ones (or from the file on disk).
     int IsChanged(int index, quint32 size = 0, const FILETIME* lastWrite = nullptr);
 

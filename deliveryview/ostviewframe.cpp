@@ -303,7 +303,8 @@ int COstviewFrame::OpenXmlFile(const QString& path)
     }
     m_xml = std::move(xml);
     m_pStore->m_info = read.m_info;
-    m_pStore->m_photos = read.m_photos;
+    // Moved, not shared: the list fills in records' sizes, which would copy every record.
+    m_pStore->m_photos = std::move(read.m_photos);
     m_pStore->m_szLibRoot = read.m_szLibRoot;
     m_pStore->m_szArchive = read.m_szArchive;
     m_pStore->m_szTitle = read.m_szTitle;

@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QTimerEvent>
+#include <optional>
 
 namespace {
 
@@ -25,11 +26,6 @@ constexpr COLORREF kSelectedFace = 0xCCEAFF;
 constexpr COLORREF kSubmitFill = 0x64EB81, kSubmitLine = 0x4EB766;
 constexpr COLORREF kRepresentFill = 0x0000FF, kRepresentLine = 0x0000AA;
 constexpr int kReloadDelayMs = 80;
-
-FILETIME FileTimeOf(const QFileInfo& info)
-{
-    return FileTimeFromDateTime(info.lastModified());
-}
 
 } // namespace
 
@@ -178,6 +174,7 @@ void CPhotoImageList::LoadPhotoFolder(const QString& folderIn, BOOL clear, const
     // No loader runs while the items and the cache change.
     ExitWaitThread(0);
     m_bProjectMode = projectMode;
+    m_bReadPixelSizes = false;
     QString folder = folderIn;
     AddBackslash(folder);
     const QString cachePath = folder + QStringLiteral("zorpmage.tmb");
@@ -246,9 +243,9 @@ void CPhotoImageList::LoadPhotoFolder(const QString& folderIn, BOOL clear, const
             continue;
         }
         if (clock.elapsed() < kSyncCacheMs) {
-            QFileInfo disk;
-            if (FileExists(item.path, &disk))
-                PlaceCachedThumbnail(index, name, quint32(disk.size()), FileTimeOf(disk), clock.elapsed());
+            QZImageListFileInfo disk;
+            if (QZImageListFile::GetFileInfo(item.path, &disk))
+                PlaceCachedThumbnail(index, name, disk.fileSize, disk.lastWrite, clock.elapsed());
         }
         ++index;
     }
@@ -270,9 +267,13 @@ void CPhotoImageList::LoadRecordPhotos(const QList<int>& rows, const QString& ph
     m_cache.Close();
     const bool cacheOpen = !cachePath.isEmpty() && QDir().mkpath(QFileInfo(cachePath).absolutePath()) &&
                            m_cache.Open(cachePath, 0, 0);
+    m_bReadPixelSizes = true;
+    m_pixelSizesRead.clear();
 
-    QElapsedTimer clock;
-    clock.start();
+    // Only each photo's directory entry is looked at here; the pictures of the first screen are read
+    // below, the rest by the loader and their pixel sizes when they are shown. One pause for all the
+    // items, not one each.
+    std::optional<LoaderPause> pause(std::in_place, this);
     SetRedraw(0);
     for (int row : rows) {
         if (!m_pStore || row < 0 || row >= m_pStore->m_photos.size())
@@ -280,29 +281,70 @@ void CPhotoImageList::LoadRecordPhotos(const QList<int>& rows, const QString& ph
         _PHOTODATA& record = m_pStore->m_photos[row];
         QZImageListItem item;
         item.path = folder + record.FileName;
-        QFileInfo disk;
-        if (!FileExists(item.path, &disk))
+        QZImageListFileInfo disk;
+        qint64 size = 0;
+        if (!QZImageListFile::GetFileInfo(item.path, &disk, &size))
             continue;
         item.counter = short(m_nCounterMin);
         item.userValue = row;
         item.state = 0;
-        const int index = AddItem(&item, nullptr);
-        if (index >= 0)
-            PlaceCachedThumbnail(index, record.FileName, quint32(disk.size()), FileTimeOf(disk),
-                                 clock.elapsed());
-        if (record.Width == 0 || record.filesize == 0) {
-            _IMGFILEINFO info;
-            if (GetImageFileInfo(item.path, &info, 2)) {
-                record.Width = info.width;
-                record.Height = info.height;
-                record.filesize = info.fileSize;
-            }
+        if (cacheOpen) {
+            const int entry = m_cache.FindItem(record.FileName);
+            if (entry >= 0 && m_cache.IsChanged(entry, disk.fileSize, &disk.lastWrite) == 0)
+                item.state = 2;
         }
+        AddItem(&item, nullptr);
+        if (record.filesize == 0)
+            record.filesize = size;
     }
+    pause.reset();
     SetRedraw(1);
     SetSortOrder(m_nPhotoSortMode, m_bAscending, 1);
     m_bCacheInUse = cacheOpen;
+    PlaceFirstScreenFromCache();
     StartThread();
+}
+
+// The cached thumbnails of the items a screen shows, read now so that the list opens with them.
+void CPhotoImageList::PlaceFirstScreenFromCache()
+{
+    if (!m_bCacheInUse)
+        return;
+    const int end = qMin(GetItemCount(), m_nFirstVisible + firstScreenItemCount());
+    for (int position = qMax(0, m_nFirstVisible); position < end; ++position) {
+        const int index = m_order[size_t(position)];
+        QZImageListItem& item = m_items[size_t(index)];
+        if (item.state != 2)
+            continue;
+        const int entry = m_cache.FindItem(item.path);
+        QImage image;
+        if (entry < 0 || !m_cache.ReadItem(entry, nullptr, &image)) {
+            if (entry >= 0)
+                m_cache.Delete(entry);
+            item.state = 0;
+            continue;
+        }
+        item.state = SetBitmap(index, KitBitmap(std::move(image))) == 1 ? 1 : 0;
+    }
+}
+
+const _PHOTODATA* CPhotoImageList::RecordWithPixelSize(int index)
+{
+    const _PHOTODATA* record = Record(index);
+    const int row = m_items[size_t(index)].userValue;
+    if (!record || !m_bReadPixelSizes || record->Width != 0 || m_pixelSizesRead.contains(row))
+        return record;
+    // Looked up once per record, whether or not the picture can be read.
+    m_pixelSizesRead.insert(row);
+    _IMGFILEINFO info;
+    if (GetImageFileInfo(m_items[size_t(index)].path, &info, 2)) {
+        _PHOTODATA& writable = m_pStore->m_photos[row];
+        writable.Width = info.width;
+        writable.Height = info.height;
+        writable.filesize = info.fileSize;
+        return &writable;
+    }
+    return record;
 }
 
 void CPhotoImageList::DrawItem(int index, QPainter* dc, const QRect& cell)
@@ -402,7 +444,7 @@ void CPhotoImageList::DrawItem(int index, QPainter* dc, const QRect& cell)
             for (int i = 0; i < lines.size(); ++i)
                 DrawTextAt(dc, l + 3, b - 40 + 13 * i, text, lines[i], flags);
         } else if (m_nDisplayMode == 3) {
-            const QList<PhotoTextLine> lines = PhotoDetailLines(*record, m_bShowShotDate);
+            const QList<PhotoTextLine> lines = PhotoDetailLines(*RecordWithPixelSize(index), m_bShowShotDate);
             const int x = box.left() + box.width() + 10;
             const QRect details(QPoint(qMax(x, boxRight + 10), t + 3), QPoint(r - 2, b - 2));
             for (int row = 0; row < lines.size(); ++row) {

@@ -7,6 +7,7 @@
 #include "qzimagelist.h"
 
 #include <QPixmap>
+#include <QSet>
 
 class CProjectStore;
 class IPhotoListHost;
@@ -39,6 +40,9 @@ public:
 
     // The record of an item, or null.
     const _PHOTODATA* Record(int index) const;
+    // The same, its picture's pixel size first read from the file when the list was filled from records
+    // that carry none (a delivery medium's).
+    const _PHOTODATA* RecordWithPixelSize(int index);
     // The picture-file information of an item (any-folder mode), or null.
     const _IMGFILEINFO* FileInfo(int index) const;
 
@@ -63,5 +67,8 @@ protected:
 private:
     void PlaceCachedThumbnail(int index, const QString& name, quint32 size, const FILETIME& lastWrite,
                               qint64 elapsed);
+    void PlaceFirstScreenFromCache();
     QBasicTimer m_reloadTimer;
+    bool m_bReadPixelSizes = false; // LoadRecordPhotos: records get their pixel sizes when shown
+    QSet<int> m_pixelSizesRead;     // rows whose pixel size was looked up
 };

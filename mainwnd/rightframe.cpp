@@ -443,7 +443,7 @@ void CRightFrame::PaintInfo(QPainter& dc)
     dc.setPen(ColorFromRef(kInfoFrame));
     dc.setBrush(Qt::white);
     dc.drawRoundedRect(m_rcInfo.adjusted(0, 0, -1, -1), 5, 5);
-    const _PHOTODATA* record = m_bNonLibrary ? nullptr : m_wndList.Record(m_wndList.m_nCurItem);
+    const _PHOTODATA* record = m_bNonLibrary ? nullptr : m_wndList.RecordWithPixelSize(m_wndList.m_nCurItem);
     if (record) {
         const int x = m_rcInfo.left() + 10, y = m_rcInfo.top() + 5;
         const QFontMetrics fm(m_font);

@@ -138,16 +138,20 @@ int CDeliveryXmlReader::ReadXmlFile(CProjectStore* store, const QString& path, X
     if (!file.open(QIODevice::ReadOnly))
         return 0;
     // The text is decoded here, so the reader takes it as it is whatever its declaration says.
-    QXmlStreamReader xml(Sjis::Decode(file.readAll()));
+    const QString content = Sjis::Decode(file.readAll());
     file.close();
 
     const QString rootName = indexFile ? QStringLiteral("constdata") : QStringLiteral("photodata");
     const QString photoName = QStringLiteral("写真情報");
     const QString drawingName = QStringLiteral("付加情報");
 
+    // Records are built in place at the end of the store's list and dropped again when refused; the
+    // list is sized once for the photo elements the text seems to hold.
     _TOVIKINFO& info = store->m_info;
-    _PHOTODATA photo;
-    _PHOTOADD drawing;
+    QList<_PHOTODATA>& photos = store->m_photos;
+    if (!indexFile)
+        photos.reserve(photos.size() + content.count(QLatin1Char('<') + photoName + QLatin1Char('>')));
+    QXmlStreamReader xml(content);
     bool inPhoto = false;
     bool inDrawing = false;
     QString text;
@@ -156,7 +160,7 @@ int CDeliveryXmlReader::ReadXmlFile(CProjectStore* store, const QString& path, X
     while (!xml.atEnd()) {
         switch (xml.readNext()) {
         case QXmlStreamReader::StartElement: {
-            const QString name = xml.name().toString();
+            const QStringView name = xml.name();
             if (depth == 0) {
                 if (name != rootName)
                     return 0;
@@ -164,11 +168,10 @@ int CDeliveryXmlReader::ReadXmlFile(CProjectStore* store, const QString& path, X
                 if (!indexFile)
                     ReadVersion(xml.attributes().value(QLatin1String("DTD_version")).toString());
             } else if (!indexFile && name == photoName && !inPhoto) {
-                photo = _PHOTODATA();
-                photo.Submit = 1;
+                photos.emplaceBack().Submit = 1;
                 inPhoto = true;
             } else if (inPhoto && name == drawingName && !inDrawing) {
-                drawing = _PHOTOADD();
+                photos.last().Refs.emplaceBack();
                 inDrawing = true;
             }
             ++depth;
@@ -181,36 +184,36 @@ int CDeliveryXmlReader::ReadXmlFile(CProjectStore* store, const QString& path, X
                 text += xml.text();
             break;
         case QXmlStreamReader::EndElement: {
-            const QString name = xml.name().toString();
+            const QStringView name = xml.name();
             --depth;
             if (leaf) {
-                QString value = text;
-                if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')))
-                    value = value.trimmed()
-                                .replace(QLatin1Char('\r'), QLatin1Char(' '))
-                                .replace(QLatin1Char('\n'), QLatin1Char(' '));
+                if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')))
+                    text = text.trimmed()
+                               .replace(QLatin1Char('\r'), QLatin1Char(' '))
+                               .replace(QLatin1Char('\n'), QLatin1Char(' '));
                 if (inDrawing)
-                    ReadReferenceLeaf(drawing, name, value);
+                    ReadReferenceLeaf(photos.last().Refs.last(), name, text);
                 else if (inPhoto)
-                    ReadPhotoLeaf(photo, name, value);
+                    ReadPhotoLeaf(photos.last(), name, text);
                 else
-                    ReadProjectLeaf(info, name, value, kind);
+                    ReadProjectLeaf(info, name, text, kind);
             }
             leaf = false;
             text.clear();
             if (inDrawing && name == drawingName) {
                 inDrawing = false;
-                if (IsPlainName(drawing.FileNameAdd))
-                    photo.Refs.append(drawing);
-                else
-                    m_refusedNames.append(drawing.FileNameAdd);
+                QList<_PHOTOADD>& refs = photos.last().Refs;
+                if (!IsPlainName(refs.last().FileNameAdd)) {
+                    m_refusedNames.append(refs.last().FileNameAdd);
+                    refs.removeLast();
+                }
             } else if (inPhoto && name == photoName) {
                 inPhoto = false;
-                if (IsPlainName(photo.FileName)) {
-                    info.RefCount += int(photo.Refs.size());
-                    store->m_photos.append(photo);
+                if (IsPlainName(photos.last().FileName)) {
+                    info.RefCount += int(photos.last().Refs.size());
                 } else {
-                    m_refusedNames.append(photo.FileName);
+                    m_refusedNames.append(photos.last().FileName);
+                    photos.removeLast();
                 }
             }
             break;
@@ -226,7 +229,7 @@ int CDeliveryXmlReader::ReadXmlFile(CProjectStore* store, const QString& path, X
     return 1;
 }
 
-void CDeliveryXmlReader::ReadProjectLeaf(_TOVIKINFO& info, const QString& name, const QString& value,
+void CDeliveryXmlReader::ReadProjectLeaf(_TOVIKINFO& info, QStringView name, const QString& value,
                                          XmlFile kind)
 {
     const bool indexFile = kind == XmlFile::Index;
@@ -283,7 +286,7 @@ void CDeliveryXmlReader::ReadProjectLeaf(_TOVIKINFO& info, const QString& name, 
     }
 }
 
-void CDeliveryXmlReader::ReadPhotoLeaf(_PHOTODATA& photo, const QString& name, const QString& value)
+void CDeliveryXmlReader::ReadPhotoLeaf(_PHOTODATA& photo, QStringView name, const QString& value)
 {
     struct TextField
     {
@@ -333,7 +336,7 @@ void CDeliveryXmlReader::ReadPhotoLeaf(_PHOTODATA& photo, const QString& name, c
     }
 }
 
-void CDeliveryXmlReader::ReadReferenceLeaf(_PHOTOADD& drawing, const QString& name, const QString& value)
+void CDeliveryXmlReader::ReadReferenceLeaf(_PHOTOADD& drawing, QStringView name, const QString& value)
 {
     if (name == QStringLiteral("参考図ファイル名"))
         drawing.FileNameAdd = value;

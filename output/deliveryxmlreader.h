@@ -37,9 +37,9 @@ private:
     };
     // The leaves of one file by element name.
     int ReadXmlFile(CProjectStore* store, const QString& path, XmlFile kind);
-    void ReadProjectLeaf(_TOVIKINFO& info, const QString& name, const QString& value, XmlFile kind);
-    static void ReadPhotoLeaf(_PHOTODATA& photo, const QString& name, const QString& value);
-    static void ReadReferenceLeaf(_PHOTOADD& drawing, const QString& name, const QString& value);
+    void ReadProjectLeaf(_TOVIKINFO& info, QStringView name, const QString& value, XmlFile kind);
+    static void ReadPhotoLeaf(_PHOTODATA& photo, QStringView name, const QString& value);
+    static void ReadReferenceLeaf(_PHOTOADD& drawing, QStringView name, const QString& value);
     void ReadVersion(const QString& versionText);
     void ResolveReadNames(CProjectStore* store);
 

@@ -72,6 +72,8 @@ TEST(Codec, CountsAndCutsInCp932Bytes)
         {QStringLiteral("abcdef"), 4, QStringLiteral("abcd")},
         {QStringLiteral("写真管理"), 5, QStringLiteral("写真")},
         {QStringLiteral("写真管理"), 6, QStringLiteral("写真管")},
+        {QStringLiteral("写真管理"), 7, QStringLiteral("写真管")},
+        {QStringLiteral("写真管理"), 8, QStringLiteral("写真管理")},
         {QStringLiteral("aｱ写"), 3, QStringLiteral("aｱ")}, // half-width katakana is one byte
         {QStringLiteral("aｱ写"), 4, QStringLiteral("aｱ写")},
         {QStringLiteral("写"), 1, QString()},

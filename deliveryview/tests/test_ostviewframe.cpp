@@ -6,6 +6,7 @@
 #include "indexprintdlg.h"
 #include "ostviewframe.h"
 #include "pdftools.h"
+#include "photoimagelist.h"
 #include "photoinfodlg.h"
 #include "photoprintdlg.h"
 #include "printctrl.h"
@@ -36,6 +37,7 @@
 #include <QTimer>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -310,6 +312,52 @@ TEST(OstviewFrame, ADroppedMediumReplacesEverything)
     EXPECT_EQ(f.frame.OpenXmlFile(broken), 0);
     EXPECT_EQ(f.TreeLines().value(0), QStringLiteral("次の工事 (2/9)"));
     EXPECT_EQ(f.Listed(), 9);
+}
+
+// Opening reads no picture but those of the first screen: the cached thumbnails of a second open are
+// taken as they are (off-screen ones left to the loader), sizes come from the directory and a
+// picture's pixel size is read when it is shown.
+TEST(OstviewFrame, ASecondOpenShowsCachedThumbnailsAndReadsPicturesOnlyWhenShown)
+{
+    const QString medium = WriteMedium(QStringLiteral("工事"), 60);
+    Frame f;
+    f.frame.resize(600, 480);
+    f.frame.show();
+    ASSERT_EQ(f.frame.OpenXmlFile(medium + "INDEX_C.XML"), 1);
+    CPhotoImageList& list = f.frame.m_pRight->m_wndList;
+    ASSERT_EQ(f.Listed(), 66);
+    for (int i = 0; i < f.Listed(); ++i) {
+        const _PHOTODATA* record = list.Record(i);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->filesize, QFileInfo(list.m_items[size_t(i)].path).size()) << i;
+        EXPECT_EQ(record->Width, 0) << "read on open: " << i;
+    }
+    const int last = list.m_order.back();
+    const _PHOTODATA* shown = list.RecordWithPixelSize(last);
+    EXPECT_EQ(QSize(shown->Width, shown->Height), QSize(160, 120));
+    EXPECT_EQ(f.store.m_photos[list.m_items[size_t(last)].userValue].Width, 160);
+    // Wait for the loader to write every thumbnail to the cache (no assertion on the time it takes).
+    for (int i = 0; i < 2000 && std::any_of(list.m_items.begin(), list.m_items.end(),
+                                            [](const QZImageListItem& item) { return item.state != 1; });
+         ++i)
+        QTest::qWait(10);
+    list.ExitWaitThread(0);
+
+    CProjectStore store;
+    COstviewFrame second(&store, f.cache, true);
+    second.resize(600, 480);
+    second.show();
+    ASSERT_EQ(second.OpenXmlFile(medium + "INDEX_C.XML"), 1);
+    CPhotoImageList& again = second.m_pRight->m_wndList;
+    std::vector<int> states;
+    for (int index : again.m_order)
+        states.push_back(again.m_items[size_t(index)].state);
+    again.ExitWaitThread(0);
+    ASSERT_EQ(states.size(), 66u);
+    EXPECT_EQ(states.front(), 1);
+    EXPECT_EQ(states.back(), 2);
+    EXPECT_TRUE(std::is_partitioned(states.begin(), states.end(), [](int state) { return state == 1; }));
+    EXPECT_EQ(std::count(states.begin(), states.end(), 0), 0);
 }
 
 TEST(OstviewFrame, InformationDialogsOnlyShow)
