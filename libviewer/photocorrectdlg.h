@@ -80,6 +80,8 @@ private:
     int Slider1() const;
     int Slider2() const;
 
+    // Each photo's corrected copy takes the memory of the one before.
+    KitKeepPictureBuffers m_keepBuffers;
     CPhotoCorrection m_work;
     std::vector<CorrectionStep> m_previousSteps;
     KitBitmap m_shownOriginal;

@@ -199,6 +199,16 @@ void KitKeepFileBuffer(bool keep);
 // pages): blocks of picture size are reused from the heap. By default each is mapped fresh from the
 // system and handed back when freed, and faulting its pages in again costs about as much as decoding.
 void KitReusePictureMemory();
+// While one lives, large pictures (full-size photos) that are freed keep their memory for the next ones
+// of about the same size, which then cost no page faults: for a dialog that goes from photo to photo.
+class KitKeepPictureBuffers
+{
+public:
+    KitKeepPictureBuffers();
+    ~KitKeepPictureBuffers();
+    KitKeepPictureBuffers(const KitKeepPictureBuffers&) = delete;
+    KitKeepPictureBuffers& operator=(const KitKeepPictureBuffers&) = delete;
+};
 // bitsPerPixel 0 keeps the file's own depth; 24 gives opaque colour, 32 colour with transparency, 8 grey.
 int KitLoadFile(const QString& path, KitBitmap* out, int bitsPerPixel = 0, KitFileInfo* info = nullptr);
 // Loads at exactly width x height (aspect as the caller asks). A JPEG is decoded at the smallest DCT scale

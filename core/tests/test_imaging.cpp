@@ -610,3 +610,41 @@ TEST(Imaging, LargePictureBuffersAreLaidOutAsQtLaysThemOut)
     }
     EXPECT_TRUE(KitNewImage(QSize(0, 10), QImage::Format_RGB32).isNull());
 }
+
+TEST(Imaging, KeptPictureBuffersServeTheNextPictureOfAboutTheSameSize)
+{
+    const QSize photo(3000, 2000); // 24 MB: a large picture
+    const struct
+    {
+        QSize size;
+        QImage::Format format;
+        bool reused;
+    } cases[] = {{photo, QImage::Format_RGB32, true},
+                 {photo.transposed(), QImage::Format_RGB32, true},
+                 {QSize(3000, 1700), QImage::Format_RGB32, true},
+                 {QSize(3000, 3000), QImage::Format_RGB32, false},     // would not fit
+                 {QSize(2000, 1500), QImage::Format_RGB32, false},     // fits, but wastes half of it
+                 {QSize(6000, 4000), QImage::Format_Grayscale8, true}, // the same bytes in grey
+                 {QSize(1000, 1000), QImage::Format_RGB32, false}};    // small: Qt's own memory
+    const KitKeepPictureBuffers keep;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size.width() << "x" << c.size.height());
+        QImage freed = KitNewImage(photo, QImage::Format_RGB32);
+        freed.fill(Qt::red);
+        const uchar* freedBits = freed.constBits();
+        QImage live = KitNewImage(photo, QImage::Format_RGB32);
+        live.fill(Qt::green);
+        EXPECT_NE(live.constBits(), freedBits);
+        freed = QImage();
+
+        QImage next = KitNewImage(c.size, c.format);
+        ASSERT_FALSE(next.isNull());
+        EXPECT_EQ(next.constBits() == freedBits, c.reused);
+        next.fill(Qt::blue);
+        EXPECT_EQ(live.pixel(photo.width() - 1, photo.height() - 1), qRgb(0, 255, 0));
+        // A copy written to detaches from a kept buffer as from any other.
+        QImage copy = next;
+        copy.setPixel(0, 0, qRgb(0, 0, 0));
+        EXPECT_NE(next.pixel(0, 0), copy.pixel(0, 0));
+    }
+}
