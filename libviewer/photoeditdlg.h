@@ -9,6 +9,8 @@
 #include <QIcon>
 #include <QKeySequence>
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QAbstractButton;
 class QToolButton;
@@ -67,8 +69,8 @@ public:
 protected:
     // Builds the controls and loads the first photo; false ends the dialog with kCancel before it shows.
     virtual bool OnInitDialog() = 0;
-    // A key that runs a command while the dialog is active (also on the numeric keypad when asked).
-    // With a scope the key works only while the focus is in that widget.
+    // A key that runs a command while the dialog is active. With a scope the key works only while the
+    // focus is in that widget.
     void AddCommandKey(const QKeySequence& keys, const std::function<void()>& command,
                        QWidget* scope = nullptr);
     // A small button with an icon and its caption as tooltip.
@@ -98,6 +100,7 @@ public:
 protected:
     void reject() override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void RestoreWindowRect();
@@ -105,4 +108,6 @@ private:
 
     QString m_registryKey;
     bool m_rectSaved = false;
+    // Keys of the numeric keypad and their commands.
+    std::vector<std::pair<int, std::function<void()>>> m_keypadKeys;
 };

@@ -12,6 +12,7 @@
 #include "photoeditrules.h"
 #include "photoprocessdlg.h"
 #include "photoresizedlg.h"
+#include "qziconlistbox.h"
 #include "qzimagelist.h"
 #include "qznumedit.h"
 #include "qzskinbitmap.h"
@@ -26,6 +27,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QTimer>
 #include <QTreeWidget>
 #include <functional>
@@ -129,6 +131,56 @@ TEST_F(PhotoEditDialogs, CorrectionReportsUnreadablePhotosOnceAndEndsWhenNoneIsL
         EXPECT_TRUE(dialog.m_overwritten.isEmpty());
         EXPECT_TRUE(dialog.m_newFiles.isEmpty());
     }
+}
+
+TEST_F(PhotoEditDialogs, NumericKeypadZoomsWhicheverControlHasTheFocus)
+{
+    const QString photo =
+        WritePicture(folder, QStringLiteral("a.png"), {1600, 1200}, Qt::white, KitFormat::Png);
+    CMsgRecorder recorder;
+    CPhotoCorrectDlg dialog;
+    dialog.m_paths = {photo};
+    RunWith<CPhotoCorrectDlg>(dialog, [&](CPhotoCorrectDlg* d) {
+        auto* kinds = d->findChild<QZIconListBox*>();
+        auto* spin = d->findChild<QSpinBox*>();
+        ASSERT_TRUE(kinds && spin);
+        // Key presses as X11 hands them to the focused control: the shortcut map has already passed
+        // them by, because it drops the keypad flag before matching.
+        const auto send = [](QWidget* focus, int key, Qt::KeyboardModifiers modifiers, quint32 scanCode,
+                             const char* text) {
+            focus->setFocus();
+            QKeyEvent press(QEvent::KeyPress, key, modifiers, scanCode, 0, 0, QString::fromLatin1(text));
+            QApplication::sendEvent(focus, &press);
+        };
+        ASSERT_EQ(d->ZoomStep(), 0);
+        send(d->CorrectedView(), Qt::Key_Slash, Qt::KeypadModifier, 106, "/");
+        const int fitted = d->ZoomStep(); // a 1600 x 1200 photo fits below 100 %
+        ASSERT_LT(fitted, 0);
+        const struct
+        {
+            QWidget* focus;
+            int key;
+            Qt::KeyboardModifiers modifiers;
+            quint32 scanCode;
+            const char* text;
+            int zoomAfter; // relative to the fitted step
+        } presses[] = {
+            {d->CorrectedView(), Qt::Key_Plus, Qt::KeypadModifier, 86, "+", 1},
+            {kinds, Qt::Key_Plus, Qt::KeypadModifier, 86, "+", 2},
+            {kinds, Qt::Key_Minus, Qt::KeypadModifier, 82, "-", 1},
+            {kinds, Qt::Key_Plus, Qt::NoModifier, 21, "+", 1},                 // the main keyboard's +
+            {spin, Qt::Key_Minus, Qt::KeypadModifier, 82, "-", 1},             // typed into the value
+            {d->CorrectedView(), Qt::Key_Plus, Qt::KeypadModifier | Qt::ControlModifier, 86, "+", 1},
+            {d->CorrectedView(), Qt::Key_Slash, Qt::KeypadModifier, 106, "/", 0},
+        };
+        for (const auto& p : presses) {
+            SCOPED_TRACE(testing::Message() << p.focus->metaObject()->className() << " key " << p.text);
+            send(p.focus, p.key, p.modifiers, p.scanCode, p.text);
+            EXPECT_EQ(d->ZoomStep(), std::clamp(fitted + p.zoomAfter, CPhotoEditDlg::kMinZoomStep,
+                                                CPhotoEditDlg::kMaxZoomStep));
+        }
+        EXPECT_EQ(kinds->currentRow(), -1); // the list took no key as a search
+    });
 }
 
 TEST_F(PhotoEditDialogs, CorrectionSavesWhatThePreviewShowsAndReappliesItOnTheNextPhoto)
