@@ -119,6 +119,7 @@ void CSelect::Open(int mode, BOOL counter)
     }
     OnClear();
     m_nMode = mode;
+    LayoutButtons();
     SetCountMode(counter, 1, 99, 1);
     ::PostCommand(this, IDC_ADD, 0, nullptr);
     show();
@@ -356,10 +357,27 @@ bool CSelect::TranslateKey(QKeyCombination key)
 
 void CSelect::resizeEvent(QResizeEvent*)
 {
+    LayoutButtons();
+}
+
+QRect CSelect::TitleRect() const
+{
+    QFont font;
+    MakeFont(&font, QStringLiteral("MS UI Gothic"), 12, true, false);
+    return QRect(QPoint(14, 4), QFontMetrics(font).size(Qt::TextSingleLine, Title()));
+}
+
+void CSelect::LayoutButtons()
+{
     if (!m_count) // still being built: the buttons look at the pane while they are made
         return;
     const int cx = width(), cy = height();
-    m_run->setGeometry(qMax(0, cx - 92), 2, 62, 22);
+    // A title too long for the header beside the run button (a narrow pane) puts the button under it.
+    const QRect beside(qMax(0, cx - 92), 2, 62, 22);
+    if (TitleRect().right() + 4 < beside.left())
+        m_run->setGeometry(beside);
+    else
+        m_run->setGeometry(qMax(0, cx - 66), kHeaderHeight + 2, 62, 22);
     m_close->setGeometry(qMax(0, cx - 26), 2, 22, 22);
     for (int i = 0; i < 5; ++i)
         m_buttons[i]->setGeometry(2, 55 + i * 26, 22, 22);
@@ -397,5 +415,5 @@ void CSelect::paintEvent(QPaintEvent*)
     MakeFont(&font, QStringLiteral("MS UI Gothic"), 12, true, false);
     painter.setFont(font);
     painter.setPen(ColorFromRef(0x303030));
-    painter.drawText(QRect(14, 4, width() - 100, kHeaderHeight - 4), Qt::AlignLeft | Qt::AlignTop, Title());
+    painter.drawText(QRect(14, 4, width() - 40, kHeaderHeight - 4), Qt::AlignLeft | Qt::AlignTop, Title());
 }

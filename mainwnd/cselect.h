@@ -73,6 +73,8 @@ public:
     static int KeyCommand(QKeyCombination key);
     void OnCommand(int id);
     QString Title() const;
+    // Where the title is drawn; the run button keeps clear of it.
+    QRect TitleRect() const;
 
     int m_bCountMode = 0;
     int m_bShown = 0;
@@ -97,6 +99,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void LayoutButtons();
+
     QZToolButton* m_run = nullptr;
     QZIconButton* m_close = nullptr;
     QZIconButton* m_buttons[5] = {};

@@ -14,9 +14,11 @@
 #include "photoprintjob.h"
 #include "printctrl.h"
 #include "printfailures.h"
+#include "qziconbutton.h"
 #include "qzimagelist.h"
 #include "qznumedit.h"
 #include "qzsplitter.h"
+#include "qztoolbutton.h"
 #include "rightframe.h"
 
 #include <QApplication>
@@ -572,6 +574,27 @@ TEST_F(SelectPaneTest, CollectsThePhotosWithTheirDrawingsAndCountsCopies)
     Open(ID_PHOTO_PANORAMA);
     EXPECT_EQ(pane->Title(), QStringLiteral("パノラマ写真作成"));
     EXPECT_EQ(pane->m_count->text(), QStringLiteral("写真枚数：5"));
+}
+
+// In the narrow pane the run button stays clear of every title, of the close button and of the list.
+TEST_F(SelectPaneTest, TheRunButtonNeverCoversTheTitle)
+{
+    ShowPhotos();
+    MainList().SelectAll(1, 1);
+    CSelect* pane = m_frame->m_pSelect;
+    for (int mode :
+         {CSelect::ModePrint, CSelect::ModeSlideShow, CSelect::ModeIndexPrint, CSelect::ModePanorama}) {
+        pane->Open(mode, 0);
+        QApplication::processEvents();
+        auto* run = pane->findChild<QZToolButton*>();
+        ASSERT_NE(run, nullptr);
+        const QRect button = run->geometry();
+        EXPECT_FALSE(button.intersects(pane->TitleRect())) << qPrintable(pane->Title());
+        EXPECT_TRUE(pane->rect().contains(button)) << qPrintable(pane->Title());
+        EXPECT_FALSE(button.intersects(pane->m_wndList->geometry())) << qPrintable(pane->Title());
+        for (auto* other : pane->findChildren<QZIconButton*>())
+            EXPECT_FALSE(button.intersects(other->geometry())) << qPrintable(pane->Title());
+    }
 }
 
 TEST_F(SelectPaneTest, DeletesMovesAndClears)
