@@ -182,17 +182,21 @@ QWidget* COstviewFrame::BuildBottomBar()
     print->LoadIcon(QStringLiteral("247"), 32, 32, 2);
     print->setFixedSize(90, 56);
     layout->addWidget(print);
+    // The main program's bar icons for the same commands (photo information, XML, viewer).
     struct Button
     {
         int id;
         const char16_t* caption;
+        const char* icon;
     };
-    for (const Button& b : {Button{ID_PHOTO_INFO_INPUT, u"写真情報"}, Button{ID_XML_OPEN, u"XML読込"},
-                            Button{ID_PHOTO_VIEWER, u"写真確認"}}) {
+    for (const Button& b :
+         {Button{ID_PHOTO_INFO_INPUT, u"写真情報", "356"}, Button{ID_XML_OPEN, u"XML読込", "357"},
+          Button{ID_PHOTO_VIEWER, u"写真確認", "245"}}) {
         auto* button = new QZToolButton(bar);
         button->Create(QString::fromUtf16(b.caption), QRect(0, 0, 90, 56), bar, b.id);
         SetupToolButton(button, kBarFace, 0xFFFFFF, 0, 0, kBarFace, 0xFFFFFF);
         button->SetTextColor(0xFFFFFF);
+        button->LoadIcon(QString::fromLatin1(b.icon), 32, 32, 2);
         button->setFixedSize(90, 56);
         layout->addWidget(button);
     }

@@ -12,6 +12,7 @@
 #include "printctrl.h"
 #include "projectinfoviewdlg.h"
 #include "projectstore.h"
+#include "qzbutton.h"
 #include "qzgridctrl.h"
 #include "qzmenubutton.h"
 #include "qzskinbitmap.h"
@@ -489,6 +490,11 @@ TEST(OstviewFrame, IndexSheetsFromTheBottomBarMenu)
     f.frame.OnCommand(ID_EDIT_SELECT_ALL);
     auto* button = f.frame.m_pBottom->findChild<QZMenuButton*>();
     ASSERT_TRUE(button && button->m_pMenu);
+    // Every button of the bar shows its icon above the caption.
+    const auto barButtons = f.frame.m_pBottom->findChildren<QZButton*>();
+    EXPECT_EQ(barButtons.size(), 4);
+    for (const QZButton* barButton : barButtons)
+        EXPECT_FALSE(barButton->m_hIcon.isNull()) << qPrintable(barButton->text());
     QAction* index = nullptr;
     for (QAction* action : button->m_pMenu->actions())
         if (action->data().toInt() == ID_FILE_PRINT_INDEX)

@@ -196,6 +196,15 @@ const std::pair<const char*, std::function<void(QPainter&)>> kIcons[] = {
          p.drawRect(QRectF(5, 3, 22, 26));
          Picture(p, QRectF(9, 9, 14, 11));
      }},
+    {"245",
+     [](QPainter& p) {
+         Picture(p, QRectF(3, 4, 20, 16));
+         p.setPen(QPen(Qt::white, 2));
+         p.setBrush(QColor(0x9C, 0xC8, 0xF0));
+         p.drawEllipse(QRectF(13, 11, 13, 13));
+         p.setPen(QPen(Qt::white, 4, Qt::SolidLine, Qt::RoundCap));
+         p.drawLine(QPointF(24, 22), QPointF(29, 28));
+     }},
     {"357",
      [](QPainter& p) {
          p.setPen(QPen(Qt::white, 2));
