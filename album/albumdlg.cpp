@@ -16,6 +16,7 @@
 #include "drawhelpers.h"
 #include "filehelpers.h"
 #include "imagehelpers.h"
+#include "keypadkeys.h"
 #include "paintalbum.h"
 #include "printctrl.h"
 #include "qziconbutton.h"
@@ -233,14 +234,15 @@ void CAlbumDlg::CreateControls()
                            {QKeySequence(Qt::CTRL | Qt::Key_Left), AlbumCmd::PrevPage},
                            {QKeySequence(Qt::CTRL | Qt::Key_Right), AlbumCmd::NextPage},
                            {QKeySequence(Qt::CTRL | Qt::Key_Home), AlbumCmd::FirstPage},
-                           {QKeySequence(Qt::CTRL | Qt::Key_End), AlbumCmd::LastPage},
-                           {QKeySequence(Qt::KeypadModifier | Qt::Key_Plus), AlbumCmd::ZoomIn},
-                           {QKeySequence(Qt::KeypadModifier | Qt::Key_Minus), AlbumCmd::ZoomOut},
-                           {QKeySequence(Qt::KeypadModifier | Qt::Key_Slash), AlbumCmd::ZoomFit}};
+                           {QKeySequence(Qt::CTRL | Qt::Key_End), AlbumCmd::LastPage}};
     for (const KeyDef& def : keys) {
         auto* shortcut = new QShortcut(def.key, this);
         connect(shortcut, &QShortcut::activated, this, [this, id = def.id] { OnCommand(id); });
     }
+    auto* keypad = new CKeypadKeys(this);
+    keypad->Add(Qt::Key_Plus, [this] { OnCommand(AlbumCmd::ZoomIn); });
+    keypad->Add(Qt::Key_Minus, [this] { OnCommand(AlbumCmd::ZoomOut); });
+    keypad->Add(Qt::Key_Slash, [this] { OnCommand(AlbumCmd::ZoomFit); });
     // Delete removes the selected object only while the page has the focus.
     auto* del = new QShortcut(QKeySequence(Qt::Key_Delete), m_pCanvas, nullptr, nullptr, Qt::WidgetShortcut);
     connect(del, &QShortcut::activated, this, [this] { OnCommand(AlbumCmd::DeleteObject); });

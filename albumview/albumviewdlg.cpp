@@ -6,6 +6,7 @@
 #include "albumprintjob.h"
 #include "colorref.h"
 #include "drawhelpers.h"
+#include "keypadkeys.h"
 #include "paintalbum.h"
 #include "printctrl.h"
 #include "qzanchorlayout.h"
@@ -28,7 +29,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QShortcut>
 
 #include <cmath>
 
@@ -192,14 +192,10 @@ void CAlbumViewDlg::CreateControls()
         m_pAnchors->AddControl(control, ANCHOR_LEFT | ANCHOR_BOTTOM);
 
     // Keypad keys for the zoom; the slider (which keeps the focus) turns pages by its own keys.
-    const std::pair<QKeySequence, int> keys[] = {
-        {QKeySequence(Qt::KeypadModifier | Qt::Key_Plus), ViewCmd::ZoomIn},
-        {QKeySequence(Qt::KeypadModifier | Qt::Key_Slash), ViewCmd::ZoomFit},
-        {QKeySequence(Qt::KeypadModifier | Qt::Key_Minus), ViewCmd::ZoomOut}};
-    for (const auto& [key, id] : keys) {
-        auto* shortcut = new QShortcut(key, this);
-        connect(shortcut, &QShortcut::activated, this, [this, id = id] { OnCommand(id); });
-    }
+    auto* keypad = new CKeypadKeys(this);
+    keypad->Add(Qt::Key_Plus, [this] { OnCommand(ViewCmd::ZoomIn); });
+    keypad->Add(Qt::Key_Slash, [this] { OnCommand(ViewCmd::ZoomFit); });
+    keypad->Add(Qt::Key_Minus, [this] { OnCommand(ViewCmd::ZoomOut); });
 }
 
 int CAlbumViewDlg::DoModal()

@@ -2,10 +2,10 @@
 
 #include "filehelpers.h"
 #include "imgfiledialog.h"
+#include "keypadkeys.h"
 #include "panoramarules.h"
 #include "settings.h"
 
-#include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -109,12 +109,10 @@ CPhotoEditDlg::ZoomButtons CPhotoEditDlg::MakeZoomButtons()
     connect(buttons.zoomIn, &QAbstractButton::clicked, this, [this] { OnZoom(1); });
     connect(buttons.zoomOut, &QAbstractButton::clicked, this, [this] { OnZoom(-1); });
     connect(buttons.fit, &QAbstractButton::clicked, this, [this] { OnFit(); });
-    // Not shortcuts: on X11 the keypad flag is dropped before shortcuts are matched, so a keypad
-    // shortcut never fires there. The keys are taken as they arrive at any control of the dialog.
-    m_keypadKeys = {{Qt::Key_Plus, [this] { OnZoom(1); }},
-                    {Qt::Key_Minus, [this] { OnZoom(-1); }},
-                    {Qt::Key_Slash, [this] { OnFit(); }}};
-    qApp->installEventFilter(this);
+    auto* keypad = new CKeypadKeys(this);
+    keypad->Add(Qt::Key_Plus, [this] { OnZoom(1); });
+    keypad->Add(Qt::Key_Minus, [this] { OnZoom(-1); });
+    keypad->Add(Qt::Key_Slash, [this] { OnFit(); });
     return buttons;
 }
 
@@ -154,25 +152,6 @@ void CPhotoEditDlg::keyPressEvent(QKeyEvent* event)
     default:
         QDialog::keyPressEvent(event);
     }
-}
-
-bool CPhotoEditDlg::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
-        return QDialog::eventFilter(watched, event);
-    const auto* widget = static_cast<QWidget*>(watched);
-    const auto* key = static_cast<QKeyEvent*>(event);
-    // A control that takes typed text keeps the keypad's characters.
-    if (widget->window() != this || key->modifiers() != Qt::KeypadModifier ||
-        widget->testAttribute(Qt::WA_InputMethodEnabled))
-        return QDialog::eventFilter(watched, event);
-    for (const auto& [code, command] : m_keypadKeys) {
-        if (key->key() == code) {
-            command();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 QRect CPhotoEditDlg::PlacedWindowRect(const QRect& stored, QSize minimum, const QRect& screen)

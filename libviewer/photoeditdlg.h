@@ -9,8 +9,6 @@
 #include <QIcon>
 #include <QKeySequence>
 #include <functional>
-#include <utility>
-#include <vector>
 
 class QAbstractButton;
 class QToolButton;
@@ -100,7 +98,6 @@ public:
 protected:
     void reject() override;
     void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void RestoreWindowRect();
@@ -108,6 +105,4 @@ private:
 
     QString m_registryKey;
     bool m_rectSaved = false;
-    // Keys of the numeric keypad and their commands.
-    std::vector<std::pair<int, std::function<void()>>> m_keypadKeys;
 };

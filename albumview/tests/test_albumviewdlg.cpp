@@ -25,6 +25,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -307,12 +308,19 @@ TEST_F(AlbumViewer, ZoomWorksOnBothPagesTogether)
     EXPECT_EQ(m_dlg->ZoomStep(), ZoomScale::NearestStep(fit));
     EXPECT_NEAR(m_dlg->LeftPage()->m_nZoom, fit, 1);
     const int next = m_dlg->ZoomStep() + 1;
-    QTest::keyClick(m_dlg.get(), Qt::Key_Plus, Qt::KeypadModifier);
+    // Keypad keys as X11 hands them to the focused slider, past the shortcut map.
+    auto* slider = m_dlg->findChild<QZSliderCtrl*>();
+    ASSERT_TRUE(slider);
+    const auto keypad = [slider](int key) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::KeypadModifier, QString());
+        QApplication::sendEvent(slider, &press);
+    };
+    keypad(Qt::Key_Plus);
     EXPECT_EQ(m_dlg->ZoomStep(), next);
     EXPECT_EQ(m_dlg->LeftPage()->m_nZoom, ZoomScale::Percent(next));
     EXPECT_EQ(m_dlg->RightPage()->m_nViewMode, 0);
     // Resizing in fit mode derives the step again.
-    QTest::keyClick(m_dlg.get(), Qt::Key_Slash, Qt::KeypadModifier);
+    keypad(Qt::Key_Slash);
     m_dlg->resize(1600, 1000);
     QCoreApplication::processEvents();
     EXPECT_EQ(m_dlg->ZoomStep(), 0);
