@@ -25,6 +25,7 @@
 namespace {
 
 constexpr int kFolders = 20;
+constexpr int kRuns = 9;
 
 QString FolderOf(int i)
 {
@@ -104,8 +105,9 @@ double ThreadCpuMs()
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
-// The best and the median of a few runs, in milliseconds, with the number found; also the processor
-// time of this thread, which a busy machine changes less than the time on the clock.
+// The first, the best and the median of a few runs, in milliseconds, with the number found; also the
+// processor time of this thread, which a busy machine changes less than the time on the clock. The first
+// run of a kind also pays for memory the process has not used yet.
 void Time(const char* name, int runs, const std::function<int()>& run,
           const std::function<void()>& after = {})
 {
@@ -121,10 +123,21 @@ void Time(const char* name, int runs, const std::function<int()>& run,
         if (after)
             after();
     }
+    const double first = times.first();
     std::sort(times.begin(), times.end());
     std::sort(cpu.begin(), cpu.end());
-    std::printf("%-58s %6d found  best %8.1f ms  median %8.1f ms  (thread cpu best %.1f, median %.1f)\n",
-                name, found, times.first(), times.at(times.size() / 2), cpu.first(), cpu.at(cpu.size() / 2));
+    std::printf("%-50s %5d found  first %6.1f  best %6.1f  median %6.1f ms  (thread cpu best %.1f, median "
+                "%.1f)\n",
+                name, found, first, times.first(), times.at(times.size() / 2), cpu.first(),
+                cpu.at(cpu.size() / 2));
+}
+
+// The machine's load, printed with the figures it was measured under.
+void PrintLoad(const char* when)
+{
+    QFile load(QStringLiteral("/proc/loadavg"));
+    if (load.open(QIODevice::ReadOnly))
+        std::printf("load average %s: %s", when, load.readAll().constData());
 }
 
 } // namespace
@@ -177,16 +190,17 @@ int main(int argc, char** argv)
     const auto stopLoader = [&frame] { frame.m_pRightFrame->m_wndList.ExitWaitThread(0); };
     using C = PhotoSearchConditions;
     std::printf("%d records, %d unsorted files\n", store.GetPhotoCount(), files);
+    PrintLoad("before");
 
     C allOf;
     allOf.text[C::Title] = QStringLiteral("表層工");
     allOf.textMode[C::Title] = C::Partial;
     allOf.shotDate = Date(2006, 7, 1);
     allOf.shotMode = C::AtLeast;
-    Time("all: title partial + shooting date on or after", 5,
+    Time("all: title partial + shooting date on or after", kRuns,
          toList(allOf, PhotoSearch::WholeProject, QString()), stopLoader);
 
-    Time("  of which the search alone", 5, [&] {
+    Time("  of which the search alone", kRuns, [&] {
         return int(PhotoSearch::Run(&store, allOf, PhotoSearch::WholeProject, QString(), false).size());
     });
 
@@ -196,15 +210,15 @@ int main(int argc, char** argv)
     anyOf.textMode[C::FileName] = C::Prefix;
     anyOf.sizeLimit = 3900000;
     anyOf.sizeMode = C::AtLeast;
-    Time("any: file name prefix + size at least", 5, toList(anyOf, PhotoSearch::WholeProject, QString()),
+    Time("any: file name prefix + size at least", kRuns, toList(anyOf, PhotoSearch::WholeProject, QString()),
          stopLoader);
 
     C narrow = allOf;
     narrow.text[C::Title] = QStringLiteral("その1999");
-    Time("all: title partial + date, few found", 5, toList(narrow, PhotoSearch::WholeProject, QString()),
+    Time("all: title partial + date, few found", kRuns, toList(narrow, PhotoSearch::WholeProject, QString()),
          stopLoader);
 
-    Time("search only, every record tested, nothing found", 5, [&] {
+    Time("search only, every record tested, nothing found", kRuns, [&] {
         C none;
         none.text[C::Place] = QStringLiteral("どこにもない");
         none.textMode[C::Place] = C::Partial;
@@ -216,5 +230,6 @@ int main(int argc, char** argv)
     camera.textMode[C::Camera] = C::Prefix;
     Time("unsorted folder scan, camera model prefix (warm)", 5,
          toList(camera, PhotoSearch::UnsortedFolder, unsorted), stopLoader);
+    PrintLoad("after");
     return 0;
 }

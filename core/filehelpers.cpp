@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QTemporaryFile>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
 
@@ -136,8 +137,13 @@ QString GetProgramSubDir(const QString& subFolder)
 
 bool ReadFileEntry(const QString& path, qint64* size, FILETIME* lastWrite)
 {
+    return !path.isEmpty() && ReadFileEntryAt(AT_FDCWD, QFile::encodeName(path), size, lastWrite);
+}
+
+bool ReadFileEntryAt(int folder, const QByteArray& name, qint64* size, FILETIME* lastWrite)
+{
     struct stat st;
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (name.isEmpty() || ::fstatat(folder, name.constData(), &st, 0) != 0 || !S_ISREG(st.st_mode))
         return false;
     if (size)
         *size = qint64(st.st_size);

@@ -41,6 +41,9 @@ bool FileExists(const QString& path, QFileInfo* info = nullptr);
 // A regular file's size and last write time (the local clock, as FileTimeFromDateTime gives it) from
 // one look at the file system, for lists of thousands of files; false when path is no regular file.
 bool ReadFileEntry(const QString& path, qint64* size, FILETIME* lastWrite);
+// The same for a name (file-system bytes) inside a folder open as a descriptor (AT_FDCWD: the working
+// folder), so a list of many files in one folder does not walk the whole path for each.
+bool ReadFileEntryAt(int folder, const QByteArray& name, qint64* size, FILETIME* lastWrite);
 // A folder exists (one trailing '/' ignored); "/" is the drive root.
 bool FolderExists(const QString& path);
 // Creates every missing folder of an absolute path; true when the folder exists at the end.

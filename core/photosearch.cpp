@@ -3,6 +3,7 @@
 #include "codec.h"
 #include "datetime.h"
 #include "filehelpers.h"
+#include "folderentries.h"
 #include "imagehelpers.h"
 #include "imaging/imaging.h"
 #include "projectstore.h"
@@ -198,14 +199,16 @@ bool Matches(Subject& subject, const PhotoSearchConditions& c)
     return c.matchAll ? c.Count() > 0 : false;
 }
 
-QString RecordPath(const CProjectStore& store, const _PHOTODATA& record)
+QString RecordPath(const CProjectStore& store, const _PHOTODATA& record, CFolderEntries* entries)
 {
-    const QString project = store.GetFolder(true);
-    const QString path = project + RecordFolder(record) + record.FileName;
-    if (QFileInfo::exists(path))
+    const auto exists = [entries](const QString& path) {
+        return entries ? entries->Exists(path) : QFileInfo::exists(path);
+    };
+    const QString path = store.GetFolder(true) + RecordFolder(record) + record.FileName;
+    if (exists(path))
         return path;
     const QString inBin = store.GetRecycleFolder() + record.FileName;
-    return QFileInfo::exists(inBin) ? inBin : path;
+    return exists(inBin) ? inBin : path;
 }
 
 QList<PhotoSearchResult> Run(const CProjectStore* store, const PhotoSearchConditions& conditions, int place,
@@ -247,6 +250,7 @@ QList<PhotoSearchResult> Run(const CProjectStore* store, const PhotoSearchCondit
         return results;
     // The matches first, then the results in one allocation: a result holds a copy of its record.
     std::vector<std::pair<int, QString>> matches;
+    CFolderEntries entries;
     for (int row = 0; row < store->m_photos.size(); ++row) {
         const _PHOTODATA& record = store->m_photos.at(row);
         QString levels;
@@ -261,10 +265,10 @@ QList<PhotoSearchResult> Run(const CProjectStore* store, const PhotoSearchCondit
         const bool fileConditions = conditions.textMode[PhotoSearchConditions::Camera] != 0 ||
                                     conditions.updateMode != PhotoSearchConditions::NoLimit;
         if (fileConditions)
-            subject.path = RecordPath(*store, record);
+            subject.path = RecordPath(*store, record, &entries);
         if (!Matches(subject, conditions))
             continue;
-        matches.emplace_back(row, fileConditions ? subject.path : RecordPath(*store, record));
+        matches.emplace_back(row, fileConditions ? subject.path : RecordPath(*store, record, &entries));
     }
     results.reserve(qsizetype(matches.size()));
     for (auto& [row, path] : matches)

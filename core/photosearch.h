@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+class CFolderEntries;
 class CProjectStore;
 
 struct PhotoSearchConditions
@@ -90,8 +91,9 @@ bool TextMatches(const QString& field, const QString& text, int mode);
 bool Matches(Subject& subject, const PhotoSearchConditions& conditions);
 
 // The full path of a record's file: the project folder, the record's folder levels, its file name; a
-// record whose file is not there but in the project's bin gets the bin's path.
-QString RecordPath(const CProjectStore& store, const _PHOTODATA& record);
+// record whose file is not there but in the project's bin gets the bin's path. A search passes the
+// folder entries it reads for all its records.
+QString RecordPath(const CProjectStore& store, const _PHOTODATA& record, CFolderEntries* entries = nullptr);
 
 // Searches: the project's records (place 0; place 1 only those in folder, and below it with subFolders),
 // or the picture files of the unsorted folder (place 2, with its sub-folders when asked).

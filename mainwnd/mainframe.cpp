@@ -12,6 +12,7 @@
 #include "filehelpers.h"
 #include "foldercommandhandler.h"
 #include "foldercommands.h"
+#include "folderentries.h"
 #include "framedown.h"
 #include "imagefileinfo.h"
 #include "imagehelpers.h"
@@ -705,6 +706,7 @@ void CMainFrame::ShowSearchResults()
         // A search may list thousands: one pause of the loader and one layout for all of them.
         const QZImageList::LoaderPause pause(&list);
         list.SetRedraw(0);
+        CFolderEntries entries;
         for (const PhotoSearchResult& result : std::as_const(m_SearchResults)) {
             QZImageListItem item;
             item.path = result.path;
@@ -712,7 +714,7 @@ void CMainFrame::ShowSearchResults()
             // entry; a managed photo keeps its record's row so the photo commands reach the record.
             qint64 size = 0;
             FILETIME written;
-            if (ReadFileEntry(result.path, &size, &written)) {
+            if (entries.ReadFile(result.path, &size, &written)) {
                 auto info = std::make_shared<_IMGFILEINFO>();
                 info->fileName = Sjis::Truncate(GetPathFileName(result.path), kResultNameBytes);
                 info->lastWriteTime = written;
@@ -741,7 +743,9 @@ int CMainFrame::SearchResultRow(const PhotoSearchResult& result) const
 
 void CMainFrame::ForgetMissingResults()
 {
-    m_SearchResults.removeIf([](const PhotoSearchResult& result) { return !QFileInfo::exists(result.path); });
+    CFolderEntries entries;
+    m_SearchResults.removeIf(
+        [&entries](const PhotoSearchResult& result) { return !entries.Exists(result.path); });
 }
 
 void CMainFrame::ReloadCurrentFolder(bool full)

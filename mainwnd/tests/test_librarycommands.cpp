@@ -151,6 +151,41 @@ TEST_F(LibraryCommandsTest, ResultsShownAgainFollowTheirRecordsAfterRowsMoved)
     }
 }
 
+// Files change outside the program between the search and the list shown: each item shows its file as
+// it is then, and a result whose file went away leaves the results when the list is reloaded.
+TEST_F(LibraryCommandsTest, ResultsShownLaterShowTheirFilesAsTheyAreThen)
+{
+    CMsgRecorder recorder;
+    ASSERT_TRUE(Search(QStringLiteral("配筋")));
+    auto& list = m_frame->m_pRightFrame->m_wndList;
+    ASSERT_EQ(list.GetItemCount(), 2);
+    const QString renamed = list.m_items[0].path;
+    const QString grown = list.m_items[1].path;
+    ASSERT_TRUE(QFile::rename(renamed, renamed + QStringLiteral(".old")));
+    QFile file(grown);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write(QByteArray(1000, '\0'));
+    file.close();
+
+    SelectFolder(0, QStringLiteral("工区1/"));
+    m_frame->m_pLeftFrame->SetTab(2);
+    ASSERT_EQ(list.GetItemCount(), 2);
+    const int renamedIndex = list.FindItem(renamed), grownIndex = list.FindItem(grown);
+    ASSERT_GE(renamedIndex, 0);
+    ASSERT_GE(grownIndex, 0);
+    EXPECT_EQ(list.FileInfo(renamedIndex), nullptr);
+    ASSERT_NE(list.FileInfo(grownIndex), nullptr);
+    EXPECT_EQ(list.FileInfo(grownIndex)->fileSize, QFileInfo(grown).size());
+    EXPECT_EQ(list.FileInfo(grownIndex)->lastWriteTime,
+              FileTimeFromDateTime(QFileInfo(grown).lastModified()));
+
+    m_frame->ReloadCurrentFolder(false);
+    ASSERT_EQ(list.GetItemCount(), 1);
+    EXPECT_EQ(list.m_items[0].path, grown);
+    ASSERT_EQ(m_frame->m_SearchResults.size(), 1);
+    EXPECT_EQ(m_frame->m_SearchResults.at(0).path, grown);
+}
+
 TEST_F(LibraryCommandsTest, PhotosWithDrawingsMoveToTheUnsortedAreaAndBack)
 {
     const QString drawingSource = MainWndFixture::WriteJpeg(TestSandbox::NewFolder(QStringLiteral("dra")),
