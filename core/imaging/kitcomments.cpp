@@ -111,6 +111,36 @@ QByteArray bytesOf(const Exiv2::Exifdatum& datum, FieldKind kind)
     return {};
 }
 
+// The head of a file read to find its Exif fields; a JPEG's segments before its picture data fit in it
+// as a rule. Kept by the thread: neither mapping a file nor a fresh block of this size for each file,
+// both of which cost page-table work on every core the process runs on when let go.
+constexpr qint64 kHeadBytes = 128 * 1024;
+thread_local QByteArray t_head;
+
+// The length of a JPEG's segments up to its first scan (or its end), where exiv2 finds the Exif fields
+// and stops; 0 when they do not all lie in the given bytes or do not follow one another plainly.
+qint64 jpegHeaderLength(const uchar* data, qint64 size)
+{
+    if (size < 4 || data[0] != 0xFF || data[1] != 0xD8)
+        return 0;
+    qint64 pos = 2;
+    while (pos + 4 <= size) {
+        if (data[pos] != 0xFF)
+            return 0;
+        const uchar marker = data[pos + 1];
+        if (marker == 0xDA || marker == 0xD9)
+            return pos + 2;
+        // Markers without a length (and fill bytes) are left to exiv2 on the whole file.
+        if (marker == 0xFF || marker == 0x01 || marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7))
+            return 0;
+        const int length = (data[pos + 2] << 8) | data[pos + 3];
+        if (length < 2)
+            return 0;
+        pos += 2 + length;
+    }
+    return 0;
+}
+
 void muteLibrary()
 {
     static std::once_flag once;
@@ -135,14 +165,26 @@ int KitReadComments(const QString& path, KitComments* out)
     if (!file.open(QIODevice::ReadOnly)) {
         return KitError::FileOpen;
     }
-    const qint64 size = file.size();
-    const uchar* data = size > 0 ? file.map(0, size) : nullptr;
+    qint64 size = file.size();
+    t_head.resize(qMin(size, kHeadBytes));
+    const qint64 headRead = size > 0 ? file.read(t_head.data(), t_head.size()) : 0;
+    const uchar* data = reinterpret_cast<const uchar*>(t_head.constData());
     QByteArray buffer;
-    if (!data && size > 0) {
-        buffer = file.readAll();
-        data = reinterpret_cast<const uchar*>(buffer.constData());
+    if (headRead != size) {
+        // A larger file: its head is enough when it holds a JPEG's segments; else the whole file.
+        const qint64 header = headRead == t_head.size() ? jpegHeaderLength(data, headRead) : 0;
+        if (header > 0) {
+            size = header;
+        } else {
+            data = file.map(0, size);
+            if (!data && size > 0) {
+                file.seek(0);
+                buffer = file.readAll();
+                data = reinterpret_cast<const uchar*>(buffer.constData());
+            }
+        }
     }
-    if (!data) {
+    if (!data || size == 0) {
         return KitError::FileFormat;
     }
     muteLibrary();

@@ -5,6 +5,7 @@
 #include "sandbox.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -165,6 +166,55 @@ TEST(ImageFileInfo, ACameraPhotoSavedAsExifKeepsItsFields)
     EXPECT_EQ(saved->exifData()["Exif.Photo.PixelYDimension"].toLong(), 64);
     ASSERT_EQ(KitGetFileInfo(folder + "plain.jpg", &header), 1);
     EXPECT_EQ(header.format, KitFormat::Jfif);
+}
+
+// A camera photo's fields are read from the segments before its picture data, however much lies there
+// (segments a camera or an editor adds) and however large the picture is.
+TEST(ImageFileInfo, CameraFieldsBehindOtherSegmentsAndLargePictures)
+{
+    const QString folder = TestSandbox::NewFolder("segments");
+    QImage noise(900, 700, QImage::Format_RGB32);
+    quint32 seed = 12345;
+    for (int y = 0; y < noise.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(noise.scanLine(y));
+        for (int x = 0; x < noise.width(); ++x)
+            line[x] = (seed = seed * 1664525u + 1013904223u) >> 8;
+    }
+    const struct
+    {
+        const char* name;
+        QImage picture;
+        int extraSegments; // of 60,000 bytes each, before the Exif segment
+    } cases[] = {
+        {"small.jpg", PhotoLike(64, 48), 0},
+        {"small-behind.jpg", PhotoLike(64, 48), 1},
+        {"large.jpg", noise, 0},
+        {"large-behind-one.jpg", noise, 1},
+        {"large-behind-three.jpg", noise, 3},
+    };
+    for (const auto& c : cases) {
+        const QString path = folder + c.name;
+        ASSERT_EQ(KitSaveFile(path, KitBitmap(c.picture), KitFormat::Jfif, 24, 41), 1);
+        WriteExif(path,
+                  {{"Exif.Image.Model", "Model 7"}, {"Exif.Photo.DateTimeOriginal", "2005:03:15 14:30:05"}},
+                  QByteArray("ASCII\0\0\0", 8) + "behind " + c.name);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QByteArray bytes = file.readAll();
+        file.close();
+        QByteArray segment("\xFF\xEF\xEA\x62", 4); // APP15, 60,002 bytes with its length
+        segment.append(QByteArray(60000, 'a'));
+        for (int i = 0; i < c.extraSegments; ++i)
+            bytes.insert(2, segment);
+        ASSERT_TRUE(WriteAll(path, bytes));
+
+        _IMGFILEINFO info;
+        ASSERT_EQ(GetImageFileInfo(path, &info, 1), 1) << c.name;
+        EXPECT_EQ(info.model, "Model 7") << c.name;
+        EXPECT_EQ(info.shootingTime, clockTime(2005, 3, 15, 14, 30, 5)) << c.name;
+        EXPECT_EQ(info.userComment, QStringLiteral("behind ") + c.name) << c.name;
+        EXPECT_EQ(info.width, c.picture.width()) << c.name;
+    }
 }
 
 TEST(ImageFileInfo, TextsKeepTheirByteWidths)
