@@ -14,6 +14,9 @@
 namespace {
 // Descriptors kept open at once; past this all are closed (the names read stay).
 constexpr int kMaxOpenFolders = 64;
+// A folder asked about more often than this is listed once; until then each name is looked at alone,
+// which costs less for the few results a folder holds in a narrow search.
+constexpr int kListAfter = 32;
 } // namespace
 
 CFolderEntries::~CFolderEntries()
@@ -35,7 +38,8 @@ void CFolderEntries::CloseDescriptors()
 CFolderEntries::Folder* CFolderEntries::FolderOf(const QString& path, QByteArray* name)
 {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    if (slash < 0 || slash == path.size() - 1)
+    // Qt's resource paths (":/...") are no folders of the file system.
+    if (slash < 0 || slash == path.size() - 1 || path.startsWith(QLatin1Char(':')))
         return nullptr;
     *name = QStringView(path).mid(slash + 1).toLocal8Bit();
     const QString key = path.left(slash + 1);
@@ -87,16 +91,21 @@ bool CFolderEntries::Exists(const QString& path)
 {
     QByteArray name;
     Folder* folder = FolderOf(path, &name);
-    if (folder && !folder->read)
+    if (!folder)
+        return QFileInfo::exists(path);
+    if (!folder->read && ++folder->asked > kListAfter)
         ReadNames(folder);
-    if (folder && folder->listed) {
+    if (folder->listed) {
         const auto entry = folder->names.constFind(name);
         // A plain file or folder that was listed is there; a link may point nowhere, and a name not
         // listed may still be found by a file system that ignores case.
         if (entry != folder->names.constEnd() && (entry.value() == DT_REG || entry.value() == DT_DIR))
             return true;
     }
-    return QFileInfo::exists(path);
+    const int descriptor = Descriptor(folder);
+    if (descriptor < 0)
+        return QFileInfo::exists(path);
+    return ::faccessat(descriptor, name.constData(), F_OK, 0) == 0;
 }
 
 bool CFolderEntries::ReadFile(const QString& path, qint64* size, FILETIME* lastWrite)

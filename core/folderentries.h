@@ -1,8 +1,8 @@
 #pragma once
 // The entries of the folders that a long list of files lies in, for one pass over the list (a search over
-// the records, the fill of a result list): each folder's names are read once and its files are looked at
-// relative to it, instead of walking the whole path again for every file. A folder's names are as they
-// were when first read; the object is meant to live no longer than the pass.
+// the records, the fill of a result list): files are looked at relative to their open folder instead of
+// walking the whole path again for each, and a folder asked about often has its names read once. A
+// folder's names are as they were when first read; the object is meant to live no longer than the pass.
 
 #include "wintypes.h"
 
@@ -30,6 +30,7 @@ private:
         QByteArray path;                            // with its '/', file-system bytes
         int descriptor = -1;                        // opened for looking up names only
         bool opened = false;                        // tried
+        int asked = 0;                              // names asked about before its names were read
         bool read = false;                          // tried
         bool listed = false;                        // names holds the folder's names
         QByteArray nameBytes;                       // the names one after another, which names view

@@ -73,11 +73,16 @@ TEST(FolderEntries, SayWhatALookAtEachPathSays)
         QStringLiteral("no folder at all"),
         QString(),
     };
+    // First each name alone, then again once both folders were asked about often enough to be listed.
     CFolderEntries entries;
-    for (int pass = 0; pass < 2; ++pass) {
-        for (const QString& path : paths)
-            ExpectSameAsOneLook(entries, path);
+    for (const QString& path : paths)
+        ExpectSameAsOneLook(entries, path);
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_TRUE(entries.Exists(folder + QStringLiteral("P0000001.JPG")));
+        ASSERT_TRUE(entries.Exists(folder + QStringLiteral("工区1/P0000002.JPG")));
     }
+    for (const QString& path : paths)
+        ExpectSameAsOneLook(entries, path);
 }
 
 // A result list is filled some time after the search: what changed in between shows as it is now.
@@ -87,7 +92,8 @@ TEST(FolderEntries, FilesReadAfterTheFolderWasListedAreLookedAtAgain)
     WriteFile(folder + QStringLiteral("a.JPG"), "aaaa");
     WriteFile(folder + QStringLiteral("b.JPG"), "bb");
     CFolderEntries entries;
-    ASSERT_TRUE(entries.Exists(folder + QStringLiteral("a.JPG")));
+    for (int i = 0; i < 200; ++i) // often enough for the folder to be listed
+        ASSERT_TRUE(entries.Exists(folder + QStringLiteral("a.JPG")));
     ASSERT_TRUE(QFile::rename(folder + QStringLiteral("a.JPG"), folder + QStringLiteral("c.JPG")));
     ASSERT_TRUE(QFile::remove(folder + QStringLiteral("b.JPG")));
     WriteFile(folder + QStringLiteral("d.JPG"), "ddddd");
