@@ -16,7 +16,7 @@ namespace {
 constexpr int kMaxOpenFolders = 64;
 // A folder asked about more often than this is listed once; until then each name is looked at alone,
 // which costs less for the few results a folder holds in a narrow search.
-constexpr int kListAfter = 32;
+constexpr int kListAfter = 64;
 } // namespace
 
 CFolderEntries::~CFolderEntries()
