@@ -6,7 +6,7 @@ constexpr quint64 kTicksPerMillisecond = 10000;
 constexpr quint64 kTicksPerDay = 864000000000ULL;
 constexpr int kFirstYear = 1601;
 constexpr int kMaxFileTimeYear = 30827;
-constexpr int kMaxFigures = 4;
+constexpr int kMaxFieldFigures = 4;
 
 // Days since 1970-01-01 of a proleptic Gregorian date.
 qint64 daysFromCivil(qint64 y, unsigned m, unsigned d)
@@ -185,7 +185,7 @@ bool ParseDateTime(const QString& text, FILETIME* out)
     };
     for (QChar c : text) {
         if (c >= '0' && c <= '9') {
-            if (figures < kMaxFigures) {
+            if (figures < kMaxFieldFigures) {
                 pending = pending * 10 + (c.unicode() - '0');
                 ++figures;
             }

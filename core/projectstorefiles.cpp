@@ -166,7 +166,7 @@ void splitPath(const QString& path, QString* folder, QString* name)
     SplitFolderAndName(plainPath(path), folder, name);
 }
 
-QString folderOf(const QString& path)
+QString storeFolderOf(const QString& path)
 {
     QString folder;
     splitPath(path, &folder, nullptr);
@@ -527,7 +527,7 @@ BOOL CProjectStore::DeleteUnsortedFile(const QString& path, BOOL permanently)
         return false;
     const QString unsortedBin = UnsortedRoot() + kRecycleFolderName + QLatin1Char('/');
     const bool permanent =
-        permanently || ComponentsBelow(folderOf(path), UnsortedRoot()).contains(kRecycleFolderName);
+        permanently || ComponentsBelow(storeFolderOf(path), UnsortedRoot()).contains(kRecycleFolderName);
     const bool removed = permanent ? ForceDeleteFile(path) : moveToBin(path, unsortedBin);
     if (!removed) {
         AppMsgBox(kDeleteFailedText.arg(GetPathFileName(path)), kDeleteCaption, MB_ICONEXCLAMATION);

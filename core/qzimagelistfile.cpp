@@ -53,7 +53,7 @@ constexpr int kThumbQuality = -5;
 // Seconds between 1601-01-01 and 1970-01-01.
 constexpr quint64 kEpochDelta = 11644473600ULL;
 
-QString folderOf(const QString& path)
+QString listFileFolderOf(const QString& path)
 {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     return slash < 0 ? QString() : path.left(slash + 1);
@@ -72,10 +72,10 @@ QString resolveCase(const QString& path)
     if (QFileInfo::exists(path))
         return path;
     const QString name = GetPathFileName(path);
-    const QDir folder(folderOf(path).isEmpty() ? QStringLiteral(".") : folderOf(path));
+    const QDir folder(listFileFolderOf(path).isEmpty() ? QStringLiteral(".") : listFileFolderOf(path));
     for (const QString& entry : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
         if (entry.compare(name, Qt::CaseInsensitive) == 0)
-            return folderOf(path) + entry;
+            return listFileFolderOf(path) + entry;
     return path;
 }
 
@@ -170,7 +170,7 @@ BOOL QZImageListFile::openFile(const QString& path, BOOL recreate, BOOL readOnly
 
     m_open = true;
     m_path = path;
-    m_folder = folderOf(path);
+    m_folder = listFileFolderOf(path);
     m_used.clear();
     m_free.clear();
     m_hint = 0;

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int kMaxFigures = 9;
+constexpr int kMaxNumberFigures = 9;
 constexpr qsizetype kFormatBufferBytes = 299;
 
 // Full-width katakana U+30A1..U+30FC and their half-width forms (voiced ones take a mark).
@@ -59,7 +59,7 @@ bool collectInteger(const QString& text, qsizetype& index, bool& negative, long 
             return false;
         value = value * 10 + (c.unicode() - '0');
         anyTaken = true;
-        if (++figures == kMaxFigures) {
+        if (++figures == kMaxNumberFigures) {
             full = true;
             ++index;
             return true;
@@ -188,7 +188,7 @@ double ParseReal(const QString& text)
         ++index;
         long double scale = 0.1L;
         int decimals = 0;
-        for (; index < text.size() && decimals < kMaxFigures; ++index) {
+        for (; index < text.size() && decimals < kMaxNumberFigures; ++index) {
             const QChar c = text[index];
             if (c == ' ')
                 continue;

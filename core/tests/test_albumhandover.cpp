@@ -3,6 +3,7 @@
 
 #include "albumhandover.h"
 #include "codec.h"
+#include "imagefixtures.h"
 #include "sandbox.h"
 
 #include <QDir>
@@ -14,12 +15,6 @@ namespace {
 
 const QString kProject = QStringLiteral("/home/genba/ゾルペッタデータ/写真管理/書庫/南川護岸 改修工事/");
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QStringList FilesIn(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden);
@@ -30,7 +25,7 @@ QStringList FilesIn(const QString& folder)
 TEST(AlbumHandover, BytesMatchTheGoldenFile)
 {
     const QByteArray golden =
-        ReadAll(TestSandbox::SourceDir() + QStringLiteral("core/tests/data/handover.golden"));
+        Fixtures::ReadAll(TestSandbox::SourceDir() + QStringLiteral("core/tests/data/handover.golden"));
     ASSERT_FALSE(golden.isEmpty());
     QByteArray bytes;
     // The project folder is given without its separator: line 1 gets one.

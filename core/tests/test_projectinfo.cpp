@@ -82,7 +82,7 @@ const char kFullInfoFile[] = "[工事情報]\r\n"
                              "基準名=デジタル写真管理情報基準（案）平成18年1月\r\n"
                              "適用要領基準=土木200601-01\r\n";
 
-void writeFile(const QString& path, const QString& text)
+void writeSjisFile(const QString& path, const QString& text)
 {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -149,10 +149,10 @@ TEST(ProjectInfo, ReadsDefaultsAndCutsTextsToTheirCapsInCp932Bytes)
 {
     const QString folder = TestSandbox::NewFolder();
     const QString path = folder + kInfoFileName;
-    writeFile(path, QStringLiteral("[基礎情報]\r\n基準名=\r\n[工事情報]\r\n工事名称=現場A\r\n"
-                                   "工事番号=%1\r\n住所コード=ああああああ\r\n大分類=%2x\r\n"
-                                   "工期開始日=2006/05/10\r\n工期終了日=2006-02-30\r\n発注年度=平成\r\n")
-                        .arg(QString(40, QChar(0x3042)), QString(16, QChar(0x30A2))));
+    writeSjisFile(path, QStringLiteral("[基礎情報]\r\n基準名=\r\n[工事情報]\r\n工事名称=現場A\r\n"
+                                       "工事番号=%1\r\n住所コード=ああああああ\r\n大分類=%2x\r\n"
+                                       "工期開始日=2006/05/10\r\n工期終了日=2006-02-30\r\n発注年度=平成\r\n")
+                            .arg(QString(40, QChar(0x3042)), QString(16, QChar(0x30A2))));
     _TOVIKINFO info;
     ASSERT_TRUE(CProjectStore::ReadInfoFile(path, &info));
     EXPECT_EQ(info.ProjectName, QStringLiteral("現場A"));
@@ -175,7 +175,7 @@ TEST(ProjectStore, OpensTheFolderItWasGivenAndSavesWhenModified)
     const QString folder = MakeProject(lib, QStringLiteral("2006年"), QStringLiteral("別名フォルダ"));
     ASSERT_FALSE(folder.isEmpty());
     // 工事名称 differs from the folder's name: the store keeps to the folder it opened.
-    writeFile(folder + kInfoFileName, QStringLiteral("[工事情報]\r\n工事名称=正式名称\r\n"));
+    writeSjisFile(folder + kInfoFileName, QStringLiteral("[工事情報]\r\n工事名称=正式名称\r\n"));
     CProjectStore store;
     ASSERT_TRUE(store.Open(folder.chopped(1), true, true));
     EXPECT_TRUE(store.m_bLoaded);
@@ -220,15 +220,15 @@ TEST(ProjectStore, RefusesMissingInformationAndNamesThatAreNoPlainFolderName)
     const QString folder = MakeProject(lib, "archive", "p");
     for (const char* bad : {"", "..", ".", "../other", "a/b", "a\\b", "..\\..\\etc"}) {
         recorder.Clear();
-        writeFile(folder + kInfoFileName,
-                  QStringLiteral("[工事情報]\r\n工事名称=%1\r\n").arg(QString::fromUtf8(bad)));
+        writeSjisFile(folder + kInfoFileName,
+                      QStringLiteral("[工事情報]\r\n工事名称=%1\r\n").arg(QString::fromUtf8(bad)));
         EXPECT_FALSE(store.Open(folder, true, true)) << bad;
         EXPECT_FALSE(store.m_bLoaded);
         EXPECT_FALSE(store.m_db.IsOpen());
         EXPECT_EQ(recorder.Count(), 1) << bad;
     }
-    writeFile(folder + kInfoFileName,
-              QStringLiteral("[工事情報]\r\n工事名称=%1\r\n").arg(QString(127, QChar(0x6F22))));
+    writeSjisFile(folder + kInfoFileName,
+                  QStringLiteral("[工事情報]\r\n工事名称=%1\r\n").arg(QString(127, QChar(0x6F22))));
     EXPECT_FALSE(store.Open(folder, false, false));
 }
 
@@ -315,8 +315,8 @@ TEST(ProjectStore, CategoriesReadDefaultsAndWriteTheWholeSection)
     EXPECT_EQ(shortNames, (QStringList{"set", "着手前完成", "施工状況写真", "安全"}));
 
     // A gap ends the list.
-    writeFile(folder + kInfoFileName,
-              QStringLiteral("[工事情報]\r\n工事名称=proj\r\n[写真区分]\r\nNAME= s \r\n1=a\r\n3=c\r\n"));
+    writeSjisFile(folder + kInfoFileName,
+                  QStringLiteral("[工事情報]\r\n工事名称=proj\r\n[写真区分]\r\nNAME= s \r\n1=a\r\n3=c\r\n"));
     EXPECT_EQ(store.ReadCategories(names, shortNames), 1);
     EXPECT_EQ(names, (QStringList{"s", "a"}));
 }
