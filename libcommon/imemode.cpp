@@ -5,7 +5,6 @@
 #include <QInputMethod>
 
 namespace {
-constexpr int kImeClose = 2;
 constexpr int kImeDisable = 3;
 constexpr int kImeFullAlpha = 8;
 constexpr int kImeHalfAlpha = 9;
@@ -26,7 +25,7 @@ void CImeMode::SetMode(int mode)
     // Any mode but 3 enables the input method again.
     m_window->setAttribute(Qt::WA_InputMethodEnabled, mode != kImeDisable);
     Qt::InputMethodHints hints = m_window->inputMethodHints() & ~kModeHints;
-    if (mode == kImeClose || mode == kImeHalfAlpha)
+    if (mode == kImeClosed || mode == kImeHalfAlpha)
         hints |= Qt::ImhLatinOnly;
     else if (mode == kImeFullAlpha)
         hints |= Qt::ImhPreferLatin;

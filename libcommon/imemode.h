@@ -6,6 +6,10 @@
 #include <QPointer>
 #include <QWidget>
 
+// The modes the input fields ask for: Japanese input, and no conversion.
+constexpr int kImeHiragana = 5;
+constexpr int kImeClosed = 2;
+
 class CImeMode
 {
 public:

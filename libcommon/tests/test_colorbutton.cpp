@@ -11,7 +11,8 @@
 
 namespace {
 
-void Mouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons)
+void ColorButtonMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button,
+                      Qt::MouseButtons buttons)
 {
     QMouseEvent event(type, QPointF(pos), QPointF(w->mapToGlobal(pos)), button, buttons, Qt::NoModifier);
     QApplication::sendEvent(w, &event);
@@ -67,12 +68,12 @@ TEST(ColorButton, PressFollowsThePointerAndOnlyAReleaseInsideOpensTheDialog)
     button.setGeometry(0, 0, 40, 20);
     parent.show();
 
-    Mouse(&button, QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton, Qt::LeftButton);
+    ColorButtonMouse(&button, QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton, Qt::LeftButton);
     EXPECT_TRUE(button.m_bButtonDown);
-    Mouse(&button, QEvent::MouseMove, {100, 10}, Qt::NoButton, Qt::LeftButton);
+    ColorButtonMouse(&button, QEvent::MouseMove, {100, 10}, Qt::NoButton, Qt::LeftButton);
     EXPECT_FALSE(button.m_bHover);
     EXPECT_FALSE(button.isDown());
-    Mouse(&button, QEvent::MouseMove, {12, 10}, Qt::NoButton, Qt::LeftButton);
+    ColorButtonMouse(&button, QEvent::MouseMove, {12, 10}, Qt::NoButton, Qt::LeftButton);
     EXPECT_TRUE(button.m_bHover);
     EXPECT_TRUE(button.isDown());
     EXPECT_TRUE(button.PressedLook());
@@ -81,17 +82,17 @@ TEST(ColorButton, PressFollowsThePointerAndOnlyAReleaseInsideOpensTheDialog)
 
     bool shown = false;
     AnswerColorDialog(&button, QColor(10, 20, 30), &shown);
-    Mouse(&button, QEvent::MouseButtonRelease, {12, 10}, Qt::LeftButton, Qt::NoButton);
+    ColorButtonMouse(&button, QEvent::MouseButtonRelease, {12, 10}, Qt::LeftButton, Qt::NoButton);
     Pump();
     EXPECT_TRUE(shown);
     EXPECT_EQ(button.GetColor(), 0x1E140Au);
 
     // A release outside opens nothing.
     shown = false;
-    Mouse(&button, QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton, Qt::LeftButton);
-    Mouse(&button, QEvent::MouseMove, {100, 10}, Qt::NoButton, Qt::LeftButton);
+    ColorButtonMouse(&button, QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton, Qt::LeftButton);
+    ColorButtonMouse(&button, QEvent::MouseMove, {100, 10}, Qt::NoButton, Qt::LeftButton);
     AnswerColorDialog(&button, QColor(), &shown, 5);
-    Mouse(&button, QEvent::MouseButtonRelease, {100, 10}, Qt::LeftButton, Qt::NoButton);
+    ColorButtonMouse(&button, QEvent::MouseButtonRelease, {100, 10}, Qt::LeftButton, Qt::NoButton);
     Pump();
     QTest::qWait(30);
     EXPECT_FALSE(shown);

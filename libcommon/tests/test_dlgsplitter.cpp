@@ -9,7 +9,8 @@
 
 namespace {
 
-void Mouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons)
+void SplitterMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button,
+                   Qt::MouseButtons buttons)
 {
     QMouseEvent event(type, QPointF(pos), QPointF(w->mapToGlobal(pos)), button, buttons, Qt::NoModifier);
     QApplication::sendEvent(w, &event);
@@ -42,9 +43,9 @@ struct Dialog
     }
     void Drag(int fromX, int toX)
     {
-        Mouse(&bar, QEvent::MouseButtonPress, {2, 100}, Qt::LeftButton, Qt::LeftButton);
-        Mouse(&bar, QEvent::MouseMove, {2 + toX - fromX, 100}, Qt::NoButton, Qt::LeftButton);
-        Mouse(&bar, QEvent::MouseButtonRelease, {2 + toX - fromX, 100}, Qt::LeftButton, Qt::NoButton);
+        SplitterMouse(&bar, QEvent::MouseButtonPress, {2, 100}, Qt::LeftButton, Qt::LeftButton);
+        SplitterMouse(&bar, QEvent::MouseMove, {2 + toX - fromX, 100}, Qt::NoButton, Qt::LeftButton);
+        SplitterMouse(&bar, QEvent::MouseButtonRelease, {2 + toX - fromX, 100}, Qt::LeftButton, Qt::NoButton);
     }
     QWidget dialog, header, shelf, grid;
     QZDlgSplitter bar;
@@ -103,9 +104,10 @@ TEST(DlgSplitter, MoveOnlyControlsKeepTheirSizeAndARightPressCancels)
     label.setGeometry(220, 10, 50, 20);
     d.Place();
     d.bar.AddControl(&label, DLGSPLIT_RIGHT | DLGSPLIT_MOVEONLY, -1);
-    Mouse(&d.bar, QEvent::MouseButtonPress, {2, 100}, Qt::LeftButton, Qt::LeftButton);
-    Mouse(&d.bar, QEvent::MouseMove, {42, 100}, Qt::NoButton, Qt::LeftButton);
-    Mouse(&d.bar, QEvent::MouseButtonPress, {42, 100}, Qt::RightButton, Qt::LeftButton | Qt::RightButton);
+    SplitterMouse(&d.bar, QEvent::MouseButtonPress, {2, 100}, Qt::LeftButton, Qt::LeftButton);
+    SplitterMouse(&d.bar, QEvent::MouseMove, {42, 100}, Qt::NoButton, Qt::LeftButton);
+    SplitterMouse(&d.bar, QEvent::MouseButtonPress, {42, 100}, Qt::RightButton,
+                  Qt::LeftButton | Qt::RightButton);
     EXPECT_EQ(d.bar.x(), 200);
     EXPECT_TRUE(d.notices.empty());
     d.Drag(202, 242);
@@ -125,7 +127,7 @@ TEST(DlgSplitter, CloseButtonNotifiesAndItsEndStartsNoDrag)
     close->click();
     ASSERT_EQ(d.notices.size(), 1u);
     EXPECT_EQ(d.notices[0].second, DLGSPLIT_CLOSE);
-    Mouse(&d.bar, QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton, Qt::LeftButton);
-    Mouse(&d.bar, QEvent::MouseButtonRelease, {60, 5}, Qt::LeftButton, Qt::NoButton);
+    SplitterMouse(&d.bar, QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton, Qt::LeftButton);
+    SplitterMouse(&d.bar, QEvent::MouseButtonRelease, {60, 5}, Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(d.bar.x(), 200);
 }
