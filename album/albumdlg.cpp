@@ -47,8 +47,8 @@
 
 namespace {
 
-const QString kAlbumCaption = QStringLiteral("アルバム作成");
-const QString kRegKey = QStringLiteral("Default\\Album");
+const QString kEditorCaption = QStringLiteral("アルバム作成");
+const QString kEditorRegKey = QStringLiteral("Default\\Album");
 const QString kSaveFailed = QStringLiteral("アルバムの保存に失敗しました。");
 constexpr int kCaptionBand = 37;
 constexpr unsigned kMarkBitmap = 144;
@@ -479,7 +479,7 @@ bool CAlbumDlg::SaveBeforeChange()
 {
     if (SavePage(m_nPage, 1))
         return true;
-    AppMsgBox(this, kSaveFailed, kAlbumCaption, MB_ICONEXCLAMATION);
+    AppMsgBox(this, kSaveFailed, kEditorCaption, MB_ICONEXCLAMATION);
     return false;
 }
 
@@ -522,14 +522,14 @@ void CAlbumDlg::AppendPage()
 
 void CAlbumDlg::DeleteCurrentPage()
 {
-    if (AppMsgBox(this, QStringLiteral("現在のページを削除しますか？"), kAlbumCaption,
+    if (AppMsgBox(this, QStringLiteral("現在のページを削除しますか？"), kEditorCaption,
                   MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     WaitCursor wait;
     const int count = m_pAlbum->Header().pageCount;
     const bool stored = m_nPage <= count;
     if (stored && !m_pAlbum->DeletePage(m_nPage, 1)) {
-        AppMsgBox(this, QStringLiteral("ページの削除に失敗しました。"), kAlbumCaption, MB_ICONEXCLAMATION);
+        AppMsgBox(this, QStringLiteral("ページの削除に失敗しました。"), kEditorCaption, MB_ICONEXCLAMATION);
         return;
     }
     m_pAlbum->Flush();
@@ -605,13 +605,13 @@ bool CAlbumDlg::OnClose()
 {
     if (m_bModified) {
         const int answer = AppMsgBox(this, QStringLiteral("アルバムが変更されています、保存しますか？"),
-                                     kAlbumCaption, MB_YESNOCANCEL | MB_ICONEXCLAMATION);
+                                     kEditorCaption, MB_YESNOCANCEL | MB_ICONEXCLAMATION);
         if (answer == IDCANCEL)
             return false;
         if (answer == IDYES) {
             WaitCursor wait;
             if (!SavePage(m_nPage, 1)) {
-                AppMsgBox(this, kSaveFailed, kAlbumCaption, MB_ICONEXCLAMATION);
+                AppMsgBox(this, kSaveFailed, kEditorCaption, MB_ICONEXCLAMATION);
                 return false;
             }
             m_pAlbum->Flush();
@@ -747,17 +747,17 @@ void CAlbumDlg::DropFiles(const QStringList& files)
 
 void CAlbumDlg::LoadWindowPlacement()
 {
-    RestoreWindowRect(this, kRegKey, QStringLiteral("rect2."));
+    RestoreWindowRect(this, kEditorRegKey, QStringLiteral("rect2."));
     const QList<int> sizes = m_pSplitter->sizes();
     const int splitter =
-        int(g_regUser.GetInt(kRegKey, QStringLiteral("Splitter1.left"), quint32(sizes.value(0))));
+        int(g_regUser.GetInt(kEditorRegKey, QStringLiteral("Splitter1.left"), quint32(sizes.value(0))));
     if (splitter > 0 && splitter < width())
         m_pSplitter->setSizes({splitter, std::max(210, width() - splitter)});
 }
 
 void CAlbumDlg::SaveWindowPlacement()
 {
-    SaveWindowRect(this, kRegKey, QStringLiteral("rect2."));
-    g_regUser.SetInt(kRegKey, QStringLiteral("Splitter1.left"), quint32(m_pSplitter->sizes().value(0)));
+    SaveWindowRect(this, kEditorRegKey, QStringLiteral("rect2."));
+    g_regUser.SetInt(kEditorRegKey, QStringLiteral("Splitter1.left"), quint32(m_pSplitter->sizes().value(0)));
     m_pPhotoPane->SaveSplitters();
 }

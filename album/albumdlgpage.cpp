@@ -22,7 +22,7 @@
 
 namespace {
 
-const QString kAlbumCaption = QStringLiteral("アルバム作成");
+const QString kPageCaption = QStringLiteral("アルバム作成");
 const QString kTooManyObjects = QStringLiteral("このページにはこれ以上配置できません。");
 constexpr int kMaxFileName = AlbumPhotoRecord::FileNameBytes - 1;
 
@@ -119,7 +119,7 @@ BOOL CAlbumDlg::BuildPage(int page, AlbumPageItems* templ)
         if (file.isEmpty() || !ReadLayoutFile(file, &items)) {
             items = AlbumPageItems();
             if (!m_pAlbum->ReadPageItems(AlbumKey::Template, &items, 0)) {
-                AppMsgBox(this, QStringLiteral("ページレイアウトが読み込めません。"), kAlbumCaption,
+                AppMsgBox(this, QStringLiteral("ページレイアウトが読み込めません。"), kPageCaption,
                           MB_ICONWARNING);
                 return 0;
             }
@@ -140,7 +140,7 @@ BOOL CAlbumDlg::BuildPage(int page, AlbumPageItems* templ)
         AlbumImageRecord sheet;
         if (!m_pAlbum->ReadImage(items.backingKey, &sheet)) {
             m_pCanvas->EnableDraw(1);
-            AppMsgBox(this, QStringLiteral("台紙が読み込めません。"), kAlbumCaption, MB_ICONWARNING);
+            AppMsgBox(this, QStringLiteral("台紙が読み込めません。"), kPageCaption, MB_ICONWARNING);
             return 0;
         }
         m_pCanvas->SetBackImage(&sheet.image, 0, 0, 1, 0);
@@ -274,7 +274,7 @@ bool CAlbumDlg::RefuseItem(int count)
 {
     if (count < AlbumKey::MaxItems)
         return false;
-    AppMsgBox(this, kTooManyObjects, kAlbumCaption, MB_ICONEXCLAMATION);
+    AppMsgBox(this, kTooManyObjects, kPageCaption, MB_ICONEXCLAMATION);
     return true;
 }
 
@@ -561,7 +561,7 @@ void CAlbumDlg::PlacePendingPhotos()
                              file.fileName().startsWith(QLatin1Char('D'), Qt::CaseInsensitive);
         if (FindFreeFrame(-1, nullptr, drawing, 1) < 0) {
             if (!SavePage(m_nPage, 1)) {
-                AppMsgBox(this, QStringLiteral("アルバムの保存に失敗しました。"), kAlbumCaption,
+                AppMsgBox(this, QStringLiteral("アルバムの保存に失敗しました。"), kPageCaption,
                           MB_ICONWARNING);
                 break;
             }

@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr COLORREF kListBack = 0xE3EBF2;
+constexpr COLORREF kFigureListBack = 0xE3EBF2;
 }
 
 CAlbumFigurePane::CAlbumFigurePane(CAlbumDlg* owner, QWidget* parent) : QWidget(parent), m_pOwner(owner)
@@ -45,7 +45,7 @@ CAlbumFigurePane::CAlbumFigurePane(CAlbumDlg* owner, QWidget* parent) : QWidget(
     m_pList->SetShowFileName(0, 0);
     m_pList->SetItemMetrics(5, 5, 90, 80);
     m_pList->SetThumbnailSize(80, 70);
-    m_pList->SetBkColor(kListBack);
+    m_pList->SetBkColor(kFigureListBack);
     layout->addWidget(m_pList, 1);
     connect(m_pAdd, &QAbstractButton::clicked, this, [this] { OnAdd(); });
     connect(m_pTree, &QTreeWidget::currentItemChanged, this, [this] { LoadSelectedFolder(); });

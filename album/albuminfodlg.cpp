@@ -26,11 +26,9 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kImeHiragana = 5;
-constexpr int kImeClosed = 2;
 constexpr int kEnterKey = 13;
 constexpr int kSpaceKey = 32;
-constexpr int kHeaderHeight = 50;
+constexpr int kInfoHeaderHeight = 50;
 namespace R = AlbumInfoRules;
 const QString kExcluded = QStringLiteral("請負者備考");
 } // namespace
@@ -42,7 +40,7 @@ CAlbumInfoDlg::CAlbumInfoDlg(QWidget* parent)
     m_caption = windowTitle().left(48);
     setSizeGripEnabled(true);
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(10, kHeaderHeight + 4, 10, 10);
+    outer->setContentsMargins(10, kInfoHeaderHeight + 4, 10, 10);
     outer->addWidget(new QLabel(QStringLiteral("写真台帳の表示に印刷する工事情報を入力して下さい。"), this));
     m_grid = new QZGridCtrl(this);
     m_grid->SetCols(4);
@@ -256,7 +254,7 @@ bool CAlbumInfoDlg::OnOK()
 void CAlbumInfoDlg::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    PaintDialogFrame(this, &painter, kHeaderHeight, 0, m_caption, 0x333333);
+    PaintDialogFrame(this, &painter, kInfoHeaderHeight, 0, m_caption, 0x333333);
 }
 
 void CAlbumInfoDlg::keyPressEvent(QKeyEvent* event)

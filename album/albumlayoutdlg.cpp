@@ -33,12 +33,12 @@
 #include <cstdio>
 
 namespace {
-const QString kCaption = QStringLiteral("アルバム作成");
+const QString kLayoutCaption = QStringLiteral("アルバム作成");
 const QString kTitle = QStringLiteral("ラモナ３ レイアウト選択");
 const QString kKey = QStringLiteral("Default\\Album");
-constexpr int kHeaderHeight = 32;
+constexpr int kLayoutHeaderHeight = 32;
 constexpr int kDefaultSize = 4;
-constexpr int kDefaultQuality = 5;
+constexpr int kDefaultQualityIndex = 5;
 constexpr COLORREF kSampleFrameColour = 0xDFDFDF;
 constexpr int kMinWidth = 640;
 constexpr int kMinHeight = 500;
@@ -99,7 +99,7 @@ CAlbumLayoutDlg::CAlbumLayoutDlg(QWidget* parent) : CPageDialog(parent), m_pAlbu
     setMinimumSize(kMinWidth, kMinHeight);
     setSizeGripEnabled(true);
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(10, kHeaderHeight + 8, 10, 8);
+    outer->setContentsMargins(10, kLayoutHeaderHeight + 8, 10, 8);
 
     auto* body = new QHBoxLayout;
     auto* left = new QVBoxLayout;
@@ -199,8 +199,8 @@ void CAlbumLayoutDlg::OnInitDialog()
     FillLayoutList(g_regUser.GetString(kKey, QStringLiteral("layout")));
     m_pSize->setCurrentIndex(
         ClampIndex(g_regUser.GetInt(kKey, QStringLiteral("ImageSize"), kDefaultSize), m_pSize->count()));
-    m_pQuality->setCurrentIndex(
-        ClampIndex(g_regUser.GetInt(kKey, QStringLiteral("quarry"), kDefaultQuality), m_pQuality->count()));
+    m_pQuality->setCurrentIndex(ClampIndex(
+        g_regUser.GetInt(kKey, QStringLiteral("quarry"), kDefaultQualityIndex), m_pQuality->count()));
     const QRect saved(QPoint(int(g_regUser.GetInt(kKey, QStringLiteral("rect1.left"), quint32(-1))),
                              int(g_regUser.GetInt(kKey, QStringLiteral("rect1.top"), quint32(-1)))),
                       QPoint(int(g_regUser.GetInt(kKey, QStringLiteral("rect1.right"), 0)),
@@ -326,7 +326,7 @@ void CAlbumLayoutDlg::ShowLayoutPreview(int entry)
 
 bool CAlbumLayoutDlg::Refuse(const QString& message, QWidget* focus)
 {
-    AppMsgBox(this, message, kCaption, MB_ICONEXCLAMATION);
+    AppMsgBox(this, message, kLayoutCaption, MB_ICONEXCLAMATION);
     if (focus)
         focus->setFocus();
     return false;
@@ -389,12 +389,12 @@ int CAlbumLayoutDlg::ApplyToAlbum(BOOL create)
             AppMsgBox(this,
                       QStringLiteral("アルバムの作成に失敗しました。\n指定のフォルダは存在しません。\n") +
                           QDir::toNativeSeparators(folder),
-                      kCaption, MB_ICONEXCLAMATION);
+                      kLayoutCaption, MB_ICONEXCLAMATION);
             return 0;
         }
         if (QFileInfo::exists(NewAlbumPath()) &&
-            AppMsgBox(this, QStringLiteral("既に同じ名前のアルバムが存在します、上書きしますか？"), kCaption,
-                      MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
+            AppMsgBox(this, QStringLiteral("既に同じ名前のアルバムが存在します、上書きしますか？"),
+                      kLayoutCaption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
             m_pName->setFocus();
             return 0;
         }
@@ -407,7 +407,8 @@ int CAlbumLayoutDlg::ApplyToAlbum(BOOL create)
         }
         if (m_newAlbumTemp.isEmpty() || !m_pAlbum->Open(m_newAlbumTemp, 1, 0)) {
             m_newAlbumTemp.clear();
-            AppMsgBox(this, QStringLiteral("アルバムの作成に失敗しました。"), kCaption, MB_ICONEXCLAMATION);
+            AppMsgBox(this, QStringLiteral("アルバムの作成に失敗しました。"), kLayoutCaption,
+                      MB_ICONEXCLAMATION);
             return 0;
         }
     } else {
@@ -418,14 +419,14 @@ int CAlbumLayoutDlg::ApplyToAlbum(BOOL create)
             const QString newPath = folder + name + QStringLiteral(".vlb");
             const bool sameFile = QFileInfo(newPath).canonicalFilePath() == current.canonicalFilePath();
             if (QFileInfo::exists(newPath) && !sameFile) {
-                AppMsgBox(this, QStringLiteral("既に同じ名前のアルバムが存在します。"), kCaption,
+                AppMsgBox(this, QStringLiteral("既に同じ名前のアルバムが存在します。"), kLayoutCaption,
                           MB_ICONEXCLAMATION);
                 m_pName->setFocus();
                 return 0;
             }
             m_pAlbum->Close();
             if (!QFile::rename(oldPath, newPath)) {
-                AppMsgBox(this, QStringLiteral("アルバム名の変更に失敗しました。"), kCaption,
+                AppMsgBox(this, QStringLiteral("アルバム名の変更に失敗しました。"), kLayoutCaption,
                           MB_ICONEXCLAMATION);
                 m_pName->setText(current.completeBaseName());
                 m_pName->setFocus();
@@ -433,7 +434,7 @@ int CAlbumLayoutDlg::ApplyToAlbum(BOOL create)
                 return 0;
             }
             if (!m_pAlbum->Open(newPath, 0, 0)) {
-                AppMsgBox(this, QStringLiteral("アルバムファイルが開けません。"), kCaption,
+                AppMsgBox(this, QStringLiteral("アルバムファイルが開けません。"), kLayoutCaption,
                           MB_ICONEXCLAMATION);
                 return 0;
             }
@@ -451,7 +452,7 @@ int CAlbumLayoutDlg::ApplyToAlbum(BOOL create)
     m_pAlbum->SetQualityFactor(CAlbumFile::QualityFactorFor(header.quality));
     AlbumPageItems layout = m_layout;
     if (!m_pAlbum->WritePageItems(AlbumKey::Template, &layout)) {
-        AppMsgBox(this, QStringLiteral("アルバムファイルの作成に失敗しました。(レイアウト)"), kCaption,
+        AppMsgBox(this, QStringLiteral("アルバムファイルの作成に失敗しました。(レイアウト)"), kLayoutCaption,
                   MB_ICONEXCLAMATION);
         return 0;
     }
@@ -468,12 +469,12 @@ int CAlbumLayoutDlg::FinishNewAlbum()
     // rename() replaces an old album of the name in one step; until here it was untouched.
     if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
         DiscardNewAlbum();
-        AppMsgBox(this, QStringLiteral("アルバムの作成に失敗しました。"), kCaption, MB_ICONEXCLAMATION);
+        AppMsgBox(this, QStringLiteral("アルバムの作成に失敗しました。"), kLayoutCaption, MB_ICONEXCLAMATION);
         return 0;
     }
     m_newAlbumTemp.clear();
     if (!m_pAlbum->Open(target, 0, 0)) {
-        AppMsgBox(this, QStringLiteral("アルバムファイルが開けません。"), kCaption, MB_ICONEXCLAMATION);
+        AppMsgBox(this, QStringLiteral("アルバムファイルが開けません。"), kLayoutCaption, MB_ICONEXCLAMATION);
         return 0;
     }
     return 1;
@@ -519,7 +520,7 @@ void CAlbumLayoutDlg::paintEvent(QPaintEvent*)
     background.top = g_crSkin2;
     background.bottom = g_crSkin3;
     background.topPercent = 50;
-    background.bandHeight = kHeaderHeight;
+    background.bandHeight = kLayoutHeaderHeight;
     background.title = kTitle;
     background.titlePos = QPoint(14, 6);
     background.etchedFromBottom = 38;

@@ -25,8 +25,8 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kRegKey = QStringLiteral("Default\\Album");
-constexpr COLORREF kListBack = 0xE3EBF2;
+const QString kPhotoPaneRegKey = QStringLiteral("Default\\Album");
+constexpr COLORREF kPhotoListBack = 0xE3EBF2;
 // The bar between the photo list and the reference list; it carries the close button.
 constexpr int kReferenceBar = 2;
 constexpr int kCloseBarThickness = 12;
@@ -130,11 +130,11 @@ CAlbumPhotoPane::CAlbumPhotoPane(CAlbumDlg* owner, QWidget* parent) : QWidget(pa
     m_pPhotoList->SetShowFileName(1, 0);
     m_pPhotoList->SetDisplayMode(1);
     m_pPhotoList->SetItemMetrics(6, 4, 130, 120);
-    m_pPhotoList->SetBkColor(kListBack);
+    m_pPhotoList->SetBkColor(kPhotoListBack);
     m_pPhotoList->SetSelectionMode(2);
     m_pRefList = new CRefImageList(m_pSplitter);
     m_pRefList->Create(QRect(0, 0, 180, 120), m_pSplitter, 3102);
-    m_pRefList->SetBkColor(kListBack);
+    m_pRefList->SetBkColor(kPhotoListBack);
     m_pRefList->SetSelectionMode(1);
     m_pSplitter->addWidget(m_pTree);
     m_pSplitter->addWidget(m_pPhotoList);
@@ -253,9 +253,9 @@ void CAlbumPhotoPane::showEvent(QShowEvent* event)
 void CAlbumPhotoPane::RestoreSplitters()
 {
     QList<int> sizes = m_pSplitter->sizes();
-    const int top1 =
-        int(g_regUser.GetInt(kRegKey, QStringLiteral("Tovik.Splitter1.top"), quint32(sizes.value(0))));
-    const int top2 = int(g_regUser.GetInt(kRegKey, QStringLiteral("Tovik.Splitter2.top"),
+    const int top1 = int(
+        g_regUser.GetInt(kPhotoPaneRegKey, QStringLiteral("Tovik.Splitter1.top"), quint32(sizes.value(0))));
+    const int top2 = int(g_regUser.GetInt(kPhotoPaneRegKey, QStringLiteral("Tovik.Splitter2.top"),
                                           quint32(sizes.value(0) + sizes.value(1))));
     const int total = sizes.value(0) + sizes.value(1) + sizes.value(2);
     if (top1 > 0 && top2 > top1 && top2 < total)
@@ -265,8 +265,8 @@ void CAlbumPhotoPane::RestoreSplitters()
 void CAlbumPhotoPane::SaveSplitters()
 {
     const QList<int> sizes = m_pSplitter->sizes();
-    g_regUser.SetInt(kRegKey, QStringLiteral("Tovik.Splitter1.top"), quint32(sizes.value(0)));
-    g_regUser.SetInt(kRegKey, QStringLiteral("Tovik.Splitter2.top"),
+    g_regUser.SetInt(kPhotoPaneRegKey, QStringLiteral("Tovik.Splitter1.top"), quint32(sizes.value(0)));
+    g_regUser.SetInt(kPhotoPaneRegKey, QStringLiteral("Tovik.Splitter2.top"),
                      quint32(sizes.value(0) + sizes.value(1)));
 }
 

@@ -18,7 +18,7 @@
 
 namespace {
 constexpr int kDefaultPhotoSize = 1024;
-constexpr int kDefaultQuality = 90;
+constexpr int kDefaultJpegQuality = 90;
 } // namespace
 
 bool OpenAlbumForEditing(const QString& path)
@@ -38,7 +38,7 @@ bool OpenAlbumForEditing(const QString& path)
         header.name = file.completeBaseName();
         header.maxWidth = kDefaultPhotoSize;
         header.maxHeight = kDefaultPhotoSize;
-        header.quality = kDefaultQuality;
+        header.quality = kDefaultJpegQuality;
         const QList<LayoutTemplate> layouts = ListLayoutTemplates();
         if (!layouts.isEmpty()) {
             header.layoutName = layouts.first().name;
@@ -46,7 +46,7 @@ bool OpenAlbumForEditing(const QString& path)
             if (ReadLayoutFile(layouts.first().path, &templ))
                 g_albumFile.WritePageItems(AlbumKey::Template, &templ);
         }
-        g_albumFile.SetQualityFactor(CAlbumFile::QualityFactorFor(kDefaultQuality));
+        g_albumFile.SetQualityFactor(CAlbumFile::QualityFactorFor(kDefaultJpegQuality));
         g_albumFile.Flush();
     }
     if (!g_projectStore.m_bLoaded)

@@ -10,7 +10,7 @@
 #include <algorithm>
 
 namespace {
-const QString kCaption = QStringLiteral("アルバム作成");
+const QString kTextPaneCaption = QStringLiteral("アルバム作成");
 // What a pane hands on of a longer text loaded from the album.
 constexpr int kMaxHandedOn = 500;
 } // namespace
@@ -55,7 +55,8 @@ bool CAlbumTextPane::OnAdd()
 {
     const QString text = Text().left(kMaxHandedOn);
     if (text.isEmpty()) {
-        AppMsgBox(this, QStringLiteral("追加するテキストを入力して下さい。"), kCaption, MB_ICONEXCLAMATION);
+        AppMsgBox(this, QStringLiteral("追加するテキストを入力して下さい。"), kTextPaneCaption,
+                  MB_ICONEXCLAMATION);
         m_edit->setFocus();
         return false;
     }
@@ -68,7 +69,8 @@ bool CAlbumTextPane::OnChange()
     const int sel = canvas->m_nSelected;
     if (sel < 0 || sel >= int(canvas->m_objects.size()) ||
         canvas->m_objects[size_t(sel)].nKind != PaintObject::kindText) {
-        AppMsgBox(this, QStringLiteral("置き換えるテキストを選択して下さい。"), kCaption, MB_ICONEXCLAMATION);
+        AppMsgBox(this, QStringLiteral("置き換えるテキストを選択して下さい。"), kTextPaneCaption,
+                  MB_ICONEXCLAMATION);
         return false;
     }
     PaintObject& obj = canvas->m_objects[size_t(sel)];

@@ -25,7 +25,7 @@ namespace {
 
 const QString kOpenKey = QStringLiteral("Default\\OpenDlg");
 const QString kWindowKey = QStringLiteral("Default\\Album");
-const QString kCaption = QStringLiteral("工事写真ファイル");
+const QString kChooserCaption = QStringLiteral("工事写真ファイル");
 const QString kOpenFailed = QStringLiteral("工事写真ファイルを開けませんでした。");
 constexpr COLORREF kShelfBack = 0xE3EBF2;
 constexpr COLORREF kGroupFrame = 0x003965;
@@ -166,12 +166,13 @@ void CProjectChooserDlg::OnArchiveSelChange()
 void CProjectChooserDlg::OnAdvance()
 {
     if (m_shelf->GetItemCount() == 0) {
-        AppMsgBox(this, QStringLiteral("開く工事写真ファイルが存在しません。"), kCaption, MB_ICONEXCLAMATION);
+        AppMsgBox(this, QStringLiteral("開く工事写真ファイルが存在しません。"), kChooserCaption,
+                  MB_ICONEXCLAMATION);
         return;
     }
     FileImageListItem item;
     if (m_shelf->GetItem(m_shelf->m_nCurrent, &item) < 0) {
-        AppMsgBox(this, QStringLiteral("開く工事写真ファイルを選択して下さい。"), kCaption,
+        AppMsgBox(this, QStringLiteral("開く工事写真ファイルを選択して下さい。"), kChooserCaption,
                   MB_ICONEXCLAMATION);
         return;
     }
@@ -181,7 +182,7 @@ void CProjectChooserDlg::OnAdvance()
     g_regUser.SetString(kOpenKey, QStringLiteral("Folder"), m_archive);
     // The folder the shelf lists is opened, whatever the project's name says.
     if (!g_projectStore.Open(item.path, 1, 1)) {
-        AppMsgBox(this, kOpenFailed, kCaption, MB_ICONEXCLAMATION);
+        AppMsgBox(this, kOpenFailed, kChooserCaption, MB_ICONEXCLAMATION);
         return;
     }
     if (m_nMode == kModeReadProject) {
@@ -194,7 +195,7 @@ void CProjectChooserDlg::OnAdvance()
 void CProjectChooserDlg::OpenPresetFolder()
 {
     if (!g_projectStore.Open(m_presetFolder, 1, 1)) {
-        AppMsgBox(this, kOpenFailed, kCaption, MB_ICONEXCLAMATION);
+        AppMsgBox(this, kOpenFailed, kChooserCaption, MB_ICONEXCLAMATION);
         done(IDCANCEL);
         return;
     }

@@ -13,7 +13,7 @@ const char kAlbumMagic[] = "[TOVIKALBUMFILE]";
 constexpr quint16 kAlbumVersion = 256;
 
 const QString kAlbumCaption = QStringLiteral("アルバム作成");
-const QString kReadCaption = QStringLiteral("データ読み込み");
+const QString kAlbumReadCaption = QStringLiteral("データ読み込み");
 const QString kTooManyFramesText = QStringLiteral("1ページに置ける写真・図面の枠は63個までです。");
 const QString kTooManyTextsText = QStringLiteral("1ページに置けるテキストは63個までです。");
 const QString kTooManyPagesText = QStringLiteral("アルバムのページは4095ページまでです。");
@@ -38,7 +38,7 @@ QString storedName(const QString& name)
     return Sjis::Decode(Sjis::Encode(name));
 }
 
-QByteArray le32(quint32 v)
+QByteArray albumLe32(quint32 v)
 {
     QByteArray b(4, '\0');
     qToLittleEndian<quint32>(v, b.data());
@@ -116,7 +116,7 @@ BOOL CAlbumFile::Open(const QString& path, BOOL create, BOOL readOnly)
     if (ReadRecord(AlbumKey::Journal, &journalRecord) && journal.FromBytes(journalRecord.data)) {
         if (IsReadOnly()) {
             // Pages half moved would show a mixture; the next writable open finishes the change.
-            AppMsgBox(kUnfinishedText, kReadCaption, MB_ICONWARNING);
+            AppMsgBox(kUnfinishedText, kAlbumReadCaption, MB_ICONWARNING);
             Close();
             return 0;
         }
@@ -180,7 +180,7 @@ bool CAlbumFile::decodePicture(const QByteArray& bytes, KitBitmap* out, QSize at
     if (!isJpeg(bytes) && !isPng(bytes)) {
         if (!bytes.isEmpty() && !m_unsupportedShown) {
             m_unsupportedShown = true;
-            AppMsgBox(kUnsupportedText, kReadCaption, MB_ICONWARNING);
+            AppMsgBox(kUnsupportedText, kAlbumReadCaption, MB_ICONWARNING);
         }
         return false;
     }
@@ -526,7 +526,7 @@ void CAlbumFile::movePage(int from, int to)
     if (haveItems) {
         const auto moveItem = [&](quint32& key) {
             const quint32 newKey = AlbumKey::WithPage(key, to);
-            moveRecord(AlbumKey::WithPage(key, from), newKey, le32(newKey));
+            moveRecord(AlbumKey::WithPage(key, from), newKey, albumLe32(newKey));
             key = newKey;
         };
         for (AlbumFrameItem& frame : items.frames)
@@ -535,7 +535,7 @@ void CAlbumFile::movePage(int from, int to)
             moveItem(text.key);
     }
 
-    QByteArray headerPrefix = le32(AlbumKey::PageHeaderKey(to));
+    QByteArray headerPrefix = albumLe32(AlbumKey::PageHeaderKey(to));
     headerPrefix.append(char(to & 0xFF)).append(char((to >> 8) & 0xFF));
     moveRecord(AlbumKey::PageHeaderKey(from), AlbumKey::PageHeaderKey(to), headerPrefix);
 
@@ -576,7 +576,7 @@ BOOL CAlbumFile::WriteNameTable()
     QByteArray b(2, '\0');
     qToLittleEndian<quint16>(quint16(m_names.size()), b.data());
     for (const ImageName& entry : std::as_const(m_names))
-        b += le32(entry.key);
+        b += albumLe32(entry.key);
     for (const ImageName& entry : std::as_const(m_names))
         b += Sjis::Encode(entry.name) + '\0';
     return WriteRecord(AlbumKey::NameTable, b);

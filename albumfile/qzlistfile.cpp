@@ -39,14 +39,14 @@ constexpr int kFirstReadData = 4096 - 48; // data bytes read together with a blo
 const char kContainerMagic[] = "[QZLISTFILE1]";
 constexpr quint16 kContainerVersion = 256;
 
-const QString kReadCaption = QStringLiteral("データ読み込み");
+const QString kListReadCaption = QStringLiteral("データ読み込み");
 const QString kWrongFormatText = QStringLiteral("ファイル形式が異なります。");
 const QString kTooNewText = QStringLiteral("ファイルバージョンが新しい為、読み込めません。");
 const QString kDamagedText = QStringLiteral("サムネイルデータが破損しています。");
 const QString kDamagedRecordsText = QStringLiteral("ファイルが破損しています。");
 const QString kUnreadableText = QStringLiteral("ファイルを読み込めません。");
 
-QByteArray le32(quint32 v)
+QByteArray listLe32(quint32 v)
 {
     QByteArray b(4, '\0');
     put32(b, 0, v);
@@ -181,13 +181,13 @@ bool QZListFile::openExisting()
     if (header.size() < HeaderSize || magic != m_magic) {
         m_file.close();
         reset();
-        AppMsgBox(kWrongFormatText, kReadCaption, MB_ICONWARNING);
+        AppMsgBox(kWrongFormatText, kListReadCaption, MB_ICONWARNING);
         return 0;
     }
     if (get16(header, kHdrVersion) > m_version) {
         m_file.close();
         reset();
-        AppMsgBox(kTooNewText, kReadCaption, MB_ICONWARNING);
+        AppMsgBox(kTooNewText, kListReadCaption, MB_ICONWARNING);
         return 0;
     }
     m_header = header;
@@ -629,7 +629,7 @@ void QZListFile::appendFree(const QZListIndexEntry& entry)
 {
     const quint32 lastOffset = m_free.isEmpty() ? 0 : m_free.last().offset;
     // Its own links first, so the block is whole before the chain reaches it.
-    writeAt(qint64(entry.offset) + kBlkPrev, le32(lastOffset) + le32(0));
+    writeAt(qint64(entry.offset) + kBlkPrev, listLe32(lastOffset) + listLe32(0));
     if (lastOffset)
         writeLink(lastOffset, kBlkNext, entry.offset);
     else
@@ -673,7 +673,7 @@ bool QZListFile::writeAt(qint64 offset, const QByteArray& bytes)
 
 bool QZListFile::writeLink(quint32 blockOffset, int field, quint32 value)
 {
-    return writeAt(qint64(blockOffset) + field, le32(value));
+    return writeAt(qint64(blockOffset) + field, listLe32(value));
 }
 
 void QZListFile::setHead(int field, quint32 offset)
@@ -683,7 +683,7 @@ void QZListFile::setHead(int field, quint32 offset)
     if (get32(m_header, field) == offset)
         return;
     put32(m_header, field, offset);
-    writeAt(field, le32(offset));
+    writeAt(field, listLe32(offset));
 }
 
 void QZListFile::reportWriteError()

@@ -19,6 +19,7 @@
 #include "photolibtree.h"
 #include "projectchooserdlg.h"
 #include "projectstore.h"
+#include "qstringprinter.h"
 #include "sandbox.h"
 #include "settings.h"
 #include "textpanelsettings.h"
@@ -38,11 +39,6 @@
 #include <QTimer>
 #include <QtEndian>
 #include <gtest/gtest.h>
-
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

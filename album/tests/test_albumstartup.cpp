@@ -13,6 +13,7 @@
 #include "msgrecorder.h"
 #include "projectchooserdlg.h"
 #include "projectstore.h"
+#include "qstringprinter.h"
 #include "qzpushbutton.h"
 #include "qzskinbitmap.h"
 #include "qztoolbutton.h"
@@ -29,11 +30,6 @@
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
-
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

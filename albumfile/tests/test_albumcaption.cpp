@@ -1,13 +1,9 @@
 // The caption written beside a photo: the record's fields chosen by the caption flags.
 
 #include "albumcaption.h"
+#include "qstringprinter.h"
 
 #include <gtest/gtest.h>
-
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include "albumfile.h"
 #include "codec.h"
 #include "msgrecorder.h"
+#include "qstringprinter.h"
 #include "sandbox.h"
 
 #include <QFile>
@@ -14,11 +15,6 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

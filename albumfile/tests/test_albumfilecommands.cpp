@@ -4,16 +4,12 @@
 #include "albumfile.h"
 #include "albumfilecommands.h"
 #include "msgrecorder.h"
+#include "qstringprinter.h"
 #include "sandbox.h"
 
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
-
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

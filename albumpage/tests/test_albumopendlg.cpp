@@ -9,6 +9,7 @@
 #include "msgrecorder.h"
 #include "pickeranswer.h"
 #include "projectstore.h"
+#include "qstringprinter.h"
 #include "qzgridctrl.h"
 #include "qzshellfoldertree.h"
 #include "qzskinbitmap.h"
@@ -26,11 +27,6 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
-
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -2,16 +2,12 @@
 
 #include "albumtextframe.h"
 #include "cpaintowner.h"
+#include "qstringprinter.h"
 
 #include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
-
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "paintalbum.h"
 #include "pdftools.h"
 #include "printctrl.h"
+#include "qstringprinter.h"
 #include "qzprogressctrl.h"
 #include "qzskinbitmap.h"
 #include "qzsliderctrl.h"
@@ -34,11 +35,6 @@
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
-
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

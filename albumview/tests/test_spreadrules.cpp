@@ -2,6 +2,7 @@
 // rows and the command line.
 
 #include "albumrecords.h"
+#include "qstringprinter.h"
 #include "sandbox.h"
 #include "spreadrules.h"
 #include "zoomscale.h"
@@ -9,11 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
-
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 
