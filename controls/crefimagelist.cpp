@@ -12,9 +12,9 @@
 
 namespace {
 constexpr COLORREF kTextColour = 0x202020;
-constexpr COLORREF kSelectedFace = 0xCCEAFF;
+constexpr COLORREF kRefSelectedFace = 0xCCEAFF;
 constexpr COLORREF kBackground = 0xE3EBF2;
-constexpr int kSyncCacheMs = 150; // cached thumbnails read at once; later ones are left to the loader
+constexpr int kRefSyncCacheMs = 150; // cached thumbnails read at once; later ones are left to the loader
 
 QRect FitInto(const QSize& picture, const QRect& box)
 {
@@ -63,9 +63,9 @@ void CRefImageList::LoadDrawings(const QString& folder, BOOL clear, const _PHOTO
     m_bCacheInUse = false;
     m_cache.Close();
     const bool ownCache = !m_cachePath.isEmpty();
-    const bool cacheOpen = ownCache ? QDir().mkpath(QFileInfo(m_cachePath).absolutePath()) &&
-                                          m_cache.Open(m_cachePath, 0, 0)
-                                    : m_cache.Open(dir + kCacheName, 0, 0);
+    const bool cacheOpen =
+        ownCache ? QDir().mkpath(QFileInfo(m_cachePath).absolutePath()) && m_cache.Open(m_cachePath, 0, 0)
+                 : m_cache.Open(dir + kCacheName, 0, 0);
     if (cacheOpen && !ownCache && !m_cache.IsReadOnly()) {
         for (int i = m_cache.GetCount() - 1; i >= 0; --i)
             if (!QFileInfo::exists(dir + m_cache.GetRecord(i).name))
@@ -87,7 +87,7 @@ void CRefImageList::LoadDrawings(const QString& folder, BOOL clear, const _PHOTO
             QZImageListFileInfo disk;
             if (entry >= 0 && QZImageListFile::GetFileInfo(item.path, &disk) &&
                 m_cache.IsChanged(entry, disk.fileSize, &disk.lastWrite) == 0) {
-                if (clock.elapsed() >= kSyncCacheMs) {
+                if (clock.elapsed() >= kRefSyncCacheMs) {
                     item.state = 2;
                 } else if (QImage image; m_cache.ReadItem(entry, nullptr, &image)) {
                     thumb = KitBitmap(std::move(image));
@@ -121,7 +121,7 @@ void CRefImageList::DrawItem(int index, QPainter* dc, const QRect& cell)
     }
     if (item.selected) {
         dc->fillRect(QRect(QPoint(l - 2, t - 2), QPoint(r + 1, b + 1)), ColorFromRef(m_crSelect));
-        dc->fillRect(QRect(QPoint(l, t), QPoint(r - 1, b - 2)), ColorFromRef(kSelectedFace));
+        dc->fillRect(QRect(QPoint(l, t), QPoint(r - 1, b - 2)), ColorFromRef(kRefSelectedFace));
     } else {
         dc->fillRect(cell, ColorFromRef(m_crFace));
     }

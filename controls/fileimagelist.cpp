@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr int kDragDistance = 32; // pixels the cursor moves before a drag starts
-constexpr int kTabSize = 20;      // the colour tab of a spine
+constexpr int kFileDragDistance = 32; // pixels the cursor moves before a drag starts
+constexpr int kTabSize = 20;          // the colour tab of a spine
 constexpr int kTabTop = 12;
 constexpr double kShelfBoard = 0.84; // the board below the binders starts at this part of the height
 constexpr COLORREF kEdgeGrey = 0x6A6A6A;
@@ -721,7 +721,7 @@ void CFileImageList::mouseMoveEvent(QMouseEvent* event)
         !m_bDragEnabled)
         return;
     const QPoint delta = event->position().toPoint() - m_ptDown;
-    if (qAbs(delta.x()) <= kDragDistance && qAbs(delta.y()) <= kDragDistance)
+    if (qAbs(delta.x()) <= kFileDragDistance && qAbs(delta.y()) <= kFileDragDistance)
         return;
     FileImageListItem** items = nullptr;
     const int count = GetSelectedItems(&items);

@@ -6,7 +6,7 @@ using KitPaint::Blt;
 using KitPaint::Rop;
 
 namespace {
-constexpr int kDisabledRow = 120;
+constexpr int kIconDisabledRow = 120;
 constexpr int kHotX = 24;
 } // namespace
 
@@ -30,7 +30,7 @@ void QZIconButton::AttachSkin(QZSkinBitmap* skin, int style)
 QPoint QZIconButton::SkinSource(unsigned state, int style, bool hot)
 {
     if (state & ODS_DISABLED)
-        return {0, kDisabledRow};
+        return {0, kIconDisabledRow};
     const int look = (style >= 0 && style <= 4) ? style : 4;
     return {(hot || (state & ODS_SELECTED)) ? kHotX : 0, kSize * look};
 }
@@ -42,7 +42,7 @@ void QZIconButton::DrawItem(QPainter& dc, const QRect& item, unsigned state)
         return;
     const QImage& skin = *m_hSkinDC;
     KitPaint::FillRect(dc, 0, 0, kSize, kSize, BackColor());
-    Blt(dc, 0, 0, kSize, kSize, skin, kHotX, kDisabledRow, Rop::And);
+    Blt(dc, 0, 0, kSize, kSize, skin, kHotX, kIconDisabledRow, Rop::And);
     const QPoint src = SkinSource(state, m_nStyle, CursorInWindow());
     Blt(dc, 0, 0, kSize, kSize, skin, src.x(), src.y(), Rop::Or);
     const bool pressed = state & ODS_SELECTED;

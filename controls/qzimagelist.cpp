@@ -17,13 +17,13 @@
 
 namespace {
 
-constexpr int kSyncCacheMs = 200; // cached thumbnails read at once when a folder opens
-constexpr int kJobsPerWorker = 2; // jobs a list keeps submitted ahead, per worker of the pool
+constexpr int kListSyncCacheMs = 200; // cached thumbnails read at once when a folder opens
+constexpr int kJobsPerWorker = 2;     // jobs a list keeps submitted ahead, per worker of the pool
 constexpr qint64 kDefaultMemoryBudget = 64LL * 1024 * 1024; // decoded thumbnails kept in memory
 constexpr int kPrefetchPages = 2; // pages from the first visible one decoded ahead of the user
 constexpr int kCounterBoxWidth = 72;
 constexpr int kCounterBoxHeight = 16;
-constexpr COLORREF kSelectedFace = 0xCCEAFF;
+constexpr COLORREF kListSelectedFace = 0xCCEAFF;
 constexpr COLORREF kNumberText = 0x800000;
 const char* const kPlaceholderResource = ":/icons/IDB_READING.png";
 const char* const kDamagedResource = ":/icons/IDB_DAMAGED.png";
@@ -485,7 +485,7 @@ void QZImageList::DrawItem(int index, QPainter* dc, const QRect& cell)
     if (item.selected) {
         dc->fillRect(cell.adjusted(-2, -2, 2, 2), ColorFromRef(m_crSelect));
         face = cell.adjusted(1, 1, -1, -1);
-        dc->fillRect(face, ColorFromRef(kSelectedFace));
+        dc->fillRect(face, ColorFromRef(kListSelectedFace));
     } else {
         dc->fillRect(cell, ColorFromRef(m_crFace));
     }
@@ -790,7 +790,7 @@ void QZImageList::LoadFolder(const QString& folder, BOOL clear, const QString& c
                     QZImageListFile::GetFileInfo(item.path, &disk);
                     if (m_cache.IsChanged(entry, disk.fileSize, &disk.lastWrite) == 0) {
                         const int position = GetItemCount();
-                        if (clock.elapsed() >= kSyncCacheMs || position < m_nFirstVisible ||
+                        if (clock.elapsed() >= kListSyncCacheMs || position < m_nFirstVisible ||
                             position >= m_nFirstVisible + firstScreen) {
                             item.state = 2;
                         } else if (QImage img; m_cache.ReadItem(entry, nullptr, &img)) {

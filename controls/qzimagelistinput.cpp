@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kDragDistance = 32;
+constexpr int kListDragDistance = 32;
 constexpr int kRepeatFirstMs = 300;
 constexpr int kRepeatNextMs = 80;
 constexpr int kSortSmallRange = 7;
@@ -222,7 +222,7 @@ void QZImageList::mouseMoveEvent(QMouseEvent* event)
     if (m_nCurItem < 0 || m_nPressItem < 0 || !m_bDragEnabled || !(event->buttons() & Qt::LeftButton))
         return;
     const QPoint d = event->position().toPoint() - m_ptPress;
-    if (qAbs(d.x()) <= kDragDistance && qAbs(d.y()) <= kDragDistance)
+    if (qAbs(d.x()) <= kListDragDistance && qAbs(d.y()) <= kListDragDistance)
         return;
     QList<QZImageListItem*> items;
     if (GetSelectedItems(&items) > 0) {

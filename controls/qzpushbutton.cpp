@@ -7,10 +7,10 @@ using KitPaint::Rop;
 
 namespace {
 constexpr int kCap = 12;
-constexpr int kRightCapX = 15;
+constexpr int kButtonRightCapX = 15;
 constexpr int kSlice = 3;
-constexpr int kPressedX = 27;
-constexpr int kDisabledRow = 130;
+constexpr int kButtonPressedX = 27;
+constexpr int kButtonDisabledRow = 130;
 constexpr int kLeftMaskX = 27;
 constexpr int kRightMaskX = 42;
 constexpr int kFocusRow = 156;
@@ -31,9 +31,9 @@ void QZPushButton::AttachSkin(QZSkinBitmap* skin, int style)
 QPoint QZPushButton::SkinSource(unsigned state, int style)
 {
     if (state & ODS_DISABLED)
-        return {0, kDisabledRow};
+        return {0, kButtonDisabledRow};
     const int look = (style >= 0 && style <= 4) ? style : 4;
-    return {(state & ODS_SELECTED) ? kPressedX : 0, kHeight * look};
+    return {(state & ODS_SELECTED) ? kButtonPressedX : 0, kHeight * look};
 }
 
 void QZPushButton::DrawItem(QPainter& dc, const QRect& item, unsigned state)
@@ -46,17 +46,17 @@ void QZPushButton::DrawItem(QPainter& dc, const QRect& item, unsigned state)
     const COLORREF back = BackColor();
     KitPaint::FillRect(dc, 0, 0, kCap, kHeight, back);
     KitPaint::FillRect(dc, w - kCap, 0, w, kHeight, back);
-    Blt(dc, 0, 0, kCap, kHeight, skin, kLeftMaskX, kDisabledRow, Rop::And);
-    Blt(dc, w - kCap, 0, kCap, kHeight, skin, kRightMaskX, kDisabledRow, Rop::And);
+    Blt(dc, 0, 0, kCap, kHeight, skin, kLeftMaskX, kButtonDisabledRow, Rop::And);
+    Blt(dc, w - kCap, 0, kCap, kHeight, skin, kRightMaskX, kButtonDisabledRow, Rop::And);
 
     const QPoint src = SkinSource(state, m_nStyle);
     Blt(dc, 0, 0, kCap, kHeight, skin, src.x(), src.y(), Rop::Or);
-    Blt(dc, w - kCap, 0, kCap, kHeight, skin, src.x() + kRightCapX, src.y(), Rop::Or);
+    Blt(dc, w - kCap, 0, kCap, kHeight, skin, src.x() + kButtonRightCapX, src.y(), Rop::Or);
     Blt(dc, kCap, 0, w - 2 * kCap, kHeight, skin, src.x() + kCap, src.y(), kSlice, kHeight, Rop::Copy);
 
     if (state & ODS_FOCUS) {
         Blt(dc, 0, 0, kCap, kHeight, skin, 0, kFocusRow, Rop::And);
-        Blt(dc, w - kCap, 0, kCap, kHeight, skin, kRightCapX, kFocusRow, Rop::And);
+        Blt(dc, w - kCap, 0, kCap, kHeight, skin, kButtonRightCapX, kFocusRow, Rop::And);
         KitPaint::Line(dc, kCap, 1, w - kCap, 1, 0);
         KitPaint::Line(dc, kCap, kHeight - 2, w - kCap, kHeight - 2, 0);
     }

@@ -14,12 +14,12 @@ namespace {
 constexpr int kThumbWidth = 11;
 constexpr int kThumbHeight = 13;
 constexpr int kThumbTop = 4;
-constexpr int kPressedX = 11;
-constexpr int kDisabledRow = 65;
+constexpr int kSliderPressedX = 11;
+constexpr int kSliderDisabledRow = 65;
 constexpr int kChannelY = 66;
 constexpr int kLeftCapX = 23;
 constexpr int kSliceX = 24;
-constexpr int kRightCapX = 27;
+constexpr int kSliderRightCapX = 27;
 constexpr int kFirstCentre = 15; // the thumb's centre at the lowest value
 constexpr int kLastCentreFromRight = 16;
 constexpr COLORREF kLeftEnd = 0x606060;
@@ -108,7 +108,7 @@ QRect QZSliderCtrl::ThumbRect() const
 
 QPoint QZSliderCtrl::ThumbSource(bool pressed, bool enabled, int thumbRow)
 {
-    return {pressed ? kPressedX : 0, enabled ? kThumbHeight * thumbRow : kDisabledRow};
+    return {pressed ? kSliderPressedX : 0, enabled ? kThumbHeight * thumbRow : kSliderDisabledRow};
 }
 
 void QZSliderCtrl::resizeEvent(QResizeEvent* event)
@@ -127,7 +127,7 @@ void QZSliderCtrl::paintEvent(QPaintEvent*)
     const QImage& skin = *m_hSkinDC;
     if (m_bHorizontal) {
         Blt(dc, 10, 9, 4, 5, skin, kLeftCapX, kChannelY, Rop::Copy);
-        Blt(dc, w - 14, 9, 4, 5, skin, kRightCapX, kChannelY, Rop::Copy);
+        Blt(dc, w - 14, 9, 4, 5, skin, kSliderRightCapX, kChannelY, Rop::Copy);
         KitPaint::Line(dc, 9, 10, 9, 13, kLeftEnd);
         KitPaint::Line(dc, w - 10, 10, w - 10, 13, kRightEnd);
         Blt(dc, 14, 9, w - 25, 5, skin, kSliceX, kChannelY, 6, 5, Rop::Copy);
@@ -140,7 +140,7 @@ void QZSliderCtrl::paintEvent(QPaintEvent*)
     const QRect thumb = ThumbRect();
     const int x = thumb.x() + thumb.width() / 2 - 5;
     const QPoint src = ThumbSource(isSliderDown(), isEnabled(), m_nThumbRow);
-    Blt(dc, x, kThumbTop, kThumbWidth, kThumbHeight, skin, kPressedX, kDisabledRow, Rop::And);
+    Blt(dc, x, kThumbTop, kThumbWidth, kThumbHeight, skin, kSliderPressedX, kSliderDisabledRow, Rop::And);
     Blt(dc, x, kThumbTop, kThumbWidth, kThumbHeight, skin, src.x(), src.y(), Rop::Or);
 }
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-struct Move
+struct CellMove
 {
     int oldRow, oldCol, newRow, newCol;
 };
@@ -166,7 +166,7 @@ TEST(Grid, MoveCanBeCancelledAndRedirected)
     QZGridCtrl grid;
     MakeGrid(grid, 5, 4);
     grid.Select(1, 2);
-    QList<Move> after;
+    QList<CellMove> after;
     QObject::connect(&grid, &QZGridCtrl::AfterRowColChange,
                      [&](int oldRow, int oldCol, int newRow, int newCol) {
                          after.append({oldRow, oldCol, newRow, newCol});

@@ -34,7 +34,7 @@ QStringList Shape(const CPhotoLibTree& tree)
     return shape;
 }
 
-QStringList ChildNames(HTREEITEM item)
+QStringList LibTreeChildNames(HTREEITEM item)
 {
     QStringList names;
     for (int i = 0; i < item->childCount(); ++i)
@@ -62,8 +62,8 @@ TEST(PhotoLibTree, LoadsFoldersInTheUsersOrderWithTheBinLast)
     HTREEITEM top = tree.RootItem();
     ASSERT_NE(top, nullptr);
     EXPECT_EQ(top->text(0), QDir(root).dirName());
-    EXPECT_EQ(ChildNames(top), (QStringList{"A", "B", "C", "ごみ箱"}));
-    EXPECT_EQ(ChildNames(top->child(0)), (QStringList{"x", "Y", "z"})); // names without regard to case
+    EXPECT_EQ(LibTreeChildNames(top), (QStringList{"A", "B", "C", "ごみ箱"}));
+    EXPECT_EQ(LibTreeChildNames(top->child(0)), (QStringList{"x", "Y", "z"})); // names without regard to case
     EXPECT_TRUE(QFileInfo(root + "ごみ箱").isDir());
     EXPECT_TRUE(tree.IsRecycleBin(top->child(3)));
     EXPECT_EQ(tree.GetItemOrder(top->child(3)), CPhotoLibTree::kRecycleBinOrder);
@@ -71,7 +71,7 @@ TEST(PhotoLibTree, LoadsFoldersInTheUsersOrderWithTheBinLast)
 
     WriteOrder(root + "A", 5);
     tree.LoadFolderTree(root, QStringLiteral("a/y"), true);
-    EXPECT_EQ(ChildNames(tree.RootItem()), (QStringList{"B", "C", "A", "ごみ箱"}));
+    EXPECT_EQ(LibTreeChildNames(tree.RootItem()), (QStringList{"B", "C", "A", "ごみ箱"}));
     QString selected;
     EXPECT_TRUE(tree.GetSelectedPath(&selected, false));
     EXPECT_EQ(selected, QStringLiteral("A/Y/"));
@@ -81,11 +81,11 @@ TEST(PhotoLibTree, LoadsFoldersInTheUsersOrderWithTheBinLast)
     // Only the low 16 bits of an order count.
     WriteOrder(root + "A", 65537);
     tree.LoadFolderTree(root, QStringLiteral("ごみ箱/"), true);
-    EXPECT_EQ(ChildNames(tree.RootItem()), (QStringList{"B", "A", "C", "ごみ箱"}));
+    EXPECT_EQ(LibTreeChildNames(tree.RootItem()), (QStringList{"B", "A", "C", "ごみ箱"}));
     EXPECT_TRUE(tree.IsRecycleBin(tree.currentItem()));
 
     tree.LoadFolderTree(root, QString(), false);
-    EXPECT_EQ(ChildNames(tree.RootItem()), (QStringList{"B", "A", "C"}));
+    EXPECT_EQ(LibTreeChildNames(tree.RootItem()), (QStringList{"B", "A", "C"}));
     tree.LoadFolderTree(QStringLiteral("/"), QString(), true);
     EXPECT_EQ(tree.topLevelItemCount(), 0);
 }
@@ -139,7 +139,7 @@ TEST(PhotoLibTree, NewFolderAppendedUnderTheRootStaysBeforeTheBin)
     HTREEITEM top = tree.RootItem();
     ASSERT_TRUE(QDir(root).mkdir(QStringLiteral("c")));
     HTREEITEM added = tree.InsertFolderItem(QStringLiteral("c"), top, top->child(top->childCount() - 1));
-    EXPECT_EQ(ChildNames(top), (QStringList{"a", "b", "c", "ごみ箱"}));
+    EXPECT_EQ(LibTreeChildNames(top), (QStringList{"a", "b", "c", "ごみ箱"}));
     EXPECT_EQ(tree.GetItemOrder(added), 4);
     EXPECT_EQ(OrderBytes(root + "c"), QByteArray("4\r\n"));
     EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("ごみ箱/dirinfo.dat")));
@@ -160,7 +160,7 @@ TEST(PhotoLibTree, CreateRenameDeleteKeepDiskAndTreeAlike)
     tree.InsertFolderItem(QStringLiteral("three"), two);
     ASSERT_TRUE(QDir(root).mkdir(QStringLiteral("four")));
     tree.InsertFolderItem(QStringLiteral("four"), top, top->child(1));
-    EXPECT_EQ(ChildNames(top), (QStringList{"one", "two", "four", "ごみ箱"}));
+    EXPECT_EQ(LibTreeChildNames(top), (QStringList{"one", "two", "four", "ごみ箱"}));
     EXPECT_EQ(Shape(tree), ShapeOnDisk(root));
 
     // Rename: the folder, then the item's text.
@@ -173,7 +173,7 @@ TEST(PhotoLibTree, CreateRenameDeleteKeepDiskAndTreeAlike)
     ASSERT_TRUE(QDir(root + QStringLiteral("二")).removeRecursively());
     tree.DeleteFolderItem(two);
     EXPECT_EQ(Shape(tree), ShapeOnDisk(root));
-    EXPECT_EQ(ChildNames(top), (QStringList{"one", "four", "ごみ箱"}));
+    EXPECT_EQ(LibTreeChildNames(top), (QStringList{"one", "four", "ごみ箱"}));
 }
 
 TEST(PhotoLibTree, MoveTable)
@@ -208,10 +208,10 @@ TEST(PhotoLibTree, MoveTable)
         EXPECT_EQ(bool(tree.MoveFolder(item, c.intoOrOut, c.up)), c.moved) << c.name;
         EXPECT_EQ(messages.Count(), 0) << c.name;
         HTREEITEM top = tree.RootItem();
-        EXPECT_EQ(ChildNames(top), c.shape) << c.name;
+        EXPECT_EQ(LibTreeChildNames(top), c.shape) << c.name;
         HTREEITEM b = tree.FindItemByPath(top, QStringLiteral("b"));
         ASSERT_NE(b, nullptr) << c.name;
-        EXPECT_EQ(ChildNames(b), c.bChildren) << c.name;
+        EXPECT_EQ(LibTreeChildNames(b), c.bChildren) << c.name;
         if (c.moved) {
             EXPECT_EQ(tree.currentItem(), item) << c.name;
         }
@@ -237,7 +237,7 @@ TEST(PhotoLibTree, MoveIntoSiblingRenumbersItsChildren)
     HTREEITEM a = tree.FindItemByPath(tree.RootItem(), QStringLiteral("a"));
     ASSERT_TRUE(tree.MoveFolder(a, true, false));
     HTREEITEM b = tree.FindItemByPath(tree.RootItem(), QStringLiteral("b"));
-    EXPECT_EQ(ChildNames(b), (QStringList{"y", "x", "z", "a"}));
+    EXPECT_EQ(LibTreeChildNames(b), (QStringList{"y", "x", "z", "a"}));
     EXPECT_EQ(OrderBytes(root + "b/y"), QByteArray("<none>")); // number 0 without a record: no file
     EXPECT_EQ(OrderBytes(root + "b/x"), QByteArray("1\r\n"));
     EXPECT_EQ(OrderBytes(root + "b/z"), QByteArray("2\r\n"));

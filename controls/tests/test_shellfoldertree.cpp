@@ -15,7 +15,7 @@ QString MakeTree()
     return QDir::cleanPath(root);
 }
 
-QStringList ChildNames(QTreeWidgetItem* item)
+QStringList ShellTreeChildNames(QTreeWidgetItem* item)
 {
     QStringList names;
     for (int i = 0; i < item->childCount(); ++i)
@@ -53,7 +53,7 @@ TEST(ShellFolderTree, SelectPathExpandsToTheFolderWithHiddenFoldersListed)
 
     QTreeWidgetItem* base = tree.SelectPath(root, 0);
     ASSERT_NE(base, nullptr);
-    EXPECT_EQ(ChildNames(base), (QStringList{".hidden", "empty", "Photos", "photos2"}));
+    EXPECT_EQ(ShellTreeChildNames(base), (QStringList{".hidden", "empty", "Photos", "photos2"}));
     EXPECT_EQ(tree.GetSelectedPath(&selected), may); // found without selecting
 
     // Network paths, relative paths and missing folders leave the selection alone.
@@ -79,12 +79,12 @@ TEST(ShellFolderTree, ExpansionListsAfreshAndDropsTheButtonOfAnEmptyFolder)
     ASSERT_NE(photos, nullptr);
     EXPECT_EQ(photos->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
     photos->setExpanded(true);
-    EXPECT_EQ(ChildNames(photos), (QStringList{"2023", "2024"}));
+    EXPECT_EQ(ShellTreeChildNames(photos), (QStringList{"2023", "2024"}));
 
     QDir(root).mkpath(QStringLiteral("Photos/2020"));
     photos->setExpanded(false);
     photos->setExpanded(true);
-    EXPECT_EQ(ChildNames(photos), (QStringList{"2020", "2023", "2024"}));
+    EXPECT_EQ(ShellTreeChildNames(photos), (QStringList{"2020", "2023", "2024"}));
 
     // A folder whose last sub-folder went away loses its expand button when opened.
     QDir(root).rmdir(QStringLiteral("Photos/2024/May"));
