@@ -30,7 +30,7 @@ using namespace ViewerRules;
 
 namespace {
 
-const QString kCaption = QStringLiteral("イメージビューアー");
+const QString kViewerCaption = QStringLiteral("イメージビューアー");
 constexpr int kButtonHeight = 30;
 constexpr int kButtonWidth = 78;
 constexpr int kPlaceholderSize = 64;
@@ -291,7 +291,7 @@ void CViewer::ShowPicture(ViewerPicture picture)
 {
     if (picture.result < 1) {
         const QString path = m_FileList.at(picture.index);
-        AppMsgBox(this, LoadFailureReason(picture.result) + QLatin1Char('\n') + path, kCaption,
+        AppMsgBox(this, LoadFailureReason(picture.result) + QLatin1Char('\n') + path, kViewerCaption,
                   MB_OK | MB_ICONEXCLAMATION);
         QImage placeholder(kPlaceholderSize, kPlaceholderSize, QImage::Format_RGB32);
         placeholder.fill(Qt::black);

@@ -20,8 +20,8 @@
 
 namespace {
 
-const QString kCaption = QStringLiteral("パノラマ作成");
-constexpr COLORREF kToolBack = 0xC1D5F1;
+const QString kPanoramaFileCaption = QStringLiteral("パノラマ作成");
+constexpr COLORREF kFileToolBack = 0xC1D5F1;
 
 } // namespace
 
@@ -67,7 +67,7 @@ CPanoramaFileDlg::CPanoramaFileDlg(QWidget* parent) : CPanoramaPage(QStringLiter
         auto* b = new QZToolButton(this);
         const int w = t.id == 1000 ? 100 : 70;
         b->Create(QString::fromUtf8(t.caption), QRect(x, 46, w, 26), this, t.id);
-        SetupToolButton(b, kToolBack, g_crSkin5, 1, 1, 0xFFFFFF, 0x98D7FF);
+        SetupToolButton(b, kFileToolBack, g_crSkin5, 1, 1, 0xFFFFFF, 0x98D7FF);
         *t.button = b;
         x += w + 4;
     }
@@ -160,7 +160,7 @@ void CPanoramaFileDlg::AddFileVector()
             AppMsgBox(
                 this,
                 QStringLiteral("サイズの異なる写真は作成できません。同じサイズの写真を使用して下さい。"),
-                kCaption, MB_OK | MB_ICONEXCLAMATION);
+                kPanoramaFileCaption, MB_OK | MB_ICONEXCLAMATION);
             break;
         }
         QZImageListItem item;
@@ -218,7 +218,8 @@ void CPanoramaFileDlg::OnMove(MoveDirection direction)
     QList<QZImageListItem*> selected;
     m_list->GetSelectedItems(&selected);
     if (selected.isEmpty()) {
-        AppMsgBox(this, QStringLiteral("移動する写真を選択して下さい"), kCaption, MB_YESNO | MB_ICONQUESTION);
+        AppMsgBox(this, QStringLiteral("移動する写真を選択して下さい"), kPanoramaFileCaption,
+                  MB_YESNO | MB_ICONQUESTION);
         return;
     }
     QList<int> indexes; // item indexes in display order
@@ -257,11 +258,12 @@ void CPanoramaFileDlg::OnDelete()
     QList<QZImageListItem*> selected;
     m_list->GetSelectedItems(&selected);
     if (selected.isEmpty()) {
-        AppMsgBox(this, QStringLiteral("削除する写真を選択して下さい"), kCaption, MB_YESNO | MB_ICONQUESTION);
+        AppMsgBox(this, QStringLiteral("削除する写真を選択して下さい"), kPanoramaFileCaption,
+                  MB_YESNO | MB_ICONQUESTION);
         return;
     }
-    if (AppMsgBox(this, QStringLiteral("選択の写真を削除しますか？"), kCaption, MB_YESNO | MB_ICONQUESTION) !=
-        IDYES)
+    if (AppMsgBox(this, QStringLiteral("選択の写真を削除しますか？"), kPanoramaFileCaption,
+                  MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     QList<int> positions;
     for (const QZImageListItem* item : selected)
@@ -275,7 +277,7 @@ void CPanoramaFileDlg::OnDelete()
 void CPanoramaFileDlg::OnNext()
 {
     if (m_list->GetItemCount() < 2) {
-        AppMsgBox(this, QStringLiteral("写真は２枚以上追加して下さい。"), kCaption,
+        AppMsgBox(this, QStringLiteral("写真は２枚以上追加して下さい。"), kPanoramaFileCaption,
                   MB_OK | MB_ICONEXCLAMATION);
         return;
     }

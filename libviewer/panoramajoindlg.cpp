@@ -18,7 +18,7 @@ using namespace PanoramaRules;
 
 namespace {
 
-const QString kCaption = QStringLiteral("パノラマ作成");
+const QString kPanoramaJoinCaption = QStringLiteral("パノラマ作成");
 const QString kRenderFailed = QStringLiteral("パノラマ写真の作成に失敗しました。");
 
 } // namespace
@@ -108,7 +108,7 @@ bool CPanoramaJoinDlg::RenderJoined(KitBitmap* out)
         right = std::max(right, obj.rc.right);
     const int n = int(m_view->m_objects.size());
     if (n == 0) {
-        AppMsgBox(this, kRenderFailed, kCaption, MB_OK | MB_ICONEXCLAMATION);
+        AppMsgBox(this, kRenderFailed, kPanoramaJoinCaption, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     const int fullWidth = JoinedPhotoWidth(m_nPhotoWidth, n, m_nTileWidth, right);
@@ -129,13 +129,13 @@ bool CPanoramaJoinDlg::RenderJoined(KitBitmap* out)
     QApplication::restoreOverrideCursor();
     const WinRect& e = m_view->m_rcRendered;
     if (!rendered || e.IsEmpty()) {
-        AppMsgBox(this, kRenderFailed, kCaption, MB_OK | MB_ICONEXCLAMATION);
+        AppMsgBox(this, kRenderFailed, kPanoramaJoinCaption, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     // The photos' extent exactly: right - left, with no background line beyond it.
     const int result = KitTrimBitmap(out, QRect(e.left, e.top, e.Width(), e.Height()));
     if (result < 1) {
-        AppMsgBox(this, kRenderFailed, kCaption, MB_OK | MB_ICONEXCLAMATION);
+        AppMsgBox(this, kRenderFailed, kPanoramaJoinCaption, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     return true;
@@ -150,7 +150,7 @@ void CPanoramaJoinDlg::OnNext()
     QTemporaryFile temp(QDir(g_strTempDir.isEmpty() ? QDir::tempPath() : g_strTempDir)
                             .filePath(QStringLiteral("~paXXXXXX.png")));
     if (!temp.open() || KitSaveFile(temp.fileName(), joined, KitFormat::Png, 24, -1) < 1) {
-        AppMsgBox(this, kRenderFailed, kCaption, MB_OK | MB_ICONEXCLAMATION);
+        AppMsgBox(this, kRenderFailed, kPanoramaJoinCaption, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     temp.close();

@@ -23,9 +23,9 @@ using namespace PanoramaRules;
 
 namespace {
 
-const QString kCaption = QStringLiteral("パノラマ作成");
+const QString kPanoramaSizeCaption = QStringLiteral("パノラマ作成");
 const QString kRegistryKey = QStringLiteral("Default\\Panorama");
-constexpr COLORREF kToolBack = 0xA0B4E2;
+constexpr COLORREF kSizeToolBack = 0xA0B4E2;
 
 QString DefaultChooser(QWidget* owner, const QString& folder)
 {
@@ -59,7 +59,7 @@ bool CPanoramaSizeDlg::OnInitDialog()
     auto tool = [this](const QString& caption, bool framed) {
         auto* b = new QZToolButton(this);
         b->Create(caption, QRect(0, 0, 60, 24), this, 0);
-        SetupToolButton(b, kToolBack, g_crSkin5, framed, 1, 0xFFFFFF, 0x98D7FF);
+        SetupToolButton(b, kSizeToolBack, g_crSkin5, framed, 1, 0xFFFFFF, 0x98D7FF);
         return b;
     };
     m_instruction = new QLabel(QStringLiteral("保存する写真のサイズと切り抜きを行って下さい。"), this);
@@ -111,7 +111,7 @@ bool CPanoramaSizeDlg::OnInitDialog()
     const int result = KitLoadFile(m_strTempPath, &m_bitmap, 24);
     if (result < 1) {
         m_bitmap = KitBitmap();
-        AppMsgBox(this, GetImageErrorText(result), kCaption, MB_OK | MB_ICONEXCLAMATION);
+        AppMsgBox(this, GetImageErrorText(result), kPanoramaSizeCaption, MB_OK | MB_ICONEXCLAMATION);
         EnablePictureCommands();
         resizeEvent(nullptr);
         return true;
@@ -315,7 +315,7 @@ bool CPanoramaSizeDlg::OnFinish()
     const int w = m_editWidth->text().toInt();
     const int h = m_editHeight->text().toInt();
     if (w < 1 || h < 1) {
-        AppMsgBox(this, QStringLiteral("保存する写真サイズは1以上を入力して下さい。"), kCaption,
+        AppMsgBox(this, QStringLiteral("保存する写真サイズは1以上を入力して下さい。"), kPanoramaSizeCaption,
                   MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
@@ -332,16 +332,18 @@ bool CPanoramaSizeDlg::OnFinish()
         const int resized = KitResizeBitmap(&out, w, h, KitResize::Quality);
         if (resized < 1) {
             // Too large for the imaging layer: its own reason.
-            AppMsgBox(this, GetImageErrorText(resized), kCaption, MB_OK | MB_ICONEXCLAMATION);
+            AppMsgBox(this, GetImageErrorText(resized), kPanoramaSizeCaption, MB_OK | MB_ICONEXCLAMATION);
             return false;
         }
     }
     const int saved = SaveImageFile(path, out, SaveFormat(path), 24, g_appIni.Quarry);
     if (saved < 1) {
-        AppMsgBox(this, QStringLiteral("写真の保存に失敗しました。"), kCaption, MB_OK | MB_ICONEXCLAMATION);
+        AppMsgBox(this, QStringLiteral("写真の保存に失敗しました。"), kPanoramaSizeCaption,
+                  MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     m_szOutPath = path;
-    AppMsgBox(this, QStringLiteral("パノラマ写真を作成しました。"), kCaption, MB_OK | MB_ICONEXCLAMATION);
+    AppMsgBox(this, QStringLiteral("パノラマ写真を作成しました。"), kPanoramaSizeCaption,
+              MB_OK | MB_ICONEXCLAMATION);
     return true;
 }

@@ -25,8 +25,8 @@
 
 namespace {
 
-const QString kCaption = QStringLiteral("写真補正");
-constexpr int kHeaderHeight = 32;
+const QString kCorrectCaption = QStringLiteral("写真補正");
+constexpr int kCorrectHeaderHeight = 32;
 constexpr int kViewGap = 8;        // between the two views side by side
 constexpr int kCropStartSize = 64; // the crop frame's first square
 constexpr int kSliderMiddle = 10;
@@ -61,7 +61,7 @@ const KindText* KindOf(int kind)
 CPhotoCorrectDlg::CPhotoCorrectDlg(QWidget* parent)
     : CPhotoListDlg(QStringLiteral("Default\\hosei"), QSize(640, 480), parent)
 {
-    setWindowTitle(kCaption);
+    setWindowTitle(kCorrectCaption);
     resize(1000, 700);
 }
 
@@ -189,7 +189,7 @@ void CPhotoCorrectDlg::BuildControls()
     bottom->addWidget(m_btnSkip);
     bottom->addWidget(m_btnCancel);
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(10, kHeaderHeight + 6, 10, 10);
+    outer->setContentsMargins(10, kCorrectHeaderHeight + 6, 10, 10);
     outer->addLayout(middle, 1);
     outer->addLayout(bottom);
 
@@ -251,7 +251,7 @@ bool CPhotoCorrectDlg::LoadPhoto(const QString& path)
 {
     if (m_work.Load(path) >= 1)
         return true;
-    AppMsgBox(this, QStringLiteral("写真が読み込めませんでした。\n") + path, kCaption,
+    AppMsgBox(this, QStringLiteral("写真が読み込めませんでした。\n") + path, kCorrectCaption,
               MB_OK | MB_ICONEXCLAMATION);
     return false;
 }
@@ -260,7 +260,7 @@ void CPhotoCorrectDlg::ShowPhoto()
 {
     m_shownOriginal = m_work.OriginalPreview();
     m_shownCurrent = m_work.CurrentPreview();
-    setWindowTitle(kCaption + QLatin1Char(' ') + m_paths.at(m_nCurrent));
+    setWindowTitle(kCorrectCaption + QLatin1Char(' ') + m_paths.at(m_nCurrent));
     m_viewOriginal->SetBitmap(&m_shownOriginal, 1);
     m_viewCorrected->SetBitmap(&m_shownCurrent, 1);
     m_nZoom = 0;
@@ -412,7 +412,7 @@ void CPhotoCorrectDlg::OnReset()
 {
     if (m_work.StepCount() == 0)
         return;
-    if (AppMsgBox(this, QStringLiteral("今までの補正内容を破棄して元写真に戻しますか？"), kCaption,
+    if (AppMsgBox(this, QStringLiteral("今までの補正内容を破棄して元写真に戻しますか？"), kCorrectCaption,
                   MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     m_work.Reset();
@@ -440,7 +440,7 @@ void CPhotoCorrectDlg::OnSave()
     const int answer = AppMsgBox(this,
                                  QStringLiteral("新しく別のファイルに保存しますか？\n\n※「いいえ」をクリック"
                                                 "すると現在のファイルに上書きします。"),
-                                 kCaption, MB_YESNOCANCEL | MB_ICONQUESTION);
+                                 kCorrectCaption, MB_YESNOCANCEL | MB_ICONQUESTION);
     if (answer == IDCANCEL)
         return;
     const QString photo = m_paths.at(m_nCurrent);
@@ -463,8 +463,8 @@ void CPhotoCorrectDlg::OnSave()
     if (result < 1) {
         if (asNew && !target.isEmpty())
             PhotoEditRules::RemoveEditedFileFolder(target);
-        AppMsgBox(this, QStringLiteral("写真の保存に失敗しました。\n") + GetImageErrorText(result), kCaption,
-                  MB_OK | MB_ICONEXCLAMATION);
+        AppMsgBox(this, QStringLiteral("写真の保存に失敗しました。\n") + GetImageErrorText(result),
+                  kCorrectCaption, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     if (asNew) {
@@ -481,7 +481,7 @@ void CPhotoCorrectDlg::OnSave()
 void CPhotoCorrectDlg::OnSkip()
 {
     if (m_work.StepCount() > 0 &&
-        AppMsgBox(this, QStringLiteral("補正内容を破棄して、次の写真に移りますか？"), kCaption,
+        AppMsgBox(this, QStringLiteral("補正内容を破棄して、次の写真に移りますか？"), kCorrectCaption,
                   MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     GoNext();
@@ -601,7 +601,7 @@ void CPhotoCorrectDlg::resizeEvent(QResizeEvent* event)
 void CPhotoCorrectDlg::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    PaintDialogFrame(this, &painter, kHeaderHeight, 0, kCaption, 0x333333);
+    PaintDialogFrame(this, &painter, kCorrectHeaderHeight, 0, kCorrectCaption, 0x333333);
 }
 
 bool CPhotoCorrectDlg::eventFilter(QObject* watched, QEvent* event)

@@ -28,9 +28,9 @@
 
 namespace {
 
-const QString kCaption = QStringLiteral("写真加工");
+const QString kProcessCaption = QStringLiteral("写真加工");
 const QString kSaveCaption = QStringLiteral("写真補正");
-constexpr int kHeaderHeight = 34;
+constexpr int kProcessHeaderHeight = 34;
 constexpr int kRenderQuality = 4;
 constexpr int kTextTrackerStyle = 3; // side and corner handles, no turning
 
@@ -66,7 +66,7 @@ CPhotoProcessDlg::CPhotoProcessDlg(QWidget* parent)
     : CPhotoEditDlg(QStringLiteral("Default\\paint"), QSize(640, 480), parent)
 {
     m_chooseSavePath = ChooseSaveAsFile;
-    setWindowTitle(kCaption);
+    setWindowTitle(kProcessCaption);
     resize(1000, 700);
 }
 
@@ -79,7 +79,7 @@ bool CPhotoProcessDlg::OnInitDialog()
     // A photo that cannot be read is reported; the dialog never opens on an empty canvas.
     const int result = KitGetFileInfo(m_strPath, &m_info);
     if (result < 1) {
-        AppMsgBox(this, QStringLiteral("写真が読み込めませんでした。\n") + m_strPath, kCaption,
+        AppMsgBox(this, QStringLiteral("写真が読み込めませんでした。\n") + m_strPath, kProcessCaption,
                   MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
@@ -90,7 +90,7 @@ bool CPhotoProcessDlg::OnInitDialog()
     m_canvas->m_nPicHeight = m_info.height;
     m_canvas->m_nTextStyle = kTextTrackerStyle;
     if (m_canvas->AddImageFile(m_strPath, 1, nullptr, 1, 0) < 0) {
-        AppMsgBox(this, QStringLiteral("写真が読み込めませんでした。\n") + m_strPath, kCaption,
+        AppMsgBox(this, QStringLiteral("写真が読み込めませんでした。\n") + m_strPath, kProcessCaption,
                   MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
@@ -138,7 +138,7 @@ bool CPhotoProcessDlg::OnInitDialog()
     buttons->addWidget(m_btnOk);
     buttons->addWidget(m_btnCancel);
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(10, kHeaderHeight + 8, 10, 8);
+    outer->setContentsMargins(10, kProcessHeaderHeight + 8, 10, 8);
     outer->addLayout(middle, 1);
     outer->addSpacing(6);
     outer->addLayout(buttons);
@@ -268,7 +268,7 @@ bool CPhotoProcessDlg::OnOK()
     const int answer = AppMsgBox(this,
                                  QStringLiteral("別ファイル名を付けて保存しますか？\n\n※「いいえ」をクリック"
                                                 "すると現在のファイルに上書きします。"),
-                                 kCaption, MB_YESNOCANCEL | MB_ICONQUESTION);
+                                 kProcessCaption, MB_YESNOCANCEL | MB_ICONQUESTION);
     if (answer == IDCANCEL)
         return false;
     QString target = m_strPath;
@@ -279,7 +279,8 @@ bool CPhotoProcessDlg::OnOK()
         if (target.isEmpty())
             return false;
         if (PhotoEditRules::IsRefusedSaveTarget(target, m_strPath, m_projectFolder)) {
-            AppMsgBox(this, PhotoEditRules::RefusedSaveTargetMessage(), kCaption, MB_OK | MB_ICONEXCLAMATION);
+            AppMsgBox(this, PhotoEditRules::RefusedSaveTargetMessage(), kProcessCaption,
+                      MB_OK | MB_ICONEXCLAMATION);
             return false;
         }
         if (chosen > 0)
@@ -311,8 +312,8 @@ void CPhotoProcessDlg::paintEvent(QPaintEvent*)
     DialogBackground background;
     background.top = g_crSkin2;
     background.bottom = g_crSkin2;
-    background.bandHeight = kHeaderHeight;
-    background.title = kCaption;
+    background.bandHeight = kProcessHeaderHeight;
+    background.title = kProcessCaption;
     background.titleColor = 0;
     background.etchedFromBottom = 38;
     background.Paint(this, &painter);

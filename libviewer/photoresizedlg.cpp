@@ -25,7 +25,7 @@
 
 namespace {
 
-const QString kCaption = QStringLiteral("写真サイズ変更");
+const QString kResizeCaption = QStringLiteral("写真サイズ変更");
 const QString kLoadCaption = QStringLiteral("サイズ変更");
 constexpr int kCropShare = 80; // the first crop frame: this percentage of the view, centred
 
@@ -35,7 +35,7 @@ CPhotoResizeDlg::CPhotoResizeDlg(QWidget* parent)
     : CPhotoListDlg(QStringLiteral("Default\\resize"), QSize(580, 400), parent)
 {
     m_chooseSavePath = ChooseSaveAsFile;
-    setWindowTitle(kCaption);
+    setWindowTitle(kResizeCaption);
     resize(820, 620);
 }
 
@@ -257,7 +257,7 @@ bool CPhotoResizeDlg::CheckSize(int width, int height)
     const PhotoEditRules::SizeCheck check = PhotoEditRules::CheckTypedSize(width, height);
     if (check == PhotoEditRules::SizeOk)
         return true;
-    AppMsgBox(this, PhotoEditRules::SizeCheckMessage(check), kCaption, MB_OK | MB_ICONEXCLAMATION);
+    AppMsgBox(this, PhotoEditRules::SizeCheckMessage(check), kResizeCaption, MB_OK | MB_ICONEXCLAMATION);
     return false;
 }
 
@@ -282,7 +282,7 @@ void CPhotoResizeDlg::OnResizeNext()
     const int answer = AppMsgBox(this,
                                  QStringLiteral("別ファイル名を付けて保存しますか？\n\n※「いいえ」をクリック"
                                                 "すると現在のファイルに上書きします。"),
-                                 kCaption, MB_YESNOCANCEL | MB_ICONQUESTION);
+                                 kResizeCaption, MB_YESNOCANCEL | MB_ICONQUESTION);
     if (answer == IDCANCEL)
         return;
     const QString photo = m_paths.at(m_nCurrent);
@@ -294,7 +294,8 @@ void CPhotoResizeDlg::OnResizeNext()
         if (target.isEmpty())
             return;
         if (PhotoEditRules::IsRefusedSaveTarget(target, photo, m_projectFolder)) {
-            AppMsgBox(this, PhotoEditRules::RefusedSaveTargetMessage(), kCaption, MB_OK | MB_ICONEXCLAMATION);
+            AppMsgBox(this, PhotoEditRules::RefusedSaveTargetMessage(), kResizeCaption,
+                      MB_OK | MB_ICONEXCLAMATION);
             return;
         }
         if (chosenFormat > 0)
@@ -308,8 +309,8 @@ void CPhotoResizeDlg::OnResizeNext()
         result = PhotoEditRules::SaveEdited(target, resized, format, m_info.bitsPerPixel, g_appIni.Quarry);
     QApplication::restoreOverrideCursor();
     if (result < 1) {
-        AppMsgBox(this, QStringLiteral("写真の保存に失敗しました。\n") + GetImageErrorText(result), kCaption,
-                  MB_OK | MB_ICONEXCLAMATION);
+        AppMsgBox(this, QStringLiteral("写真の保存に失敗しました。\n") + GetImageErrorText(result),
+                  kResizeCaption, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     AddResult(target, elsewhere);
@@ -327,7 +328,7 @@ void CPhotoResizeDlg::OnConvertAll()
         this,
         QStringLiteral("別ファイル名を付けて保存しますか？\n\n※「はい」をクリックすると、ファイル名の後ろに連"
                        "番を付けて保存します。\n「いいえ」をクリックすると現在のファイルに上書きします。"),
-        kCaption, MB_YESNOCANCEL | MB_ICONQUESTION);
+        kResizeCaption, MB_YESNOCANCEL | MB_ICONQUESTION);
     if (answer == IDCANCEL)
         return;
     const bool asNew = answer == IDYES;
@@ -339,7 +340,7 @@ void CPhotoResizeDlg::OnConvertAll()
         if (size.width() < 1 || size.height() < 1) {
             // A strip too thin for the box: refused, the others go on.
             AppMsgBox(this, QStringLiteral("写真が細長すぎるため、指定のサイズに変換できません。\n") + photo,
-                      kCaption, MB_OK | MB_ICONEXCLAMATION);
+                      kResizeCaption, MB_OK | MB_ICONEXCLAMATION);
         } else {
             const QString target = asNew ? PhotoEditRules::NewEditedFilePath(photo) : photo;
             KitBitmap resized = m_bitmap;
@@ -354,7 +355,7 @@ void CPhotoResizeDlg::OnConvertAll()
                     PhotoEditRules::RemoveEditedFileFolder(target);
                 QApplication::restoreOverrideCursor();
                 AppMsgBox(this, QStringLiteral("写真の保存に失敗しました。\n") + GetImageErrorText(result),
-                          kCaption, MB_OK | MB_ICONEXCLAMATION);
+                          kResizeCaption, MB_OK | MB_ICONEXCLAMATION);
                 ShowPhoto();
                 return;
             }

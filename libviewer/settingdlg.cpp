@@ -22,7 +22,7 @@ using namespace SettingValues;
 
 namespace {
 
-const QString kCaption = QStringLiteral("環境設定");
+const QString kSettingCaption = QStringLiteral("環境設定");
 
 QZCheckButton* makeCheck(const QString& text, int style, QWidget* parent)
 {
@@ -46,7 +46,7 @@ CSettingDlg::CSettingDlg(QWidget* parent) : QDialog(parent)
 
     m_background.plain = true;
     m_background.bandHeight = 32;
-    m_background.title = kCaption;
+    m_background.title = kSettingCaption;
     m_background.titlePos = QPoint(14, 6);
     m_background.titleColor = 0x000000;
     m_background.etchedFromBottom = 38;
@@ -222,7 +222,7 @@ void CSettingDlg::Browse(QLineEdit* edit, const QString& title)
         return;
     // The edit would cut the path: a folder it cannot hold is refused and the old text stays.
     if (chosen.size() > kFolderChars) {
-        AppMsgBox(this, RefusalText(Refusal::FolderTooLong), kCaption, MB_ICONEXCLAMATION);
+        AppMsgBox(this, RefusalText(Refusal::FolderTooLong), kSettingCaption, MB_ICONEXCLAMATION);
         edit->setFocus();
         return;
     }
@@ -252,7 +252,7 @@ bool CSettingDlg::OnOK()
     entry.albumFolder = m_albumDir->text().trimmed();
     const Refusal refusal = Check(entry);
     if (refusal != Refusal::None) {
-        AppMsgBox(this, RefusalText(refusal), kCaption, MB_ICONEXCLAMATION);
+        AppMsgBox(this, RefusalText(refusal), kSettingCaption, MB_ICONEXCLAMATION);
         (refusal == Refusal::AlbumFolderMissing ? m_albumDir : m_dataDir)->setFocus();
         return false;
     }

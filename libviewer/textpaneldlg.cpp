@@ -25,7 +25,7 @@
 
 namespace {
 
-const QString kCaption = QStringLiteral("アルバム作成");
+const QString kTextPanelCaption = QStringLiteral("アルバム作成");
 constexpr int kAddId = 1142;
 constexpr int kChangeId = 1056;
 constexpr int kScreenDpi = 96;
@@ -294,7 +294,7 @@ bool CTextPanelDlg::OnAdd()
 {
     const QString text = Text();
     if (text.isEmpty()) {
-        AppMsgBox(this, QStringLiteral("追加するテキストを入力して下さい。"), kCaption,
+        AppMsgBox(this, QStringLiteral("追加するテキストを入力して下さい。"), kTextPanelCaption,
                   MB_OK | MB_ICONEXCLAMATION);
         m_edit->setFocus();
         return false;
@@ -315,7 +315,7 @@ bool CTextPanelDlg::OnChange()
     const int selected = m_canvas ? m_canvas->m_nSelected : -1;
     if (selected < 0 || selected >= int(m_canvas->m_objects.size()) ||
         m_canvas->m_objects[size_t(selected)].nKind != PaintObject::kindText) {
-        AppMsgBox(this, QStringLiteral("置き換えるテキストを選択して下さい。"), kCaption,
+        AppMsgBox(this, QStringLiteral("置き換えるテキストを選択して下さい。"), kTextPanelCaption,
                   MB_OK | MB_ICONEXCLAMATION);
         return false;
     }

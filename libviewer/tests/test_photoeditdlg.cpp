@@ -35,7 +35,7 @@
 
 namespace {
 
-QString WritePicture(const QString& folder, const QString& name, QSize size, QColor colour, int format)
+QString WriteEditPicture(const QString& folder, const QString& name, QSize size, QColor colour, int format)
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(colour);
@@ -93,9 +93,9 @@ TEST_F(PhotoEditDialogs, CorrectionReportsUnreadablePhotosOnceAndEndsWhenNoneIsL
     file.write("\xFF\xD8\xFF\xE0 cut short");
     file.close();
     const QString good1 =
-        WritePicture(folder, QStringLiteral("a.png"), {200, 150}, Qt::white, KitFormat::Png);
+        WriteEditPicture(folder, QStringLiteral("a.png"), {200, 150}, Qt::white, KitFormat::Png);
     const QString good2 =
-        WritePicture(folder, QStringLiteral("b.png"), {160, 120}, Qt::white, KitFormat::Png);
+        WriteEditPicture(folder, QStringLiteral("b.png"), {160, 120}, Qt::white, KitFormat::Png);
 
     {
         CMsgRecorder recorder;
@@ -136,7 +136,7 @@ TEST_F(PhotoEditDialogs, CorrectionReportsUnreadablePhotosOnceAndEndsWhenNoneIsL
 TEST_F(PhotoEditDialogs, NumericKeypadZoomsWhicheverControlHasTheFocus)
 {
     const QString photo =
-        WritePicture(folder, QStringLiteral("a.png"), {1600, 1200}, Qt::white, KitFormat::Png);
+        WriteEditPicture(folder, QStringLiteral("a.png"), {1600, 1200}, Qt::white, KitFormat::Png);
     CMsgRecorder recorder;
     CPhotoCorrectDlg dialog;
     dialog.m_paths = {photo};
@@ -186,9 +186,9 @@ TEST_F(PhotoEditDialogs, NumericKeypadZoomsWhicheverControlHasTheFocus)
 TEST_F(PhotoEditDialogs, CorrectionSavesWhatThePreviewShowsAndReappliesItOnTheNextPhoto)
 {
     const QString a =
-        WritePicture(folder, QStringLiteral("a.png"), {400, 300}, QColor(120, 120, 120), KitFormat::Png);
+        WriteEditPicture(folder, QStringLiteral("a.png"), {400, 300}, QColor(120, 120, 120), KitFormat::Png);
     const QString b =
-        WritePicture(folder, QStringLiteral("b.png"), {400, 300}, QColor(120, 120, 120), KitFormat::Png);
+        WriteEditPicture(folder, QStringLiteral("b.png"), {400, 300}, QColor(120, 120, 120), KitFormat::Png);
     CMsgRecorder recorder;
     recorder.Answer({IDNO, IDNO});
     CPhotoCorrectDlg dialog;
@@ -220,8 +220,8 @@ TEST_F(PhotoEditDialogs, CorrectionSavesWhatThePreviewShowsAndReappliesItOnTheNe
 
 TEST_F(PhotoEditDialogs, ProcessingSavesClipartAndTextWhereTheScreenShowsThem)
 {
-    const QString photo =
-        WritePicture(folder, QStringLiteral("site.png"), {800, 600}, QColor(200, 200, 200), KitFormat::Png);
+    const QString photo = WriteEditPicture(folder, QStringLiteral("site.png"), {800, 600},
+                                           QColor(200, 200, 200), KitFormat::Png);
     CMsgRecorder recorder;
     recorder.Answer(IDNO);
     CPhotoProcessDlg dialog;
@@ -326,10 +326,10 @@ TEST_F(PhotoEditDialogs, ProcessingSavesClipartAndTextWhereTheScreenShowsThem)
 TEST_F(PhotoEditDialogs, ProcessingRefusesTargetsInsideTheProjectAndKeepsAPalettePhotoAPalette)
 {
     const QString project = TestSandbox::NewFolder(QStringLiteral("project"));
-    const QString gif =
-        WritePicture(project, QStringLiteral("plan.gif"), {120, 90}, QColor(250, 240, 200), KitFormat::Gif);
+    const QString gif = WriteEditPicture(project, QStringLiteral("plan.gif"), {120, 90},
+                                         QColor(250, 240, 200), KitFormat::Gif);
     const QString other =
-        WritePicture(project, QStringLiteral("other.png"), {60, 40}, Qt::white, KitFormat::Png);
+        WriteEditPicture(project, QStringLiteral("other.png"), {60, 40}, Qt::white, KitFormat::Png);
     ASSERT_EQ(InfoOf(gif).bitsPerPixel, 8);
     CMsgRecorder recorder;
     recorder.Answer({IDYES, IDOK, IDNO});
@@ -389,7 +389,7 @@ TEST_F(PhotoEditDialogs, TextPanelValuesAreClampedAndChangeNeedsASelectedText)
     }
 
     const QString photo =
-        WritePicture(folder, QStringLiteral("p.png"), {300, 200}, Qt::white, KitFormat::Png);
+        WriteEditPicture(folder, QStringLiteral("p.png"), {300, 200}, Qt::white, KitFormat::Png);
     CMsgRecorder recorder;
     CPhotoProcessDlg dialog;
     dialog.m_strPath = photo;
@@ -434,7 +434,7 @@ TEST_F(PhotoEditDialogs, TextPanelValuesAreClampedAndChangeNeedsASelectedText)
 TEST_F(PhotoEditDialogs, ResizeTypedSizesAspectLockAndCrop)
 {
     const QString photo =
-        WritePicture(folder, QStringLiteral("big.png"), {1600, 1200}, Qt::white, KitFormat::Png);
+        WriteEditPicture(folder, QStringLiteral("big.png"), {1600, 1200}, Qt::white, KitFormat::Png);
     CMsgRecorder recorder;
     CPhotoResizeDlg dialog;
     dialog.m_paths = {photo};
@@ -512,10 +512,11 @@ TEST_F(PhotoEditDialogs, ConvertingAllRemainingPhotosTurnsTheBoxAndKeepsEachForm
     };
     QStringList paths;
     for (const auto& p : photos)
-        paths << WritePicture(folder, QString::fromLatin1(p.name), p.size, QColor(90, 160, 220), p.format);
+        paths << WriteEditPicture(folder, QString::fromLatin1(p.name), p.size, QColor(90, 160, 220),
+                                  p.format);
     // Skipped first photo: the batch starts at the current one.
     const QString first =
-        WritePicture(folder, QStringLiteral("first.png"), {300, 200}, Qt::white, KitFormat::Png);
+        WriteEditPicture(folder, QStringLiteral("first.png"), {300, 200}, Qt::white, KitFormat::Png);
     paths.prepend(first);
 
     CMsgRecorder recorder;
@@ -543,8 +544,9 @@ TEST_F(PhotoEditDialogs, ConvertingAllRemainingPhotosTurnsTheBoxAndKeepsEachForm
 
 TEST_F(PhotoEditDialogs, ConvertingAllAsNewFilesNamesThemBesideThePhotoInTheWorkFolder)
 {
-    const QString a = WritePicture(folder, QStringLiteral("a.jpg"), {800, 600}, Qt::white, KitFormat::Jfif);
-    WritePicture(folder, QStringLiteral("a(1).jpg"), {80, 60}, Qt::white, KitFormat::Jfif);
+    const QString a =
+        WriteEditPicture(folder, QStringLiteral("a.jpg"), {800, 600}, Qt::white, KitFormat::Jfif);
+    WriteEditPicture(folder, QStringLiteral("a(1).jpg"), {80, 60}, Qt::white, KitFormat::Jfif);
     CMsgRecorder recorder;
     recorder.Answer(IDYES);
     CPhotoResizeDlg dialog;
@@ -579,7 +581,8 @@ TEST_F(PhotoEditDialogs, TheWindowComesBackWhereItWasAndStaysOnTheScreen)
     for (const auto& c : cases)
         EXPECT_EQ(CPhotoEditDlg::PlacedWindowRect(c.stored, minimum, screen), c.placed) << c.stored.left();
 
-    const QString photo = WritePicture(folder, QStringLiteral("w.png"), {100, 80}, Qt::white, KitFormat::Png);
+    const QString photo =
+        WriteEditPicture(folder, QStringLiteral("w.png"), {100, 80}, Qt::white, KitFormat::Png);
     const QString key = QStringLiteral("Default\\resize");
     g_regUser.SetInt(key, QStringLiteral("rect.left"), 120);
     g_regUser.SetInt(key, QStringLiteral("rect.top"), 80);

@@ -21,7 +21,7 @@ using namespace ViewerRules;
 namespace {
 
 // A JPEG of the size with a gradient, or a PNG with a transparent left half.
-QString WritePicture(const QString& folder, const QString& name, int w, int h)
+QString WriteViewerPicture(const QString& folder, const QString& name, int w, int h)
 {
     const QString path = folder + name;
     const bool png = name.endsWith(QLatin1String(".png"));
@@ -125,10 +125,10 @@ protected:
     void SetUp() override
     {
         folder = TestSandbox::NewFolder(QStringLiteral("viewer"));
-        files << WritePicture(folder, QStringLiteral("P0000001.JPG"), 2400, 1800)
+        files << WriteViewerPicture(folder, QStringLiteral("P0000001.JPG"), 2400, 1800)
               << folder + QStringLiteral("P0000002.JPG") // missing
-              << WritePicture(folder, QStringLiteral("clip.png"), 120, 80)
-              << WritePicture(folder, QStringLiteral("P0000004.JPG"), 640, 480);
+              << WriteViewerPicture(folder, QStringLiteral("clip.png"), 120, 80)
+              << WriteViewerPicture(folder, QStringLiteral("P0000004.JPG"), 640, 480);
         viewer.m_FileList = files;
         viewer.resize(800, 600);
         viewer.OnInitDialog();
