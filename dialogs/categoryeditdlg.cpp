@@ -19,7 +19,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kCaption = QStringLiteral("写真区分マスタ");
+const QString kCategoryCaption = QStringLiteral("写真区分マスタ");
 constexpr int kIconUp = 292;
 constexpr int kIconDown = 291;
 } // namespace
@@ -140,7 +140,7 @@ bool CCategoryEditDlg::AskCategory(QString* name, QString* tabName)
             refusal = QStringLiteral("写真区分は全角16文字以内で入力して下さい。");
         if (refusal.isEmpty())
             break;
-        AppMsgBox(this, refusal, kCaption, MB_ICONEXCLAMATION);
+        AppMsgBox(this, refusal, kCategoryCaption, MB_ICONEXCLAMATION);
     }
     *name = input.m_strName;
     *tabName = input.m_strTabName;
@@ -150,7 +150,7 @@ bool CCategoryEditDlg::AskCategory(QString* name, QString* tabName)
 void CCategoryEditDlg::OnAdd()
 {
     if (m_names.size() >= kMaxCategories) {
-        AppMsgBox(this, QStringLiteral("これ以上、写真区分名を追加する事はできません。"), kCaption,
+        AppMsgBox(this, QStringLiteral("これ以上、写真区分名を追加する事はできません。"), kCategoryCaption,
                   MB_ICONEXCLAMATION);
         return;
     }
@@ -206,13 +206,15 @@ void CCategoryEditDlg::OnMove(bool up)
 bool CCategoryEditDlg::OnOK()
 {
     if (m_names.isEmpty()) {
-        AppMsgBox(this, QStringLiteral("写真区分は１つ以上登録してください。"), kCaption, MB_ICONEXCLAMATION);
+        AppMsgBox(this, QStringLiteral("写真区分は１つ以上登録してください。"), kCategoryCaption,
+                  MB_ICONEXCLAMATION);
         return false;
     }
     const QStringList names = QStringList{m_strSetName} + m_names;
     const QStringList shortNames = QStringList{m_strSetName} + m_tabNames;
     if (!m_pStore || !m_pStore->WriteCategories(names, shortNames)) {
-        AppMsgBox(this, QStringLiteral("写真区分を保存できませんでした。"), kCaption, MB_ICONEXCLAMATION);
+        AppMsgBox(this, QStringLiteral("写真区分を保存できませんでした。"), kCategoryCaption,
+                  MB_ICONEXCLAMATION);
         return false;
     }
     return true;

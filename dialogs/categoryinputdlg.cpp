@@ -14,7 +14,6 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kImeHiragana = 5;
 }
 
 CCategoryInputDlg::CCategoryInputDlg(QWidget* parent) : QDialog(parent)

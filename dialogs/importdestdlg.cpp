@@ -23,10 +23,10 @@
 
 namespace {
 
-const QString kCaption = QStringLiteral("写真取込");
-constexpr int kHeaderHeight = 40;
-constexpr int kButtonRowHeight = 42;
-constexpr COLORREF kHeaderText = 0x000000;
+const QString kDestCaption = QStringLiteral("写真取込");
+constexpr int kDestHeaderHeight = 40;
+constexpr int kDestButtonRowHeight = 42;
+constexpr COLORREF kDestHeaderText = 0x000000;
 
 QString Relative(CPhotoLibTree* tree, QTreeWidgetItem* item)
 {
@@ -39,7 +39,7 @@ QString Relative(CPhotoLibTree* tree, QTreeWidgetItem* item)
 
 CImportDestDlg::CImportDestDlg(QWidget* parent) : QDialog(parent), m_pStore(&g_projectStore)
 {
-    setWindowTitle(kCaption);
+    setWindowTitle(kDestCaption);
     QFont font;
     MakeFont(&font, QStringLiteral("MS UI Gothic"), 9, false, false);
     setFont(font);
@@ -160,13 +160,14 @@ void CImportDestDlg::OnImport()
     CPhotoLibTree* tree = unsorted ? m_unsortedTree : m_managedTree;
     QTreeWidgetItem* item = tree->currentItem();
     if (!item) {
-        AppMsgBox(this, QStringLiteral("取込み先のフォルダを選択して下さい。"), kCaption, MB_ICONEXCLAMATION);
+        AppMsgBox(this, QStringLiteral("取込み先のフォルダを選択して下さい。"), kDestCaption,
+                  MB_ICONEXCLAMATION);
         tree->setFocus();
         return;
     }
     if (!FolderExists(tree->ItemPath(item, true))) {
-        AppMsgBox(this, QStringLiteral("指定のフォルダは存在しないか、取込むことが出来ません。"), kCaption,
-                  MB_ICONEXCLAMATION);
+        AppMsgBox(this, QStringLiteral("指定のフォルダは存在しないか、取込むことが出来ません。"),
+                  kDestCaption, MB_ICONEXCLAMATION);
         tree->setFocus();
         return;
     }
@@ -249,11 +250,11 @@ void CImportDestDlg::LayoutControls()
         return; // still being built
     const int w = width();
     const int h = height();
-    const QRect treeRect(10, 82, w - 20, h - 82 - kButtonRowHeight - 8);
+    const QRect treeRect(10, 82, w - 20, h - 82 - kDestButtonRowHeight - 8);
     m_managedTree->setGeometry(treeRect);
     m_unsortedTree->setGeometry(treeRect);
     m_refresh->move(w - 10 - m_refresh->width(), 50);
-    const int y = h - kButtonRowHeight + (kButtonRowHeight - QZPushButton::kHeight) / 2;
+    const int y = h - kDestButtonRowHeight + (kDestButtonRowHeight - QZPushButton::kHeight) / 2;
     m_cancel->move(w - 10 - m_cancel->width(), y);
     m_import->move(m_cancel->x() - 8 - m_import->width(), y);
     m_back->move(m_import->x() - 8 - m_back->width(), y);
@@ -268,5 +269,5 @@ void CImportDestDlg::resizeEvent(QResizeEvent* event)
 void CImportDestDlg::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    PaintDialogFrame(this, &painter, kHeaderHeight, kButtonRowHeight, HeaderText(), kHeaderText);
+    PaintDialogFrame(this, &painter, kDestHeaderHeight, kDestButtonRowHeight, HeaderText(), kDestHeaderText);
 }

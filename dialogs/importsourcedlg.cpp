@@ -23,20 +23,20 @@
 
 namespace {
 
-const QString kCaption = QStringLiteral("写真取込");
+const QString kSourceCaption = QStringLiteral("写真取込");
 const QString kImportKey = QStringLiteral("Default\\Import");
 const QString kCameraInstruction =
     QStringLiteral("取り込む写真をデジタルカメラ(USBドライブ)から選択して下さい。");
 const QString kNoCamera = QStringLiteral(
     "デジタルカメラ(USBドライブ)が見つかりません。接続してから「最新の情報に更新(F5)」を押して下さい。");
 const QString kCacheName = QStringLiteral("zorpmage.tmb");
-constexpr int kHeaderHeight = 40;
-constexpr int kButtonRowHeight = 42;
+constexpr int kSourceHeaderHeight = 40;
+constexpr int kSourceButtonRowHeight = 42;
 constexpr int kListLeft = 234;
 constexpr int kListTop = 67;
 constexpr int kListBottomGap = 88;
 constexpr COLORREF kListBack = 0xE3EBF2;
-constexpr COLORREF kHeaderText = 0x333333;
+constexpr COLORREF kSourceHeaderText = 0x333333;
 constexpr int kToggleSelection = 3;
 
 } // namespace
@@ -118,7 +118,7 @@ bool CImportSourceDlg::OnInitDialog()
     if (m_initialised)
         return true;
     m_initialised = true;
-    setWindowTitle(m_nRefDrawing ? QStringLiteral("参考図取込") : kCaption);
+    setWindowTitle(m_nRefDrawing ? QStringLiteral("参考図取込") : kSourceCaption);
     m_next->setText(m_nRefDrawing ? QStringLiteral("取込(&N)") : QStringLiteral("次へ(&N)"));
     if (m_nFolderSource) {
         m_sourceLabel->setText(QStringLiteral("フォルダ"));
@@ -201,7 +201,7 @@ void CImportSourceDlg::OnRefresh()
 void CImportSourceDlg::OnNext()
 {
     if (m_thumbs->GetSelectedCount() == 0) {
-        AppMsgBox(this, QStringLiteral("取り込む写真を選択して下さい。"), kCaption, MB_ICONEXCLAMATION);
+        AppMsgBox(this, QStringLiteral("取り込む写真を選択して下さい。"), kSourceCaption, MB_ICONEXCLAMATION);
         m_thumbs->setFocus();
         return;
     }
@@ -331,14 +331,14 @@ void CImportSourceDlg::LayoutControls()
     const QRect leftRect(10, kListTop, kListLeft - 20, listRect.height());
     m_cameraList->setGeometry(leftRect);
     m_folderTree->setGeometry(leftRect);
-    m_sourceLabel->setGeometry(12, kHeaderHeight + 6, kListLeft - 22, 18);
-    m_instruction->setGeometry(kListLeft, kHeaderHeight + 6, w - kListLeft - 10, 18);
+    m_sourceLabel->setGeometry(12, kSourceHeaderHeight + 6, kListLeft - 22, 18);
+    m_instruction->setGeometry(kListLeft, kSourceHeaderHeight + 6, w - kListLeft - 10, 18);
     const int toolY = listRect.bottom() + 8;
     m_refresh->move(10, toolY);
     m_countLine->setGeometry(kListLeft, toolY, w - kListLeft - 240, 24);
     m_selectNone->move(w - 10 - m_selectNone->width(), toolY);
     m_selectAll->move(m_selectNone->x() - 6 - m_selectAll->width(), toolY);
-    const int y = h - kButtonRowHeight + (kButtonRowHeight - QZPushButton::kHeight) / 2;
+    const int y = h - kSourceButtonRowHeight + (kSourceButtonRowHeight - QZPushButton::kHeight) / 2;
     m_cancel->move(w - 10 - m_cancel->width(), y);
     m_next->move(m_cancel->x() - 8 - m_next->width(), y);
 }
@@ -352,5 +352,6 @@ void CImportSourceDlg::resizeEvent(QResizeEvent* event)
 void CImportSourceDlg::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    PaintDialogFrame(this, &painter, kHeaderHeight, kButtonRowHeight, HeaderText(), kHeaderText);
+    PaintDialogFrame(this, &painter, kSourceHeaderHeight, kSourceButtonRowHeight, HeaderText(),
+                     kSourceHeaderText);
 }

@@ -37,10 +37,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kValueCol = CItemMasterGrid::kValueCol;
-constexpr int kImeHiragana = 5;
-constexpr int kImeClosed = 2;
-constexpr int kHeaderHeight = 32;
+constexpr int kPhotoInfoHeaderHeight = 32;
 constexpr COLORREF kPreviewBack = 0xE3EBF2;
 
 QString UpdateTimeText(const FILETIME& time)
@@ -84,7 +81,7 @@ CPhotoInfoDlg::CPhotoInfoDlg(QWidget* parent)
         [this] { QMetaObject::invokeMethod(this, "OnPreviewDecoded", Qt::QueuedConnection); });
     setWindowTitle(m_caption);
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(8, kHeaderHeight + 4, 8, 8);
+    outer->setContentsMargins(8, kPhotoInfoHeaderHeight + 4, 8, 8);
 
     auto* body = new QHBoxLayout;
     outer->addLayout(body, 1);
@@ -264,7 +261,7 @@ void CPhotoInfoDlg::FillItemGrid(QZGridCtrl* grid, const QList<_ITEMROW>& rows)
     const int count = qMax(int(rows.size()), layoutRows);
     grid->SetRedraw(QZGridCtrl::kRedrawOff);
     grid->SetRows(count + 1);
-    grid->Cell(QZGridCtrl::kCellText, 1, 0, count, kValueCol, QString());
+    grid->Cell(QZGridCtrl::kCellText, 1, 0, count, CItemMasterGrid::kValueCol, QString());
     for (int r = 1; r <= count; ++r) {
         if (r <= rows.size()) {
             const _ITEMROW& item = rows.at(r - 1);
@@ -277,7 +274,7 @@ void CPhotoInfoDlg::FillItemGrid(QZGridCtrl* grid, const QList<_ITEMROW>& rows)
         }
     }
     grid->SetRedraw(QZGridCtrl::kRedrawBuffered);
-    grid->Select(1, kValueCol);
+    grid->Select(1, CItemMasterGrid::kValueCol);
     CItemMasterGrid::FitValueColumn(grid);
 }
 
@@ -306,7 +303,7 @@ std::optional<CPhotoInfoRules::Check> CPhotoInfoDlg::CheckTyped(QZGridCtrl* grid
                                                                 const QString& text)
 {
     const QList<_ITEMROW>& rows = RowsOf(tab);
-    if (rows.isEmpty() || m_bFilling || text == grid->TextMatrix(row, kValueCol))
+    if (rows.isEmpty() || m_bFilling || text == grid->TextMatrix(row, CItemMasterGrid::kValueCol))
         return std::nullopt;
     // A row beyond the master is a field of the layout without its own rules: a free text.
     _ITEMROW item = row <= rows.size() ? rows.at(row - 1) : _ITEMROW();
@@ -453,9 +450,11 @@ void CPhotoInfoDlg::ShowPhoto(int index, bool infoOnly)
     LoadPreview(path, picture);
     m_pageCounter->setText(QStringLiteral("(%1/%2)").arg(index + 1).arg(m_items.size()));
     m_photoGrid->CancelEdit();
-    m_photoGrid->Cell(QZGridCtrl::kCellText, 1, kValueCol, m_photoGrid->Rows() - 1, kValueCol, QString());
+    m_photoGrid->Cell(QZGridCtrl::kCellText, 1, CItemMasterGrid::kValueCol, m_photoGrid->Rows() - 1,
+                      CItemMasterGrid::kValueCol, QString());
     for (int r = 0; r < m_layout.size() && r + 1 < m_photoGrid->Rows(); ++r)
-        m_photoGrid->SetTextMatrix(r + 1, kValueCol, CPhotoInfoRules::FieldText(*record, m_layout.at(r)));
+        m_photoGrid->SetTextMatrix(r + 1, CItemMasterGrid::kValueCol,
+                                   CPhotoInfoRules::FieldText(*record, m_layout.at(r)));
     if (m_tabs->currentIndex() == kPhotoTab) {
         ShowDescription(m_photoRows, m_photoGrid->Row());
         m_photoGrid->EditCell();
@@ -491,7 +490,8 @@ void CPhotoInfoDlg::ShowDrawing(int index, bool infoOnly)
     }
     if (!infoOnly) {
         m_refGrid->CancelEdit();
-        m_refGrid->Cell(QZGridCtrl::kCellText, 1, kValueCol, m_refGrid->Rows() - 1, kValueCol, QString());
+        m_refGrid->Cell(QZGridCtrl::kCellText, 1, CItemMasterGrid::kValueCol, m_refGrid->Rows() - 1,
+                        CItemMasterGrid::kValueCol, QString());
     }
     _PHOTODATA* record = CurrentRecord();
     if (!record || index < 0 || index >= record->Refs.size())
@@ -504,7 +504,8 @@ void CPhotoInfoDlg::ShowDrawing(int index, bool infoOnly)
     if (!infoOnly) {
         const QList<CPhotoInfoRules::DrawingField> layout = CPhotoInfoRules::DrawingLayout();
         for (int r = 0; r < layout.size() && r + 1 < m_refGrid->Rows(); ++r)
-            m_refGrid->SetTextMatrix(r + 1, kValueCol, CPhotoInfoRules::DrawingText(drawing, layout.at(r)));
+            m_refGrid->SetTextMatrix(r + 1, CItemMasterGrid::kValueCol,
+                                     CPhotoInfoRules::DrawingText(drawing, layout.at(r)));
         if (drawingTab) {
             ShowDescription(m_refRows, m_refGrid->Row());
             m_refGrid->EditCell();
@@ -551,7 +552,8 @@ bool CPhotoInfoDlg::StorePending()
         return true;
     if (m_bPhotoChanged) {
         for (int r = 0; r < m_layout.size() && r + 1 < m_photoGrid->Rows(); ++r)
-            CPhotoInfoRules::StoreField(record, m_layout.at(r), m_photoGrid->TextMatrix(r + 1, kValueCol));
+            CPhotoInfoRules::StoreField(record, m_layout.at(r),
+                                        m_photoGrid->TextMatrix(r + 1, CItemMasterGrid::kValueCol));
         m_pStore->SavePhoto(record);
         m_bPhotoChanged = false;
         m_bSaved = true;
@@ -562,7 +564,7 @@ bool CPhotoInfoDlg::StorePending()
             const QList<CPhotoInfoRules::DrawingField> layout = CPhotoInfoRules::DrawingLayout();
             for (int r = 0; r < layout.size() && r + 1 < m_refGrid->Rows(); ++r)
                 CPhotoInfoRules::StoreDrawingField(&drawing, layout.at(r),
-                                                   m_refGrid->TextMatrix(r + 1, kValueCol));
+                                                   m_refGrid->TextMatrix(r + 1, CItemMasterGrid::kValueCol));
             m_pStore->SaveReferences(record);
             // The list's copy of the record follows (its caption shows the title).
             if (m_nCurRef < m_refList->GetItemCount())
@@ -660,7 +662,7 @@ void CPhotoInfoDlg::paintEvent(QPaintEvent*)
     background.top = g_crSkin2;
     background.bottom = g_crSkin3;
     background.topPercent = 50;
-    background.bandHeight = kHeaderHeight;
+    background.bandHeight = kPhotoInfoHeaderHeight;
     background.title = m_caption;
     background.Paint(this, &painter);
 }

@@ -14,14 +14,14 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kCaption = QStringLiteral("写真移動");
+const QString kMoveCaption = QStringLiteral("写真移動");
 constexpr int kTreeId = 1020;
-constexpr int kButtonRowHeight = 42;
+constexpr int kMoveButtonRowHeight = 42;
 } // namespace
 
 CPhotoMoveDlg::CPhotoMoveDlg(QWidget* parent) : QDialog(parent), m_pStore(&g_projectStore)
 {
-    setWindowTitle(kCaption);
+    setWindowTitle(kMoveCaption);
     QFont font;
     MakeFont(&font, QStringLiteral("MS UI Gothic"), 9, false, false);
     setFont(font);
@@ -31,8 +31,8 @@ CPhotoMoveDlg::CPhotoMoveDlg(QWidget* parent) : QDialog(parent), m_pStore(&g_pro
     m_background.bottom = g_crSkin3;
     m_background.topPercent = 50;
     m_background.bandHeight = 40;
-    m_background.title = kCaption;
-    m_background.etchedFromBottom = kButtonRowHeight;
+    m_background.title = kMoveCaption;
+    m_background.etchedFromBottom = kMoveButtonRowHeight;
 
     m_tree = new CPhotoLibTree(this);
     SetDlgCtrlID(m_tree, kTreeId);
@@ -41,7 +41,7 @@ CPhotoMoveDlg::CPhotoMoveDlg(QWidget* parent) : QDialog(parent), m_pStore(&g_pro
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(10, 48, 10, 8);
     outer->addWidget(m_tree, 1);
-    outer->addSpacing(kButtonRowHeight - 34);
+    outer->addSpacing(kMoveButtonRowHeight - 34);
     m_ok = MakeSkinnedButton(this, QStringLiteral("移動(&M)"), 0);
     m_cancel = MakeSkinnedButton(this, QStringLiteral("キャンセル"), 2);
     for (QZPushButton* b : {m_ok, m_cancel})

@@ -24,10 +24,10 @@
 
 namespace {
 
-const QString kCaption = QStringLiteral("写真検索");
+const QString kSearchCaption = QStringLiteral("写真検索");
 const QString kDateTemplate = QStringLiteral("[1-2][0-9][0-9][0-9]/[0-1][0-9]/[0-3][0-9]");
 constexpr int kSizeFigures = 6;
-constexpr int kHeaderHeight = 36;
+constexpr int kSearchHeaderHeight = 36;
 constexpr int kEtchedFromBottom = 48;
 
 // Control ids of the dialog's resource.
@@ -50,7 +50,7 @@ enum : int
     IDC_PLACE_TEXT = 1104,
 };
 
-struct TextRow
+struct SearchTextRow
 {
     const char16_t* label;
     int comboId;
@@ -58,7 +58,7 @@ struct TextRow
     const char16_t* historyKey;
     const char16_t* optionValue;
 };
-const TextRow kTextRows[PhotoSearchConditions::TextFieldCount] = {
+const SearchTextRow kTextRows[PhotoSearchConditions::TextFieldCount] = {
     {u"ファイル名", IDC_FILE, 1085, u"file", u"file"},
     {u"写真タイトル", IDC_TITLE, 1087, u"title", u"title"},
     {u"カメラ機種", IDC_CAMERA, 1089, u"camera", u"camera"},
@@ -95,15 +95,15 @@ QZOptionButton* MakeOption(QWidget* parent, const QString& text, const QRect& re
 
 CPhotoSearchDlg::CPhotoSearchDlg(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(kCaption);
+    setWindowTitle(kSearchCaption);
     QFont font;
     MakeFont(&font, QStringLiteral("MS UI Gothic"), 9, false, false);
     setFont(font);
     setFixedSize(520, 470);
     m_background.top = g_crSkin2;
     m_background.bottom = g_crSkin2;
-    m_background.bandHeight = kHeaderHeight;
-    m_background.title = kCaption;
+    m_background.bandHeight = kSearchHeaderHeight;
+    m_background.title = kSearchCaption;
     m_background.titleColor = 0;
     m_background.etchedFromBottom = kEtchedFromBottom;
 
@@ -337,7 +337,7 @@ bool CPhotoSearchDlg::OnSearch()
 {
     const PhotoSearchConditions conditions = CollectConditions();
     if (conditions.Count() == 0) {
-        AppMsgBox(this, QStringLiteral("検索する条件を入力して下さい。"), kCaption, MB_ICONEXCLAMATION);
+        AppMsgBox(this, QStringLiteral("検索する条件を入力して下さい。"), kSearchCaption, MB_ICONEXCLAMATION);
         m_combos[PhotoSearchConditions::FileName]->setFocus();
         return false;
     }
@@ -355,7 +355,7 @@ bool CPhotoSearchDlg::OnSearch()
     if (m_pResults)
         *m_pResults = found;
     if (found.isEmpty()) {
-        AppMsgBox(this, QStringLiteral("条件に合う写真が見つかりませんでした。"), kCaption,
+        AppMsgBox(this, QStringLiteral("条件に合う写真が見つかりませんでした。"), kSearchCaption,
                   MB_ICONEXCLAMATION);
         return false;
     }

@@ -21,10 +21,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kValueCol = CItemMasterGrid::kValueCol;
-constexpr int kImeHiragana = 5;
-constexpr int kImeClosed = 2;
-constexpr int kHeaderHeight = 50;
+constexpr int kProjectInfoHeaderHeight = 50;
 using R = CProjectInfoRules;
 } // namespace
 
@@ -34,7 +31,7 @@ CProjectInfoDlg::CProjectInfoDlg(QWidget* parent, CProjectStore* store)
     setWindowTitle(m_caption);
     m_caption = Sjis::Truncate(windowTitle(), 49);
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(10, kHeaderHeight + 4, 10, 10);
+    outer->setContentsMargins(10, kProjectInfoHeaderHeight + 4, 10, 10);
     m_grid = CItemMasterGrid::MakeGrid(this, 360);
     outer->addWidget(m_grid, 1);
 
@@ -103,15 +100,15 @@ bool CProjectInfoDlg::OnInitDialog(int* result)
         m_rows.removeLast();
     m_grid->SetRedraw(QZGridCtrl::kRedrawOff);
     m_grid->SetRows(R::kRowCount + 1);
-    m_grid->Cell(QZGridCtrl::kCellText, 1, 0, R::kRowCount, kValueCol, QString());
+    m_grid->Cell(QZGridCtrl::kCellText, 1, 0, R::kRowCount, CItemMasterGrid::kValueCol, QString());
     for (int row = 1; row <= R::kRowCount; ++row) {
         const bool mastered = row <= m_rows.size();
         CItemMasterGrid::SetRowHeading(m_grid, row, mastered ? m_rows.at(row - 1).name : R::RowName(row),
                                        mastered ? m_rows.at(row - 1).necessity2 : 0, true);
-        m_grid->SetTextMatrix(row, kValueCol, R::RowText(m_pStore->m_info, row));
+        m_grid->SetTextMatrix(row, CItemMasterGrid::kValueCol, R::RowText(m_pStore->m_info, row));
     }
     m_grid->SetRedraw(QZGridCtrl::kRedrawBuffered);
-    m_grid->Select(1, kValueCol);
+    m_grid->Select(1, CItemMasterGrid::kValueCol);
     ShowDescription(1);
     m_grid->EditCell();
     return true;
@@ -133,7 +130,7 @@ bool CProjectInfoDlg::OnOK()
 {
     if (!m_grid->CommitEdit())
         return false; // the refused text stays in its editor
-    const QString name = m_grid->TextMatrix(R::kNameRow, kValueCol);
+    const QString name = m_grid->TextMatrix(R::kNameRow, CItemMasterGrid::kValueCol);
     const QString current = m_pStore->m_info.ProjectName;
     // The folders beside the project's own are the other projects of its archive.
     QString archive;
@@ -144,13 +141,13 @@ bool CProjectInfoDlg::OnOK()
         Refuse(refusal, R::kNameRow);
         return false;
     }
-    if (!R::CheckPeriod(m_grid->TextMatrix(R::kStartRow, kValueCol),
-                        m_grid->TextMatrix(R::kEndRow, kValueCol))) {
+    if (!R::CheckPeriod(m_grid->TextMatrix(R::kStartRow, CItemMasterGrid::kValueCol),
+                        m_grid->TextMatrix(R::kEndRow, CItemMasterGrid::kValueCol))) {
         Refuse(QStringLiteral("工期終了日は開始日以降の日付を入力して下さい。"), R::kEndRow);
         return false;
     }
     for (int row = 1; row <= R::kRowCount; ++row)
-        R::StoreRow(&m_pStore->m_info, row, m_grid->TextMatrix(row, kValueCol));
+        R::StoreRow(&m_pStore->m_info, row, m_grid->TextMatrix(row, CItemMasterGrid::kValueCol));
     m_pStore->SetModified(1);
     // A new name is written by the caller once the folder bears it.
     if (name == current)
@@ -172,7 +169,7 @@ void CProjectInfoDlg::paintEvent(QPaintEvent*)
     background.top = g_crSkin2;
     background.bottom = g_crSkin3;
     background.topPercent = 50;
-    background.bandHeight = kHeaderHeight;
+    background.bandHeight = kProjectInfoHeaderHeight;
     background.title = m_caption;
     background.Paint(this, &painter);
 }

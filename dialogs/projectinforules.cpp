@@ -14,13 +14,13 @@ constexpr int kFirstYear = 1901;
 constexpr int kLastYear = 2199;
 
 // The text fields of rows 1..24 (null for the year and the dates) and their caps.
-struct TextRow
+struct InfoTextRow
 {
     QString _TOVIKINFO::*field;
     int cap;
     const char16_t* name;
 };
-const TextRow kRows[CProjectInfoRules::kRowCount] = {
+const InfoTextRow kRows[CProjectInfoRules::kRowCount] = {
     {nullptr, 0, u"発注年度"},
     {&_TOVIKINFO::ProjectNo, TovikInfoCap::ProjectNo, u"工事番号"},
     {&_TOVIKINFO::RiverRoute, TovikInfoCap::RiverRoute, u"河川-路線名等"},

@@ -26,13 +26,13 @@
 
 namespace {
 
-const QString kCaption = QStringLiteral("写真取込");
-const QString kTitle = QStringLiteral("スキャナ・デジタルカメラ(TWAIN･WIA機器)取り込み");
-constexpr int kHeaderHeight = 30;
-constexpr int kButtonRowHeight = 44;
+const QString kTwainCaption = QStringLiteral("写真取込");
+const QString kTwainTitle = QStringLiteral("スキャナ・デジタルカメラ(TWAIN･WIA機器)取り込み");
+constexpr int kTwainHeaderHeight = 30;
+constexpr int kTwainButtonRowHeight = 44;
 constexpr int kNameBytes = 50;
 constexpr COLORREF kSliderBack = 0xBFD2EA;
-constexpr COLORREF kHeaderText = 0x333333;
+constexpr COLORREF kTwainHeaderText = 0x333333;
 constexpr int kBitsPerPixel = 24;
 
 const int kFormatCodes[] = {KitFormat::Jfif, KitFormat::Png, KitFormat::Bmp};
@@ -142,15 +142,15 @@ bool CTwainImportDlg::OnInitDialog()
     m_scanner = std::make_unique<CSaneScanner>();
     const QList<CSaneScanner::Device> devices = m_scanner->Devices();
     if (devices.isEmpty()) {
-        AppMsgBox(this, QStringLiteral("スキャナ・デジカメ(TWAIN・WIA機器)が接続されていません。"), kCaption,
-                  MB_ICONEXCLAMATION);
+        AppMsgBox(this, QStringLiteral("スキャナ・デジカメ(TWAIN・WIA機器)が接続されていません。"),
+                  kTwainCaption, MB_ICONEXCLAMATION);
         m_scanner.reset();
         return false;
     }
     m_device->clear();
     for (const CSaneScanner::Device& device : devices)
         m_device->addItem(device.Label(), device.name);
-    setWindowTitle(m_nRefDrawing ? QStringLiteral("参考図取込") : kCaption);
+    setWindowTitle(m_nRefDrawing ? QStringLiteral("参考図取込") : kTwainCaption);
     m_next->setText(m_nRefDrawing ? QStringLiteral("取込(&N)") : QStringLiteral("次へ(&N)"));
     SetQuality(SliderPosition(g_appIni.Quarry));
     m_format->setCurrentIndex(FormatJpeg);
@@ -199,7 +199,7 @@ int CTwainImportDlg::SavePicture(const QImage& image)
     const int result = KitSaveFile(path, bitmap, kFormatCodes[qBound(0, format, 2)], kBitsPerPixel,
                                    QualityFactor(Quality()));
     if (result < 1) {
-        AppMsgBox(this, GetImageErrorText(result), kCaption, MB_ICONEXCLAMATION);
+        AppMsgBox(this, GetImageErrorText(result), kTwainCaption, MB_ICONEXCLAMATION);
         return result;
     }
     g_pendingImports.append(path);
@@ -217,14 +217,15 @@ void CTwainImportDlg::OnNext()
 {
     const QString name = Sjis::Truncate(m_name->text(), kNameBytes).trimmed();
     if (name.isEmpty()) {
-        AppMsgBox(this, QStringLiteral("保存するファイル名を入力して下さい。"), kCaption, MB_ICONEXCLAMATION);
+        AppMsgBox(this, QStringLiteral("保存するファイル名を入力して下さい。"), kTwainCaption,
+                  MB_ICONEXCLAMATION);
         m_name->setFocus();
         return;
     }
     if (name.contains(QLatin1Char('\'')) || !IsValidFileName(name)) {
         AppMsgBox(this,
                   QStringLiteral("ライブラリ名には以下の文字は使用できません。\n\\ / : . , ; ? \" < > | '"),
-                  kCaption, MB_ICONEXCLAMATION);
+                  kTwainCaption, MB_ICONEXCLAMATION);
         m_name->setFocus();
         return;
     }
@@ -243,7 +244,7 @@ void CTwainImportDlg::OnNext()
     EnableButtons(true);
     if (result <= 0 || m_nCount == 0) {
         if (result == -1 && !m_scanner->LastError().isEmpty())
-            AppMsgBox(this, m_scanner->LastError(), kCaption, MB_ICONEXCLAMATION);
+            AppMsgBox(this, m_scanner->LastError(), kTwainCaption, MB_ICONEXCLAMATION);
         return;
     }
     if (m_nRefDrawing) {
@@ -281,5 +282,6 @@ void CTwainImportDlg::reject()
 void CTwainImportDlg::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    PaintDialogFrame(this, &painter, kHeaderHeight, kButtonRowHeight, kTitle, kHeaderText);
+    PaintDialogFrame(this, &painter, kTwainHeaderHeight, kTwainButtonRowHeight, kTwainTitle,
+                     kTwainHeaderText);
 }

@@ -8,7 +8,7 @@
 namespace {
 
 const QString kTable = QStringLiteral("\"M工事工種\"");
-const QString kCaption = QStringLiteral("工事工種体系マスタ");
+const QString kWorkTypeCaption = QStringLiteral("工事工種体系マスタ");
 constexpr int kLastNumberedName = 9998;
 
 const char16_t* const kLevels[CWorkTypeMaster::kMaxDepth] = {u"事業区分", u"工事区分", u"工種", u"種別",
@@ -216,7 +216,8 @@ bool CWorkTypeMaster::AddWorkType(const QStringList& path, QString* added)
     if (depth < 1)
         return false;
     if (depth >= kMaxDepth) {
-        AppMsgBox(QStringLiteral("これ以上深く階層を作る事ができません。"), kCaption, MB_ICONEXCLAMATION);
+        AppMsgBox(QStringLiteral("これ以上深く階層を作る事ができません。"), kWorkTypeCaption,
+                  MB_ICONEXCLAMATION);
         return false;
     }
     QVariantList params;

@@ -16,7 +16,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kTitle = QStringLiteral("工事工種体系マスタ");
+const QString kWorkTypeTitle = QStringLiteral("工事工種体系マスタ");
 } // namespace
 
 CWorkTypeMasterDlg::CWorkTypeMasterDlg(QWidget* parent) : QDialog(parent), m_pStore(&g_projectStore)
@@ -29,9 +29,9 @@ CWorkTypeMasterDlg::CWorkTypeMasterDlg(QWidget* parent) : QDialog(parent), m_pSt
     m_background.bottom = g_crSkin3;
     m_background.topPercent = 50;
     m_background.bandHeight = 40;
-    m_background.title = kTitle;
+    m_background.title = kWorkTypeTitle;
 
-    m_editor = new CWorkTypeEditor(this, false, kTitle);
+    m_editor = new CWorkTypeEditor(this, false, kWorkTypeTitle);
     QIcon library(QPixmap(QStringLiteral(":/icons/IDI_LIBRARY.png")));
     library.addPixmap(QPixmap(QStringLiteral(":/icons/IDI_LIBOPEN.png")), QIcon::Selected);
     m_editor->SetClassIcon(library);

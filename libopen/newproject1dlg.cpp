@@ -23,10 +23,9 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kCaption = QStringLiteral("写真管理ファイル作成");
+const QString kNewProjectCaption = QStringLiteral("写真管理ファイル作成");
 const QString kNewFileKey = QStringLiteral("Default\\NewFile");
 const QString kForbidden = QStringLiteral("\\ / : . , ; ? \" < > | '");
-constexpr int kImeHiragana = 5;
 constexpr int kMaxFolderNameBytes = 255;
 } // namespace
 
@@ -129,7 +128,7 @@ void CNewProject1Dlg::UpdateSwatch()
 bool CNewProject1Dlg::CheckEntries()
 {
     const auto refuse = [this](const QString& text, QLineEdit* focus) {
-        AppMsgBox(this, text, kCaption, MB_ICONEXCLAMATION);
+        AppMsgBox(this, text, kNewProjectCaption, MB_ICONEXCLAMATION);
         focus->setFocus();
         return false;
     };
@@ -141,7 +140,7 @@ bool CNewProject1Dlg::CheckEntries()
         return refuse(QStringLiteral("この書庫名は使用できません。"), m_archiveEdit);
     if (!IsValidFileName(archiveName) || archiveName == QLatin1String(".."))
         return refuse(QStringLiteral("書庫名には以下の文字は使用できません。\n") + kForbidden, m_archiveEdit);
-    if (!CheckEncodableText(this, archiveName, kCaption)) {
+    if (!CheckEncodableText(this, archiveName, kNewProjectCaption)) {
         m_archiveEdit->setFocus();
         return false;
     }
@@ -152,7 +151,7 @@ bool CNewProject1Dlg::CheckEntries()
         return refuse(QStringLiteral("この工事名は使用できません。"), m_projectEdit);
     if (!IsValidFileName(projectName) || projectName == QLatin1String(".."))
         return refuse(QStringLiteral("工事名には以下の文字は使用できません。\n") + kForbidden, m_projectEdit);
-    if (!CheckEncodableText(this, projectName, kCaption)) {
+    if (!CheckEncodableText(this, projectName, kNewProjectCaption)) {
         m_projectEdit->setFocus();
         return false;
     }

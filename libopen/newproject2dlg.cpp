@@ -11,6 +11,7 @@
 #include "qzgridkeyhelper.h"
 #include "qzpushbutton.h"
 #include "texthelpers.h"
+#include "virtualkeys.h"
 
 #include <QDate>
 #include <QGridLayout>
@@ -20,9 +21,6 @@
 
 namespace {
 const QString kTitle = QStringLiteral("工事情報入力");
-constexpr int kImeHiragana = 5;
-constexpr int kImeClosed = 2;
-constexpr int kEnterKey = 13;
 constexpr int kPresetRow = 7;
 
 struct Necessity
@@ -81,7 +79,7 @@ CNewProject2Dlg::CNewProject2Dlg(CTovikOpenDlg* owner, CNewProject1Dlg* page1)
     connect(m_grid, &QZGridCtrl::KeyDown, this,
             [this](int* key, int shift) { m_keys->HandleKeyDown(key, shift); });
     connect(m_grid, &QZGridCtrl::KeyDownEdit, this, [this](int row, int col, int* key, int shift) {
-        const bool enter = *key == kEnterKey;
+        const bool enter = *key == VirtualKey::Return;
         m_keys->HandleKeyDownEdit(row, col, key, shift);
         if (enter)
             m_grid->EditCell();

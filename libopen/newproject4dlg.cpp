@@ -27,7 +27,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kCaption = QStringLiteral("写真区分マスタ");
+const QString kCategoryCaption = QStringLiteral("写真区分マスタ");
 const QString kNewMasterName = QStringLiteral("写真区分マスタ名");
 constexpr int kSetRole = Qt::UserRole;
 constexpr int kSavedTextRole = Qt::UserRole + 1;
@@ -129,7 +129,7 @@ void CNewProject4Dlg::OnRenameMaster()
     if (!item)
         return;
     if (IsFirstMaster(item)) {
-        AppMsgBox(this, QStringLiteral("指定の写真区分マスタ名は変更できません。"), kCaption,
+        AppMsgBox(this, QStringLiteral("指定の写真区分マスタ名は変更できません。"), kCategoryCaption,
                   MB_ICONEXCLAMATION);
         return;
     }
@@ -196,8 +196,8 @@ void CNewProject4Dlg::OnMasterSelChange()
 void CNewProject4Dlg::OnAddMaster()
 {
     if (m_masterTree->topLevelItemCount() >= CategoryMaster::kMaxMasters) {
-        AppMsgBox(this, QStringLiteral("これ以上、写真区分マスタを追加する事はできません。"), kCaption,
-                  MB_ICONEXCLAMATION);
+        AppMsgBox(this, QStringLiteral("これ以上、写真区分マスタを追加する事はできません。"),
+                  kCategoryCaption, MB_ICONEXCLAMATION);
         return;
     }
     int largest = 0;
@@ -221,7 +221,7 @@ void CNewProject4Dlg::OnMasterLabelEdited(QTreeWidgetItem* item)
     const QString typed = item->text(0).trimmed();
     const auto restoreAndReedit = [&](const QString& message) {
         if (!message.isEmpty())
-            AppMsgBox(this, message, kCaption, MB_ICONEXCLAMATION);
+            AppMsgBox(this, message, kCategoryCaption, MB_ICONEXCLAMATION);
         m_filling = true;
         item->setText(0, old.isEmpty() ? kNewMasterName : old);
         m_filling = false;
@@ -241,7 +241,7 @@ void CNewProject4Dlg::OnMasterLabelEdited(QTreeWidgetItem* item)
         restoreAndReedit(QStringLiteral("写真区分マスタ名は全角50文字(半角100文字)以内で入力して下さい。"));
         return;
     }
-    if (!CheckEncodableText(this, typed, kCaption)) {
+    if (!CheckEncodableText(this, typed, kCategoryCaption)) {
         restoreAndReedit(QString());
         return;
     }
@@ -262,12 +262,12 @@ void CNewProject4Dlg::OnDeleteMaster()
     if (!item)
         return;
     if (IsFirstMaster(item)) {
-        AppMsgBox(this, QStringLiteral("指定の写真区分マスタは削除できません。"), kCaption,
+        AppMsgBox(this, QStringLiteral("指定の写真区分マスタは削除できません。"), kCategoryCaption,
                   MB_ICONEXCLAMATION);
         return;
     }
     if (AppMsgBox(this, QStringLiteral("指定の写真区分マスタを削除しますか？\n%1").arg(item->text(0)),
-                  kCaption, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES)
+                  kCategoryCaption, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES)
         return;
     QList<int> sets;
     const int index = m_masterTree->indexOfTopLevelItem(item);
@@ -300,7 +300,7 @@ void CNewProject4Dlg::OnAddCategory()
     if (!m_masterTree->currentItem())
         return;
     if (m_categories->count() >= CategoryMaster::kMaxCategories) {
-        AppMsgBox(this, QStringLiteral("これ以上、写真区分名を追加する事はできません。"), kCaption,
+        AppMsgBox(this, QStringLiteral("これ以上、写真区分名を追加する事はできません。"), kCategoryCaption,
                   MB_ICONEXCLAMATION);
         return;
     }
@@ -364,7 +364,7 @@ bool CNewProject4Dlg::OnFinish()
     if (master && !IsFirstMaster(master)) {
         QStringList names, tabs;
         if (LoadPhotoCategories(master->data(0, kSetRole).toInt(), names, tabs) <= 0) {
-            AppMsgBox(this, QStringLiteral("写真区分は１つ以上登録してください。"), kCaption,
+            AppMsgBox(this, QStringLiteral("写真区分は１つ以上登録してください。"), kCategoryCaption,
                       MB_ICONEXCLAMATION);
             return false;
         }

@@ -17,6 +17,7 @@
 #include "settingdlg.h"
 #include "settings.h"
 #include "texthelpers.h"
+#include "virtualkeys.h"
 #include "winhelpers.h"
 
 #include <QApplication>
@@ -35,7 +36,6 @@ namespace {
 const QString kOpenKey = QStringLiteral("Default\\OpenDlg");
 const QString kWindowKey = QStringLiteral("Default\\Tovik");
 constexpr int kMaxArchiveChars = 50;
-constexpr int kEnterKey = 13;
 constexpr COLORREF kShelfBack = 0xE3EBF2;
 const QString kForbiddenArchiveChars = QStringLiteral("\\ / : . , ; ? \" < > |");
 
@@ -155,7 +155,7 @@ CTovikOpenDlg::CTovikOpenDlg(QWidget* parent) : QDialog(parent)
     connect(m_shelf, &CFileImageList::currentChanged, this, [this] { ShowProjectInfo(m_shelf->m_nCurrent); });
     connect(m_shelf, &CFileImageList::activated, this, [this] { PostOpenProject(); });
     connect(m_shelf, &CFileImageList::keyPressed, this, [this](int key) {
-        if (key == kEnterKey)
+        if (key == VirtualKey::Return)
             PostOpenProject();
     });
     resize(760, 560);

@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int kValueCol = 2;
+constexpr int kPhotoValueCol = 2;
 
 // A project with photos in a sub-folder, listed in a thumbnail list as the main window lists them.
 class PhotoInfoDlgTest : public ::testing::Test
@@ -58,7 +58,7 @@ protected:
     // text and Enter commits it. False when the text was refused.
     static bool Type(QZGridCtrl* grid, int row, const QString& text)
     {
-        grid->Select(row, kValueCol);
+        grid->Select(row, kPhotoValueCol);
         grid->EditCell();
         if (!grid->EditWindow())
             return false;
@@ -95,12 +95,12 @@ TEST_F(PhotoInfoDlgTest, PagingStoresEveryChangedPageAndReadsBackAfterARestart)
 
     ASSERT_TRUE(Type(dlg.m_photoGrid, 2, QStringLiteral("築堤盛土〜締固め")));
     ASSERT_TRUE(Type(dlg.m_photoGrid, 10, QStringLiteral("2005/3/7")));
-    EXPECT_EQ(dlg.m_photoGrid->TextMatrix(10, kValueCol), QStringLiteral("2005-03-07"));
+    EXPECT_EQ(dlg.m_photoGrid->TextMatrix(10, kPhotoValueCol), QStringLiteral("2005-03-07"));
     ASSERT_TRUE(Type(dlg.m_photoGrid, 11, QStringLiteral("１")));
     dlg.OnNext();
     EXPECT_EQ(dlg.CurrentIndex(), 2);
     // The typed page was written before the next was shown, and the next shows its own record.
-    EXPECT_TRUE(dlg.m_photoGrid->TextMatrix(2, kValueCol).isEmpty());
+    EXPECT_TRUE(dlg.m_photoGrid->TextMatrix(2, kPhotoValueCol).isEmpty());
     const _PHOTODATA saved = Reread(folder, 1);
     EXPECT_EQ(saved.Title, QStringLiteral("築堤盛土〜締固め"));
     EXPECT_EQ(saved.ShotDate.wYear, 2005);
@@ -109,13 +109,13 @@ TEST_F(PhotoInfoDlgTest, PagingStoresEveryChangedPageAndReadsBackAfterARestart)
     EXPECT_EQ(saved.Representative, 1);
 
     // Text typed but still in the editor counts when the page turns back.
-    dlg.m_photoGrid->Select(2, kValueCol);
+    dlg.m_photoGrid->Select(2, kPhotoValueCol);
     dlg.m_photoGrid->EditCell();
     ASSERT_NE(dlg.m_photoGrid->EditWindow(), nullptr);
     dlg.m_photoGrid->EditWindow()->setText(QStringLiteral("護岸"));
     dlg.OnBack();
     EXPECT_EQ(dlg.CurrentIndex(), 1);
-    EXPECT_EQ(dlg.m_photoGrid->TextMatrix(2, kValueCol), QStringLiteral("築堤盛土〜締固め"));
+    EXPECT_EQ(dlg.m_photoGrid->TextMatrix(2, kPhotoValueCol), QStringLiteral("築堤盛土〜締固め"));
     EXPECT_EQ(Reread(folder, 2).Title, QStringLiteral("護岸"));
     EXPECT_EQ(recorder.Count(), 0);
     EXPECT_EQ(dlg.Result(), 1);
@@ -337,7 +337,7 @@ TEST_F(PhotoInfoDlgTest, DrawingsAreAttachedTypedAndKeptInOrder)
     ASSERT_TRUE(Type(dlg.m_refGrid, 2, QStringLiteral("標準断面図")));
     dlg.m_refList->SetCurSel(1, 1);
     dlg.OnDrawingSelected(1);
-    EXPECT_TRUE(dlg.m_refGrid->TextMatrix(2, kValueCol).isEmpty());
+    EXPECT_TRUE(dlg.m_refGrid->TextMatrix(2, kPhotoValueCol).isEmpty());
     // A date-like text is no date in this grid.
     ASSERT_TRUE(Type(dlg.m_refGrid, 3, QStringLiteral("2005/13/40")));
     dlg.OnOK();

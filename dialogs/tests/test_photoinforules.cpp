@@ -7,7 +7,7 @@
 
 namespace {
 
-using R = CPhotoInfoRules;
+using PhotoRules = CPhotoInfoRules;
 
 _ITEMROW Item(const char* name, const char* code, int length)
 {
@@ -26,30 +26,32 @@ TEST(PhotoInfoRules, LayoutFollowsTheStandardExactly)
     {
         const char* code;
         int rows;
-        R::Field row2, row10, row11;
+        PhotoRules::Field row2, row10, row11;
     };
     const Case cases[] = {
-        {"土木200601-01", 14, R::Title, R::ShotDate, R::Representative},
-        {"土木200406-01", 14, R::Title, R::ShotDate, R::Representative},
-        {"土木200207-01", 18, R::FileInfoSpare, R::WorkSpare2, R::Place},
-        {"土木200601-01 ", 18, R::FileInfoSpare, R::WorkSpare2, R::Place}, // compared exactly
-        {"", 18, R::FileInfoSpare, R::WorkSpare2, R::Place},
+        {"土木200601-01", 14, PhotoRules::Title, PhotoRules::ShotDate, PhotoRules::Representative},
+        {"土木200406-01", 14, PhotoRules::Title, PhotoRules::ShotDate, PhotoRules::Representative},
+        {"土木200207-01", 18, PhotoRules::FileInfoSpare, PhotoRules::WorkSpare2, PhotoRules::Place},
+        {"土木200601-01 ", 18, PhotoRules::FileInfoSpare, PhotoRules::WorkSpare2,
+         PhotoRules::Place}, // compared exactly
+        {"", 18, PhotoRules::FileInfoSpare, PhotoRules::WorkSpare2, PhotoRules::Place},
     };
     for (const Case& c : cases) {
-        const QList<R::Field> layout = R::PhotoLayout(QString::fromUtf8(c.code));
+        const QList<PhotoRules::Field> layout = PhotoRules::PhotoLayout(QString::fromUtf8(c.code));
         ASSERT_EQ(layout.size(), c.rows) << c.code;
-        EXPECT_EQ(layout.at(0), R::JapaneseName) << c.code;
+        EXPECT_EQ(layout.at(0), PhotoRules::JapaneseName) << c.code;
         EXPECT_EQ(layout.at(1), c.row2) << c.code;
         EXPECT_EQ(layout.at(9), c.row10) << c.code;
         EXPECT_EQ(layout.at(10), c.row11) << c.code;
-        EXPECT_EQ(layout.last(), R::PhotoInfoSpare) << c.code;
+        EXPECT_EQ(layout.last(), PhotoRules::PhotoInfoSpare) << c.code;
     }
     // Every field of the long layout appears once; the short one has no spare rows of the older set.
-    const QList<R::Field> full = R::PhotoLayout(QString());
-    EXPECT_EQ(QSet<R::Field>(full.begin(), full.end()).size(), 18);
-    EXPECT_FALSE(full.contains(R::Representative));
-    const QList<R::Field> newer = R::PhotoLayout(QStringLiteral("土木200601-01"));
-    for (R::Field older : {R::FileInfoSpare, R::WorkSpare2, R::ShotSpare, R::ControlSpare, R::Situation})
+    const QList<PhotoRules::Field> full = PhotoRules::PhotoLayout(QString());
+    EXPECT_EQ(QSet<PhotoRules::Field>(full.begin(), full.end()).size(), 18);
+    EXPECT_FALSE(full.contains(PhotoRules::Representative));
+    const QList<PhotoRules::Field> newer = PhotoRules::PhotoLayout(QStringLiteral("土木200601-01"));
+    for (PhotoRules::Field older : {PhotoRules::FileInfoSpare, PhotoRules::WorkSpare2, PhotoRules::ShotSpare,
+                                    PhotoRules::ControlSpare, PhotoRules::Situation})
         EXPECT_FALSE(newer.contains(older));
 }
 
@@ -95,7 +97,7 @@ TEST(PhotoInfoRules, TypedTextIsCheckedAgainstItsRow)
         {&narrowField, false, 13, QString(13, '7'), false, {}, "[番号]は12文字以内で入力して下さい。"},
     };
     for (const Case& c : cases) {
-        const R::Check check = R::CheckText(*c.item, c.dateRow, c.width, c.typed);
+        const PhotoRules::Check check = PhotoRules::CheckText(*c.item, c.dateRow, c.width, c.typed);
         EXPECT_EQ(check.accepted, c.accepted) << qPrintable(c.typed);
         if (c.accepted) {
             EXPECT_EQ(check.text, c.kept) << qPrintable(c.typed);
@@ -108,29 +110,30 @@ TEST(PhotoInfoRules, TypedTextIsCheckedAgainstItsRow)
 TEST(PhotoInfoRules, FieldsReadAsGridTextAndBack)
 {
     _PHOTODATA photo;
-    R::StoreField(&photo, R::ShotDate, QStringLiteral("2006-06-15"));
-    EXPECT_EQ(R::FieldText(photo, R::ShotDate), QStringLiteral("2006-06-15"));
-    R::StoreField(&photo, R::ShotDate, QString());
+    PhotoRules::StoreField(&photo, PhotoRules::ShotDate, QStringLiteral("2006-06-15"));
+    EXPECT_EQ(PhotoRules::FieldText(photo, PhotoRules::ShotDate), QStringLiteral("2006-06-15"));
+    PhotoRules::StoreField(&photo, PhotoRules::ShotDate, QString());
     EXPECT_EQ(photo.ShotDate, SYSTEMTIME{});
-    EXPECT_EQ(R::FieldText(photo, R::ShotDate), QString());
-    R::StoreField(&photo, R::Representative, QStringLiteral("1"));
+    EXPECT_EQ(PhotoRules::FieldText(photo, PhotoRules::ShotDate), QString());
+    PhotoRules::StoreField(&photo, PhotoRules::Representative, QStringLiteral("1"));
     EXPECT_EQ(photo.Representative, 1);
-    EXPECT_EQ(R::FieldText(photo, R::Representative), QStringLiteral("1"));
+    EXPECT_EQ(PhotoRules::FieldText(photo, PhotoRules::Representative), QStringLiteral("1"));
     // A text is cut to its field on a character boundary.
-    R::StoreField(&photo, R::MajorClass, QString(20, QChar(u'工')));
+    PhotoRules::StoreField(&photo, PhotoRules::MajorClass, QString(20, QChar(u'工')));
     EXPECT_EQ(photo.MajorClass, QString(8, QChar(u'工')));
-    for (R::Field field : R::PhotoLayout(QString())) {
-        if (field == R::ShotDate)
+    for (PhotoRules::Field field : PhotoRules::PhotoLayout(QString())) {
+        if (field == PhotoRules::ShotDate)
             continue;
         _PHOTODATA record;
-        R::StoreField(&record, field, QStringLiteral("値"));
-        EXPECT_EQ(R::FieldText(record, field), QStringLiteral("値")) << int(field);
-        EXPECT_FALSE(R::FieldName(field).isEmpty());
+        PhotoRules::StoreField(&record, field, QStringLiteral("値"));
+        EXPECT_EQ(PhotoRules::FieldText(record, field), QStringLiteral("値")) << int(field);
+        EXPECT_FALSE(PhotoRules::FieldName(field).isEmpty());
     }
     _PHOTOADD drawing;
-    for (R::DrawingField field : R::DrawingLayout())
-        R::StoreDrawingField(&drawing, field, QString::number(int(field)) + QString(200, QChar(u'図')));
-    R::StoreDrawingField(&drawing, R::DrawingTitle, QString(200, QChar(u'図')));
+    for (PhotoRules::DrawingField field : PhotoRules::DrawingLayout())
+        PhotoRules::StoreDrawingField(&drawing, field,
+                                      QString::number(int(field)) + QString(200, QChar(u'図')));
+    PhotoRules::StoreDrawingField(&drawing, PhotoRules::DrawingTitle, QString(200, QChar(u'図')));
     EXPECT_EQ(Sjis::ByteCount(drawing.Title), RefWidth::Title - 1);
     EXPECT_TRUE(drawing.JapaneseName.startsWith('0'));
     EXPECT_TRUE(drawing.Spare.startsWith('2'));
@@ -139,7 +142,7 @@ TEST(PhotoInfoRules, FieldsReadAsGridTextAndBack)
 TEST(PhotoInfoRules, PagedItemsAreTheSelectionOfTwoOrMore)
 {
     auto items = [](std::initializer_list<bool> selected) {
-        QList<R::ListItem> list;
+        QList<PhotoRules::ListItem> list;
         int i = 0;
         for (bool s : selected) {
             list.append({QStringLiteral("/p/%1.JPG").arg(i), 10 + i, i, s});
@@ -149,7 +152,7 @@ TEST(PhotoInfoRules, PagedItemsAreTheSelectionOfTwoOrMore)
     };
     struct Case
     {
-        QList<R::ListItem> list;
+        QList<PhotoRules::ListItem> list;
         int key;
         QList<int> paged; // item indexes
         int start;
@@ -163,9 +166,9 @@ TEST(PhotoInfoRules, PagedItemsAreTheSelectionOfTwoOrMore)
     };
     for (const Case& c : cases) {
         int start = -1;
-        const QList<R::ListItem> paged = R::PagedItems(c.list, c.key, &start);
+        const QList<PhotoRules::ListItem> paged = PhotoRules::PagedItems(c.list, c.key, &start);
         QList<int> indexes;
-        for (const R::ListItem& item : paged)
+        for (const PhotoRules::ListItem& item : paged)
             indexes << item.index;
         EXPECT_EQ(indexes, c.paged) << c.key;
         EXPECT_EQ(start, c.start) << c.key;

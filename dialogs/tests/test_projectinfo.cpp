@@ -15,12 +15,12 @@
 
 namespace {
 
-using R = CProjectInfoRules;
-constexpr int kValueCol = 2;
+using ProjectRules = CProjectInfoRules;
+constexpr int kProjectValueCol = 2;
 
 bool Type(QZGridCtrl* grid, int row, const QString& text)
 {
-    grid->Select(row, kValueCol);
+    grid->Select(row, kProjectValueCol);
     grid->EditCell();
     if (!grid->EditWindow())
         return false;
@@ -37,11 +37,11 @@ TEST(ProjectInfoRules, RowsReadAndStoreTheBlock)
     info.StartDate = TestDate(2006, 4, 10);
     info.ProjectName = QStringLiteral("築堤工事");
     info.SouthLat = QStringLiteral("0361600");
-    EXPECT_EQ(R::RowText(info, 1), QStringLiteral("2006"));
-    EXPECT_EQ(R::RowText(info, 4), QStringLiteral("築堤工事"));
-    EXPECT_EQ(R::RowText(info, 6), QStringLiteral("2006/04/10"));
-    EXPECT_EQ(R::RowText(info, 7), QString()); // no date
-    EXPECT_EQ(R::RowText(info, 24), QStringLiteral("0361600"));
+    EXPECT_EQ(ProjectRules::RowText(info, 1), QStringLiteral("2006"));
+    EXPECT_EQ(ProjectRules::RowText(info, 4), QStringLiteral("築堤工事"));
+    EXPECT_EQ(ProjectRules::RowText(info, 6), QStringLiteral("2006/04/10"));
+    EXPECT_EQ(ProjectRules::RowText(info, 7), QString()); // no date
+    EXPECT_EQ(ProjectRules::RowText(info, 24), QStringLiteral("0361600"));
 
     struct YearCase
     {
@@ -57,23 +57,24 @@ TEST(ProjectInfoRules, RowsReadAndStoreTheBlock)
     for (const YearCase& c : years) {
         _TOVIKINFO block;
         block.OrderYear = c.stored;
-        EXPECT_EQ(R::RowText(block, 1), QString::fromUtf8(c.shown)) << c.stored;
-        R::StoreRow(&block, 1, QString::fromUtf8(c.typed));
+        EXPECT_EQ(ProjectRules::RowText(block, 1), QString::fromUtf8(c.shown)) << c.stored;
+        ProjectRules::StoreRow(&block, 1, QString::fromUtf8(c.typed));
         EXPECT_EQ(block.OrderYear, c.kept) << c.stored << c.typed;
     }
 
     // Every text row stores what it shows, cut to its cap; the dates parse and an empty one is none.
     _TOVIKINFO block;
-    for (int row = 1; row <= R::kRowCount; ++row) {
-        if (row == 1 || R::IsDateRow(row))
+    for (int row = 1; row <= ProjectRules::kRowCount; ++row) {
+        if (row == 1 || ProjectRules::IsDateRow(row))
             continue;
-        R::StoreRow(&block, row, QString(300, QChar(u'字')));
-        EXPECT_EQ(R::RowText(block, row), QString(R::RowCap(row) / 2, QChar(u'字'))) << row;
-        EXPECT_FALSE(R::RowName(row).isEmpty());
+        ProjectRules::StoreRow(&block, row, QString(300, QChar(u'字')));
+        EXPECT_EQ(ProjectRules::RowText(block, row), QString(ProjectRules::RowCap(row) / 2, QChar(u'字')))
+            << row;
+        EXPECT_FALSE(ProjectRules::RowName(row).isEmpty());
     }
-    R::StoreRow(&block, 7, QStringLiteral("2007-03-20"));
+    ProjectRules::StoreRow(&block, 7, QStringLiteral("2007-03-20"));
     EXPECT_EQ(CompareSystemTime(block.EndDate, TestDate(2007, 3, 20)), 0);
-    R::StoreRow(&block, 7, QString());
+    ProjectRules::StoreRow(&block, 7, QString());
     EXPECT_EQ(block.EndDate, SYSTEMTIME{});
 }
 
@@ -99,12 +100,13 @@ TEST(ProjectInfoRules, NameAndPeriodChecks)
         {"既存工事", QStringLiteral("既に同一の工事名称が存在します。")},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(R::CheckName(QString::fromUtf8(c.name), QStringLiteral("現在の工事"), archive), c.message)
+        EXPECT_EQ(ProjectRules::CheckName(QString::fromUtf8(c.name), QStringLiteral("現在の工事"), archive),
+                  c.message)
             << c.name;
     // Letter case alone is no new name; against another folder it is the same name.
     QDir().mkpath(archive + QStringLiteral("Dam"));
-    EXPECT_EQ(R::CheckName(QStringLiteral("KOJI"), QStringLiteral("koji"), archive), QString());
-    EXPECT_EQ(R::CheckName(QStringLiteral("DAM"), QStringLiteral("koji"), archive),
+    EXPECT_EQ(ProjectRules::CheckName(QStringLiteral("KOJI"), QStringLiteral("koji"), archive), QString());
+    EXPECT_EQ(ProjectRules::CheckName(QStringLiteral("DAM"), QStringLiteral("koji"), archive),
               QStringLiteral("既に同一の工事名称が存在します。"));
 
     struct Period
@@ -119,7 +121,7 @@ TEST(ProjectInfoRules, NameAndPeriodChecks)
                               {"2007/3/20", "", true},
                               {"", "2006/4/10", true}};
     for (const Period& p : periods)
-        EXPECT_EQ(R::CheckPeriod(QString::fromUtf8(p.start), QString::fromUtf8(p.end)), p.ok)
+        EXPECT_EQ(ProjectRules::CheckPeriod(QString::fromUtf8(p.start), QString::fromUtf8(p.end)), p.ok)
             << p.start << p.end;
 }
 
@@ -152,13 +154,13 @@ TEST_F(ProjectInfoDlgTest, OkStoresEveryRowAndWritesTheFile)
     int result = 0;
     ASSERT_TRUE(dlg.OnInitDialog(&result));
     ASSERT_EQ(dlg.m_grid->Rows(), 25);
-    EXPECT_EQ(dlg.m_grid->TextMatrix(1, kValueCol), QStringLiteral("2006"));
-    EXPECT_EQ(dlg.m_grid->TextMatrix(6, kValueCol), QStringLiteral("2006/04/10"));
+    EXPECT_EQ(dlg.m_grid->TextMatrix(1, kProjectValueCol), QStringLiteral("2006"));
+    EXPECT_EQ(dlg.m_grid->TextMatrix(6, kProjectValueCol), QStringLiteral("2006/04/10"));
     EXPECT_EQ(dlg.m_grid->TextMatrix(12, 1), QStringLiteral("請負者名"));
-    EXPECT_EQ(dlg.m_grid->TextMatrix(12, kValueCol), QStringLiteral("○○建設"));
+    EXPECT_EQ(dlg.m_grid->TextMatrix(12, kProjectValueCol), QStringLiteral("○○建設"));
 
     ASSERT_TRUE(Type(dlg.m_grid, 2, QStringLiteral("ｈ１８－００１")));
-    EXPECT_EQ(dlg.m_grid->TextMatrix(2, kValueCol), QStringLiteral("H18-001"));
+    EXPECT_EQ(dlg.m_grid->TextMatrix(2, kProjectValueCol), QStringLiteral("H18-001"));
     ASSERT_TRUE(Type(dlg.m_grid, 7, QStringLiteral("2007/3/20")));
     ASSERT_TRUE(Type(dlg.m_grid, 11, QStringLiteral("２１３０４０００")));
     EXPECT_FALSE(Type(dlg.m_grid, 19, QStringLiteral("123456")));
@@ -203,7 +205,7 @@ TEST_F(ProjectInfoDlgTest, RefusalsKeepTheDialogOpenOnTheirRow)
         int result = 0;
         ASSERT_TRUE(dlg.OnInitDialog(&result));
         ASSERT_TRUE(Type(dlg.m_grid, c.row, c.typed));
-        dlg.m_grid->Select(12, kValueCol);
+        dlg.m_grid->Select(12, kProjectValueCol);
         EXPECT_FALSE(dlg.OnOK()) << c.row;
         EXPECT_EQ(recorder.LastText(), c.message);
         EXPECT_EQ(recorder.LastCaption(), QStringLiteral("工事情報入力"));
