@@ -17,7 +17,7 @@ namespace {
 
 constexpr qint64 kMB = 1048576;
 constexpr qint64 kKeptFree = 10 * kMB;
-constexpr int kMaxNameBytes = 255;
+constexpr int kMaxOutputNameBytes = 255;
 
 const QString kFolderFailed = QStringLiteral(
     "フォルダの作成に失敗しました。\n出力先フォルダの読み込み専用等、セキュリティを確認して下さい。");
@@ -25,13 +25,13 @@ const QString kXmlFailed = QStringLiteral(
     "XMLの出力に失敗しました。\n出力先の容量またはフォルダの読み込み専用等、セキュリティを確認して下さい。");
 
 // One plain folder name, the rule the project store keeps for its folders.
-bool IsPlainName(const QString& name)
+bool IsPlainOutputName(const QString& name)
 {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return false;
     if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QChar(0)))
         return false;
-    return QFile::encodeName(name).size() <= kMaxNameBytes;
+    return QFile::encodeName(name).size() <= kMaxOutputNameBytes;
 }
 
 qint64 FileBytes(const QString& path)
@@ -86,7 +86,7 @@ QString CDeliveryOutput::MediaParent(const CProjectStore& store, const QString& 
     if (!addProjectName)
         return parent;
     const QString name = store.m_info.ProjectName;
-    if (!IsPlainName(name))
+    if (!IsPlainOutputName(name))
         return QString();
     return parent + name + QLatin1Char('/');
 }

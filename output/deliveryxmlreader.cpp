@@ -21,7 +21,7 @@ const QString kRefusedNames =
     QStringLiteral("ファイル名が正しくないため、次の写真または参考図を読み込みませんでした。\n%1");
 
 // Longest file name taken from a medium, in CP932 bytes (the longest name a file system allows).
-constexpr int kMaxNameBytes = 255;
+constexpr int kMaxMediumNameBytes = 255;
 
 // A date read from the medium: "YYYY-MM" and "YYYY-MM-00" are month-only dates (day 0); shorter texts
 // are ignored; anything else must parse as a full date.
@@ -46,7 +46,7 @@ void ReadDeliveryDate(const QString& value, SYSTEMTIME& date)
 
 // One plain file name: no folder separator, no drive, not "." or "..". It is kept whole, never cut:
 // a cut name would name another file.
-bool IsPlainName(const QString& name)
+bool IsPlainMediumName(const QString& name)
 {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return false;
@@ -54,7 +54,7 @@ bool IsPlainName(const QString& name)
         if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.unicode() < 0x20)
             return false;
     }
-    return Sjis::ByteCount(name) <= kMaxNameBytes;
+    return Sjis::ByteCount(name) <= kMaxMediumNameBytes;
 }
 
 // The name of an entry of the folder that equals the given one without regard to case (the exact
@@ -203,13 +203,13 @@ int CDeliveryXmlReader::ReadXmlFile(CProjectStore* store, const QString& path, X
             if (inDrawing && name == drawingName) {
                 inDrawing = false;
                 QList<_PHOTOADD>& refs = photos.last().Refs;
-                if (!IsPlainName(refs.last().FileNameAdd)) {
+                if (!IsPlainMediumName(refs.last().FileNameAdd)) {
                     m_refusedNames.append(refs.last().FileNameAdd);
                     refs.removeLast();
                 }
             } else if (inPhoto && name == photoName) {
                 inPhoto = false;
-                if (IsPlainName(photos.last().FileName)) {
+                if (IsPlainMediumName(photos.last().FileName)) {
                     info.RefCount += int(photos.last().Refs.size());
                 } else {
                     m_refusedNames.append(photos.last().FileName);

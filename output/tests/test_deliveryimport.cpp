@@ -20,10 +20,10 @@
 namespace {
 
 // The program folder with the shipped document types and the project template.
-class ProgramFolder
+class ImportProgramFolder
 {
 public:
-    ProgramFolder() : m_old(qgetenv("TOVIK_APP_DIR")), m_dir(TestSandbox::NewFolder("program"))
+    ImportProgramFolder() : m_old(qgetenv("TOVIK_APP_DIR")), m_dir(TestSandbox::NewFolder("program"))
     {
         const QString shipped = AppPaths::ProgramDir();
         for (const char* name : {"PHOTO04.DTD", "INDE_C03.DTD"})
@@ -32,14 +32,14 @@ public:
             QFile::copy(shipped + name, m_dir + name);
         qputenv("TOVIK_APP_DIR", m_dir.toLocal8Bit());
     }
-    ~ProgramFolder() { qputenv("TOVIK_APP_DIR", m_old); }
+    ~ImportProgramFolder() { qputenv("TOVIK_APP_DIR", m_old); }
 
 private:
     QByteArray m_old;
     QString m_dir;
 };
 
-QString MakeJpeg(const QString& folder, const QString& name, int seed)
+QString MakeImportJpeg(const QString& folder, const QString& name, int seed)
 {
     QImage image(96, 64, QImage::Format_RGB32);
     image.fill(QColor::fromHsv((seed * 47) % 360, 120, 220));
@@ -86,7 +86,7 @@ QString WriteMedium(OpenProject& source)
     for (const auto& p : photos) {
         _PHOTODATA record;
         const int row =
-            source.store.AddPhoto(MakeJpeg(pictures, QStringLiteral("s%1.jpg").arg(++n), n),
+            source.store.AddPhoto(MakeImportJpeg(pictures, QStringLiteral("s%1.jpg").arg(++n), n),
                                   QString::fromUtf8(p.folder), 1, QStringLiteral("施工状況写真"), &record, 0);
         EXPECT_GE(row, 0);
         _PHOTODATA& photo = source.store.m_photos[row];
@@ -96,7 +96,7 @@ QString WriteMedium(OpenProject& source)
         if (n == 1) {
             _PHOTOADD drawing;
             drawing.Title = QStringLiteral("配置図");
-            EXPECT_GE(source.store.AddReference(MakeJpeg(pictures, "plan.jpg", 9),
+            EXPECT_GE(source.store.AddReference(MakeImportJpeg(pictures, "plan.jpg", 9),
                                                 QString::fromUtf8(p.folder), row, &drawing),
                       0);
         }
@@ -114,7 +114,7 @@ QString WriteMedium(OpenProject& source)
 
 TEST(DeliveryImport, AWrittenMediumComesBackIntoItsFoldersWithItsDrawingsOnce)
 {
-    ProgramFolder program;
+    ImportProgramFolder program;
     OpenProject source(QStringLiteral("元工事"));
     const QString medium = WriteMedium(source);
     OpenProject target(QStringLiteral("取込工事"));
@@ -154,7 +154,7 @@ TEST(DeliveryImport, AWrittenMediumComesBackIntoItsFoldersWithItsDrawingsOnce)
 
 TEST(DeliveryImport, ACopyWithLowerCaseNamesReadsTheSame)
 {
-    ProgramFolder program;
+    ImportProgramFolder program;
     OpenProject source(QStringLiteral("元工事2"));
     const QString medium = WriteMedium(source);
     // Rename every file and folder of the medium to lower case, deepest first.
@@ -227,10 +227,10 @@ TEST(DeliveryImport, LevelsAndNamesThatLeaveTheirFoldersAreRefused)
 
 TEST(DeliveryImport, ACraftedMediumWritesNothingOutsideTheProject)
 {
-    ProgramFolder program;
+    ImportProgramFolder program;
     OpenProject target(QStringLiteral("取込工事3"));
     const QString medium = TestSandbox::NewFolder("crafted");
-    MakeJpeg(medium + "PHOTO/PIC/", "P0000001.JPG", 1);
+    MakeImportJpeg(medium + "PHOTO/PIC/", "P0000001.JPG", 1);
     const QByteArray xml = Sjis::Encode(QStringLiteral(
         "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<photodata DTD_version=\"04\">\r\n"
         "<写真情報><写真ファイル情報><写真ファイル名>P0000001.JPG</写真ファイル名></写真ファイル情報>"

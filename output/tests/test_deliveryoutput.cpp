@@ -21,14 +21,14 @@
 
 namespace {
 
-QByteArray ReadAll(const QString& path)
+QByteArray ReadOutputFile(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // A picture of noise so that its JPEG has a predictable, not tiny size.
-void MakeJpeg(const QString& path, int width, int height, int seed)
+void MakeOutputJpeg(const QString& path, int width, int height, int seed)
 {
     QImage image(width, height, QImage::Format_RGB32);
     quint32 state = quint32(seed) * 2654435761u + 1;
@@ -43,16 +43,16 @@ void MakeJpeg(const QString& path, int width, int height, int seed)
 }
 
 // The program folder with the shipped document types.
-class ProgramFolder
+class OutputProgramFolder
 {
 public:
-    ProgramFolder() : m_old(qgetenv("TOVIK_APP_DIR")), m_dir(TestSandbox::NewFolder("program"))
+    OutputProgramFolder() : m_old(qgetenv("TOVIK_APP_DIR")), m_dir(TestSandbox::NewFolder("program"))
     {
         for (const char* name : {"PHOTO04.DTD", "INDE_C03.DTD"})
             QFile::copy(TestSandbox::SourceDir() + "data/" + name, m_dir + name);
         qputenv("TOVIK_APP_DIR", m_dir.toLocal8Bit());
     }
-    ~ProgramFolder() { qputenv("TOVIK_APP_DIR", m_old); }
+    ~OutputProgramFolder() { qputenv("TOVIK_APP_DIR", m_old); }
 
 private:
     QByteArray m_old;
@@ -78,12 +78,12 @@ struct Project
             photo.ShotDate = TestDate(2006, 5, i);
             photo.Submit = i == 6 ? 0 : 1;
             photo.sortNo = 10 - i; // the display order runs backwards
-            MakeJpeg(folder + sub + photo.FileName, 160, 120, i);
+            MakeOutputJpeg(folder + sub + photo.FileName, 160, 120, i);
             if (i == 2) {
                 _PHOTOADD drawing;
                 drawing.FileNameAdd = "D0000001.JPG";
                 drawing.Title = QStringLiteral("平面図");
-                MakeJpeg(folder + sub + drawing.FileNameAdd, 80, 60, 99);
+                MakeOutputJpeg(folder + sub + drawing.FileNameAdd, 80, 60, 99);
                 photo.Refs = {drawing};
             }
             store.m_photos.append(photo);
@@ -118,7 +118,7 @@ void ExpectMediaValid(const QString& parent, int media)
 
 QString Xml(const QString& path)
 {
-    return Sjis::Decode(ReadAll(path));
+    return Sjis::Decode(ReadOutputFile(path));
 }
 
 QStringList Pictures(const QString& medium)
@@ -130,7 +130,7 @@ QStringList Pictures(const QString& medium)
 
 TEST(DeliveryOutput, OneMediumHoldsTheSubmittedPhotosInDisplayOrderAndValidates)
 {
-    ProgramFolder program;
+    OutputProgramFolder program;
     Project project;
     const QString out = TestSandbox::NewFolder("out");
     CDeliveryOutput output;
@@ -163,7 +163,7 @@ TEST(DeliveryOutput, OneMediumHoldsTheSubmittedPhotosInDisplayOrderAndValidates)
 
 TEST(DeliveryOutput, SplitsByCapacityAndNumbersOnAcrossMedia)
 {
-    ProgramFolder program;
+    OutputProgramFolder program;
     Project project;
     // Room for about two photos per medium.
     const qint64 photo = CDeliveryOutput::PhotoBytes(project.store, 0, project.Folders().at(0));
@@ -197,7 +197,7 @@ TEST(DeliveryOutput, SplitsByCapacityAndNumbersOnAcrossMedia)
 // Every medium carries the viewer with its libraries: a split leaves room for them.
 TEST(DeliveryOutput, TheViewerFilesCountAgainstEachMedium)
 {
-    ProgramFolder program;
+    OutputProgramFolder program;
     Project project;
     const qint64 photo = CDeliveryOutput::PhotoBytes(project.store, 0, project.Folders().at(0));
     QFile library(qEnvironmentVariable("TOVIK_APP_DIR") + "libTovikCore.so");
@@ -221,7 +221,7 @@ TEST(DeliveryOutput, TheViewerFilesCountAgainstEachMedium)
 
 TEST(DeliveryOutput, APhotoLargerThanAMediumGoesAloneWithANotice)
 {
-    ProgramFolder program;
+    OutputProgramFolder program;
     Project project;
     const QString out = TestSandbox::NewFolder("out");
     CDeliveryOutput output;
@@ -254,7 +254,7 @@ TEST(DeliveryOutput, MediumSizeLimits)
 
 TEST(DeliveryOutput, AFolderNamedLikeAMediumIsNeverDeleted)
 {
-    ProgramFolder program;
+    OutputProgramFolder program;
     Project project;
     const QString out = TestSandbox::NewFolder("out");
     QDir().mkpath(out + "Disk1/mine");
@@ -269,19 +269,19 @@ TEST(DeliveryOutput, AFolderNamedLikeAMediumIsNeverDeleted)
     EXPECT_EQ(result.status, CDeliveryOutput::Status::Failed);
     EXPECT_TRUE(result.message.contains(QStringLiteral("Disk1")));
     EXPECT_FALSE(asked);
-    EXPECT_EQ(ReadAll(out + "Disk1/mine/note.txt"), "keep");
+    EXPECT_EQ(ReadOutputFile(out + "Disk1/mine/note.txt"), "keep");
     EXPECT_EQ(QDir(out + "Disk1").entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"mine"}));
 }
 
 TEST(DeliveryOutput, AnEarlierMediumIsReplacedOnlyWhenThePersonSaysSo)
 {
-    ProgramFolder program;
+    OutputProgramFolder program;
     Project project;
     const QString out = TestSandbox::NewFolder("out");
     CDeliveryOutput output;
     ASSERT_EQ(output.Run(&project.store, project.Folders(), {out, false, 0}, {}, {}).status,
               CDeliveryOutput::Status::Done);
-    const QByteArray before = ReadAll(out + "Disk1/INDEX_C.XML");
+    const QByteArray before = ReadOutputFile(out + "Disk1/INDEX_C.XML");
     project.store.m_photos[0].Title = QStringLiteral("変更後");
 
     QStringList asked;
@@ -292,7 +292,7 @@ TEST(DeliveryOutput, AnEarlierMediumIsReplacedOnlyWhenThePersonSaysSo)
         });
     EXPECT_EQ(result.status, CDeliveryOutput::Status::Failed);
     EXPECT_EQ(asked, QStringList({out + "Disk1/"}));
-    EXPECT_EQ(ReadAll(out + "Disk1/INDEX_C.XML"), before);
+    EXPECT_EQ(ReadOutputFile(out + "Disk1/INDEX_C.XML"), before);
     EXPECT_FALSE(Xml(out + "Disk1/PHOTO/PHOTO.XML").contains(QStringLiteral("変更後")));
 
     result = output.Run(&project.store, project.Folders(), {out, false, 0}, {},
@@ -304,13 +304,13 @@ TEST(DeliveryOutput, AnEarlierMediumIsReplacedOnlyWhenThePersonSaysSo)
         QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash/files/";
     bool inTrash = false;
     for (const QString& name : QDir(trash).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        inTrash = inTrash || ReadAll(trash + name + "/INDEX_C.XML") == before;
+        inTrash = inTrash || ReadOutputFile(trash + name + "/INDEX_C.XML") == before;
     EXPECT_TRUE(inTrash);
 }
 
 TEST(DeliveryOutput, CancelMidwayLeavesNoMediumThatLooksComplete)
 {
-    ProgramFolder program;
+    OutputProgramFolder program;
     Project project;
     const QString out = TestSandbox::NewFolder("out");
     const qint64 photo = CDeliveryOutput::PhotoBytes(project.store, 0, project.Folders().at(0));
@@ -330,7 +330,7 @@ TEST(DeliveryOutput, CancelMidwayLeavesNoMediumThatLooksComplete)
 
 TEST(DeliveryOutput, AProjectNameThatIsNoFolderNameIsRefused)
 {
-    ProgramFolder program;
+    OutputProgramFolder program;
     Project project;
     const QString out = TestSandbox::NewFolder("out");
     CDeliveryOutput output;
@@ -345,7 +345,7 @@ TEST(DeliveryOutput, AProjectNameThatIsNoFolderNameIsRefused)
 // Incomplete data still makes a well-formed medium that validates, and the check lists each problem.
 TEST(DeliveryOutput, IncompleteDataValidatesAndTheCheckListsEveryProblem)
 {
-    ProgramFolder program;
+    OutputProgramFolder program;
     Project project;
     CProjectStore& store = project.store;
     store.m_photos[0].ShotDate = SYSTEMTIME();           // no date

@@ -19,7 +19,7 @@
 
 namespace {
 
-QByteArray ReadAll(const QString& path)
+QByteArray ReadXmlFile(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -59,10 +59,10 @@ void MakePicture(const QString& path, int width, int height)
 }
 
 // The program folder for one test: the shipped document types and whatever else the test puts there.
-class ProgramFolder
+class XmlProgramFolder
 {
 public:
-    ProgramFolder(bool withDocumentTypes = true)
+    XmlProgramFolder(bool withDocumentTypes = true)
         : m_old(qgetenv("TOVIK_APP_DIR")), m_dir(TestSandbox::NewFolder("program"))
     {
         if (withDocumentTypes) {
@@ -71,7 +71,7 @@ public:
         }
         qputenv("TOVIK_APP_DIR", m_dir.toLocal8Bit());
     }
-    ~ProgramFolder() { qputenv("TOVIK_APP_DIR", m_old); }
+    ~XmlProgramFolder() { qputenv("TOVIK_APP_DIR", m_old); }
     QString Path() const { return m_dir; }
 
 private:
@@ -167,9 +167,9 @@ struct Fixture
 void ExpectGolden(const QString& written, const QString& goldenName)
 {
     const QString golden = TestSandbox::SourceDir() + "output/tests/data/" + goldenName;
-    const QByteArray actual = ReadAll(written);
+    const QByteArray actual = ReadXmlFile(written);
     ASSERT_FALSE(actual.isEmpty()) << qPrintable(written);
-    EXPECT_EQ(actual, ReadAll(golden))
+    EXPECT_EQ(actual, ReadXmlFile(golden))
         << "written: " << qPrintable(written) << "\ngolden: " << qPrintable(golden);
 }
 
@@ -177,7 +177,7 @@ void ExpectGolden(const QString& written, const QString& goldenName)
 
 TEST(DeliveryXmlFile, WritesBothIndexFilesByteForByte)
 {
-    ProgramFolder program;
+    XmlProgramFolder program;
     Fixture fixture;
     CDeliveryXmlFile writer;
     const QString medium = TestSandbox::NewFolder("medium");
@@ -185,15 +185,15 @@ TEST(DeliveryXmlFile, WritesBothIndexFilesByteForByte)
 
     ExpectGolden(medium + "PHOTO/PHOTO.XML", "PHOTO.XML");
     ExpectGolden(medium + "INDEX_C.XML", "INDEX_C.XML");
-    EXPECT_EQ(ReadAll(medium + "PHOTO/PHOTO04.DTD"), ReadAll(program.Path() + "PHOTO04.DTD"));
-    EXPECT_EQ(ReadAll(medium + "INDE_C03.DTD"), ReadAll(program.Path() + "INDE_C03.DTD"));
+    EXPECT_EQ(ReadXmlFile(medium + "PHOTO/PHOTO04.DTD"), ReadXmlFile(program.Path() + "PHOTO04.DTD"));
+    EXPECT_EQ(ReadXmlFile(medium + "INDE_C03.DTD"), ReadXmlFile(program.Path() + "INDE_C03.DTD"));
 }
 
 TEST(DeliveryXmlFile, XmllintValidatesWhatIsWritten)
 {
     const QString xmllint = QStandardPaths::findExecutable("xmllint");
     ASSERT_FALSE(xmllint.isEmpty()) << "xmllint (libxml2-utils) is needed";
-    ProgramFolder program;
+    XmlProgramFolder program;
     Fixture fixture;
     // A photo with a drawing but nothing else, and one with every optional element empty.
     _PHOTODATA bare;
@@ -222,7 +222,7 @@ TEST(DeliveryXmlFile, XmllintValidatesWhatIsWritten)
 
 TEST(DeliveryXmlFile, LaysOutTheMediumWithThumbnailsAndTimes)
 {
-    ProgramFolder program;
+    XmlProgramFolder program;
     Fixture fixture;
     const QDateTime old = QDateTime(QDate(2005, 7, 1), QTime(12, 0, 0), Qt::UTC);
     {
@@ -247,7 +247,7 @@ TEST(DeliveryXmlFile, LaysOutTheMediumWithThumbnailsAndTimes)
         const QFileInfo source(fixture.projectFolder + copy.source);
         const QFileInfo target(medium + copy.target);
         ASSERT_TRUE(target.isFile()) << copy.target;
-        EXPECT_EQ(ReadAll(target.filePath()), ReadAll(source.filePath())) << copy.target;
+        EXPECT_EQ(ReadXmlFile(target.filePath()), ReadXmlFile(source.filePath())) << copy.target;
         EXPECT_EQ(target.lastModified(), source.lastModified()) << copy.target;
     }
     EXPECT_EQ(QFileInfo(medium + "PHOTO/PIC/P0000001.JPG").lastModified().toUTC(), old);
@@ -291,7 +291,7 @@ TEST(DeliveryXmlFile, LaysOutTheMediumWithThumbnailsAndTimes)
 
 TEST(DeliveryXmlFile, CopiesTheViewerFilesTheProgramFolderHas)
 {
-    ProgramFolder program;
+    XmlProgramFolder program;
     WriteAll(program.Path() + "ZorpTovik.ini", "[ソフト情報]\r\n");
     WriteAll(program.Path() + "AUTORUN.INF", "[autorun]\r\n");
     WriteAll(program.Path() + "Ostview", "#!/bin/sh\n");
@@ -305,11 +305,11 @@ TEST(DeliveryXmlFile, CopiesTheViewerFilesTheProgramFolderHas)
     ASSERT_EQ(writer.BeginMedium(medium, &store), 1);
     writer.Close();
 
-    EXPECT_EQ(ReadAll(medium + "Markscope/ZorpTovik.ini"), QByteArray("[ソフト情報]\r\n"));
-    EXPECT_EQ(ReadAll(medium + "AUTORUN.INF"), QByteArray("[autorun]\r\n"));
+    EXPECT_EQ(ReadXmlFile(medium + "Markscope/ZorpTovik.ini"), QByteArray("[ソフト情報]\r\n"));
+    EXPECT_EQ(ReadXmlFile(medium + "AUTORUN.INF"), QByteArray("[autorun]\r\n"));
     EXPECT_TRUE(QFileInfo(medium + "Markscope/Markscope").isExecutable());
     EXPECT_FALSE(QFileInfo::exists(medium + "Markscope/mfc42.dll"));
-    EXPECT_EQ(ReadAll(medium + "Markscope/libTovikCore.so"), QByteArray("ELF"));
+    EXPECT_EQ(ReadXmlFile(medium + "Markscope/libTovikCore.so"), QByteArray("ELF"));
     // No drawings: the empty drawing cache is removed at the end.
     EXPECT_FALSE(QFileInfo::exists(medium + "PHOTO/DRA/sankou.tmb"));
 }
@@ -317,7 +317,7 @@ TEST(DeliveryXmlFile, CopiesTheViewerFilesTheProgramFolderHas)
 // The medium still takes the photos, and the person is told which viewer files it lacks.
 TEST(DeliveryXmlFile, ViewerFilesThatCannotBeWrittenAreReported)
 {
-    ProgramFolder program;
+    XmlProgramFolder program;
     WriteAll(program.Path() + "ZorpTovik.ini", "[ソフト情報]\r\n");
     WriteAll(program.Path() + "CustomPaper.ini", "[paper]\r\n");
     WriteAll(program.Path() + "libTovikCore.so", "ELF");
@@ -350,7 +350,7 @@ TEST(DeliveryXmlFile, ViewerFilesThatCannotBeWrittenAreReported)
         EXPECT_EQ(messages.LastCaption(), QStringLiteral("デジタル写真管理ファイル出力"));
         EXPECT_TRUE(QFileInfo::exists(medium + "PHOTO/PHOTO.XML")) << c.inTheWay;
         if (c.isFolder) // the other files still arrive
-            EXPECT_EQ(ReadAll(medium + "Markscope/CustomPaper.ini"), QByteArray("[paper]\r\n"));
+            EXPECT_EQ(ReadXmlFile(medium + "Markscope/CustomPaper.ini"), QByteArray("[paper]\r\n"));
     }
     // A complete copy says nothing.
     CMsgRecorder messages;
@@ -362,7 +362,7 @@ TEST(DeliveryXmlFile, ViewerFilesThatCannotBeWrittenAreReported)
 
 TEST(DeliveryXmlFile, NamesContinueAcrossTheMediaOfOneRun)
 {
-    ProgramFolder program;
+    XmlProgramFolder program;
     const QString projectFolder = TestSandbox::NewFolder("project");
     CProjectStore store;
     for (int i = 1; i <= 101; ++i) {
@@ -397,12 +397,12 @@ TEST(DeliveryXmlFile, NamesContinueAcrossTheMediaOfOneRun)
     EXPECT_TRUE(QFileInfo::exists(second + "PHOTO/DRA/D0000002.TIF"));
     EXPECT_EQ(QDir(second + "PHOTO/PIC").entryList(QDir::Files),
               QStringList({"P0000101.JPG", "zorpmage.tmb"}));
-    const QString xml = Sjis::Decode(ReadAll(second + "PHOTO/PHOTO.XML"));
+    const QString xml = Sjis::Decode(ReadXmlFile(second + "PHOTO/PHOTO.XML"));
     EXPECT_TRUE(
         xml.contains("<シリアル番号>101</シリアル番号>\r\n<写真ファイル名>P0000101.JPG</写真ファイル名>\r\n"
                      "<メディア番号>2</メディア番号>"))
         << qPrintable(xml);
-    EXPECT_TRUE(Sjis::Decode(ReadAll(first + "PHOTO/PHOTO.XML")).endsWith("</photodata>\r\n"));
+    EXPECT_TRUE(Sjis::Decode(ReadXmlFile(first + "PHOTO/PHOTO.XML")).endsWith("</photodata>\r\n"));
 }
 
 TEST(DeliveryXmlFile, NewNamesTakeTheExtensionInCapitals)
@@ -415,7 +415,7 @@ TEST(DeliveryXmlFile, NewNamesTakeTheExtensionInCapitals)
         {"p1.tiff", "P0000001.TIFF"},  {"photo.Jpeg", "P0000001.JPG"}, // a JPEG is ".JPG" on the medium
         {"photo.jpe", "P0000001.JPG"}, {"a.b.png", "P0000001.PNG"},    {"noextension", "P0000001"},
     };
-    ProgramFolder program;
+    XmlProgramFolder program;
     for (const auto& c : cases) {
         const QString projectFolder = TestSandbox::NewFolder("project");
         MakePicture(projectFolder + "x.png", 8, 8);
@@ -435,11 +435,11 @@ TEST(DeliveryXmlFile, BeginMediumFailsWithoutItsFolderOrDocumentType)
 {
     CProjectStore store;
     {
-        ProgramFolder program(false);
+        XmlProgramFolder program(false);
         CDeliveryXmlFile writer;
         EXPECT_EQ(writer.BeginMedium(TestSandbox::NewFolder("medium"), &store), 0);
     }
-    ProgramFolder program;
+    XmlProgramFolder program;
     for (const char* inTheWay : {"", "PHOTO", "PHOTO/PIC", "PHOTO/DRA"}) {
         // A file where a folder of the layout belongs.
         const QString medium = TestSandbox::NewFolder("blocked") + "medium/";
@@ -455,7 +455,7 @@ TEST(DeliveryXmlFile, BeginMediumFailsWithoutItsFolderOrDocumentType)
 
 TEST(DeliveryXmlFile, AFailedCopyIsReportedAndStopsThePhoto)
 {
-    ProgramFolder program;
+    XmlProgramFolder program;
     Fixture fixture;
     QFile::remove(fixture.projectFolder + "D0000002.png");
     QFile::remove(fixture.projectFolder + "P0000003.JPG");
@@ -474,14 +474,14 @@ TEST(DeliveryXmlFile, AFailedCopyIsReportedAndStopsThePhoto)
     EXPECT_EQ(messages.Count(), 2);
     writer.Close();
     // What was written so far stays, and the file is complete.
-    const QString xml = Sjis::Decode(ReadAll(medium + "PHOTO/PHOTO.XML"));
+    const QString xml = Sjis::Decode(ReadXmlFile(medium + "PHOTO/PHOTO.XML"));
     EXPECT_TRUE(xml.contains("<参考図ファイル名>D0000001.JPG</参考図ファイル名>"));
     EXPECT_TRUE(xml.endsWith("</photodata>\r\n"));
 }
 
 TEST(DeliveryXmlFile, ReadsBackEveryFieldItWrites)
 {
-    ProgramFolder program;
+    XmlProgramFolder program;
     Fixture fixture;
     CDeliveryXmlFile writer;
     const QString medium = TestSandbox::NewFolder("medium");
@@ -706,7 +706,7 @@ TEST(DeliveryXmlFile, RefusesNamesThatLeaveTheirFolder)
 
 TEST(DeliveryXmlFile, ReadsAMediumCopiedWithLowerCaseNames)
 {
-    ProgramFolder program;
+    XmlProgramFolder program;
     Fixture fixture;
     CDeliveryXmlFile writer;
     const QString medium = TestSandbox::NewFolder("medium");
@@ -737,7 +737,7 @@ TEST(DeliveryXmlFile, ReadsAMediumCopiedWithLowerCaseNames)
 
 TEST(DeliveryXmlFile, TakesUnchangedThumbnailsFromTheProjectsCache)
 {
-    ProgramFolder program;
+    XmlProgramFolder program;
     Fixture fixture;
     // The project's list has cached P0000001.JPG as it is now, and P0000003.JPG before it changed.
     QImage marked(64, 64, QImage::Format_RGB32);
@@ -780,7 +780,7 @@ TEST(DeliveryXmlFile, TakesUnchangedThumbnailsFromTheProjectsCache)
 // and whether a thumbnail is decoded or taken from the project's cache: the same bytes every time.
 TEST(DeliveryXmlFile, ThumbnailCacheIsTheSameWithOneOrManyWorkers)
 {
-    ProgramFolder program;
+    XmlProgramFolder program;
     Fixture fixture;
     // More photos than the writer keeps in flight, each with its own size.
     for (int i = 4; i <= 45; ++i) {
@@ -807,7 +807,7 @@ TEST(DeliveryXmlFile, ThumbnailCacheIsTheSameWithOneOrManyWorkers)
         CDeliveryXmlFile writer;
         const QString medium = TestSandbox::NewFolder("medium");
         ASSERT_TRUE(fixture.WriteMedium(writer, medium)) << workers;
-        const QByteArray bytes = ReadAll(medium + "PHOTO/PIC/zorpmage.tmb");
+        const QByteArray bytes = ReadXmlFile(medium + "PHOTO/PIC/zorpmage.tmb");
         if (golden.isEmpty()) {
             golden = bytes;
             QZImageListFile cache;
