@@ -29,7 +29,7 @@ const QString CAlbumExportDlg::kProgramName = QStringLiteral("TovikAlbum");
 
 namespace {
 
-const QString kCaption = QStringLiteral("ラモナ");
+const QString kExportCaption = QStringLiteral("ラモナ");
 const QString kAlbumKey = QStringLiteral("Default\\Album");
 constexpr int kCheckDelayMs = 300;
 constexpr COLORREF kUncheckedText = 0x888888;
@@ -58,7 +58,7 @@ void SetSubtreeChecks(CPhotoLibTree* tree, QTreeWidgetItem* item, Qt::CheckState
 CAlbumExportDlg::CAlbumExportDlg(QWidget* parent)
     : QDialog(parent), m_pStore(&g_projectStore), m_programDir(g_strAppDir)
 {
-    setWindowTitle(kCaption);
+    setWindowTitle(kExportCaption);
     QFont font;
     MakeFont(&font, QStringLiteral("MS UI Gothic"), 9, false, false);
     setFont(font);
@@ -67,7 +67,7 @@ CAlbumExportDlg::CAlbumExportDlg(QWidget* parent)
     m_background.top = g_crSkin2;
     m_background.bottom = g_crSkin3;
     m_background.bandHeight = 40;
-    m_background.title = kCaption;
+    m_background.title = kExportCaption;
     m_background.etchedFromBottom = 40;
 
     m_openSettings = [](_ZORPINI* settings) { return SettingOpenDlg(settings, 0, 1); };
@@ -265,7 +265,7 @@ bool CAlbumExportDlg::OnCreate()
     const AlbumExport::Chosen chosen =
         root ? AlbumExport::CollectChecked(*m_pStore, *m_tree, root, submittedOnly) : AlbumExport::Chosen();
     if (chosen.photos.isEmpty()) {
-        AppMsgBox(this, QStringLiteral("出力する写真が一枚も選択されていません。"), kCaption,
+        AppMsgBox(this, QStringLiteral("出力する写真が一枚も選択されていません。"), kExportCaption,
                   MB_ICONEXCLAMATION);
         m_tree->setFocus();
         return false;
@@ -276,7 +276,7 @@ bool CAlbumExportDlg::OnCreate()
             this,
             QStringLiteral("アルバム作成ソフトがインストールされていないため、アルバムを作成できません。\n%1")
                 .arg(program),
-            kCaption, MB_ICONEXCLAMATION);
+            kExportCaption, MB_ICONEXCLAMATION);
         return false;
     }
 
@@ -297,11 +297,11 @@ bool CAlbumExportDlg::OnCreate()
             QStringLiteral("次のフォルダまたはファイルの名前に、アルバムへ渡せない文字が含まれています。\n"
                            "名前を変更してから作成して下さい。\n%1")
                 .arg(unencodable),
-            kCaption, MB_ICONEXCLAMATION);
+            kExportCaption, MB_ICONEXCLAMATION);
         return false;
     }
     if (written != AlbumHandover::WriteResult::Written) {
-        AppMsgBox(this, QStringLiteral("アルバムの作成に失敗しました。"), kCaption, MB_ICONEXCLAMATION);
+        AppMsgBox(this, QStringLiteral("アルバムの作成に失敗しました。"), kExportCaption, MB_ICONEXCLAMATION);
         return false;
     }
     SaveOptions();
@@ -309,7 +309,7 @@ bool CAlbumExportDlg::OnCreate()
         QFile::remove(m_handoverPath);
         m_handoverPath.clear();
         AppMsgBox(this, QStringLiteral("アルバム作成ソフトを起動できませんでした。\n%1").arg(program),
-                  kCaption, MB_ICONEXCLAMATION);
+                  kExportCaption, MB_ICONEXCLAMATION);
         return false;
     }
     done(IDOK);

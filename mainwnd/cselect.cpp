@@ -21,7 +21,7 @@
 #include <QPainter>
 
 namespace {
-constexpr int kHeaderHeight = 26;
+constexpr int kSelectHeaderHeight = 26;
 const QString kSelectCaption = QStringLiteral("写真選択");
 
 struct PaneButton
@@ -377,7 +377,7 @@ void CSelect::LayoutButtons()
     if (TitleRect().right() + 4 < beside.left())
         m_run->setGeometry(beside);
     else
-        m_run->setGeometry(qMax(0, cx - 66), kHeaderHeight + 2, 62, 22);
+        m_run->setGeometry(qMax(0, cx - 66), kSelectHeaderHeight + 2, 62, 22);
     m_close->setGeometry(qMax(0, cx - 26), 2, 22, 22);
     for (int i = 0; i < 5; ++i)
         m_buttons[i]->setGeometry(2, 55 + i * 26, 22, 22);
@@ -410,10 +410,10 @@ void CSelect::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), ColorFromRef(g_crSkin1));
-    DrawHeaderGradient(&painter, QRect(0, 0, width(), kHeaderHeight));
+    DrawHeaderGradient(&painter, QRect(0, 0, width(), kSelectHeaderHeight));
     QFont font;
     MakeFont(&font, QStringLiteral("MS UI Gothic"), 12, true, false);
     painter.setFont(font);
     painter.setPen(ColorFromRef(0x303030));
-    painter.drawText(QRect(14, 4, width() - 40, kHeaderHeight - 4), Qt::AlignLeft | Qt::AlignTop, Title());
+    painter.drawText(QRect(14, 4, width() - 40, kSelectHeaderHeight - 4), Qt::AlignLeft | Qt::AlignTop, Title());
 }

@@ -30,10 +30,10 @@
 
 namespace {
 
-const QString kCaption = QStringLiteral("デジタル写真管理ファイル出力");
+const QString kOutputCaption = QStringLiteral("デジタル写真管理ファイル出力");
 const QString kXmlCaption = QStringLiteral("XML出力");
-const QString kRegistryKey = QStringLiteral("Default\\Output1");
-constexpr COLORREF kBackground = RGB(227, 188, 168);
+const QString kOutputRegistryKey = QStringLiteral("Default\\Output1");
+constexpr COLORREF kOutputBackground = RGB(227, 188, 168);
 constexpr int kClickDelayMs = 200;
 constexpr int kSpaceDelayMs = 300;
 constexpr qint64 kKB = 1024;
@@ -65,7 +65,7 @@ private:
     MsgBoxHandler m_previous;
 };
 
-QString TotalsText(qint64 bytes, int count)
+QString OutputTotalsText(qint64 bytes, int count)
 {
     if (bytes <= kMB)
         return QStringLiteral("%1KB / %2枚").arg((bytes + kKB / 2) / kKB).arg(count);
@@ -77,12 +77,12 @@ QString TotalsText(qint64 bytes, int count)
 CDeliveryOutputDlg::CDeliveryOutputDlg(CProjectStore* store, QWidget* parent)
     : QDialog(parent), m_store(store)
 {
-    setWindowTitle(kCaption);
-    m_caption = kCaption;
-    m_background.top = kBackground;
-    m_background.bottom = kBackground;
+    setWindowTitle(kOutputCaption);
+    m_caption = kOutputCaption;
+    m_background.top = kOutputBackground;
+    m_background.bottom = kOutputBackground;
     m_background.bandHeight = 38;
-    m_background.title = kCaption;
+    m_background.title = kOutputCaption;
     m_background.etchedFromBottom = 46;
 
     auto* outer = new QVBoxLayout(this);
@@ -117,7 +117,7 @@ CDeliveryOutputDlg::CDeliveryOutputDlg(CProjectStore* store, QWidget* parent)
     m_totals->setMinimumWidth(160);
     m_totals->setAutoFillBackground(true);
     QPalette labelPalette = m_totals->palette();
-    labelPalette.setColor(QPalette::Window, ColorFromRef(kBackground));
+    labelPalette.setColor(QPalette::Window, ColorFromRef(kOutputBackground));
     m_totals->setPalette(labelPalette);
     options->addWidget(m_split);
     options->addWidget(m_size);
@@ -184,9 +184,10 @@ bool CDeliveryOutputDlg::OnInitDialog()
     m_outputTree->InitImageList();
     RefreshTrees();
     SelectAll(true);
-    m_addProject->setChecked(g_regUser.GetInt(kRegistryKey, QStringLiteral("AddTovik"), 1) != 0);
-    m_split->setChecked(g_regUser.GetInt(kRegistryKey, QStringLiteral("Split"), 1) != 0);
-    m_size->setEditText(QString::number(g_regUser.GetInt(kRegistryKey, QStringLiteral("SplitSize"), 650)));
+    m_addProject->setChecked(g_regUser.GetInt(kOutputRegistryKey, QStringLiteral("AddTovik"), 1) != 0);
+    m_split->setChecked(g_regUser.GetInt(kOutputRegistryKey, QStringLiteral("Split"), 1) != 0);
+    m_size->setEditText(
+        QString::number(g_regUser.GetInt(kOutputRegistryKey, QStringLiteral("SplitSize"), 650)));
     m_size->setEnabled(m_split->isChecked());
     return true;
 }
@@ -270,7 +271,7 @@ void CDeliveryOutputDlg::Recount()
         const QSignalBlocker block(&m_tree);
         m_store->CountTreePhotos(&m_tree, root, 3, 1, &photos, &drawings, &photoBytes, &drawingBytes);
     }
-    m_totals->setText(TotalsText(photoBytes + drawingBytes, photos + drawings));
+    m_totals->setText(OutputTotalsText(photoBytes + drawingBytes, photos + drawings));
     m_tree.viewport()->update();
 }
 
@@ -406,10 +407,10 @@ bool CDeliveryOutputDlg::OnOutput()
     photoCount = 0;
     for (const QString& folder : folders)
         photoCount += int(CDeliveryOutput::SubmittedPhotos(*m_store, folder).size());
-    g_regUser.SetInt(kRegistryKey, QStringLiteral("AddTovik"), m_addProject->isChecked() ? 1 : 0);
-    g_regUser.SetInt(kRegistryKey, QStringLiteral("Split"), m_split->isChecked() ? 1 : 0);
+    g_regUser.SetInt(kOutputRegistryKey, QStringLiteral("AddTovik"), m_addProject->isChecked() ? 1 : 0);
+    g_regUser.SetInt(kOutputRegistryKey, QStringLiteral("Split"), m_split->isChecked() ? 1 : 0);
     if (m_split->isChecked())
-        g_regUser.SetInt(kRegistryKey, QStringLiteral("SplitSize"), quint32(megabytes));
+        g_regUser.SetInt(kOutputRegistryKey, QStringLiteral("SplitSize"), quint32(megabytes));
     CDeliveryOutput::Options options;
     options.outputFolder = outputFolder;
     options.addProjectName = m_addProject->isChecked();

@@ -32,10 +32,7 @@
 
 namespace {
 
-constexpr int kTabLibrary = 0;
-constexpr int kTabUnsorted = 1;
 constexpr int kFolderNameBytes = 40;
-constexpr int kImeHiragana = 5;
 
 const QString kBinName = QStringLiteral("ごみ箱");
 const QString kInvalidNameText = QStringLiteral("ファイル名には以下の文字は使用できません。\n\\/:.,;?\"<>|'");

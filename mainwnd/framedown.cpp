@@ -23,10 +23,10 @@ constexpr COLORREF kFace = 0x5E7595;
 constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr int kProgressWidth = 105, kProgressHeight = 15;
 // Buttons of the form, in pixels: 39 x 38 dialog units at y 3.
-constexpr int kButtonWidth = 58, kButtonHeight = 57, kButtonTop = 4;
+constexpr int kDownButtonWidth = 58, kDownButtonHeight = 57, kButtonTop = 4;
 
 // Commands the bar hands on to the host window.
-constexpr int kForwarded[] = {
+constexpr int kDownForwarded[] = {
     ID_IMPORT_CAMERA, ID_IMPORT_SCANNER, ID_IMPORT_FOLDER, ID_PHOTO_COLOR_CORRECT, ID_PHOTO_PROCESS,
     ID_PHOTO_RESIZE,  ID_PHOTO_PANORAMA, ID_FILE_PRINT,    ID_FILE_ALBUM_CREATE,   ID_FILE_PRINT_INDEX};
 
@@ -73,7 +73,7 @@ void CFrameDown::OnInitialUpdate()
     for (const MenuButtonDef& def : menuButtons) {
         auto* button = new QZMenuButton(this);
         button->Create(popups.value(def.popup)->menu(), QString::fromUtf8(def.caption),
-                       QRect(def.x, kButtonTop, kButtonWidth, kButtonHeight), this, def.id);
+                       QRect(def.x, kButtonTop, kDownButtonWidth, kDownButtonHeight), this, def.id);
         button->SetBkColor(kFace);
         button->SetTextColor(kWhite);
         button->SetFrameColor(kWhite);
@@ -96,8 +96,8 @@ void CFrameDown::OnInitialUpdate()
     };
     for (const ToolButtonDef& def : toolButtons) {
         auto* button = new QZToolButton(this);
-        button->Create(QString::fromUtf8(def.caption), QRect(def.x, kButtonTop, kButtonWidth, kButtonHeight),
-                       this, def.id);
+        button->Create(QString::fromUtf8(def.caption),
+                       QRect(def.x, kButtonTop, kDownButtonWidth, kDownButtonHeight), this, def.id);
         SetupToolButton(button, kFace, kWhite, 0, 0, kFace, kWhite);
         button->SetTextColor(kWhite);
         button->LoadIcon(QString::fromLatin1(def.icon), 32, 32, 2);
@@ -186,7 +186,7 @@ bool CFrameDown::OnCommand(int id)
     default:
         break;
     }
-    for (int forwarded : kForwarded)
+    for (int forwarded : kDownForwarded)
         if (forwarded == id) {
             PostCommand(m_pNotifyWnd, id, 0, nullptr);
             return true;

@@ -7,7 +7,7 @@
 namespace {
 constexpr QSize kSheet(2100, 2970);
 constexpr int kNameBand = 29;
-constexpr COLORREF kBackground = 0xE3EBF2; // RGB(242, 235, 227)
+constexpr COLORREF kIndexBackground = 0xE3EBF2; // RGB(242, 235, 227)
 } // namespace
 
 CIndexImageList::CIndexImageList(QWidget* parent) : QZImageList(parent)
@@ -16,7 +16,7 @@ CIndexImageList::CIndexImageList(QWidget* parent) : QZImageList(parent)
     SetShowFileName(1, 0);
     SetItemMetrics(6, 6, 100, 125);
     SetThumbnailSize(110, 150);
-    SetBkColor(kBackground);
+    SetBkColor(kIndexBackground);
 }
 
 void CIndexImageList::SetLayouts(const std::vector<_PAPERINFO>& layouts)
@@ -80,7 +80,7 @@ void CIndexImageList::DrawItem(int index, QPainter* dc, const QRect& cell)
         dc->setBrush(QColor(255, 234, 204));
         dc->drawRect(cell.adjusted(-2, -2, 2, 2));
     } else {
-        dc->fillRect(cell, ColorFromRef(kBackground));
+        dc->fillRect(cell, ColorFromRef(kIndexBackground));
     }
     const QRect inner = cell.adjusted(3, 3, -3, -kNameBand);
     const QSize shape = kSheet.scaled(inner.size(), Qt::KeepAspectRatio);

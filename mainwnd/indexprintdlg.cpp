@@ -20,13 +20,13 @@
 #include <QProgressBar>
 
 namespace {
-constexpr int kHeaderHeight = 36;
-const QString kTitle = QStringLiteral("インデックス印刷");
-const QString kCaption = QStringLiteral("シート印刷");
-const QString kRegistryKey = QStringLiteral("Default\\PrintIndex");
+constexpr int kIndexHeaderHeight = 36;
+const QString kIndexTitle = QStringLiteral("インデックス印刷");
+const QString kIndexCaption = QStringLiteral("シート印刷");
+const QString kIndexRegistryKey = QStringLiteral("Default\\PrintIndex");
 const char* const kTextValues[] = {"text1", "text2", "text3"};
 
-QLabel* addLabel(QWidget* parent, const QString& text, const QRect& rect)
+QLabel* addIndexLabel(QWidget* parent, const QString& text, const QRect& rect)
 {
     auto* label = new QLabel(text, parent);
     label->setGeometry(rect);
@@ -47,10 +47,10 @@ QZNumEdit* addNumEdit(QWidget* parent, const QRect& rect, int integerPlaces, int
 
 CIndexPrintDlg::CIndexPrintDlg(QWidget* parent) : CPrintDialogBase(parent), m_pStore(&g_projectStore)
 {
-    setWindowTitle(kTitle);
+    setWindowTitle(kIndexTitle);
     setFixedSize(600, 560);
 
-    addLabel(this, QStringLiteral("プリンタ"), QRect(16, 52, 70, 22));
+    addIndexLabel(this, QStringLiteral("プリンタ"), QRect(16, 52, 70, 22));
     m_printer = new QComboBox(this);
     m_printer->setGeometry(90, 50, 300, 24);
     SetDlgCtrlID(m_printer, IDC_PRINTER);
@@ -72,16 +72,16 @@ CIndexPrintDlg::CIndexPrintDlg(QWidget* parent) : CPrintDialogBase(parent), m_pS
     m_fullPage->setGeometry(16, 390, 260, 22);
     SetDlgCtrlID(m_fullPage, IDC_FULL_PAGE);
 
-    addLabel(this, QStringLiteral("印刷部数"), QRect(16, 456, 60, 22));
+    addIndexLabel(this, QStringLiteral("印刷部数"), QRect(16, 456, 60, 22));
     m_copies = addNumEdit(this, QRect(80, 454, 40, 22), 2, 0, IDC_COPIES);
     auto* offsets = new QGroupBox(QStringLiteral("位置補正"), this);
     offsets->setGeometry(150, 444, 250, 44);
-    addLabel(this, QStringLiteral("左"), QRect(162, 462, 16, 20));
+    addIndexLabel(this, QStringLiteral("左"), QRect(162, 462, 16, 20));
     m_offset[0] = addNumEdit(this, QRect(180, 460, 50, 22), 2, 1, 1176);
-    addLabel(this, QStringLiteral("mm    上"), QRect(234, 462, 60, 20));
+    addIndexLabel(this, QStringLiteral("mm    上"), QRect(234, 462, 60, 20));
     m_offset[1] = addNumEdit(this, QRect(296, 460, 50, 22), 2, 1, 1166);
-    addLabel(this, QStringLiteral("mm"), QRect(350, 462, 30, 20));
-    m_pageCount = addLabel(this, QString(), QRect(420, 456, 160, 22));
+    addIndexLabel(this, QStringLiteral("mm"), QRect(350, 462, 30, 20));
+    m_pageCount = addIndexLabel(this, QString(), QRect(420, 456, 160, 22));
     SetDlgCtrlID(m_pageCount, IDC_PAGE_COUNT);
 
     m_progress = new QProgressBar(this);
@@ -106,7 +106,7 @@ int CIndexPrintDlg::DoModal()
 
 bool CIndexPrintDlg::OnInitDialog()
 {
-    WarnWithoutPrinter(*m_ctrl, kCaption);
+    WarnWithoutPrinter(*m_ctrl, kIndexCaption);
     for (int i = 0; i < m_ctrl->NDevices(); ++i)
         m_printer->addItem(m_ctrl->Devices(i));
     m_printer->setCurrentIndex(qMax(0, m_printer->findText(m_ctrl->Device())));
@@ -123,10 +123,11 @@ bool CIndexPrintDlg::OnInitDialog()
 void CIndexPrintDlg::LoadSettings()
 {
     for (int i = 0; i < 3; ++i)
-        m_text[i]->setChecked(g_regUser.GetInt(kRegistryKey, QString::fromLatin1(kTextValues[i]), 1) != 0);
-    m_fullPage->setChecked(g_regUser.GetInt(kRegistryKey, QStringLiteral("FullPage"), 0) != 0);
+        m_text[i]->setChecked(g_regUser.GetInt(kIndexRegistryKey, QString::fromLatin1(kTextValues[i]), 1) !=
+                              0);
+    m_fullPage->setChecked(g_regUser.GetInt(kIndexRegistryKey, QStringLiteral("FullPage"), 0) != 0);
     // The layout is remembered by its name, so that editing CustomPaper.ini does not shift the choice.
-    const QString name = g_regUser.GetString(kRegistryKey, QStringLiteral("PaperName"));
+    const QString name = g_regUser.GetString(kIndexRegistryKey, QStringLiteral("PaperName"));
     int selected = m_list->GetItemCount() > 0 ? 0 : -1;
     for (int i = 0; i < m_list->GetItemCount(); ++i) {
         if (!name.isEmpty() && m_list->Layout(i)->name == name)
@@ -141,10 +142,11 @@ void CIndexPrintDlg::LoadSettings()
 void CIndexPrintDlg::SaveSettings()
 {
     for (int i = 0; i < 3; ++i)
-        g_regUser.SetInt(kRegistryKey, QString::fromLatin1(kTextValues[i]), m_text[i]->isChecked() ? 1 : 0);
-    g_regUser.SetInt(kRegistryKey, QStringLiteral("FullPage"), m_fullPage->isChecked() ? 1 : 0);
+        g_regUser.SetInt(kIndexRegistryKey, QString::fromLatin1(kTextValues[i]),
+                         m_text[i]->isChecked() ? 1 : 0);
+    g_regUser.SetInt(kIndexRegistryKey, QStringLiteral("FullPage"), m_fullPage->isChecked() ? 1 : 0);
     if (const _PAPERINFO* layout = m_list->Layout(SelectedLayout()))
-        g_regUser.SetString(kRegistryKey, QStringLiteral("PaperName"), layout->name);
+        g_regUser.SetString(kIndexRegistryKey, QStringLiteral("PaperName"), layout->name);
 }
 
 int CIndexPrintDlg::SelectedLayout() const
@@ -184,7 +186,7 @@ void CIndexPrintDlg::OnPrint()
     if (!selected)
         return;
     if (m_copies->GetValue() <= 0) {
-        AppMsgBox(this, QStringLiteral("部数を入力して下さい。"), kCaption, MB_ICONEXCLAMATION);
+        AppMsgBox(this, QStringLiteral("部数を入力して下さい。"), kIndexCaption, MB_ICONEXCLAMATION);
         m_copies->setFocus();
         return;
     }
@@ -193,7 +195,7 @@ void CIndexPrintDlg::OnPrint()
     m_ctrl->SetDevice(m_printer->currentText());
     CIndexPrintJob::SetLayoutPaper(layout, *m_ctrl);
     m_ctrl->SetCopies(int(m_copies->GetValue()));
-    m_ctrl->SetDocName(kTitle);
+    m_ctrl->SetDocName(kIndexTitle);
     if (!m_ctrl->PrintDialog(CPrintCtrl::kPrintDialog))
         return;
 
@@ -214,7 +216,7 @@ void CIndexPrintDlg::OnPrint()
     m_progress->hide();
     m_printButton->setEnabled(true);
     m_printing = false;
-    ReportPrintResult(done, *m_ctrl, job.Failed(), kCaption);
+    ReportPrintResult(done, *m_ctrl, job.Failed(), kIndexCaption);
     if (done)
         accept();
 }
@@ -225,8 +227,8 @@ void CIndexPrintDlg::paintEvent(QPaintEvent*)
     DialogBackground background;
     background.top = g_crSkin1;
     background.bottom = g_crSkin1;
-    background.bandHeight = kHeaderHeight;
-    background.title = kTitle;
+    background.bandHeight = kIndexHeaderHeight;
+    background.title = kIndexTitle;
     background.etchedFromBottom = 40;
     background.Paint(this, &painter);
 }

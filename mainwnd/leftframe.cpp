@@ -26,7 +26,7 @@ namespace {
 constexpr COLORREF kPreviewBack = RGB(242, 235, 227);
 constexpr int kButtonRow = 26;
 
-const PaneToolButton kToolButtons[] = {
+const PaneToolButton kLeftToolButtons[] = {
     {ID_FILE_PROJECT_INFO, "工事情報を入力します", "171", 4},
     {ID_FOLDER_NEW, "フォルダを追加します", "172", 34},
     {ID_FOLDER_FROM_MASTER, "工事工種体系マスタからフォルダを追加します", "359", 64},
@@ -111,8 +111,8 @@ bool CLeftFrame::Create(const QRect& rect, QWidget* parent, int id)
     m_wndPreview.Create(QString(), 0, QRect(0, 50, 100, 100), m_pPanes[1], kPreviewId);
     m_wndPreview.SetDisplayMode(int(KitDisplay::Quality));
 
-    for (size_t i = 0; i < std::size(kToolButtons); ++i) {
-        m_buttons[i] = CreatePaneToolButton(kToolButtons[i], m_pPanes[0], 1);
+    for (size_t i = 0; i < std::size(kLeftToolButtons); ++i) {
+        m_buttons[i] = CreatePaneToolButton(kLeftToolButtons[i], m_pPanes[0], 1);
         if (int(i) >= kFirstOrderButton)
             m_buttons[i]->EnableButton(0);
     }
@@ -218,9 +218,9 @@ void CLeftFrame::LayoutUpperPane()
     const int w = m_pPanes[0]->width(), h = m_pPanes[0]->height();
     m_treeLibrary.setGeometry(0, 0, w, qMax(0, h - kButtonRow));
     m_treeUnsorted.setGeometry(0, 0, w, qMax(0, h - kButtonRow));
-    for (size_t i = 0; i < std::size(kToolButtons); ++i)
+    for (size_t i = 0; i < std::size(kLeftToolButtons); ++i)
         if (m_buttons[i])
-            m_buttons[i]->move(kToolButtons[i].x, h - 24);
+            m_buttons[i]->move(kLeftToolButtons[i].x, h - 24);
     m_wndPreview.setGeometry(0, 0, m_pPanes[1]->width(), m_pPanes[1]->height());
 }
 
@@ -345,11 +345,11 @@ void CLeftFrame::UpdateFolderButtons()
     QTreeWidgetItem* item = m_treeLibrary.currentItem();
     const bool folderMovable =
         GetCurTab() == 0 && item && item != m_treeLibrary.RootItem() && !m_treeLibrary.IsRecycleBin(item);
-    for (size_t i = 0; i < std::size(kToolButtons); ++i) {
+    for (size_t i = 0; i < std::size(kLeftToolButtons); ++i) {
         if (!m_buttons[i])
             continue;
         // A button whose command the window cannot run stays grey.
-        const bool runnable = m_pHost && m_pHost->IsCommandEnabled(kToolButtons[i].command);
+        const bool runnable = m_pHost && m_pHost->IsCommandEnabled(kLeftToolButtons[i].command);
         m_buttons[i]->EnableButton(runnable && (int(i) < kFirstOrderButton || folderMovable));
     }
 }

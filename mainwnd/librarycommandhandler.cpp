@@ -23,13 +23,11 @@
 
 namespace {
 
-constexpr int kTabLibrary = 0;
-constexpr int kTabUnsorted = 1;
 constexpr int kTabSearch = 2;
 
 // The folder of a path below a tree's root, relative to it with a trailing '/' ("" for the root); false
 // when the path is not inside the root.
-bool RelativeFolder(const QString& folder, const QString& root, QString* relative)
+bool RelativeLibraryFolder(const QString& folder, const QString& root, QString* relative)
 {
     const QString base = AppPaths::WithSlash(root);
     const QString path = AppPaths::WithSlash(folder);
@@ -94,7 +92,7 @@ void CLibraryCommandHandler::JumpToResultFolder()
     CPhotoLibTree& tree = managed ? left->m_treeLibrary : left->m_treeUnsorted;
     QString relative;
     QTreeWidgetItem* item = nullptr;
-    if (RelativeFolder(folder, tree.RootPath(), &relative))
+    if (RelativeLibraryFolder(folder, tree.RootPath(), &relative))
         item = relative.isEmpty() ? tree.RootItem() : tree.FindItemByPath(tree.RootItem(), relative);
     if (!item) {
         AppMsgBox(m_frame, QStringLiteral("写真のフォルダが見つかりませんでした。"),

@@ -19,13 +19,13 @@
 
 namespace {
 
-const QString kCaption = QStringLiteral("メール送信");
+const QString kMailCaption = QStringLiteral("メール送信");
 
 } // namespace
 
 CMailDlg::CMailDlg(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(kCaption);
+    setWindowTitle(kMailCaption);
     QFont font;
     MakeFont(&font, QStringLiteral("MS UI Gothic"), 9, false, false);
     setFont(font);
@@ -34,7 +34,7 @@ CMailDlg::CMailDlg(QWidget* parent) : QDialog(parent)
     m_background.top = g_crSkin2;
     m_background.bottom = g_crSkin3;
     m_background.bandHeight = 32;
-    m_background.title = kCaption;
+    m_background.title = kMailCaption;
     m_background.titleColor = 0x333333;
     m_background.etchedFromBottom = 40;
 
@@ -177,13 +177,13 @@ void CMailDlg::ReportMailFailure(QWidget* owner, MailClient::Result result, cons
         AppMsgBox(owner,
                   QStringLiteral("メーラーがインストールされていないか、インターネットオプションで\n"
                                  "通常使用するメールが設定されていない可能性があります。"),
-                  kCaption, MB_ICONEXCLAMATION);
+                  kMailCaption, MB_ICONEXCLAMATION);
         return;
     }
     AppMsgBox(
         owner,
         QStringLiteral("メールソフトを起動できませんでした。（%1 %2）").arg(MailClient::Command(), detail),
-        kCaption, MB_ICONEXCLAMATION);
+        kMailCaption, MB_ICONEXCLAMATION);
 }
 
 void CMailDlg::OnCommand(int id)

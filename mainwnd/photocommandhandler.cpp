@@ -4,8 +4,8 @@
 #include "panoramafiledlg.h"
 
 #include "appmsgbox.h"
-#include "busyinput.h"
 #include "apppaths.h"
+#include "busyinput.h"
 #include "commandids.h"
 #include "filehelpers.h"
 #include "imagefileinfo.h"
@@ -30,9 +30,6 @@
 #include <optional>
 
 namespace {
-
-constexpr int kTabLibrary = 0;
-constexpr int kTabUnsorted = 1;
 
 QList<QZImageListItem*> SelectedItems(QZImageList& list)
 {

@@ -24,7 +24,7 @@
 namespace {
 
 // The photo's folder relative to the project folder (managed) or to the unsorted root, with '/'.
-QString RelativeFolder(const QString& photo, bool managed, const CProjectStore* store)
+QString RelativeEditFolder(const QString& photo, bool managed, const CProjectStore* store)
 {
     const QString root = managed ? (store ? store->GetFolder(true) : QString()) : g_appIni.UnsortedDir;
     QString folder, name;
@@ -127,8 +127,8 @@ int CPhotoEditCommands::WriteBack(const QStringList& photos, const std::vector<i
             QZImageListItem item;
             index = list.GetItem(listIndex, &item) >= 0 ? item.userValue : -1;
         }
-        const int ok =
-            m_frame->WriteBackEditedPhoto(result.file, index, RelativeFolder(photo, managed, store), managed);
+        const int ok = m_frame->WriteBackEditedPhoto(result.file, index,
+                                                     RelativeEditFolder(photo, managed, store), managed);
         written += ok;
         anyNew = anyNew || ok;
         PhotoEditRules::RemoveEditedFileFolder(result.file);

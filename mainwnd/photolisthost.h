@@ -9,6 +9,10 @@
 class QMenu;
 class QWidget;
 
+// Tabs of the left pane (IPhotoListHost::GetCurTab).
+constexpr int kTabLibrary = 0;
+constexpr int kTabUnsorted = 1;
+
 class IPhotoListHost
 {
 public:

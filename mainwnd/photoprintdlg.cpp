@@ -23,10 +23,10 @@
 #include <QToolButton>
 
 namespace {
-constexpr int kHeaderHeight = 34;
+constexpr int kPrintHeaderHeight = 34;
 constexpr int kPreviewInterval = 100; // ms
-const QString kTitle = QStringLiteral("写真印刷");
-const QString kCaption = QStringLiteral("印刷");
+const QString kPrintTitle = QStringLiteral("写真印刷");
+const QString kPrintCaption = QStringLiteral("印刷");
 
 // Position buttons in screen order (rows top, middle, bottom) with the alignment code each passes.
 struct PositionButton
@@ -40,7 +40,7 @@ constexpr PositionButton kPositions[] = {
     {1172, 8, "→"}, {1173, 3, "↙"}, {1174, 4, "↓"}, {1175, 5, "↘"},
 };
 
-QLabel* addLabel(QWidget* parent, const QString& text, const QRect& rect)
+QLabel* addPrintLabel(QWidget* parent, const QString& text, const QRect& rect)
 {
     auto* label = new QLabel(text, parent);
     label->setGeometry(rect);
@@ -50,14 +50,14 @@ QLabel* addLabel(QWidget* parent, const QString& text, const QRect& rect)
 
 CPhotoPrintDlg::CPhotoPrintDlg(QWidget* parent) : CPrintDialogBase(parent), m_pStore(&g_projectStore)
 {
-    setWindowTitle(kCaption);
+    setWindowTitle(kPrintCaption);
     setFixedSize(820, 600);
 
-    addLabel(this, QStringLiteral("プリンタ"), QRect(16, 50, 70, 22));
+    addPrintLabel(this, QStringLiteral("プリンタ"), QRect(16, 50, 70, 22));
     m_printer = new QComboBox(this);
     m_printer->setGeometry(90, 48, 200, 24);
     SetDlgCtrlID(m_printer, IDC_PRINTER);
-    addLabel(this, QStringLiteral("用紙サイズ"), QRect(16, 82, 70, 22));
+    addPrintLabel(this, QStringLiteral("用紙サイズ"), QRect(16, 82, 70, 22));
     m_paper = new QComboBox(this);
     m_paper->setGeometry(90, 80, 200, 24);
     SetDlgCtrlID(m_paper, IDC_PAPER);
@@ -69,7 +69,7 @@ CPhotoPrintDlg::CPhotoPrintDlg(QWidget* parent) : CPrintDialogBase(parent), m_pS
     SetDlgCtrlID(m_portrait, IDC_PORTRAIT);
     SetDlgCtrlID(m_landscape, IDC_LANDSCAPE);
 
-    addLabel(this, QStringLiteral("拡大"), QRect(16, 142, 70, 22));
+    addPrintLabel(this, QStringLiteral("拡大"), QRect(16, 142, 70, 22));
     m_enlarge = new QComboBox(this);
     m_enlarge->setGeometry(90, 140, 200, 24);
     m_enlarge->addItems({QStringLiteral("縦横比を合わせて拡大"), QStringLiteral("用紙一杯に拡大"),
@@ -84,9 +84,9 @@ CPhotoPrintDlg::CPhotoPrintDlg(QWidget* parent) : CPrintDialogBase(parent), m_pS
     const char* marginNames[] = {"上", "下", "左", "右"};
     for (int i = 0; i < 4; ++i) {
         const int x = 24 + (i % 2) * 134, y = 216 + (i / 2) * 26;
-        addLabel(this, QString::fromUtf8(marginNames[i]), QRect(x, y + 2, 20, 20));
+        addPrintLabel(this, QString::fromUtf8(marginNames[i]), QRect(x, y + 2, 20, 20));
         m_margin[i] = AddNumEdit(QRect(x + 22, y, 50, 22), 2, 1, 99);
-        addLabel(this, QStringLiteral("mm"), QRect(x + 94, y + 2, 30, 20));
+        addPrintLabel(this, QStringLiteral("mm"), QRect(x + 94, y + 2, 30, 20));
     }
 
     auto* position = new QGroupBox(QStringLiteral("位置"), this);
@@ -109,9 +109,9 @@ CPhotoPrintDlg::CPhotoPrintDlg(QWidget* parent) : CPrintDialogBase(parent), m_pS
     offsets->setGeometry(156, 274, 136, 110);
     const char* offsetNames[] = {"左", "上"};
     for (int i = 0; i < 2; ++i) {
-        addLabel(this, QString::fromUtf8(offsetNames[i]), QRect(168, 302 + i * 30, 20, 20));
+        addPrintLabel(this, QString::fromUtf8(offsetNames[i]), QRect(168, 302 + i * 30, 20, 20));
         m_offset[i] = AddNumEdit(QRect(190, 300 + i * 30, 50, 22), 2, 1, 99);
-        addLabel(this, QStringLiteral("mm"), QRect(262, 302 + i * 30, 30, 20));
+        addPrintLabel(this, QStringLiteral("mm"), QRect(262, 302 + i * 30, 30, 20));
     }
 
     auto* captions = new QGroupBox(QStringLiteral("印刷項目"), this);
@@ -125,10 +125,10 @@ CPhotoPrintDlg::CPhotoPrintDlg(QWidget* parent) : CPrintDialogBase(parent), m_pS
         connect(m_caption[i], &QCheckBox::toggled, this, [this] { SetRefresh(); });
     }
 
-    addLabel(this, QStringLiteral("ページ"), QRect(16, 482, 50, 22));
+    addPrintLabel(this, QStringLiteral("ページ"), QRect(16, 482, 50, 22));
     m_page = AddNumEdit(QRect(70, 480, 50, 22), 3, 0, 999);
     SetDlgCtrlID(m_page, IDC_PAGE);
-    m_pageCount = addLabel(this, QString(), QRect(144, 482, 80, 22));
+    m_pageCount = addPrintLabel(this, QString(), QRect(144, 482, 80, 22));
     SetDlgCtrlID(m_pageCount, IDC_PAGE_COUNT);
 
     m_ctrl = new CPrintCtrl(this);
@@ -195,7 +195,7 @@ int CPhotoPrintDlg::DoModal()
 bool CPhotoPrintDlg::OnInitDialog()
 {
     FillPrinterCombo();
-    WarnWithoutPrinter(*m_ctrl, kCaption);
+    WarnWithoutPrinter(*m_ctrl, kPrintCaption);
     OnNoMargin();
     InitDefaults();
     if (!m_bShowShotDate) {
@@ -325,7 +325,7 @@ int CPhotoPrintDlg::DrawPage(int page, bool preview)
     m_printing = false;
     // The preview shows the current page again.
     SetRefresh();
-    ReportPrintResult(done, *m_ctrl, job.Failed(), kCaption);
+    ReportPrintResult(done, *m_ctrl, job.Failed(), kPrintCaption);
     return done ? 1 : 0;
 }
 
@@ -336,7 +336,7 @@ void CPhotoPrintDlg::OnPreviewTimer()
     m_inTimer = true;
     if (!m_bound) {
         m_bound = true;
-        m_ctrl->SetDocName(kTitle);
+        m_ctrl->SetDocName(kPrintTitle);
         m_ctrl->SetTextColor(0);
         m_ctrl->SetFontSize(10);
         OnPrinterChanged();
@@ -415,8 +415,8 @@ void CPhotoPrintDlg::paintEvent(QPaintEvent*)
     DialogBackground background;
     background.top = g_crSkin1;
     background.bottom = g_crSkin1;
-    background.bandHeight = kHeaderHeight;
-    background.title = kTitle;
+    background.bandHeight = kPrintHeaderHeight;
+    background.title = kPrintTitle;
     background.etchedFromBottom = 52;
     background.Paint(this, &painter);
 }

@@ -8,18 +8,19 @@
 #include "qzskinbitmap.h"
 
 namespace {
-constexpr int kButtonWidth = 100, kButtonHeight = 28, kButtonGap = 8;
+constexpr int kPrintButtonWidth = 100, kPrintButtonHeight = 28, kButtonGap = 8;
 } // namespace
 
 void CPrintDialogBase::CreatePrintButtons(int x, int y, const std::map<int, std::function<void()>>& commands)
 {
     m_printButton = new QZPushButton(this);
-    m_printButton->Create(&g_skin103, QStringLiteral("印刷(&P)"), 0, QRect(x, y, kButtonWidth, kButtonHeight),
-                          this, IDC_PRINT);
+    m_printButton->Create(&g_skin103, QStringLiteral("印刷(&P)"), 0,
+                          QRect(x, y, kPrintButtonWidth, kPrintButtonHeight), this, IDC_PRINT);
     m_cancelButton = new QZPushButton(this);
-    m_cancelButton->Create(&g_skin103, QStringLiteral("キャンセル"), 0,
-                           QRect(x + kButtonWidth + kButtonGap, y, kButtonWidth, kButtonHeight), this,
-                           IDC_CANCEL);
+    m_cancelButton->Create(
+        &g_skin103, QStringLiteral("キャンセル"), 0,
+        QRect(x + kPrintButtonWidth + kButtonGap, y, kPrintButtonWidth, kPrintButtonHeight), this,
+        IDC_CANCEL);
     InstallCommandHandler(this, [this, commands](const QZCommandEvent& command) {
         switch (command.id()) {
         case IDC_PRINT:

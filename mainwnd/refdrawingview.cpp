@@ -22,7 +22,7 @@
 #include <QPainter>
 
 namespace {
-constexpr int kHeaderHeight = 22;
+constexpr int kDrawingHeaderHeight = 22;
 constexpr int ID_REF_DRAWING_DELETE = 32866;
 constexpr int ID_REF_IMPORT_CAMERA = 32867;
 constexpr int ID_REF_IMPORT_FOLDER = 32868;
@@ -103,8 +103,9 @@ void CRefDrawingView::ShowPhoto(const QString& folder, int listIndex)
     }
     m_nListIndex = listIndex;
     m_nPhotoRow = m_pPhotoList->m_items[size_t(listIndex)].userValue;
-    m_szFolder = m_fixedFolder.isEmpty() ? QFileInfo(m_pPhotoList->m_items[size_t(listIndex)].path).path() + '/'
-                                         : m_fixedFolder;
+    m_szFolder = m_fixedFolder.isEmpty()
+                     ? QFileInfo(m_pPhotoList->m_items[size_t(listIndex)].path).path() + '/'
+                     : m_fixedFolder;
     if (m_szFolder == QStringLiteral("./"))
         m_szFolder = folder;
     m_wndList.LoadDrawings(m_szFolder, 1, record);
@@ -180,13 +181,13 @@ void CRefDrawingView::paintEvent(QPaintEvent*)
 {
     QPainter dc(this);
     dc.fillRect(rect(), ColorFromRef(g_crSkin1));
-    DrawHeaderGradient(&dc, QRect(0, 0, width(), kHeaderHeight));
+    DrawHeaderGradient(&dc, QRect(0, 0, width(), kDrawingHeaderHeight));
     QFont font(QStringLiteral("MS UI Gothic"));
     font.setPointSize(12);
     font.setBold(true);
     dc.setFont(font);
     dc.setPen(Qt::black);
-    dc.drawText(QRect(14, 3, width() - 34, kHeaderHeight - 3), Qt::AlignLeft | Qt::AlignVCenter,
+    dc.drawText(QRect(14, 3, width() - 34, kDrawingHeaderHeight - 3), Qt::AlignLeft | Qt::AlignVCenter,
                 QStringLiteral("参考図"));
 }
 

@@ -45,7 +45,7 @@ struct CommandRange
 {
     int first, last;
 };
-constexpr CommandRange kForwarded[] = {
+constexpr CommandRange kRightForwarded[] = {
     {ID_PHOTO_INFO_INPUT, ID_PHOTO_INFO_INPUT},
     {ID_VIEW_PHOTO_ONLY, ID_SORT_DESCENDING}, // display forms and sort orders
     {ID_PHOTO_DELETE, ID_PHOTO_RENAME},
@@ -62,7 +62,7 @@ constexpr CommandRange kForwarded[] = {
     {ID_PHOTO_REPRESENTATIVE, ID_PHOTO_REPRESENTATIVE_CANCEL},
 };
 
-const PaneToolButton kToolButtons[] = {
+const PaneToolButton kRightToolButtons[] = {
     {ID_VIEW_PHOTO_INFO, "写真情報の表示", "171", 415},
     {ID_VIEW_REF_DRAWINGS, "参考図の表示", "348", 445},
     {CRightFrame::IDC_ROTATE_LEFT, "写真を左90°回転する", "206", 480},
@@ -163,8 +163,8 @@ bool CRightFrame::Create(const QRect& rect, QWidget* parent, int id)
     m_wndDisplay->SetCurItem(m_wndList.GetDisplayMode());
     m_wndOrder->SetCurItem(0);
 
-    for (size_t i = 0; i < std::size(kToolButtons); ++i) {
-        m_buttons[i] = CreatePaneToolButton(kToolButtons[i], this, 30, i == kRefButton ? 14 : 16);
+    for (size_t i = 0; i < std::size(kRightToolButtons); ++i) {
+        m_buttons[i] = CreatePaneToolButton(kRightToolButtons[i], this, 30, i == kRefButton ? 14 : 16);
     }
     InstallCommandHandler(this, [this](const QZCommandEvent& e) { return OnCommand(e.id()); });
     m_bCreated = true;
@@ -250,8 +250,8 @@ void CRightFrame::RecalcLayout(BOOL showInfo)
     m_wndSlider->move(18, o + 37);
     m_wndDisplay->move(120, o + 38);
     m_wndOrder->move(265, o + 38);
-    for (size_t i = 0; i < std::size(kToolButtons); ++i)
-        m_buttons[i]->move(kToolButtons[i].x, o + 30);
+    for (size_t i = 0; i < std::size(kRightToolButtons); ++i)
+        m_buttons[i]->move(kRightToolButtons[i].x, o + 30);
     update();
 }
 
@@ -348,7 +348,7 @@ bool CRightFrame::OnCommand(int id)
     default:
         break;
     }
-    for (const CommandRange& forwarded : kForwarded)
+    for (const CommandRange& forwarded : kRightForwarded)
         if (id >= forwarded.first && id <= forwarded.last) {
             if (m_pHost)
                 m_pHost->PostCommand(id);
