@@ -2,6 +2,7 @@
 
 #include "appmsgbox.h"
 #include "colorref.h"
+#include "commandids.h"
 #include "drawhelpers.h"
 #include "imagehelpers.h"
 #include "pendingimports.h"
@@ -23,10 +24,6 @@
 
 namespace {
 constexpr int kDrawingHeaderHeight = 22;
-constexpr int ID_REF_DRAWING_DELETE = 32866;
-constexpr int ID_REF_IMPORT_CAMERA = 32867;
-constexpr int ID_REF_IMPORT_FOLDER = 32868;
-constexpr int ID_REF_IMPORT_SCANNER = 32869;
 
 QStringList LocalFiles(const QMimeData* data)
 {
