@@ -3,6 +3,9 @@
 #   bench/cold-build.sh [plain|sanitize|both] [jobs] [target...]
 # Prints the CPU seconds (user+sys) of each configuration, the time of each kind of step and the
 # slowest steps from ninja's log. Run it at low priority on a shared machine: nice -n 19 bench/cold-build.sh
+# COLD_BUILD_REF builds another commit (default HEAD); COLD_BUILD_OPTIONS adds cmake options to both
+# configurations, e.g. the former plain build: COLD_BUILD_OPTIONS="-DCMAKE_BUILD_TYPE=RelWithDebInfo
+# -DCMAKE_UNITY_BUILD=OFF".
 set -euo pipefail
 which="${1:-both}"
 jobs="${2:-2}"
@@ -11,13 +14,15 @@ repo="$(cd "$(dirname "$0")/.." && pwd)"
 work="$(mktemp -d /tmp/cold-build.XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 git clone -q "$repo" "$work/src"
+git -C "$work/src" checkout -q "${COLD_BUILD_REF:-HEAD}"
+read -r -a options <<<"${COLD_BUILD_OPTIONS:-}"
 export CCACHE_DISABLE=1
 
 # build <name> <C compiler> <C++ compiler> <cmake options...>: configures as the Makefile does and builds.
 build() {
   local name="$1" cc="$2" cxx="$3"; shift 3
   local dir="$work/src/build-$name"
-  (cd "$work/src" && CC="$cc" CXX="$cxx" cmake -S . -B "$dir" -G Ninja "$@" >/dev/null)
+  (cd "$work/src" && CC="$cc" CXX="$cxx" cmake -S . -B "$dir" -G Ninja "$@" "${options[@]}" >/dev/null)
   /usr/bin/time -f "%U %S %e" -o "$work/$name.time" ninja -C "$dir" -j "$jobs" "${targets[@]}" >"$work/$name.log" 2>&1 ||
     { tail -30 "$work/$name.log"; exit 1; }
   read -r user sys wall <"$work/$name.time"
