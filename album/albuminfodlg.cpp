@@ -15,6 +15,7 @@
 #include "qzgridkeyhelper.h"
 #include "qzpushbutton.h"
 #include "settings.h"
+#include "virtualkeys.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -26,8 +27,6 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kEnterKey = 13;
-constexpr int kSpaceKey = 32;
 constexpr int kInfoHeaderHeight = 50;
 namespace R = AlbumInfoRules;
 const QString kExcluded = QStringLiteral("請負者備考");
@@ -90,7 +89,7 @@ CAlbumInfoDlg::CAlbumInfoDlg(QWidget* parent)
             m_grid->EditCell();
     });
     connect(m_grid, &QZGridCtrl::KeyDown, this, [this](int* key, int shift) {
-        if (*key == kSpaceKey && m_grid->Col() == kCoverCol) {
+        if (*key == VirtualKey::Space && m_grid->Col() == kCoverCol) {
             ToggleCover(m_grid->Row());
             *key = 0;
             return;
@@ -98,7 +97,7 @@ CAlbumInfoDlg::CAlbumInfoDlg(QWidget* parent)
         m_keys->HandleKeyDown(key, shift);
     });
     connect(m_grid, &QZGridCtrl::KeyDownEdit, this, [this](int row, int col, int* key, int shift) {
-        const bool enter = *key == kEnterKey;
+        const bool enter = *key == VirtualKey::Return;
         m_keys->HandleKeyDownEdit(row, col, key, shift);
         if (!enter)
             return;

@@ -5,13 +5,10 @@
 #include "itemmaster.h"
 #include "qzgridctrl.h"
 #include "qzgridkeyhelper.h"
+#include "virtualkeys.h"
 
 #include <QEvent>
 #include <QLineEdit>
-
-namespace {
-constexpr int kEnterKey = 13;
-} // namespace
 
 QZGridCtrl* CItemMasterGrid::MakeGrid(QWidget* parent, int valueWidth)
 {
@@ -77,7 +74,7 @@ void CItemMasterGrid::UseValueColumnKeys()
     connect(grid, &QZGridCtrl::KeyDown, this,
             [this](int* key, int shift) { m_keys->HandleKeyDown(key, shift); });
     connect(grid, &QZGridCtrl::KeyDownEdit, this, [this](int row, int col, int* key, int shift) {
-        const bool enter = *key == kEnterKey;
+        const bool enter = *key == VirtualKey::Return;
         m_keys->HandleKeyDownEdit(row, col, key, shift);
         if (enter)
             m_grid->EditCell();
