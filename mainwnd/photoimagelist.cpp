@@ -16,7 +16,6 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QTimerEvent>
-#include <optional>
 
 namespace {
 
@@ -273,31 +272,32 @@ void CPhotoImageList::LoadRecordPhotos(const QList<int>& rows, const QString& ph
     // Only each photo's directory entry is looked at here; the pictures of the first screen are read
     // below, the rest by the loader and their pixel sizes when they are shown. One pause for all the
     // items, not one each.
-    std::optional<LoaderPause> pause(std::in_place, this);
-    SetRedraw(0);
-    for (int row : rows) {
-        if (!m_pStore || row < 0 || row >= m_pStore->m_photos.size())
-            continue;
-        _PHOTODATA& record = m_pStore->m_photos[row];
-        QZImageListItem item;
-        item.path = folder + record.FileName;
-        QZImageListFileInfo disk;
-        qint64 size = 0;
-        if (!QZImageListFile::GetFileInfo(item.path, &disk, &size))
-            continue;
-        item.counter = short(m_nCounterMin);
-        item.userValue = row;
-        item.state = 0;
-        if (cacheOpen) {
-            const int entry = m_cache.FindItem(record.FileName);
-            if (entry >= 0 && m_cache.IsChanged(entry, disk.fileSize, &disk.lastWrite) == 0)
-                item.state = 2;
+    {
+        const LoaderPause pause(this);
+        SetRedraw(0);
+        for (int row : rows) {
+            if (!m_pStore || row < 0 || row >= m_pStore->m_photos.size())
+                continue;
+            _PHOTODATA& record = m_pStore->m_photos[row];
+            QZImageListItem item;
+            item.path = folder + record.FileName;
+            QZImageListFileInfo disk;
+            qint64 size = 0;
+            if (!QZImageListFile::GetFileInfo(item.path, &disk, &size))
+                continue;
+            item.counter = short(m_nCounterMin);
+            item.userValue = row;
+            item.state = 0;
+            if (cacheOpen) {
+                const int entry = m_cache.FindItem(record.FileName);
+                if (entry >= 0 && m_cache.IsChanged(entry, disk.fileSize, &disk.lastWrite) == 0)
+                    item.state = 2;
+            }
+            AddItem(&item, nullptr);
+            if (record.filesize == 0)
+                record.filesize = size;
         }
-        AddItem(&item, nullptr);
-        if (record.filesize == 0)
-            record.filesize = size;
     }
-    pause.reset();
     SetRedraw(1);
     SetSortOrder(m_nPhotoSortMode, m_bAscending, 1);
     m_bCacheInUse = cacheOpen;
