@@ -44,6 +44,7 @@ const InfoText kInfoTexts[] = {
     {u"発注者コード", &_TOVIKINFO::ClientCode, TovikInfoCap::ClientCode},
     {u"請負者", &_TOVIKINFO::Contractor, TovikInfoCap::Contractor},
     {u"請負者コード", &_TOVIKINFO::ContractorCode, TovikInfoCap::ContractorCode},
+    {u"工事実績システム登録番号", &_TOVIKINFO::RegistrationNo, TovikInfoCap::RegistrationNo},
     {u"備考", &_TOVIKINFO::Remarks, TovikInfoCap::Remarks},
     {u"工事分野", &_TOVIKINFO::ProjectField, TovikInfoCap::ProjectField},
     {u"工事業種", &_TOVIKINFO::ProjectIndustry, TovikInfoCap::ProjectIndustry},
@@ -251,6 +252,7 @@ BOOL CProjectStore::WriteInfoFile(const QString& folder, _TOVIKINFO* info)
     putText(u"発注者コード");
     putText(u"請負者");
     putText(u"請負者コード");
+    putText(u"工事実績システム登録番号");
     putText(u"備考");
     put(u"写真枚数", QString::number(info->PhotoCount));
     put(u"参考図数", QString::number(info->RefCount));

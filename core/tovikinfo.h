@@ -28,6 +28,7 @@ struct _TOVIKINFO
     QString ClientCode;
     QString Contractor;
     QString ContractorCode;
+    QString RegistrationNo; // 工事実績システム登録番号
     QString Remarks;
     QString ProjectField;
     QString ProjectIndustry;
@@ -58,6 +59,7 @@ constexpr int ClientClass = 32; // ClientClass1..3
 constexpr int ClientCode = 8;
 constexpr int Contractor = 254;
 constexpr int ContractorCode = 64;
+constexpr int RegistrationNo = 64;
 constexpr int Remarks = 254;
 constexpr int ProjectField = 32;
 constexpr int ProjectIndustry = 254;

@@ -95,7 +95,7 @@ bool CProjectInfoDlg::OnInitDialog(int* result)
         *result = kBackResult;
         return false;
     }
-    // The grid has the block's 24 rows whatever the master holds; rows beyond them are not the block's.
+    // The grid has the block's 25 rows whatever the master holds; rows beyond them are not the block's.
     while (m_rows.size() > R::kRowCount)
         m_rows.removeLast();
     m_grid->SetRedraw(QZGridCtrl::kRedrawOff);

@@ -1,5 +1,5 @@
 #pragma once
-// The project information dialog: the 24 items of the open project's information block in one grid with
+// The project information dialog: the 25 items of the open project's information block in one grid with
 // the item master's marks, descriptions and checks. "O K" checks the name and the period, stores every
 // row into the block and writes the information file unless the name changed (then the caller renames
 // the project folder first). The rules are CProjectInfoRules'.

@@ -13,7 +13,7 @@ namespace {
 constexpr int kFirstYear = 1901;
 constexpr int kLastYear = 2199;
 
-// The text fields of rows 1..24 (null for the year and the dates) and their caps.
+// The text fields of rows 1..25 (null for the year and the dates) and their caps.
 struct InfoTextRow
 {
     QString _TOVIKINFO::*field;
@@ -34,6 +34,7 @@ const InfoTextRow kRows[CProjectInfoRules::kRowCount] = {
     {&_TOVIKINFO::ClientCode, TovikInfoCap::ClientCode, u"発注者コード"},
     {&_TOVIKINFO::Contractor, TovikInfoCap::Contractor, u"請負者名"},
     {&_TOVIKINFO::ContractorCode, TovikInfoCap::ContractorCode, u"請負者コード"},
+    {&_TOVIKINFO::RegistrationNo, TovikInfoCap::RegistrationNo, u"工事実績システム登録番号"},
     {&_TOVIKINFO::Remarks, TovikInfoCap::Remarks, u"請負者備考"},
     {&_TOVIKINFO::ProjectField, TovikInfoCap::ProjectField, u"工事分野"},
     {&_TOVIKINFO::ProjectIndustry, TovikInfoCap::ProjectIndustry, u"工事業種"},

@@ -1,5 +1,5 @@
 #pragma once
-// The rules of the project information grid that need no window: which block field each of the 24 rows
+// The rules of the project information grid that need no window: which block field each of the 25 rows
 // fills, how it reads as grid text and back, and the checks of "O K" (the project name, which is also
 // the project folder's name, and the construction period).
 
@@ -12,16 +12,16 @@
 class CProjectInfoRules
 {
 public:
-    static constexpr int kRowCount = 24;
+    static constexpr int kRowCount = 25;
     static constexpr int kYearRow = 1;
     static constexpr int kNameRow = 4;
     static constexpr int kStartRow = 6;
     static constexpr int kEndRow = 7;
 
-    // Row 1..24 as the grid shows it: the year only within 1901..2199, the dates as "YYYY/MM/DD"
+    // Row 1..25 as the grid shows it: the year only within 1901..2199, the dates as "YYYY/MM/DD"
     // (empty when not valid), every other row its text.
     static QString RowText(const _TOVIKINFO& info, int row);
-    // Stores grid text into row 1..24: the year and the dates parsed (an empty date is no date), texts
+    // Stores grid text into row 1..25: the year and the dates parsed (an empty date is no date), texts
     // cut to their caps. An empty year row keeps a year the grid could not show.
     static void StoreRow(_TOVIKINFO* info, int row, const QString& text);
     // The most CP932 bytes a row's field keeps; 0 for the year and the dates.

@@ -88,9 +88,7 @@ QString CPhotoCommandHandler::CategoryOfCurrentTab(int tab) const
     const int count = right->m_wndTabs->count();
     if (tab < 0)
         tab = right->m_wndTabs->currentIndex();
-    if (tab < 2 || tab > count - 2)
-        return QString();
-    return right->m_categories.shortNames.value(tab - 1);
+    return TabCategory(tab, count, right->m_categories);
 }
 
 void CPhotoCommandHandler::RecountSelected(CPhotoLibTree* tree, bool library)

@@ -3,6 +3,7 @@
 #include "commandids.h"
 #include "datetime.h"
 #include "numbers.h"
+#include "photocategory.h"
 #include "settings.h"
 #include "texthelpers.h"
 
@@ -50,6 +51,7 @@ CategoryTabs BuildCategoryTabs(int n, bool fromProject, const QStringList& names
         for (qsizetype i = 1; i < names.size(); ++i)
             tabs.captions << names[i];
         tabs.captions << kOther;
+        tabs.names = names;
         tabs.shortNames = shortNames;
         if (fromProject) {
             for (qsizetype i = 0; i < names.size(); ++i)
@@ -67,6 +69,9 @@ CategoryTabs BuildCategoryTabs(int n, bool fromProject, const QStringList& names
                                QStringLiteral("材料"),       QStringLiteral("安全"),
                                QStringLiteral("品質"),       QStringLiteral("出来形等")};
     tabs.captions << fixed << kOther;
+    tabs.names << kDefaultSetName;
+    for (const QString& shortName : fixed)
+        tabs.names << PhotoCategory::StandardName(shortName);
     tabs.shortNames << kDefaultSetName << fixed << kOtherShort;
     for (int i = 0; i < 8; ++i)
         tabs.aliases << QString();
@@ -75,9 +80,10 @@ CategoryTabs BuildCategoryTabs(int n, bool fromProject, const QStringList& names
 
 CategoryFilter MakeCategoryFilter(int tab, int tabCount, const CategoryTabs& tabs)
 {
+    // The full name too: a category typed as the tab reads is listed under that tab.
     auto tabText = [&tabs](int k) {
         const QString shortName = tabs.shortNames.value(k - 1);
-        return shortName + tabs.aliases.value(k - 1);
+        return shortName + tabs.aliases.value(k - 1) + tabs.names.value(k - 1);
     };
     CategoryFilter filter;
     if (tab <= 0 || tab >= tabCount)
@@ -93,6 +99,14 @@ CategoryFilter MakeCategoryFilter(int tab, int tabCount, const CategoryTabs& tab
         filter.text += tabText(k);
     filter.invert = true;
     return filter;
+}
+
+QString TabCategory(int tab, int tabCount, const CategoryTabs& tabs)
+{
+    if (tab < 2 || tab > tabCount - 2)
+        return QString();
+    const QString name = tabs.names.value(tab - 1);
+    return name.isEmpty() ? tabs.shortNames.value(tab - 1) : name;
 }
 
 bool KeepPhotoForFilter(const QString& category, const CategoryFilter& filter)

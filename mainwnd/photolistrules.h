@@ -24,10 +24,12 @@ enum PhotoSortMode
     SortShotDate = 4
 };
 
-// The category tabs: their captions, and per category the text a tab filters on (short name + alias).
+// The category tabs: their captions, per category the texts a tab filters on (short name + alias + full
+// name), and the full name a photo dropped on the tab takes.
 struct CategoryTabs
 {
     QStringList captions;   // "(全て)", "(未入力)", the categories, "(その他)"
+    QStringList names;      // full names; element 0 is the set's name
     QStringList shortNames; // element 0 is the set's name; "その他" appended last
     QStringList aliases;    // per element of shortNames (without the appended "その他")
 };
@@ -45,6 +47,9 @@ struct CategoryFilter
     bool invert = false;
 };
 CategoryFilter MakeCategoryFilter(int tab, int tabCount, const CategoryTabs& tabs);
+// The category a photo takes from a tab: the category's full name for a category tab (2 .. count - 2),
+// else the empty text.
+QString TabCategory(int tab, int tabCount, const CategoryTabs& tabs);
 // Whether a photo of the category stays in the list under the filter.
 bool KeepPhotoForFilter(const QString& category, const CategoryFilter& filter);
 

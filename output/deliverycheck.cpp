@@ -3,6 +3,7 @@
 #include "codec.h"
 #include "datetime.h"
 #include "imaging/imaging.h"
+#include "photocategory.h"
 #include "projectstore.h"
 
 #include <QSet>
@@ -87,6 +88,12 @@ void CDeliveryCheck::CheckPhoto(const CProjectStore& store, int index, const QSt
     CheckText(path, index, QStringLiteral("写真・大分類"), photo.MajorClass, true);
     CheckText(path, index, QStringLiteral("写真タイトル"), photo.Title, true);
     CheckText(path, index, QStringLiteral("写真区分"), photo.Category, false);
+    // A 工事 photo is delivered under one of the standard's categories; a tab's short name becomes its
+    // category on the medium.
+    if (photo.MajorClass == QStringLiteral("工事") && !photo.Category.isEmpty() &&
+        !PhotoCategory::IsStandard(PhotoCategory::Delivered(photo.Category)))
+        Add(path, index, QStringLiteral("写真区分"),
+            QStringLiteral("[写真区分]が電子納品の写真区分ではありません。（%1）").arg(photo.Category));
     CheckText(path, index, QStringLiteral("工種"), photo.WorkType, false);
     CheckText(path, index, QStringLiteral("種別"), photo.WorkKind, false);
     CheckText(path, index, QStringLiteral("細別"), photo.WorkDetail, false);
@@ -131,8 +138,7 @@ void CDeliveryCheck::CheckProject(const CProjectStore& store)
         {"発注年度", info.OrderYear > 0 ? QString::number(info.OrderYear) : QString()},
         {"工事番号", info.ProjectNo},
         {"工事名称", info.ProjectName},
-        // The project information has no field for it: it stays empty and is always listed.
-        {"工事実績システム登録番号", QString()},
+        {"工事実績システム登録番号", info.RegistrationNo},
         {"工事分野", info.ProjectField},
         {"工事業種", info.ProjectIndustry},
         {"工種", info.WorkType},

@@ -19,6 +19,11 @@ constexpr qint64 kMB = 1048576;
 constexpr qint64 kKeptFree = 10 * kMB;
 constexpr int kMaxOutputNameBytes = 255;
 
+// Hidden folders beside the media: ".Disk<n>" with these, a new medium being written and an earlier one
+// waiting aside while the new one goes in.
+const QString kNewSuffix = QStringLiteral(".zorptovik-new");
+const QString kAsideSuffix = QStringLiteral(".zorptovik-old");
+
 const QString kFolderFailed = QStringLiteral(
     "フォルダの作成に失敗しました。\n出力先フォルダの読み込み専用等、セキュリティを確認して下さい。");
 const QString kXmlFailed = QStringLiteral(
@@ -94,7 +99,18 @@ QString CDeliveryOutput::MediaParent(const CProjectStore& store, const QString& 
 bool CDeliveryOutput::IsWrittenMedium(const QString& folder)
 {
     const QString root = SlashEnded(folder);
-    return QFileInfo(root + kIndexXml).isFile() && QFileInfo(root + kPhotoFolder).isDir();
+    if (!QFileInfo(root + kPhotoFolder).isDir())
+        return false;
+    if (QFileInfo(root + kIndexXml).isFile())
+        return true;
+    // A medium whose run did not finish has no index yet: it is known by its own layout alone.
+    if (!QFileInfo(root + kPhotoFolder + QLatin1Char('/') + kPhotoDtd).isFile())
+        return false;
+    const QStringList own = {kIndexXml, kIndexDtd, QStringLiteral("AUTORUN.INF"), kPhotoFolder,
+                             kViewerFolder};
+    const QStringList entries = QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    return std::all_of(entries.begin(), entries.end(),
+                       [&own](const QString& name) { return own.contains(name); });
 }
 
 qint64 CDeliveryOutput::BytesBelow(const QString& folder)
@@ -108,44 +124,154 @@ qint64 CDeliveryOutput::BytesBelow(const QString& folder)
     return bytes;
 }
 
+QString CDeliveryOutput::MediumFolder(int number) const
+{
+    return m_parent + QStringLiteral("Disk%1/").arg(number);
+}
+
+QString CDeliveryOutput::NewFolder(int number) const
+{
+    return m_parent + QStringLiteral(".Disk%1%2/").arg(number).arg(kNewSuffix);
+}
+
+// Inside a hidden folder, under its own name: that is the name it has in the trash.
+QString CDeliveryOutput::AsideFolder(int number) const
+{
+    return m_parent + QStringLiteral(".Disk%1%2/Disk%1/").arg(number).arg(kAsideSuffix);
+}
+
+// Sends an earlier medium that waited aside to the trash (removed when there is none) with its hidden
+// folder.
+void CDeliveryOutput::DiscardAside(int number) const
+{
+    const QString aside = AsideFolder(number);
+    if (QFileInfo(aside).isDir() && !QFile::moveToTrash(aside))
+        QDir(aside).removeRecursively();
+    QDir(QFileInfo(QDir::cleanPath(aside)).path()).removeRecursively();
+}
+
+// A killed run leaves its hidden folders: a new medium that never went in place is removed; an earlier
+// medium that waited aside goes back to its place when that is empty, else it was replaced and goes to
+// the trash.
+void CDeliveryOutput::CleanLeftovers()
+{
+    static const QRegularExpression leftover(
+        QStringLiteral("^\\.Disk(\\d{1,6})(%1|%2)$")
+            .arg(QRegularExpression::escape(kNewSuffix), QRegularExpression::escape(kAsideSuffix)));
+    QStringList names =
+        QDir(m_parent).entryList(QDir::Dirs | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot);
+    // Earlier media first, so that one is back in place before its new folder is looked at.
+    std::stable_partition(names.begin(), names.end(),
+                          [](const QString& name) { return name.endsWith(kAsideSuffix); });
+    for (const QString& name : std::as_const(names)) {
+        const QRegularExpressionMatch match = leftover.match(name);
+        if (!match.hasMatch())
+            continue;
+        if (match.captured(2) == kNewSuffix) {
+            QDir(m_parent + name).removeRecursively();
+            continue;
+        }
+        const int number = match.captured(1).toInt();
+        const QString place = MediumFolder(number);
+        if (!QFileInfo::exists(place) && !QFileInfo(place).isSymLink())
+            QDir().rename(AsideFolder(number), place);
+        DiscardAside(number);
+    }
+}
+
+void CDeliveryOutput::Fail(Result* result, const QString& message) const
+{
+    result->message = message;
+    if (m_earlier.isEmpty())
+        return;
+    QStringList folders;
+    for (const QString& folder : m_earlier)
+        folders << QDir::toNativeSeparators(folder);
+    result->message +=
+        QStringLiteral("\n\n以前に出力したメディアは変更していません。\n") + folders.join(QLatin1Char('\n'));
+}
+
 bool CDeliveryOutput::PrepareMedium(int number, Result* result)
 {
     m_writer->Close();
     if (!m_writer->LastCloseSucceeded()) {
-        result->message = kXmlFailed;
+        Fail(result, kXmlFailed);
         return false;
     }
     m_writer->m_mediumNo = number;
-    const QString folder = m_parent + QStringLiteral("Disk%1/").arg(number);
-    if (QFileInfo::exists(folder) || QFileInfo(folder).isSymLink()) {
-        // Only a medium this program wrote is replaced, and only into the trash.
-        if (!IsWrittenMedium(folder) || QFileInfo(folder).isSymLink()) {
-            result->message =
-                QStringLiteral("出力先に「Disk%1」という名前のフォルダがあります。\n"
-                               "このプログラムが出力したメディアではないため、上書きできません。\n%2")
-                    .arg(number)
-                    .arg(QDir::toNativeSeparators(folder));
+    const QString place = MediumFolder(number);
+    if (QFileInfo::exists(place) || QFileInfo(place).isSymLink()) {
+        // Only a medium this program wrote is replaced.
+        if (!IsWrittenMedium(place) || QFileInfo(place).isSymLink()) {
+            Fail(result,
+                 QStringLiteral("出力先に「Disk%1」という名前のフォルダがあります。\n"
+                                "このプログラムが出力したメディアではないため、上書きできません。\n%2")
+                     .arg(number)
+                     .arg(QDir::toNativeSeparators(place)));
             return false;
         }
-        if (!m_replace || !m_replace(folder)) {
-            result->message = QStringLiteral("出力を中止しました。");
+        if (!m_replace || !m_replace(place)) {
+            Fail(result, QStringLiteral("出力を中止しました。"));
             return false;
         }
-        if (!QFile::moveToTrash(folder)) {
-            result->message = QStringLiteral("以前のメディアをごみ箱へ移動できませんでした。\n%1")
-                                  .arg(QDir::toNativeSeparators(folder));
-            return false;
-        }
+        m_earlier.append(place);
     }
+    const QString folder = NewFolder(number);
     if (!QDir().mkpath(folder)) {
-        result->message = kFolderFailed;
+        Fail(result, kFolderFailed);
         return false;
     }
     m_made.append(folder);
     m_mediumFolder = folder;
     if (!m_writer->BeginMedium(folder, m_store)) {
-        result->message = kXmlFailed;
+        Fail(result, m_writer->LastError().isEmpty() ? kXmlFailed : m_writer->LastError());
         return false;
+    }
+    return true;
+}
+
+// Each new medium takes its place; an earlier one waits aside until all are in, then goes to the trash.
+// A rename that fails puts every medium back as it was.
+bool CDeliveryOutput::PutMediaInPlace(int count, Result* result)
+{
+    struct Swap
+    {
+        int number;
+        bool hadEarlier;
+    };
+    QList<Swap> done;
+    const auto undo = [&] {
+        for (auto it = done.crbegin(); it != done.crend(); ++it) {
+            QDir().rename(MediumFolder(it->number), NewFolder(it->number));
+            if (it->hadEarlier)
+                QDir().rename(AsideFolder(it->number), MediumFolder(it->number));
+        }
+    };
+    for (int number = 1; number <= count; ++number) {
+        const QString place = MediumFolder(number);
+        const bool hadEarlier = QFileInfo::exists(place) || QFileInfo(place).isSymLink();
+        const QString aside = AsideFolder(number);
+        bool ok = !hadEarlier || (m_earlier.contains(place) && QDir().mkpath(aside) && QDir().rmdir(aside) &&
+                                  QDir().rename(place, aside));
+        if (ok && !QDir().rename(NewFolder(number), place)) {
+            if (hadEarlier)
+                QDir().rename(AsideFolder(number), place);
+            ok = false;
+        }
+        if (!ok) {
+            undo();
+            for (int n = 1; n <= number; ++n)
+                QDir().rmdir(QFileInfo(QDir::cleanPath(AsideFolder(n))).path());
+            Fail(result, QStringLiteral("出力したメディアを出力先に置けませんでした。\n%1")
+                             .arg(QDir::toNativeSeparators(place)));
+            return false;
+        }
+        done.append({number, hadEarlier});
+    }
+    m_made.clear();
+    for (const Swap& swap : std::as_const(done)) {
+        if (swap.hadEarlier)
+            DiscardAside(swap.number);
     }
     return true;
 }
@@ -153,7 +279,7 @@ bool CDeliveryOutput::PrepareMedium(int number, Result* result)
 void CDeliveryOutput::RemoveMedia()
 {
     m_writer->Close();
-    // Only the folders this run made: nothing of the user's is touched.
+    // Only the folders this run made: nothing of the user's is touched, an earlier medium stays in place.
     for (const QString& folder : std::as_const(m_made))
         QDir(folder).removeRecursively();
     m_made.clear();
@@ -167,14 +293,17 @@ CDeliveryOutput::Result CDeliveryOutput::Run(CProjectStore* store, const QString
     m_store = store;
     m_replace = replace;
     m_made.clear();
+    m_earlier.clear();
     m_parent = MediaParent(*store, options.outputFolder, options.addProjectName);
     if (m_parent.isEmpty()) {
         result.message = QStringLiteral("工事名称をフォルダ名として使用できないため、出力できません。");
         return result;
     }
+    CleanLeftovers();
     CDeliveryXmlFile writer;
     m_writer = &writer;
     writer.ResetCounters();
+    writer.SetReportFailures(false);
 
     int medium = 0;
     int onMedium = 0;
@@ -203,7 +332,7 @@ CDeliveryOutput::Result CDeliveryOutput::Run(CProjectStore* store, const QString
                         .arg(medium));
             }
             if (!writer.AddPhoto(index, folder)) {
-                result.message = kXmlFailed;
+                Fail(&result, writer.LastError().isEmpty() ? kXmlFailed : writer.LastError());
                 RemoveMedia();
                 return result;
             }
@@ -211,7 +340,7 @@ CDeliveryOutput::Result CDeliveryOutput::Run(CProjectStore* store, const QString
             remaining -= bytes;
             if (progress && !progress(++done)) {
                 result.status = Status::Cancelled;
-                result.message = QStringLiteral("出力を中止しました。");
+                Fail(&result, QStringLiteral("出力を中止しました。"));
                 RemoveMedia();
                 return result;
             }
@@ -223,21 +352,25 @@ CDeliveryOutput::Result CDeliveryOutput::Run(CProjectStore* store, const QString
     }
     writer.Close();
     if (!writer.LastCloseSucceeded()) {
-        result.message = kXmlFailed;
+        Fail(&result, kXmlFailed);
         RemoveMedia();
         return result;
     }
     for (int number = 1; number <= medium; ++number) {
         writer.m_mediumNo = number;
         writer.m_mediumCount = medium;
-        if (!writer.WriteIndexXml(store, m_parent + QStringLiteral("Disk%1/").arg(number))) {
-            result.message = kXmlFailed;
+        if (!writer.WriteIndexXml(store, NewFolder(number))) {
+            Fail(&result, kXmlFailed);
             RemoveMedia();
             return result;
         }
     }
+    if (!PutMediaInPlace(medium, &result)) {
+        RemoveMedia();
+        return result;
+    }
     result.status = Status::Done;
     result.mediumCount = medium;
-    m_made.clear();
+    result.notices += writer.Warnings();
     return result;
 }

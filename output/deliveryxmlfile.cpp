@@ -9,6 +9,7 @@
 #include "deliveryxmlreader.h"
 #include "drawhelpers.h"
 #include "imaging/imaging.h"
+#include "photocategory.h"
 #include "projectstore.h"
 #include "qzimagelistfile.h"
 #include "settings.h"
@@ -176,8 +177,26 @@ CDeliveryXmlFile::~CDeliveryXmlFile()
     Close();
 }
 
+void CDeliveryXmlFile::Fail(const QString& message)
+{
+    if (m_lastError.isEmpty())
+        m_lastError = message;
+    if (m_reportFailures)
+        AppMsgBox(message, kCopyCaption, MB_ICONERROR);
+}
+
+void CDeliveryXmlFile::Warn(const QString& message, const QString& caption, unsigned icon)
+{
+    if (m_reportFailures)
+        AppMsgBox(message, caption, icon);
+    else
+        m_warnings.append(message);
+}
+
 void CDeliveryXmlFile::ResetCounters()
 {
+    m_lastError.clear();
+    m_warnings.clear();
     m_photoCounter = 0;
     m_drawingCounter = 0;
     m_mediumNo = 0;
@@ -220,10 +239,16 @@ bool CDeliveryXmlFile::WriteElement(const QString& name, const QString& value, b
     return WriteLine(Sjis::Encode(QStringLiteral("<%1>%2</%1>").arg(name, EscapeValue(value))));
 }
 
-// The standards allow no half-width katakana in any element: the title goes as it is.
+// The product title in half-width letters and figures; its katakana stay full-width, since the standards
+// allow no half-width katakana in any element.
 QString CDeliveryXmlFile::SoftwareMakerTag() const
 {
-    return QStringLiteral("%1 %2 %3").arg(kMakerName, kProductTitle, kTagVersion);
+    QString title = kProductTitle;
+    for (QChar& c : title) {
+        if (c.isLetterOrNumber() && c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E)
+            c = QChar(char16_t(c.unicode() - 0xFF01 + 0x21));
+    }
+    return QStringLiteral("%1 %2 %3").arg(kMakerName, title, kTagVersion);
 }
 
 qint64 CDeliveryXmlFile::PhotoXmlLength() const
@@ -281,8 +306,7 @@ int CDeliveryXmlFile::BeginMedium(const QString& mediumFolder, CProjectStore* st
         return 0;
     }
     if (!viewerFailures.isEmpty())
-        AppMsgBox(kViewerCopyFailed.arg(viewerFailures.join(QLatin1Char('\n'))), kCopyCaption,
-                  MB_ICONEXCLAMATION);
+        Warn(kViewerCopyFailed.arg(viewerFailures.join(QLatin1Char('\n'))), kCopyCaption, MB_ICONEXCLAMATION);
     return 1;
 }
 
@@ -294,7 +318,7 @@ int CDeliveryXmlFile::AddPhoto(int index, const QString& projectFolder)
     const QString source = SlashEnded(projectFolder) + photo.FileName;
     const QString newName = SequenceName(QLatin1Char('P'), m_photoCounter + 1, photo.FileName);
     if (!CDeliveryMediumCopier::CopyFileKeepTime(source, m_photoDir + newName)) {
-        AppMsgBox(kPhotoCopyFailed, kCopyCaption, MB_ICONERROR);
+        Fail(kPhotoCopyFailed + QLatin1Char('\n') + QDir::toNativeSeparators(source));
         return 0;
     }
     AddThumbnail(m_photoCache.get(), source, newName);
@@ -317,7 +341,7 @@ int CDeliveryXmlFile::WritePhoto04(const _PHOTODATA& photo, const QString& proje
 
     ok = ok && OpenElement(QStringLiteral("撮影工種区分"));
     ok = ok && WriteElement(QStringLiteral("写真-大分類"), photo.MajorClass, true);
-    ok = ok && WriteElement(QStringLiteral("写真区分"), photo.Category, false);
+    ok = ok && WriteElement(QStringLiteral("写真区分"), PhotoCategory::Delivered(photo.Category), false);
     ok = ok && WriteElement(QStringLiteral("工種"), photo.WorkType, false);
     ok = ok && WriteElement(QStringLiteral("種別"), photo.WorkKind, false);
     ok = ok && WriteElement(QStringLiteral("細別"), photo.WorkDetail, false);
@@ -331,7 +355,7 @@ int CDeliveryXmlFile::WritePhoto04(const _PHOTODATA& photo, const QString& proje
         const QString source = projectFolder + drawing.FileNameAdd;
         const QString drawingName = SequenceName(QLatin1Char('D'), m_drawingCounter + 1, drawing.FileNameAdd);
         if (!CDeliveryMediumCopier::CopyFileKeepTime(source, m_drawingDir + drawingName)) {
-            AppMsgBox(kDrawingCopyFailed, kCopyCaption, MB_ICONERROR);
+            Fail(kDrawingCopyFailed + QLatin1Char('\n') + QDir::toNativeSeparators(source));
             return 0;
         }
         AddThumbnail(m_drawingCache.get(), source, drawingName);
@@ -476,7 +500,7 @@ void CDeliveryXmlFile::Close()
         const QString error = cache->IsOpen() ? cache->WriteError() : QString();
         cache->Close();
         if (!error.isEmpty())
-            AppMsgBox(error, QString(), MB_ICONERROR);
+            Warn(error, QString(), MB_ICONERROR);
     }
     m_sourceCaches.clear();
 }
@@ -517,8 +541,7 @@ int CDeliveryXmlFile::WriteIndexXml(CProjectStore* store, const QString& mediumF
     ok = ok && WriteElement(QStringLiteral("工事番号"), info.ProjectNo, true);
     ok = ok && WriteElement(QStringLiteral("工事名称"), info.ProjectName, true);
     ok = ok && WriteElement(QStringLiteral("工事実績システムバージョン番号"), QStringLiteral("6.0"), true);
-    // The project information has no field for it; the element is required, so it is written empty.
-    ok = ok && WriteElement(QStringLiteral("工事実績システム登録番号"), QString(), true);
+    ok = ok && WriteElement(QStringLiteral("工事実績システム登録番号"), info.RegistrationNo, true);
     ok = ok && WriteElement(QStringLiteral("工事分野"), info.ProjectField, true);
     ok = ok && WriteElement(QStringLiteral("工事業種"), info.ProjectIndustry, true);
     ok = ok && OpenElement(QStringLiteral("工種-工法型式"));
@@ -536,6 +559,11 @@ int CDeliveryXmlFile::WriteIndexXml(CProjectStore* store, const QString& mediumF
 
     ok = ok && OpenElement(QStringLiteral("場所情報"));
     ok = ok && WriteElement(QStringLiteral("測地系"), QStringLiteral("00"), true);
+    if (!info.RiverRoute.isEmpty()) {
+        ok = ok && OpenElement(QStringLiteral("水系-路線情報"));
+        ok = ok && WriteElement(QStringLiteral("対象水系路線名"), info.RiverRoute, true);
+        ok = ok && CloseElement();
+    }
     ok = ok && OpenElement(QStringLiteral("境界座標情報"));
     ok = ok && WriteElement(QStringLiteral("西側境界座標経度"), info.WestLon, true);
     ok = ok && WriteElement(QStringLiteral("東側境界座標経度"), info.EastLon, true);

@@ -51,6 +51,12 @@ public:
     // Whether the last PHOTO.XML finished by Close was written whole.
     bool LastCloseSucceeded() const { return m_lastCloseOk; }
 
+    // With reporting off the writer shows no message: the caller reads what failed from LastError and
+    // what went through with a warning from Warnings, and tells the person once.
+    void SetReportFailures(bool report) { m_reportFailures = report; }
+    const QString& LastError() const { return m_lastError; }
+    const QStringList& Warnings() const { return m_warnings; }
+
     // The medium's thumbnail of a picture file: shrunk into 500 x 450 (scaled decoding), then into
     // 250 x 225; null when the picture cannot be read. Safe on any thread.
     static QImage MakeThumbnail(const QString& path);
@@ -84,10 +90,15 @@ private:
     void FinishThumbnails(size_t keep);
     void TakeMadeThumbnails();
     QString SoftwareMakerTag() const;
+    void Fail(const QString& message);
+    void Warn(const QString& message, const QString& caption, unsigned icon);
 
     std::unique_ptr<QSaveFile> m_file; // PHOTO.XML while a medium is open
     bool m_writeFailed = false;
     bool m_lastCloseOk = true;
+    bool m_reportFailures = true;
+    QString m_lastError;
+    QStringList m_warnings;
     QStringList m_elementStack;
     std::unique_ptr<QZImageListFile> m_photoCache;
     std::unique_ptr<QZImageListFile> m_drawingCache;

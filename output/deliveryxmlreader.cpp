@@ -152,6 +152,7 @@ int CDeliveryXmlReader::ReadXmlFile(CProjectStore* store, const QString& path, X
     if (!indexFile)
         photos.reserve(photos.size() + content.count(QLatin1Char('<') + photoName + QLatin1Char('>')));
     QXmlStreamReader xml(content);
+    m_riverRead = false;
     bool inPhoto = false;
     bool inDrawing = false;
     QString text;
@@ -253,6 +254,7 @@ void CDeliveryXmlReader::ReadProjectLeaf(_TOVIKINFO& info, QStringView name, con
         {u"発注者コード", &_TOVIKINFO::ClientCode, TovikInfoCap::ClientCode, true, true},
         {u"請負者名", &_TOVIKINFO::Contractor, TovikInfoCap::Contractor, true, true},
         {u"請負者コード", &_TOVIKINFO::ContractorCode, TovikInfoCap::ContractorCode, true, true},
+        {u"工事実績システム登録番号", &_TOVIKINFO::RegistrationNo, TovikInfoCap::RegistrationNo, false, true},
         {u"請負者備考", &_TOVIKINFO::Remarks, TovikInfoCap::Remarks, true, false},
         // The rest of what the project index carries, so that a medium reads back whole.
         {u"工事分野", &_TOVIKINFO::ProjectField, TovikInfoCap::ProjectField, false, true},
@@ -268,6 +270,15 @@ void CDeliveryXmlReader::ReadProjectLeaf(_TOVIKINFO& info, QStringView name, con
     };
     if (name == QStringLiteral("発注年度")) {
         info.OrderYear = ParseInt(value);
+        return;
+    }
+    if (indexFile && name == QStringLiteral("対象水系路線名")) {
+        // One name per river or route: the index's names replace the photo index's, joined in order.
+        QString names = m_riverRead ? info.RiverRoute : QString();
+        if (!names.isEmpty() && !value.isEmpty())
+            names += QStringLiteral("、");
+        info.RiverRoute = Sjis::Truncate(names + value, TovikInfoCap::RiverRoute);
+        m_riverRead = true;
         return;
     }
     if (name == QStringLiteral("工期開始日")) {

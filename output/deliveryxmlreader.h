@@ -44,4 +44,5 @@ private:
     void ResolveReadNames(CProjectStore* store);
 
     int m_standardCode = DeliveryLayout::kStandard200601;
+    bool m_riverRead = false; // the file being read gave a river or route name
 };

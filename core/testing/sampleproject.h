@@ -30,6 +30,7 @@ inline _TOVIKINFO CompleteProjectInfo()
     info.ClientCode = "12345678";
     info.Contractor = QStringLiteral("ゾルペッタ建設");
     info.ContractorCode = "87654321";
+    info.RegistrationNo = "1234567890";
     info.ProjectField = QStringLiteral("道路");
     info.ProjectIndustry = QStringLiteral("一般土木");
     info.WorkType = QStringLiteral("道路改良");

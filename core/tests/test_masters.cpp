@@ -84,29 +84,18 @@ QStringList Names(const QList<ItemRow>& rows)
     return names;
 }
 
-const QStringList kProjectItems = {"発注年度",
-                                   "工事番号",
-                                   "河川-路線名等",
-                                   "工事名称",
-                                   "工事箇所",
-                                   "工期開始日",
-                                   "工期終了日",
-                                   "発注者-大分類",
-                                   "発注者-中分類",
-                                   "発注者-小分類",
-                                   "発注者コード",
-                                   "請負者名",
-                                   "請負者コード",
-                                   "請負者備考",
-                                   "工事分野",
-                                   "工事業種",
-                                   "工種",
-                                   "工法型式",
-                                   "住所コード",
-                                   "工事内容",
-                                   "西側境界座標経度",
-                                   "東側境界座標経度",
-                                   "北側境界座標緯度",
+const QStringList kProjectItems = {"発注年度",         "工事番号",
+                                   "河川-路線名等",    "工事名称",
+                                   "工事箇所",         "工期開始日",
+                                   "工期終了日",       "発注者-大分類",
+                                   "発注者-中分類",    "発注者-小分類",
+                                   "発注者コード",     "請負者名",
+                                   "請負者コード",     "工事実績システム登録番号",
+                                   "請負者備考",       "工事分野",
+                                   "工事業種",         "工種",
+                                   "工法型式",         "住所コード",
+                                   "工事内容",         "西側境界座標経度",
+                                   "東側境界座標経度", "北側境界座標緯度",
                                    "南側境界座標緯度"};
 const QStringList kPhotoItemsOlder = {"写真ファイル日本語名",
                                       "写真ファイル情報予備",
@@ -176,6 +165,7 @@ QList<ItemSet> ItemSets()
           ClientCode,
           Contractor,
           ContractorCode,
+          RegistrationNo,
           Remarks,
           ProjectField,
           ProjectIndustry,
@@ -315,7 +305,7 @@ TEST(ShippedItemMaster, LengthsFitTheirFieldsAndCodesKeepTheExamples)
 TEST(ShippedItemMaster, RowsTheDialogsDependOnSitWhereTheyLook)
 {
     const QList<ItemRow> project = ReadItems("Common.mdb", "M項目", "TOVIK");
-    ASSERT_EQ(project.size(), 24);
+    ASSERT_EQ(project.size(), 25);
 
     // The new-project wizard leaves out the project name (typed on its first page): its rows 5 and 6 are
     // the construction period, row 7 is preset with "工事", and row 1 with the current year.
@@ -323,7 +313,7 @@ TEST(ShippedItemMaster, RowsTheDialogsDependOnSitWhereTheyLook)
     for (const ItemRow& r : project)
         if (r.name != QStringLiteral("工事名称"))
             wizard.append(r);
-    ASSERT_EQ(wizard.size(), 23);
+    ASSERT_EQ(wizard.size(), 24);
     EXPECT_EQ(wizard[4].name, QStringLiteral("工期開始日"));
     EXPECT_EQ(wizard[5].name, QStringLiteral("工期終了日"));
     const ItemRow& preset = wizard[6];

@@ -32,6 +32,7 @@ _TOVIKINFO fullInfo()
     info.ClientCode = QStringLiteral("12345678");
     info.Contractor = QStringLiteral("株式会社ブレヴァニクス建設");
     info.ContractorCode = QStringLiteral("C-99");
+    info.RegistrationNo = QStringLiteral("0123456789");
     info.Remarks = QStringLiteral("備考=等号;セミコロン");
     info.ProjectField = QStringLiteral("道路");
     info.ProjectIndustry = QStringLiteral("舗装工事");
@@ -63,6 +64,7 @@ const char kFullInfoFile[] = "[工事情報]\r\n"
                              "発注者コード=12345678\r\n"
                              "請負者=株式会社ブレヴァニクス建設\r\n"
                              "請負者コード=C-99\r\n"
+                             "工事実績システム登録番号=0123456789\r\n"
                              "備考=備考=等号;セミコロン\r\n"
                              "写真枚数=0\r\n"
                              "参考図数=0\r\n"
@@ -115,6 +117,15 @@ TEST(ProjectInfo, WritesTheFileByteForByteAndReadsItBack)
     // Writing again over the existing file changes nothing.
     ASSERT_TRUE(store.WriteInfoFile(folder, &back));
     EXPECT_EQ(ReadFile(folder + kInfoFileName), Sjis::Encode(QString::fromUtf8(kFullInfoFile)));
+
+    // A file written before the registration number had a key reads it as empty, the rest unchanged.
+    QString older = QString::fromUtf8(kFullInfoFile);
+    older.remove(QStringLiteral("工事実績システム登録番号=0123456789\r\n"));
+    writeSjisFile(folder + kInfoFileName, older);
+    ASSERT_TRUE(CProjectStore::ReadInfoFile(folder + kInfoFileName, &back));
+    _TOVIKINFO withoutNumber = info;
+    withoutNumber.RegistrationNo.clear();
+    EXPECT_EQ(back, withoutNumber);
 }
 
 TEST(ProjectInfo, DatesOutsideTheirRangeAreWrittenEmptyAndReadAsNoDate)

@@ -41,7 +41,7 @@ TEST(ProjectInfoRules, RowsReadAndStoreTheBlock)
     EXPECT_EQ(ProjectRules::RowText(info, 4), QStringLiteral("築堤工事"));
     EXPECT_EQ(ProjectRules::RowText(info, 6), QStringLiteral("2006/04/10"));
     EXPECT_EQ(ProjectRules::RowText(info, 7), QString()); // no date
-    EXPECT_EQ(ProjectRules::RowText(info, 24), QStringLiteral("0361600"));
+    EXPECT_EQ(ProjectRules::RowText(info, 25), QStringLiteral("0361600"));
 
     struct YearCase
     {
@@ -153,7 +153,7 @@ TEST_F(ProjectInfoDlgTest, OkStoresEveryRowAndWritesTheFile)
     CProjectInfoDlg dlg;
     int result = 0;
     ASSERT_TRUE(dlg.OnInitDialog(&result));
-    ASSERT_EQ(dlg.m_grid->Rows(), 25);
+    ASSERT_EQ(dlg.m_grid->Rows(), 26);
     EXPECT_EQ(dlg.m_grid->TextMatrix(1, kProjectValueCol), QStringLiteral("2006"));
     EXPECT_EQ(dlg.m_grid->TextMatrix(6, kProjectValueCol), QStringLiteral("2006/04/10"));
     EXPECT_EQ(dlg.m_grid->TextMatrix(12, 1), QStringLiteral("請負者名"));
@@ -163,10 +163,13 @@ TEST_F(ProjectInfoDlgTest, OkStoresEveryRowAndWritesTheFile)
     EXPECT_EQ(dlg.m_grid->TextMatrix(2, kProjectValueCol), QStringLiteral("H18-001"));
     ASSERT_TRUE(Type(dlg.m_grid, 7, QStringLiteral("2007/3/20")));
     ASSERT_TRUE(Type(dlg.m_grid, 11, QStringLiteral("２１３０４０００")));
-    EXPECT_FALSE(Type(dlg.m_grid, 19, QStringLiteral("123456")));
+    // The registration number sits beside the contractor's code and is typed half-width.
+    EXPECT_EQ(dlg.m_grid->TextMatrix(14, 1), QStringLiteral("工事実績システム登録番号"));
+    ASSERT_TRUE(Type(dlg.m_grid, 14, QStringLiteral("１２３４５６７８９０")));
+    EXPECT_FALSE(Type(dlg.m_grid, 20, QStringLiteral("123456")));
     EXPECT_EQ(recorder.LastText(), QStringLiteral("[住所コード]は5文字以内で入力して下さい。"));
     dlg.m_grid->EditWindow()->setText(QStringLiteral("10207"));
-    ASSERT_TRUE(Type(dlg.m_grid, 20, QStringLiteral("築堤工〜護岸工")));
+    ASSERT_TRUE(Type(dlg.m_grid, 21, QStringLiteral("築堤工〜護岸工")));
     ASSERT_TRUE(dlg.OnOK());
     EXPECT_EQ(dlg.result(), 1);
 
@@ -175,6 +178,7 @@ TEST_F(ProjectInfoDlgTest, OkStoresEveryRowAndWritesTheFile)
     EXPECT_EQ(written.ProjectNo, QStringLiteral("H18-001"));
     EXPECT_EQ(CompareSystemTime(written.EndDate, TestDate(2007, 3, 20)), 0);
     EXPECT_EQ(written.ClientCode, QStringLiteral("21304000"));
+    EXPECT_EQ(written.RegistrationNo, QStringLiteral("1234567890"));
     EXPECT_EQ(written.AddressCode, QStringLiteral("10207"));
     EXPECT_EQ(written.ProjectContent, QStringLiteral("築堤工～護岸工"));
     EXPECT_EQ(written.OrderYear, 2006);

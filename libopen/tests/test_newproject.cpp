@@ -18,7 +18,7 @@ NewProjectRequest makeRequest(const QString& photoDir)
     request.archiveName = QStringLiteral("2024年");
     request.projectName = QStringLiteral("渡良瀬川築堤工事");
     request.spineColor = 0x3366CC;
-    request.itemValues = QStringList(23);
+    request.itemValues = QStringList(24);
     request.itemValues[0] = QStringLiteral("2024");
     request.itemValues[1] = QStringLiteral("H18-001");
     request.itemValues[3] = QStringLiteral("群馬県館林市");
@@ -27,6 +27,8 @@ NewProjectRequest makeRequest(const QString& photoDir)
     request.itemValues[6] = QStringLiteral("工事");
     // 発注者コード keeps at most 8 bytes.
     request.itemValues[9] = QStringLiteral("2130400099");
+    request.itemValues[12] = QStringLiteral("1234567890");
+    request.itemValues[23] = QStringLiteral("0361600");
     return request;
 }
 
@@ -85,6 +87,8 @@ TEST_F(NewProjectTest, CreatesEveryFileAndFolderOfTheProject)
                                  "工期終了日=2025-03-20",
                                  "大分類=工事",
                                  "発注者コード=21304000",
+                                 "工事実績システム登録番号=1234567890",
+                                 "南側境界座標緯度=0361600",
                                  "写真枚数=0",
                                  "参考図数=0",
                                  "色=3368652",

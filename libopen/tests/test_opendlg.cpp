@@ -42,7 +42,7 @@ QString makeProject(const QString& archive, const QString& name, const QString& 
     request.photoDir = g_appIni.PhotoDir;
     request.archiveName = archive;
     request.projectName = name;
-    request.itemValues = QStringList(23);
+    request.itemValues = QStringList(24);
     request.itemValues[0] = QStringLiteral("2024");
     CProjectStore store;
     CMsgRecorder recorder;
@@ -394,6 +394,8 @@ TEST_F(OpenDlgTest, WizardCreatesAndReturnsTheNewProject)
                 EXPECT_EQ(page2->m_grid->TextMatrix(7, 2), QStringLiteral("工事"));
                 page2->m_grid->SetTextMatrix(2, 2, QStringLiteral("R6-123"));
                 page2->m_grid->SetTextMatrix(5, 2, QStringLiteral("2024-04-01"));
+                EXPECT_EQ(page2->m_grid->TextMatrix(13, 1), QStringLiteral("工事実績システム登録番号"));
+                page2->m_grid->SetTextMatrix(13, 2, QStringLiteral("1234567890"));
                 saveScreen(page2, QStringLiteral("wizard2"));
                 QTimer::singleShot(0, [&] {
                     auto* page3 = activePage<CNewProject3Dlg>();
@@ -435,6 +437,7 @@ TEST_F(OpenDlgTest, WizardCreatesAndReturnsTheNewProject)
     CProjectStore store;
     ASSERT_TRUE(store.Open(folder, true, false));
     EXPECT_EQ(store.m_info.ProjectNo, QStringLiteral("R6-123"));
+    EXPECT_EQ(store.m_info.RegistrationNo, QStringLiteral("1234567890"));
     EXPECT_EQ(store.m_info.StartDate.wMonth, 4);
     QStringList names, tabs;
     EXPECT_GT(store.ReadCategories(names, tabs), 0);
@@ -547,7 +550,7 @@ TEST_F(OpenDlgTest, PageTwoNormalisesAndLimitsValues)
 {
     QList<NewProjectItem> items;
     ASSERT_TRUE(CNewProject2Dlg::ReadItems(&items));
-    ASSERT_GE(items.size(), 23);
+    ASSERT_GE(items.size(), 24);
     EXPECT_EQ(items.at(3).name, QStringLiteral("工事箇所"));
     NewProjectItem wide;
     wide.name = QStringLiteral("工事箇所");

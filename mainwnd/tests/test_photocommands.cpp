@@ -201,7 +201,8 @@ TEST_F(PhotoCommandsTest, PhotosDraggedOntoACategoryTabTakeItsCategoryAndNothing
     CRightFrame* right = m_frame->m_pRightFrame;
     QZTabCtrl* tabs = right->m_wndTabs;
     ASSERT_GE(tabs->count(), 4);
-    const QString category = right->m_categories.shortNames.value(1); // the first category tab
+    // A photo takes the category the tab shows, as the medium will carry it.
+    const QString category = tabs->tabText(2);
     ASSERT_FALSE(category.isEmpty());
     const QStringList dragged{List().m_items[1].path, List().m_items[2].path};
     const QStringList before = QDir(m_project + QStringLiteral("工区1/")).entryList(QDir::Files);
@@ -228,7 +229,7 @@ TEST_F(PhotoCommandsTest, PhotosDraggedOntoACategoryTabTakeItsCategoryAndNothing
         List().FindItem(m_project + QStringLiteral("工区1/") + m_store.m_photos.at(m_rows[3]).FileName);
     ASSERT_GE(uncategorised, 0);
     EXPECT_TRUE(DragAndDrop(tabs, tabs->tabRect(3).center(), {List().m_items[size_t(uncategorised)].path}));
-    EXPECT_EQ(m_store.m_photos.at(m_rows[3]).Category, right->m_categories.shortNames.value(2));
+    EXPECT_EQ(m_store.m_photos.at(m_rows[3]).Category, tabs->tabText(3));
     EXPECT_EQ(tabs->currentIndex(), 1);
     EXPECT_EQ(tabs->m_nDropHighlight, -1);
     EXPECT_EQ(Titles(), QStringList{QStringLiteral("一")});

@@ -3,6 +3,7 @@
 
 #include "commandids.h"
 #include "mainwndfixture.h"
+#include "photocategory.h"
 #include "photolistrules.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +66,65 @@ TEST(CategoryTabs, FilterTable)
     }
     EXPECT_TRUE(MakeCategoryFilter(5, count, tabs).invert);
     EXPECT_FALSE(MakeCategoryFilter(0, count, tabs).active);
+}
+
+// A tab of the category file's set shows the full name: a photo takes that name, and a photo is listed
+// under it by the full name as well as by the short name and alias older records carry.
+TEST(CategoryTabs, TheFullNameIsStoredAndListed)
+{
+    QStringList names, shortNames;
+    names << "基準" << PhotoCategory::StandardNames();
+    shortNames << "基準"
+               << "着手前"
+               << "施工状況"
+               << "安全"
+               << "材料"
+               << "品質"
+               << "出来形"
+               << "災害"
+               << "その他";
+    const CategoryTabs file = BuildCategoryTabs(8, false, names, shortNames);
+    const CategoryTabs none = BuildCategoryTabs(0, false, {}, {});
+    const CategoryTabs project = ProjectTabs();
+    struct Case
+    {
+        const CategoryTabs* tabs;
+        int tab;
+        const char* stored; // what a photo dropped on the tab takes
+    };
+    const Case drops[] = {
+        {&file, 2, "着手前及び完成写真"},
+        {&file, 3, "施工状況写真"},
+        {&none, 2, "着手前及び完成写真"},
+        {&none, 4, "使用材料写真"},
+        {&project, 2, "施工状況"},
+        {&file, 0, ""},
+        {&file, 1, ""},
+        {&file, 10, ""},
+    };
+    for (const Case& c : drops) {
+        const int count = int(c.tabs->captions.size());
+        EXPECT_EQ(TabCategory(c.tab, count, *c.tabs), QString::fromUtf8(c.stored)) << c.tab << c.stored;
+        if (c.tab >= 2 && c.tab <= count - 2)
+            EXPECT_TRUE(KeepPhotoForFilter(TabCategory(c.tab, count, *c.tabs),
+                                           MakeCategoryFilter(c.tab, count, *c.tabs)))
+                << c.stored;
+    }
+    struct Filter
+    {
+        int tab;
+        const char* category;
+        bool kept;
+    };
+    const int count = int(file.captions.size());
+    const Filter filters[] = {
+        {3, "施工状況写真", true},   {3, "施工状況", true},     {2, "着手前完成", true}, {2, "着手前", true},
+        {10, "施工状況写真", false}, {10, "着手前完成", false}, {10, "仮設写真", true},
+    };
+    for (const Filter& f : filters)
+        EXPECT_EQ(KeepPhotoForFilter(QString::fromUtf8(f.category), MakeCategoryFilter(f.tab, count, file)),
+                  f.kept)
+            << f.tab << f.category;
 }
 
 TEST(PhotoOrder, RecordKeysInTurnAndDirection)

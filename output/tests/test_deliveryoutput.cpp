@@ -5,6 +5,7 @@
 #include "codec.h"
 #include "deliverycheck.h"
 #include "deliveryoutput.h"
+#include "deliveryxmlfile.h"
 #include "msgrecorder.h"
 #include "projectstore.h"
 #include "sampleproject.h"
@@ -15,9 +16,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
 
 namespace {
 
@@ -308,6 +312,142 @@ TEST(DeliveryOutput, AnEarlierMediumIsReplacedOnlyWhenThePersonSaysSo)
     EXPECT_TRUE(inTrash);
 }
 
+namespace {
+
+// Every file below a folder with its bytes, by path relative to the folder.
+QMap<QString, QByteArray> FilesBelow(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(path.mid(folder.size()), ReadOutputFile(path));
+    }
+    return files;
+}
+
+// A small volume of its own for a test: a tmpfs mounted on a new folder, unmounted at the end.
+class SmallVolume
+{
+public:
+    explicit SmallVolume(qint64 bytes) : m_dir(TestSandbox::NewFolder("volume"))
+    {
+        const QByteArray options = "size=" + QByteArray::number(bytes);
+        m_mounted =
+            ::mount("tmpfs", QFile::encodeName(m_dir).constData(), "tmpfs", 0, options.constData()) == 0;
+    }
+    ~SmallVolume()
+    {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_dir).constData(), MNT_DETACH);
+    }
+    bool Mounted() const { return m_mounted; }
+    QString Path() const { return m_dir; }
+    // Fills the volume until only about the given number of bytes are free.
+    void LeaveFree(qint64 bytes)
+    {
+        struct statvfs info;
+        ASSERT_EQ(statvfs(QFile::encodeName(m_dir).constData(), &info), 0);
+        const qint64 fill = qint64(info.f_bavail) * qint64(info.f_frsize) - bytes;
+        ASSERT_GT(fill, 0);
+        QFile filler(m_dir + "filler.bin");
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        ASSERT_EQ(filler.write(QByteArray(fill, 'x')), fill);
+    }
+
+private:
+    QString m_dir;
+    bool m_mounted = false;
+};
+
+} // namespace
+
+// A new run onto a volume without room for a second medium fails once, naming the failed step, and the
+// earlier medium stays in its place byte for byte.
+TEST(DeliveryOutput, AFailedReOutputKeepsTheEarlierMediumInPlace)
+{
+    SmallVolume volume(8 * 1048576);
+    if (!volume.Mounted())
+        GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+    OutputProgramFolder program;
+    Project project;
+    const QString out = volume.Path();
+    CDeliveryOutput output;
+    ASSERT_EQ(output.Run(&project.store, project.Folders(), {out, false, 0}, {}, {}).status,
+              CDeliveryOutput::Status::Done);
+    const QMap<QString, QByteArray> before = FilesBelow(out + "Disk1/");
+    ASSERT_FALSE(before.isEmpty());
+    qint64 mediumBytes = 0;
+    for (const QByteArray& bytes : before)
+        mediumBytes += bytes.size();
+    volume.LeaveFree(mediumBytes / 2);
+
+    project.store.m_photos[0].Title = QStringLiteral("変更後");
+    CMsgRecorder recorder;
+    bool asked = false;
+    const auto result = output.Run(&project.store, project.Folders(), {out, false, 0}, {},
+                                   [&](const QString&) { return asked = true; });
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(result.status, CDeliveryOutput::Status::Failed);
+    EXPECT_EQ(recorder.Count(), 0) << qPrintable(
+        recorder.LastText()); // the run's one message is the caller's
+    const bool photoFailed = result.message.contains(QStringLiteral("写真ファイルのコピーに失敗しました。"));
+    const bool xmlFailed = result.message.contains(QStringLiteral("XMLの出力に失敗しました。"));
+    EXPECT_NE(photoFailed, xmlFailed) << qPrintable(result.message);
+    EXPECT_TRUE(result.message.contains(QStringLiteral("以前に出力したメディアは変更していません。")))
+        << qPrintable(result.message);
+    EXPECT_TRUE(FilesBelow(out + "Disk1/") == before);
+    EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({"Disk1", "filler.bin"}));
+}
+
+// What a killed run left: its hidden new medium is removed, an earlier medium it had set aside goes back,
+// and a medium folder it never finished is known as this program's and replaced.
+TEST(DeliveryOutput, WhatAKilledRunLeftIsCleanedOrPutBack)
+{
+    OutputProgramFolder program;
+    Project project;
+    struct Case
+    {
+        const char* name;
+        QStringList left; // folders as the killed run left them: a full earlier medium under each name
+        bool partial;     // "Disk1" holds a medium without its index
+        bool asked;
+    };
+    const Case cases[] = {
+        {"new medium not yet in place", {".Disk1.zorptovik-new"}, false, false},
+        {"earlier medium set aside", {".Disk1.zorptovik-old/Disk1", ".Disk1.zorptovik-new"}, false, true},
+        {"medium without its index", {}, true, true},
+    };
+    for (const Case& c : cases) {
+        const QString out = TestSandbox::NewFolder("out");
+        const QString earlier = TestSandbox::NewFolder("earlier");
+        CDeliveryOutput output;
+        ASSERT_EQ(output.Run(&project.store, project.Folders(), {earlier, false, 0}, {}, {}).status,
+                  CDeliveryOutput::Status::Done);
+        for (const QString& name : c.left) {
+            QDir().mkpath(QFileInfo(out + name).path());
+            ASSERT_EQ(QProcess::execute("cp", {"-a", earlier + "Disk1", out + name}), 0);
+        }
+        if (c.partial) {
+            ASSERT_EQ(QProcess::execute("cp", {"-a", earlier + "Disk1", out + "Disk1"}), 0);
+            ASSERT_TRUE(QFile::remove(out + "Disk1/INDEX_C.XML"));
+        }
+        QStringList asked;
+        const auto result =
+            output.Run(&project.store, project.Folders(), {out, false, 0}, {}, [&](const QString& medium) {
+                asked << medium;
+                return true;
+            });
+        ASSERT_EQ(result.status, CDeliveryOutput::Status::Done) << c.name << qPrintable(result.message);
+        EXPECT_EQ(!asked.isEmpty(), c.asked) << c.name;
+        EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList({"Disk1"}))
+            << c.name;
+        ExpectMediaValid(out, 1);
+    }
+}
+
 TEST(DeliveryOutput, CancelMidwayLeavesNoMediumThatLooksComplete)
 {
     OutputProgramFolder program;
@@ -355,6 +495,7 @@ TEST(DeliveryOutput, IncompleteDataValidatesAndTheCheckListsEveryProblem)
     store.m_photos[3].Place = QStringLiteral("ｶﾝｻﾂ");    // half-width katakana
     store.m_photos[4].MajorClass.clear();
     store.m_info.ContractorCode.clear();
+    store.m_info.RegistrationNo.clear();
     const QString png = project.Folders().at(1) + QStringLiteral("P0000004.JPG");
     ASSERT_TRUE(QImage(png).save(png, "PNG")); // not a JPEG inside
 
@@ -381,6 +522,101 @@ TEST(DeliveryOutput, IncompleteDataValidatesAndTheCheckListsEveryProblem)
     EXPECT_TRUE(xml.contains(QStringLiteral("<撮影年月日></撮影年月日>")));
     EXPECT_TRUE(xml.contains(QStringLiteral("<参考図タイトル></参考図タイトル>")));
     EXPECT_TRUE(Xml(out + "Disk1/INDEX_C.XML").contains(QStringLiteral("<請負者コード></請負者コード>")));
+}
+
+// A category is delivered under the standard's name of it: a tab's short name of an older record becomes
+// the full name, and the check lists a 工事 photo's category that is none of the standard's.
+TEST(DeliveryOutput, EveryCategoryOnTheMediumIsAStandardOne)
+{
+    OutputProgramFolder program;
+    Project project;
+    const struct
+    {
+        const char* stored;
+        const char* majorClass;
+        const char* delivered;
+        bool listed;
+    } cases[] = {
+        {"着手前完成", "工事", "着手前及び完成写真", false},
+        {"施工状況写真", "工事", "施工状況写真", false},
+        {"出来形等", "工事", "出来形管理写真", false},
+        {"着工前", "工事", "着工前", true},
+        {"仮設", "測量", "仮設", false},
+    };
+    CProjectStore& store = project.store;
+    for (int i = 0; i < 5; ++i) {
+        store.m_photos[i].Category = QString::fromUtf8(cases[i].stored);
+        store.m_photos[i].MajorClass = QString::fromUtf8(cases[i].majorClass);
+    }
+    CDeliveryCheck check;
+    for (const QString& folder : project.Folders())
+        for (const int index : CDeliveryOutput::SubmittedPhotos(store, folder))
+            check.CheckPhoto(store, index, folder);
+    for (int i = 0; i < 5; ++i) {
+        const bool listed = std::any_of(check.Findings().begin(), check.Findings().end(), [&](const auto& f) {
+            return f.index == i && f.field == QStringLiteral("写真区分");
+        });
+        EXPECT_EQ(listed, cases[i].listed) << cases[i].stored;
+    }
+
+    const QString out = TestSandbox::NewFolder("out");
+    CDeliveryOutput output;
+    ASSERT_EQ(output.Run(&store, project.Folders(), {out, false, 0}, {}, {}).status,
+              CDeliveryOutput::Status::Done);
+    ExpectMediaValid(out, 1);
+    CProjectStore read;
+    CDeliveryXmlFile reader;
+    ASSERT_EQ(reader.ReadPhotoXml(&read, out + "Disk1/PHOTO/PHOTO.XML"), 1);
+    ASSERT_EQ(read.m_photos.size(), 5);
+    for (const _PHOTODATA& photo : read.m_photos) {
+        const int i = photo.Title.mid(2).toInt() - 1; // "写真<n>"
+        ASSERT_TRUE(i >= 0 && i < 5) << qPrintable(photo.Title);
+        EXPECT_EQ(photo.Category, QString::fromUtf8(cases[i].delivered)) << cases[i].stored;
+    }
+}
+
+// The project's registration number and river or route reach the medium's index where its document type
+// puts them, and read back from there.
+TEST(DeliveryOutput, TheIndexCarriesTheRegistrationNumberAndTheRiverOrRoute)
+{
+    OutputProgramFolder program;
+    Project project;
+    project.store.m_info.RiverRoute = QStringLiteral("一級河川　渡良瀬川");
+    CDeliveryCheck check;
+    check.CheckProject(project.store);
+    EXPECT_TRUE(check.Findings().isEmpty()) << qPrintable(check.Findings().value(0).note);
+
+    const QString out = TestSandbox::NewFolder("out");
+    CDeliveryOutput output;
+    ASSERT_EQ(output.Run(&project.store, project.Folders(), {out, false, 0}, {}, {}).status,
+              CDeliveryOutput::Status::Done);
+    ExpectMediaValid(out, 1);
+    const QString index = Xml(out + "Disk1/INDEX_C.XML");
+    EXPECT_TRUE(
+        index.contains(QStringLiteral("<工事実績システム登録番号>1234567890</工事実績システム登録番号>")));
+    EXPECT_TRUE(index.contains(QStringLiteral("<測地系>00</測地系>\r\n<水系-路線情報>\r\n"
+                                              "<対象水系路線名>一級河川　渡良瀬川</対象水系路線名>\r\n"
+                                              "</水系-路線情報>\r\n<境界座標情報>")))
+        << qPrintable(index);
+
+    CProjectStore read;
+    CDeliveryXmlFile reader;
+    ASSERT_EQ(reader.ReadPhotoXml(&read, out + "Disk1/INDEX_C.XML"), 1);
+    EXPECT_EQ(read.m_info.RegistrationNo, QStringLiteral("1234567890"));
+    EXPECT_EQ(read.m_info.RiverRoute, QStringLiteral("一級河川　渡良瀬川"));
+
+    // An index of another program with two rivers gives both names, in order.
+    const QString twoRivers = QString(index).replace(
+        QStringLiteral("</水系-路線情報>"),
+        QStringLiteral("</水系-路線情報>\r\n<水系-路線情報>\r\n<対象水系路線名>国道122号</対象水系路線名>\r\n"
+                       "</水系-路線情報>"));
+    QFile file(out + "Disk1/INDEX_C.XML");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(Sjis::Encode(twoRivers));
+    file.close();
+    ExpectValid(out + "Disk1/INDEX_C.XML");
+    ASSERT_EQ(reader.ReadPhotoXml(&read, out + "Disk1/INDEX_C.XML"), 1);
+    EXPECT_EQ(read.m_info.RiverRoute, QStringLiteral("一級河川　渡良瀬川、国道122号"));
 }
 
 TEST(DeliveryOutput, CharactersAStrictReaderCannotRead)

@@ -169,6 +169,12 @@ void ExpectGolden(const QString& written, const QString& goldenName)
     const QString golden = TestSandbox::SourceDir() + "output/tests/data/" + goldenName;
     const QByteArray actual = ReadXmlFile(written);
     ASSERT_FALSE(actual.isEmpty()) << qPrintable(written);
+    if (qEnvironmentVariableIsSet("TOVIK_UPDATE_GOLDEN")) {
+        QFile file(golden);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(actual);
+        return;
+    }
     EXPECT_EQ(actual, ReadXmlFile(golden))
         << "written: " << qPrintable(written) << "\ngolden: " << qPrintable(golden);
 }
@@ -187,6 +193,28 @@ TEST(DeliveryXmlFile, WritesBothIndexFilesByteForByte)
     ExpectGolden(medium + "INDEX_C.XML", "INDEX_C.XML");
     EXPECT_EQ(ReadXmlFile(medium + "PHOTO/PHOTO04.DTD"), ReadXmlFile(program.Path() + "PHOTO04.DTD"));
     EXPECT_EQ(ReadXmlFile(medium + "INDE_C03.DTD"), ReadXmlFile(program.Path() + "INDE_C03.DTD"));
+}
+
+// What the program itself puts on a medium keeps the standard's character rules: letters and figures
+// half-width.
+TEST(DeliveryXmlFile, TheMakersTagKeepsTheCharacterRules)
+{
+    XmlProgramFolder program;
+    Fixture fixture;
+    CDeliveryXmlFile writer;
+    const QString medium = TestSandbox::NewFolder("medium");
+    ASSERT_TRUE(fixture.WriteMedium(writer, medium));
+    const QString open = QStringLiteral("<ソフトメーカ用TAG>");
+    for (const QString& file : {medium + "PHOTO/PHOTO.XML", medium + "INDEX_C.XML"}) {
+        const QString xml = Sjis::Decode(ReadXmlFile(file));
+        const qsizetype start = xml.indexOf(open);
+        ASSERT_GE(start, 0) << qPrintable(file);
+        const QString tag =
+            xml.mid(start + open.size(), xml.indexOf(QLatin1Char('<'), start + 1) - start - open.size());
+        EXPECT_TRUE(tag.endsWith(QStringLiteral(" 3.00.000"))) << qPrintable(tag);
+        for (const QChar c : tag)
+            EXPECT_FALSE(c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E) << qPrintable(tag);
+    }
 }
 
 TEST(DeliveryXmlFile, XmllintValidatesWhatIsWritten)
@@ -519,7 +547,6 @@ TEST(DeliveryXmlFile, ReadsBackEveryFieldItWrites)
     }
 
     _TOVIKINFO info = fixture.store.m_info;
-    info.RiverRoute.clear(); // not on the medium
     info.PhotoCount = 3;
     info.RefCount = 2;
     _TOVIKINFO got = read.m_info;
