@@ -21,7 +21,7 @@ QZGridCtrl* CItemMasterGrid::MakeGrid(QWidget* parent, int valueWidth)
     grid->SetTextMatrix(0, 1, QStringLiteral("項目名"));
     grid->SetTextMatrix(0, kValueCol, QStringLiteral("入力内容"));
     grid->SetColWidth(0, 36);
-    grid->SetColWidth(1, 150);
+    grid->SetColWidth(1, 170);
     grid->SetColWidth(kValueCol, valueWidth);
     grid->SetEditable(QZGridCtrl::kEditKbdMouse);
     return grid;

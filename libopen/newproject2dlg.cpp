@@ -47,8 +47,8 @@ CNewProject2Dlg::CNewProject2Dlg(CTovikOpenDlg* owner, CNewProject1Dlg* page1)
     m_grid->SetTextMatrix(0, 1, QStringLiteral("項目名"));
     m_grid->SetTextMatrix(0, 2, QStringLiteral("入力内容"));
     m_grid->SetColWidth(0, 36);
-    m_grid->SetColWidth(1, 140);
-    m_grid->SetColWidth(2, 300);
+    m_grid->SetColWidth(1, 170);
+    m_grid->SetColWidth(2, 270);
     outer->addWidget(m_grid, 1);
 
     auto* help = new QGridLayout;
