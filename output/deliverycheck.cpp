@@ -11,6 +11,7 @@
 namespace {
 
 const QString kMissing = QStringLiteral("[%1]が入力されていません。");
+const QString kFullWidthCharacters = QStringLiteral("[%1]の英数字は半角で入力して下さい。（%2）");
 const QString kBadCharacters = QStringLiteral("[%1]に電子納品で使用できない文字が含まれています。（%2）");
 
 bool IsHalfWidthKatakana(char16_t c)
@@ -57,6 +58,22 @@ QString CDeliveryCheck::NonStandardCharacters(const QString& text)
     return found;
 }
 
+bool CDeliveryCheck::IsFullWidthLetterOrFigure(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0xFF10 && u <= 0xFF19) || (u >= 0xFF21 && u <= 0xFF3A) || (u >= 0xFF41 && u <= 0xFF5A);
+}
+
+QString CDeliveryCheck::FullWidthLettersAndFigures(const QString& text)
+{
+    QString found;
+    for (const QChar c : text) {
+        if (IsFullWidthLetterOrFigure(c) && !found.contains(c))
+            found += c;
+    }
+    return found;
+}
+
 void CDeliveryCheck::Add(const QString& path, int index, const QString& field, const QString& note)
 {
     m_findings.append({path, index, field, note});
@@ -73,6 +90,9 @@ void CDeliveryCheck::CheckText(const QString& path, int index, const QString& fi
     const QString bad = NonStandardCharacters(value);
     if (!bad.isEmpty())
         Add(path, index, field, kBadCharacters.arg(field, bad));
+    const QString wide = FullWidthLettersAndFigures(value);
+    if (!wide.isEmpty())
+        Add(path, index, field, kFullWidthCharacters.arg(field, wide));
 }
 
 void CDeliveryCheck::CheckPhoto(const CProjectStore& store, int index, const QString& folder)

@@ -26,6 +26,10 @@ public:
     // Whether one character (a surrogate pair counts as one) has a Shift_JIS form a strict reader reads:
     // ASCII, JIS X 0201 or JIS X 0208, after the usual mapping of the other software's forms.
     static bool IsStrictShiftJis(const QString& character);
+    // Whether the character is a full-width Latin letter or figure: the standards write those half-width.
+    static bool IsFullWidthLetterOrFigure(QChar c);
+    // The full-width letters and figures of the text, each once in order.
+    static QString FullWidthLettersAndFigures(const QString& text);
 
     // The photo record, its file in folder, its drawings.
     void CheckPhoto(const CProjectStore& store, int index, const QString& folder);

@@ -245,7 +245,7 @@ QString CDeliveryXmlFile::SoftwareMakerTag() const
 {
     QString title = kProductTitle;
     for (QChar& c : title) {
-        if (c.isLetterOrNumber() && c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E)
+        if (CDeliveryCheck::IsFullWidthLetterOrFigure(c))
             c = QChar(char16_t(c.unicode() - 0xFF01 + 0x21));
     }
     return QStringLiteral("%1 %2 %3").arg(kMakerName, title, kTagVersion);

@@ -638,3 +638,36 @@ TEST(DeliveryOutput, CharactersAStrictReaderCannotRead)
                   QString::fromUtf8(c.found))
             << c.text;
 }
+
+// The standards write letters and figures half-width: the check lists full-width ones in the user's data.
+TEST(DeliveryOutput, FullWidthLettersAndFiguresAreListed)
+{
+    const struct
+    {
+        const char* text;
+        const char* found;
+    } cases[] = {
+        {"No.12 右岸", ""},
+        {"第１工区", "１"},
+        {"Ｎｏ．１２－１", "Ｎｏ１２"},
+        {"ＡＡｂ", "Ａｂ"},
+        {"全角記号（）＆と片仮名", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CDeliveryCheck::FullWidthLettersAndFigures(QString::fromUtf8(c.text)),
+                  QString::fromUtf8(c.found))
+            << c.text;
+
+    OutputProgramFolder program;
+    Project project;
+    project.store.m_photos[0].Title = QStringLiteral("杭打設Ｎｏ１");
+    project.store.m_info.ProjectName = QStringLiteral("国道１号改良工事");
+    CDeliveryCheck check;
+    check.CheckPhoto(project.store, 0, project.Folders().at(0));
+    check.CheckProject(project.store);
+    QStringList notes;
+    for (const auto& finding : check.Findings())
+        notes << finding.note;
+    EXPECT_EQ(notes, QStringList({"[写真タイトル]の英数字は半角で入力して下さい。（Ｎｏ１）",
+                                  "[工事名称]の英数字は半角で入力して下さい。（１）"}));
+}
