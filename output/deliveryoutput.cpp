@@ -276,6 +276,25 @@ bool CDeliveryOutput::PutMediaInPlace(int count, Result* result)
     return true;
 }
 
+// Earlier media numbered beyond this run's last would be handed in with it: each goes to the trash when
+// the person agrees, else the run tells that it is still there.
+void CDeliveryOutput::DiscardEarlierMediaBeyond(int count, Result* result) const
+{
+    for (int number = count + 1;; ++number) {
+        const QString place = MediumFolder(number);
+        if (QFileInfo(place).isSymLink() || !IsWrittenMedium(place))
+            return;
+        if (m_replace && m_replace(place)) {
+            if (!QFile::moveToTrash(place))
+                QDir(place).removeRecursively();
+            continue;
+        }
+        result->notices.append(QStringLiteral("以前に出力した「Disk%1」が出力先に残っています。\n%2")
+                                   .arg(number)
+                                   .arg(QDir::toNativeSeparators(place)));
+    }
+}
+
 void CDeliveryOutput::RemoveMedia()
 {
     m_writer->Close();
@@ -372,5 +391,6 @@ CDeliveryOutput::Result CDeliveryOutput::Run(CProjectStore* store, const QString
     result.status = Status::Done;
     result.mediumCount = medium;
     result.notices += writer.Warnings();
+    DiscardEarlierMediaBeyond(medium, &result);
     return result;
 }

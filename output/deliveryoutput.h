@@ -77,6 +77,7 @@ private:
     void CleanLeftovers();
     bool PrepareMedium(int number, Result* result);
     bool PutMediaInPlace(int count, Result* result);
+    void DiscardEarlierMediaBeyond(int count, Result* result) const;
     void RemoveMedia();
     void Fail(Result* result, const QString& message) const;
 

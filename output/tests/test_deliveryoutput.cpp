@@ -448,6 +448,41 @@ TEST(DeliveryOutput, WhatAKilledRunLeftIsCleanedOrPutBack)
     }
 }
 
+// A new run with fewer media than the earlier one asks about each earlier medium beyond its last, so that
+// no stale medium is handed in with the new ones.
+TEST(DeliveryOutput, EarlierMediaBeyondTheNewLastOneAreAskedAbout)
+{
+    OutputProgramFolder program;
+    Project project;
+    const qint64 photo = CDeliveryOutput::PhotoBytes(project.store, 0, project.Folders().at(0));
+    for (const bool agree : {true, false}) {
+        const QString out = TestSandbox::NewFolder("out");
+        CDeliveryOutput output;
+        const auto split =
+            output.Run(&project.store, project.Folders(), {out, false, photo * 2 + 3000}, {}, {});
+        ASSERT_GE(split.mediumCount, 3);
+        QStringList asked;
+        const auto result =
+            output.Run(&project.store, project.Folders(), {out, false, 0}, {}, [&](const QString& medium) {
+                asked << medium;
+                return agree || medium.endsWith("Disk1/"); // the medium replaced in place is always agreed
+            });
+        ASSERT_EQ(result.status, CDeliveryOutput::Status::Done) << qPrintable(result.message);
+        QStringList media;
+        for (int n = 1; n <= split.mediumCount; ++n)
+            media << QStringLiteral("Disk%1").arg(n);
+        QStringList expectedAsked;
+        for (const QString& medium : media)
+            expectedAsked << out + medium + '/';
+        EXPECT_EQ(asked, expectedAsked);
+        // Declined, they stay and the run says so.
+        EXPECT_EQ(QDir(out).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
+                  agree ? QStringList({"Disk1"}) : media);
+        EXPECT_EQ(result.notices.size(), agree ? 0 : split.mediumCount - 1);
+        ExpectMediaValid(out, 1);
+    }
+}
+
 TEST(DeliveryOutput, CancelMidwayLeavesNoMediumThatLooksComplete)
 {
     OutputProgramFolder program;
