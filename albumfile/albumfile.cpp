@@ -3,6 +3,8 @@
 #include "appmsgbox.h"
 #include "codec.h"
 
+#include <QFileInfo>
+
 #include <QtEndian>
 
 CAlbumFile g_albumFile;
@@ -152,6 +154,24 @@ void CAlbumFile::Close()
         Flush();
     m_names.clear();
     QZListFile::Close();
+}
+
+bool CAlbumFile::BeginUpdate()
+{
+    if (!QZListFile::BeginUpdate())
+        return false;
+    m_savedHeader = m_header;
+    m_savedNames = m_names;
+    return true;
+}
+
+void CAlbumFile::RollbackUpdate()
+{
+    if (!InUpdate())
+        return;
+    QZListFile::RollbackUpdate();
+    m_header = m_savedHeader;
+    m_names = m_savedNames;
 }
 
 BOOL CAlbumFile::ReadRecord(quint32 key, QZListRecord* out, int maxBytes)
@@ -388,6 +408,21 @@ int CAlbumFile::IsImageUsed(quint32 imageKey, int exceptPage)
     return 0;
 }
 
+QString CAlbumFile::PageDamagedText(int page) const
+{
+    return QStringLiteral("アルバム「%1」の%2ページは破損しているため、読み込めません。")
+        .arg(QFileInfo(GetPath()).fileName())
+        .arg(page);
+}
+
+BOOL CAlbumFile::DeleteImage(quint32 imageKey)
+{
+    if (!writable() || (FindKey(imageKey) >= 0 && !DeleteRecord(imageKey)))
+        return 0;
+    removeImageName(imageKey);
+    return 1;
+}
+
 void CAlbumFile::deletePageRecords(int page)
 {
     AlbumPageInfo info;
@@ -399,10 +434,8 @@ void CAlbumFile::deletePageRecords(int page)
     AlbumPageItems items;
     if (ReadPageItems(AlbumKey::PageItemsKey(page), &items, false)) {
         for (const AlbumFrameItem& figure : std::as_const(items.figures)) {
-            if (IsImageUsed(figure.key, page) == 0) {
-                DeleteRecord(figure.key);
-                removeImageName(figure.key);
-            }
+            if (IsImageUsed(figure.key, page) == 0)
+                DeleteImage(figure.key);
         }
         for (const AlbumFrameItem& frame : std::as_const(items.frames))
             DeleteRecord(frame.key);

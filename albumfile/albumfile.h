@@ -27,6 +27,10 @@ public:
     void Close() override;
     void Flush() override;
 
+    // An update also restores the album header and the image-name table on a rollback.
+    bool BeginUpdate() override;
+    void RollbackUpdate() override;
+
     const AlbumHeader& Header() const { return m_header; }
     // Changes to the header are written by the next flush.
     AlbumHeader& EditHeader()
@@ -71,6 +75,10 @@ public:
     BOOL DeletePage(int page, BOOL renumber);
     // Moves pages N .. count up by one; page N is then free. Refused beyond the page count or past page 4095.
     BOOL InsertPage(int page);
+    // The message for a page whose header or item lists cannot be read: it names the album and the page.
+    QString PageDamagedText(int page) const;
+    // Deletes a shared image's record together with its name, so the name table lists only stored images.
+    BOOL DeleteImage(quint32 imageKey);
     // The first page other than exceptPage whose figures use the image, or 0.
     int IsImageUsed(quint32 imageKey, int exceptPage);
 
@@ -121,6 +129,8 @@ private:
 
     AlbumHeader m_header;
     QList<ImageName> m_names;
+    AlbumHeader m_savedHeader;
+    QList<ImageName> m_savedNames;
     int m_qualityFactor = StandardQualityFactor;
     bool m_unsupportedShown = false;
 };

@@ -42,9 +42,30 @@ constexpr quint16 kContainerVersion = 256;
 const QString kListReadCaption = QStringLiteral("データ読み込み");
 const QString kWrongFormatText = QStringLiteral("ファイル形式が異なります。");
 const QString kTooNewText = QStringLiteral("ファイルバージョンが新しい為、読み込めません。");
-const QString kDamagedText = QStringLiteral("サムネイルデータが破損しています。");
+const QString kDamagedText =
+    QStringLiteral("「%1」は破損しています。壊れている所から後の記録は読み込めません。");
 const QString kDamagedRecordsText = QStringLiteral("ファイルが破損しています。");
 const QString kUnreadableText = QStringLiteral("ファイルを読み込めません。");
+const QString kUnfinishedSaveText = QStringLiteral(
+    "「%1」は保存の途中で終わっています。アルバムを編集用に開くと、保存の前の状態に戻ります。");
+const QByteArray kUndoMagic("QZUNDO1\0", 8);
+constexpr int kUndoHeaderSize = 16;  // magic, then the file's length when the update began
+constexpr int kUndoEntryHeader = 12; // offset (64-bit), length (32-bit), then the bytes
+
+// Appends the bytes to an open file: 0, or the error number of the write that failed.
+int appendAll(int fd, const QByteArray& bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : ENOSPC;
+        done += n;
+    }
+    return 0;
+}
 
 QByteArray listLe32(quint32 v)
 {
@@ -119,10 +140,20 @@ BOOL QZListFile::Open(const QString& path, BOOL create, BOOL readOnly)
     m_path = path;
     m_folder = path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
 
+    const QString undoPath = UndoPath(path);
+    const auto refuseUnfinished = [&] {
+        m_file.close();
+        reset();
+        AppMsgBox(kUnfinishedSaveText.arg(QFileInfo(path).fileName()), kListReadCaption, MB_ICONWARNING);
+        return 0;
+    };
     if (!create && readOnly) {
         if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
             return 0;
         m_readOnly = true;
+        // A save cut short: only a writer can put the old bytes back.
+        if (QFile::exists(undoPath))
+            return refuseUnfinished();
         return openExisting();
     }
 
@@ -144,6 +175,7 @@ BOOL QZListFile::Open(const QString& path, BOOL create, BOOL readOnly)
             m_file.close();
             return 0;
         }
+        QFile::remove(undoPath);
         m_header.fill('\0');
         qstrncpy(m_header.data(), m_magic.constData(), MagicSize);
         put16(m_header, kHdrVersion, m_version);
@@ -169,6 +201,8 @@ BOOL QZListFile::Open(const QString& path, BOOL create, BOOL readOnly)
             return 0;
         m_readOnly = true;
     }
+    if (QFile::exists(undoPath) && (m_readOnly || !applyUndo(undoPath)))
+        return refuseUnfinished();
     return openExisting();
 }
 
@@ -221,7 +255,7 @@ bool QZListFile::walkChain(quint32 first, QSet<quint32>& seen)
                              return qint64(h.next);
                          });
     if (!whole)
-        AppMsgBox(kDamagedText, QString(), MB_ICONERROR);
+        AppMsgBox(kDamagedText.arg(QFileInfo(m_path).fileName()), kListReadCaption, MB_ICONERROR);
     return whole;
 }
 
@@ -229,6 +263,8 @@ void QZListFile::Close()
 {
     if (!m_open)
         return;
+    if (m_inUpdate)
+        RollbackUpdate();
     Flush();
     // Only an empty file this object created for writing is removed: a file merely looked at, or one whose
     // chain was damaged, stays.
@@ -258,7 +294,7 @@ void QZListFile::Flush()
         didCut = true;
     }
     if (didCut)
-        m_file.resize(cut);
+        resizeFile(cut);
 
     memset(m_header.data(), 0, MagicSize);
     qstrncpy(m_header.data(), m_magic.constData(), MagicSize);
@@ -478,7 +514,7 @@ bool QZListFile::writeNewBlock(const QZListRecord& record, quint32 prevOffset, q
         bytes.append(QByteArray(m_slack, '\0'));
     if (!writeAt(offset, bytes)) {
         if (m_file.size() > fileLength)
-            m_file.resize(fileLength);
+            resizeFile(fileLength);
         return false;
     }
     if (prevOffset)
@@ -594,7 +630,7 @@ BOOL QZListFile::DeleteAt(int index)
         return 0;
     if (last) {
         UnlinkFreeBlock(int(m_free.size()) - 1);
-        m_file.resize(e.offset);
+        resizeFile(e.offset);
     }
     m_records.removeAt(index);
     m_modified = true;
@@ -663,9 +699,19 @@ void QZListFile::FreeBuffer(QZListRecord* record) const
 
 bool QZListFile::writeAt(qint64 offset, const QByteArray& bytes)
 {
-    if (!m_file.seek(offset) || m_file.write(bytes) != bytes.size()) {
-        reportWriteError();
+    if (m_inUpdate && !keepOriginal(offset, bytes.size()))
         return false;
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pwrite(m_file.handle(), bytes.constData() + done, size_t(bytes.size() - done),
+                                   off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            failWrite(n < 0 ? errno : ENOSPC);
+            return false;
+        }
+        done += n;
     }
     AfterFileWrite();
     return true;
@@ -686,7 +732,185 @@ void QZListFile::setHead(int field, quint32 offset)
     writeAt(field, listLe32(offset));
 }
 
-void QZListFile::reportWriteError()
+void QZListFile::failWrite(int error)
 {
-    AppMsgBox(m_file.errorString(), QString(), MB_ICONERROR);
+    const QString name = QFileInfo(m_path).fileName();
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        m_lastError =
+            QStringLiteral("ディスクの空き容量が足りないため、「%1」に書き込めませんでした。").arg(name);
+        break;
+    case EFBIG:
+        m_lastError =
+            QStringLiteral("ファイルが大きくなりすぎるため、「%1」に書き込めませんでした。").arg(name);
+        break;
+    case EROFS:
+    case EACCES:
+    case EPERM:
+        m_lastError =
+            QStringLiteral("書き込みが許可されていないため、「%1」に書き込めませんでした。").arg(name);
+        break;
+    default:
+        m_lastError = QStringLiteral("「%1」に書き込めませんでした。(エラー番号 %2)").arg(name).arg(error);
+        break;
+    }
+    // Inside an update the caller reports the failure of the whole change, with this reason.
+    if (!m_inUpdate)
+        AppMsgBox(m_lastError, QString(), MB_ICONERROR);
+}
+
+bool QZListFile::resizeFile(qint64 length)
+{
+    if (m_inUpdate && length < m_updateLength && !keepOriginal(length, m_updateLength - length))
+        return false;
+    return m_file.resize(length);
+}
+
+QString QZListFile::UndoPath(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.path() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".undo");
+}
+
+bool QZListFile::BeginUpdate()
+{
+    if (!m_open || m_readOnly || m_inUpdate)
+        return false;
+    m_lastError.clear();
+    m_undo.setFileName(UndoPath(m_path));
+    QByteArray header = kUndoMagic;
+    header.append(QByteArray(8, '\0'));
+    qToLittleEndian<qint64>(m_file.size(), header.data() + 8);
+    if (!m_undo.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        failWrite(errno);
+        return false;
+    }
+    if (const int error = appendAll(m_undo.handle(), header)) {
+        m_undo.close();
+        m_undo.remove();
+        failWrite(error);
+        return false;
+    }
+    m_updateLength = m_file.size();
+    m_kept.clear();
+    m_savedRecords = m_records;
+    m_savedFree = m_free;
+    m_savedHeader = m_header;
+    m_savedModified = m_modified;
+    m_inUpdate = true;
+    return true;
+}
+
+bool QZListFile::CommitUpdate()
+{
+    if (!m_inUpdate)
+        return false;
+    // The changes are on disk before the old bytes are let go.
+    ::fsync(m_file.handle());
+    m_inUpdate = false;
+    m_undo.close();
+    m_undo.remove();
+    m_kept.clear();
+    return true;
+}
+
+void QZListFile::RollbackUpdate()
+{
+    if (!m_inUpdate)
+        return;
+    m_inUpdate = false;
+    m_undo.close();
+    applyUndo(m_undo.fileName());
+    m_kept.clear();
+    m_records = m_savedRecords;
+    m_free = m_savedFree;
+    m_header = m_savedHeader;
+    m_modified = m_savedModified;
+    m_hint = 0;
+}
+
+bool QZListFile::keepOriginal(qint64 offset, qint64 length)
+{
+    const qint64 end = qMin(offset + length, m_updateLength);
+    QByteArray entries;
+    QList<QPair<qint64, qint64>> pieces;
+    qint64 at = offset;
+    while (at < end) {
+        auto next = m_kept.upperBound(at);
+        if (next != m_kept.begin() && std::prev(next).value() > at) {
+            at = std::prev(next).value();
+            continue;
+        }
+        const qint64 pieceEnd = next == m_kept.end() ? end : qMin(end, next.key());
+        const QByteArray original = readAt(at, pieceEnd - at);
+        QByteArray entry(kUndoEntryHeader, '\0');
+        qToLittleEndian<qint64>(at, entry.data());
+        qToLittleEndian<quint32>(quint32(original.size()), entry.data() + 8);
+        entries += entry + original;
+        pieces.append({at, pieceEnd});
+        at = pieceEnd;
+    }
+    if (entries.isEmpty())
+        return true;
+    const qint64 undoLength = m_undo.size();
+    if (const int error = appendAll(m_undo.handle(), entries)) {
+        // No half entry for a later one to follow.
+        if (::ftruncate(m_undo.handle(), undoLength) == 0)
+            ::lseek(m_undo.handle(), undoLength, SEEK_SET);
+        failWrite(error);
+        return false;
+    }
+    for (const auto& piece : std::as_const(pieces))
+        m_kept.insert(piece.first, piece.second);
+    return true;
+}
+
+bool QZListFile::applyUndo(const QString& undoPath)
+{
+    QFile undo(undoPath);
+    if (!undo.open(QIODevice::ReadOnly))
+        return !undo.exists();
+    const QByteArray b = undo.readAll();
+    undo.close();
+    // A header cut short: the update had not written anything yet.
+    if (b.size() < kUndoHeaderSize || !b.startsWith(kUndoMagic))
+        return QFile::remove(undoPath);
+    const qint64 length = qFromLittleEndian<qint64>(b.constData() + 8);
+    // Only what an update can have left: the old length within the file and the bytes kept, every kept
+    // range inside it. Anything else is no undo file of this container and is set aside unused.
+    if (length < HeaderSize || length > m_file.size() + b.size()) {
+        QFile::remove(undoPath);
+        return true;
+    }
+    for (qsizetype at = kUndoHeaderSize; at + kUndoEntryHeader <= b.size();) {
+        const qint64 offset = qFromLittleEndian<qint64>(b.constData() + at);
+        const qint64 n = qFromLittleEndian<quint32>(b.constData() + at + 8);
+        if (offset < 0 || offset > length || n > length - offset) {
+            QFile::remove(undoPath);
+            return true;
+        }
+        at += kUndoEntryHeader + n;
+    }
+    qsizetype at = kUndoHeaderSize;
+    // An entry cut short was being kept when the process stopped: its bytes were not yet overwritten.
+    while (at + kUndoEntryHeader <= b.size()) {
+        const qint64 offset = qFromLittleEndian<qint64>(b.constData() + at);
+        const qsizetype n = qFromLittleEndian<quint32>(b.constData() + at + 8);
+        if (at + kUndoEntryHeader + n > b.size())
+            break;
+        const char* bytes = b.constData() + at + kUndoEntryHeader;
+        for (qsizetype done = 0; done < n;) {
+            const ssize_t w = ::pwrite(m_file.handle(), bytes + done, size_t(n - done), off_t(offset + done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                return false;
+            done += w;
+        }
+        at += kUndoEntryHeader + n;
+    }
+    if (length < 0 || !m_file.resize(length) || ::fsync(m_file.handle()) != 0)
+        return false;
+    return QFile::remove(undoPath);
 }

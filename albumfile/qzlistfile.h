@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QList>
+#include <QMap>
 #include <QSet>
 #include <QString>
 
@@ -109,6 +110,19 @@ public:
     BOOL DeleteAt(int index);
     void FreeBuffer(QZListRecord* record) const;
 
+    // A group of changes kept whole. Until CommitUpdate every byte the changes overwrite or cut off is kept
+    // first in an undo file beside the container, so RollbackUpdate (or, after the process died, the next
+    // writable Open) puts the file back exactly as it was. False, with nothing written, when the undo file
+    // cannot be made.
+    virtual bool BeginUpdate();
+    virtual bool CommitUpdate();
+    virtual void RollbackUpdate();
+    bool InUpdate() const { return m_inUpdate; }
+    // Why the last write failed, in the user's words; empty when none failed since the update began.
+    QString LastWriteError() const { return m_lastError; }
+    // The undo file of a container file: hidden, beside it.
+    static QString UndoPath(const QString& path);
+
     // Reads the first record with the key from a file that is not opened for use: the file header and the
     // record chain only as far as that record, with no message and no lock. At most maxBytes of the data
     // (all of it for 0).
@@ -142,8 +156,13 @@ private:
     // Up to length bytes from the offset, fewer at the end of the file.
     QByteArray readAt(qint64 offset, qint64 length);
     bool writeLink(quint32 blockOffset, int field, quint32 value);
+    bool resizeFile(qint64 length);
+    // Copies the bytes of [offset, offset + length) that the update has not kept yet into the undo file.
+    bool keepOriginal(qint64 offset, qint64 length);
+    // Puts back what an undo file kept; false (the undo file stays) when that cannot be done.
+    bool applyUndo(const QString& undoPath);
+    void failWrite(int error);
     void setHead(int field, quint32 offset);
-    void reportWriteError();
     void reset();
 
     QFile m_file;
@@ -161,4 +180,15 @@ private:
     QList<QZListIndexEntry> m_records;
     QList<QZListIndexEntry> m_free;
     int m_hint = 0;
+    QString m_lastError;
+
+    // The update in progress: the file's length and index when it began, and the ranges already kept.
+    bool m_inUpdate = false;
+    QFile m_undo;
+    qint64 m_updateLength = 0;
+    QMap<qint64, qint64> m_kept; // start -> end, not overlapping
+    QList<QZListIndexEntry> m_savedRecords;
+    QList<QZListIndexEntry> m_savedFree;
+    QByteArray m_savedHeader;
+    bool m_savedModified = false;
 };

@@ -1,7 +1,9 @@
 // The album document: keys, records, the name table, page insertion and deletion, and interrupted changes.
 
+#include "albumcheck.h"
 #include "albumfile.h"
 #include "codec.h"
+#include "killedalbum.h"
 #include "msgrecorder.h"
 #include "qstringprinter.h"
 #include "sandbox.h"
@@ -245,59 +247,50 @@ TEST(AlbumFile, NewAlbumHoldsHeaderAndNameTableAfterItsFirstFlush)
     EXPECT_TRUE(QFile::exists(path));
 }
 
-TEST(AlbumFile, SmallAlbumMatchesItsGoldenBytes)
+// The small album the editor writes (its own test keeps this file up to date).
+TEST(AlbumFile, TheEditorsSmallAlbumReadsWholeAndIsWrittenBackByteForByte)
 {
+    const QString golden = TestSandbox::SourceDir() + QStringLiteral("albumfile/tests/data/small.vlb");
+    ASSERT_EQ(AlbumCheck::Problems(golden), QStringList());
     const QString path = newAlbumPath();
+    ASSERT_TRUE(QFile::copy(golden, path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     {
         CAlbumFile album;
-        ASSERT_TRUE(album.Open(path, true, false));
-        AlbumHeader& h = album.EditHeader();
-        h.name = QStringLiteral("現場写真");
-        h.pageCount = 0;
-        h.maxWidth = h.maxHeight = 1024;
-        h.quality = 90;
-        h.layoutName = QStringLiteral("A4縦 写真3枚 説明付き");
-        h.projectFolder = QStringLiteral("2026\\県道改良工事\\");
-        h.orderYear = 2026;
-        h.projectName = QStringLiteral("県道～改良工事");
-        h.startDate = {2026, 4, 3, 1, 0, 0, 0, 0};
-        h.spineColor = 0xFF0000;
-        h.hideOnCover[12] = 1;
-        album.SetImageName(QStringLiteral("凡例.png"), album.NewImageKey());
-        AlbumPageItems layout;
-        layout.frames.append(
-            {AlbumKey::ItemKey(0, 1, AlbumKey::KindPhoto, true), box(30, 40, 320, 240), 0, 0});
-        AlbumTextItem text;
-        text.key = AlbumKey::ItemKey(0, 1, AlbumKey::KindText, true);
-        text.textNumber = 1;
-        text.fontName = QStringLiteral("ＭＳ ゴシック");
-        text.corners = box(360, 40, 190, 240);
-        text.fontSize = 11;
-        text.backColor = 0xFFFFFF;
-        layout.texts.append(text);
-        layout.frameCount = 1;
-        layout.textCount = 1;
-        ASSERT_TRUE(album.WritePageItems(AlbumKey::Template, &layout));
-        AlbumTextRecord record;
-        record.key = AlbumKey::ItemKey(1, 1, AlbumKey::KindText);
-        record.text = QStringLiteral("床掘り\r\n完了");
-        ASSERT_TRUE(album.WriteText(record));
-        AlbumPageInfo info;
-        info.page = 1;
-        info.textCount = 1;
-        ASSERT_TRUE(album.WritePageInfo(&info, false, false));
+        ASSERT_TRUE(album.Open(path, false, true));
+        ASSERT_EQ(album.Header().pageCount, 2);
+        int photos = 0, texts = 0;
+        for (int page = 1; page <= album.Header().pageCount; ++page) {
+            AlbumPageInfo info;
+            AlbumPageItems items;
+            ASSERT_TRUE(album.ReadPageInfo(page, &info, false)) << page;
+            ASSERT_TRUE(album.ReadPageItems(AlbumKey::PageItemsKey(page), &items, true)) << page;
+            for (const AlbumFrameItem& f : std::as_const(items.frames)) {
+                AlbumPhotoRecord record;
+                ASSERT_TRUE(album.ReadPhoto(f.key, &record)) << page;
+                EXPECT_FALSE(record.image.IsNull()) << page;
+                ++photos;
+            }
+            for (const AlbumTextItem& t : std::as_const(items.texts)) {
+                AlbumTextRecord record;
+                ASSERT_TRUE(album.ReadText(t.key, &record)) << page;
+                texts += !record.text.isEmpty();
+            }
+        }
+        EXPECT_EQ(photos, 2);
+        EXPECT_EQ(album.Header().photoTotal, 2);
+        EXPECT_GE(texts, 1);
+    }
+    // A writer that changes nothing but flushes its header puts back the same bytes.
+    {
+        CAlbumFile album;
+        ASSERT_TRUE(album.Open(path, false, false));
+        album.EditHeader();
         album.Close();
     }
-    QFile written(path);
-    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    QFile golden(TestSandbox::SourceDir() + QStringLiteral("albumfile/tests/data/small.vlb"));
-    if (qEnvironmentVariableIsSet("TOVIK_UPDATE_GOLDEN")) {
-        ASSERT_TRUE(golden.open(QIODevice::WriteOnly));
-        golden.write(written.readAll());
-        return;
-    }
-    ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
-    EXPECT_EQ(written.readAll().toHex(), golden.readAll().toHex());
+    QFile written(path), original(golden);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly) && original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll().toHex(), original.readAll().toHex());
 }
 
 TEST(AlbumFile, EveryRecordKindReadsBack)
@@ -642,17 +635,6 @@ TEST(AlbumFile, AFileWithoutAnAlbumHeaderIsNoAlbum)
 }
 
 namespace {
-// Stops its own process with SIGKILL at the chosen file write.
-struct KilledAlbum : CAlbumFile
-{
-    int killAt = 0;
-    int writes = 0;
-    void AfterFileWrite() override
-    {
-        if (++writes == killAt)
-            ::kill(::getpid(), SIGKILL);
-    }
-};
 
 // Runs a page change in a child process killed at its n-th write; true when the child was killed.
 bool runKilled(const QString& path, int killAt, bool insert)

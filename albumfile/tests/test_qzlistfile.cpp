@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <random>
@@ -340,7 +341,9 @@ TEST(QZListFile, DamagedBlockKeepsTheRecordsBeforeItAndTheFreeChain)
     EXPECT_EQ(file.GetEntry(0).key, 1u);
     EXPECT_EQ(file.GetFreeCount(), 1);
     ASSERT_EQ(messages.Count(), 1);
-    EXPECT_EQ(messages.LastText(), QStringLiteral("サムネイルデータが破損しています。"));
+    // The message names the file and says it is damaged.
+    EXPECT_EQ(messages.LastText(),
+              QStringLiteral("「dmg.bin」は破損しています。壊れている所から後の記録は読み込めません。"));
     QZListRecord record;
     ASSERT_TRUE(file.ReadAt(0, &record));
     EXPECT_EQ(record.data, bytesOf(16, 'b'));
@@ -578,4 +581,119 @@ TEST(QZListFile, RandomChangesReadBackAfterReopening)
         ASSERT_TRUE(file.ReadAt(file.FindKey(key), &record));
         EXPECT_EQ(record.data, data) << key;
     }
+}
+
+TEST(QZListFile, AnUpdateRolledBackLeavesTheFileAndItsIndexAsTheyWere)
+{
+    const QString path = newPath("u.bin");
+    {
+        TightFile file;
+        ASSERT_TRUE(file.Open(path, true, false));
+        for (int i = 1; i <= 5; ++i)
+            ASSERT_GE(file.InsertAt(-1, {quint32(i), bytesOf(100 * i, char('a' + i))}), 0);
+        ASSERT_TRUE(file.DeleteAt(1)); // a free block in the middle
+        file.Close();
+    }
+    const QByteArray before = fileBytes(path);
+    // Each change kind inside an update: appended, replaced in place, moved, deleted (the last block too),
+    // the free block reused, the end cut at the flush.
+    const struct
+    {
+        const char* what;
+        std::function<void(TightFile&)> change;
+    } changes[] = {
+        {"insert",
+         [](TightFile& f) {
+             f.InsertAt(0, {9, bytesOf(700, 'x')});
+         }},
+        {"in place",
+         [](TightFile& f) {
+             f.ReplaceAt(0, {1, bytesOf(50, 'y')});
+         }},
+        {"moved",
+         [](TightFile& f) {
+             f.ReplaceAt(1, {3, bytesOf(900, 'z')});
+         }},
+        {"delete last", [](TightFile& f) { f.DeleteAt(f.GetCount() - 1); }},
+        {"reuse free",
+         [](TightFile& f) {
+             f.InsertAt(-1, {8, bytesOf(150, 'w')});
+         }},
+        {"all and flush",
+         [](TightFile& f) {
+             f.DeleteAt(0);
+             f.ReplaceAt(0, {3, bytesOf(20, 'v')});
+             f.DeleteAt(f.GetCount() - 1);
+             f.Flush();
+         }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        TightFile file;
+        ASSERT_TRUE(file.Open(path, false, false));
+        QList<quint32> keys;
+        for (int i = 0; i < file.GetCount(); ++i)
+            keys << file.GetEntry(i).key;
+        ASSERT_TRUE(file.BeginUpdate());
+        EXPECT_TRUE(QFile::exists(QZListFile::UndoPath(path)));
+        c.change(file);
+        EXPECT_NE(fileBytes(path), before);
+        file.RollbackUpdate();
+        EXPECT_FALSE(QFile::exists(QZListFile::UndoPath(path)));
+        EXPECT_TRUE(fileBytes(path) == before);
+        QList<quint32> after;
+        for (int i = 0; i < file.GetCount(); ++i)
+            after << file.GetEntry(i).key;
+        EXPECT_EQ(after, keys);
+        file.Close();
+        EXPECT_TRUE(fileBytes(path) == before);
+    }
+    // A committed update stays, and leaves no undo file.
+    TightFile file;
+    ASSERT_TRUE(file.Open(path, false, false));
+    ASSERT_TRUE(file.BeginUpdate());
+    file.InsertAt(-1, {7, bytesOf(30, 'c')});
+    ASSERT_TRUE(file.CommitUpdate());
+    EXPECT_FALSE(QFile::exists(QZListFile::UndoPath(path)));
+    file.Close();
+    ASSERT_TRUE(file.Open(path, false, true));
+    EXPECT_EQ(file.GetEntry(file.GetCount() - 1).key, 7u);
+}
+
+TEST(QZListFile, AnUndoFileLeftBehindIsPutBackByTheNextWriterAndRefusedByAReader)
+{
+    const QString path = newPath("k.bin");
+    {
+        TightFile file;
+        ASSERT_TRUE(file.Open(path, true, false));
+        ASSERT_GE(file.InsertAt(-1, {1, bytesOf(200, 'a')}), 0);
+        file.Close();
+    }
+    const QByteArray before = fileBytes(path);
+    {
+        // The process stops in the middle: its undo file stays and the file is half changed.
+        TightFile file;
+        ASSERT_TRUE(file.Open(path, false, false));
+        ASSERT_TRUE(file.BeginUpdate());
+        file.ReplaceAt(0, {1, bytesOf(100, 'b')});
+        file.InsertAt(-1, {2, bytesOf(100, 'c')});
+        const QByteArray undo = fileBytes(QZListFile::UndoPath(path));
+        const QByteArray half = fileBytes(path);
+        file.RollbackUpdate();
+        file.Close();
+        QFile out(path), kept(QZListFile::UndoPath(path));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly) && kept.open(QIODevice::WriteOnly));
+        out.write(half);
+        kept.write(undo);
+    }
+    CMsgRecorder messages;
+    QZListFile reader;
+    EXPECT_FALSE(reader.Open(path, false, true));
+    ASSERT_EQ(messages.Count(), 1);
+    EXPECT_TRUE(messages.LastText().contains(QStringLiteral("k.bin")));
+    QZListFile writer;
+    ASSERT_TRUE(writer.Open(path, false, false));
+    writer.Close();
+    EXPECT_TRUE(fileBytes(path) == before);
+    EXPECT_FALSE(QFile::exists(QZListFile::UndoPath(path)));
 }
