@@ -75,15 +75,15 @@ QSize DecodeSizeFor(const QPoint (&pts)[4], const WinRect& rc, int percent)
     int w = rc.Width(), h = rc.Height();
     if (pts[0].y() != pts[1].y() || pts[1].x() != pts[2].x()) {
         // Turned: either side of the picture may lie along either edge.
-        w = h = std::max(GetPointDistance(pts[0], pts[1]),
-                         GetPointDistance(pts[1], pts[2]));
+        w = h = std::max(GetPointDistance(pts[0], pts[1]), GetPointDistance(pts[1], pts[2]));
     }
     auto scaled = [percent](int v) { return std::max(1, int((qint64(v) * percent + 99) / 100)); };
     return QSize(scaled(w), scaled(h));
 }
 } // namespace
 
-BOOL CPaintAlbum::LoadPage(CAlbumFile* album, int page, BOOL keepSource, BOOL skipPlaceholders, int decodePercent)
+BOOL CPaintAlbum::LoadPage(CAlbumFile* album, int page, BOOL keepSource, BOOL skipPlaceholders,
+                           int decodePercent)
 {
     if (page > album->Header().pageCount)
         return 0;
@@ -91,13 +91,17 @@ BOOL CPaintAlbum::LoadPage(CAlbumFile* album, int page, BOOL keepSource, BOOL sk
     SetBackImage(nullptr, 0, 0, 1, 0);
     AlbumPageInfo info;
     AlbumPageItems items;
-    if (album->ReadPageInfo(page, &info, 0)) {
+    // A counted page without its header or item lists is damage, not a blank page.
+    if (!album->ReadPageInfo(page, &info, 0) ||
+        !album->ReadPageItems(AlbumKey::PageItemsKey(page), &items, skipPlaceholders))
+        return 0;
+    {
         if (info.backingKey != 0) {
             AlbumImageRecord sheet;
             if (album->ReadImage(info.backingKey, &sheet))
                 SetBackImage(&sheet.image, 0, 0, 1, 0);
         }
-        if (album->ReadPageItems(AlbumKey::PageItemsKey(page), &items, skipPlaceholders)) {
+        {
             for (const AlbumTextItem& item : std::as_const(items.texts)) {
                 QFont font = AlbumPage::MakeItemFont(item.fontName, item.fontSize, item.bold, item.underline,
                                                      item.italic);
@@ -121,7 +125,8 @@ BOOL CPaintAlbum::LoadPage(CAlbumFile* album, int page, BOOL keepSource, BOOL sk
                 CornersToRect(pts, &rc);
                 AlbumPhotoRecord record;
                 QByteArray stored;
-                if (!album->ReadPhotoRecord(item.key, &record, &stored, DecodeSizeFor(pts, rc, decodePercent))) {
+                if (!album->ReadPhotoRecord(item.key, &record, &stored,
+                                            DecodeSizeFor(pts, rc, decodePercent))) {
                     items.frames.removeAt(i--);
                     continue;
                 }

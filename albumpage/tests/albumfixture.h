@@ -6,8 +6,11 @@
 
 #include <QFile>
 #include <QImage>
+#include <QList>
+#include <QPair>
 #include <QRect>
 #include <QString>
+#include <QtEndian>
 #include <array>
 
 struct AlbumSample
@@ -108,4 +111,40 @@ inline bool WriteSamplePage(CAlbumFile& album, int page, const SamplePage& sampl
     info.photoCount = 1;
     info.textCount = 1;
     return album.WritePageInfo(&info, 0, 0);
+}
+
+// Copies of a whole album of at least two pages, each damaged in one way the programs must name: cut short,
+// a block header broken inside page 2's records, and page 2's item lists shorter than their counts.
+struct DamagedAlbum
+{
+    const char* what;
+    QString path;
+};
+inline QList<DamagedAlbum> WriteDamagedCopies(const QString& good, const QString& folder)
+{
+    const QByteArray bytes = FileBytes(good);
+    qint64 itemsAt = -1;
+    {
+        CAlbumFile album;
+        if (!album.Open(good, 0, 1))
+            return {};
+        const int index = album.FindKey(AlbumKey::PageItemsKey(2));
+        if (index < 0)
+            return {};
+        itemsAt = album.GetEntry(index).offset;
+    }
+    QByteArray header = bytes;
+    header[itemsAt + 14] = char(header[itemsAt + 14] ^ 0x5A); // the key, under the checksum
+    QByteArray items = bytes;
+    qToLittleEndian<quint16>(60, items.data() + itemsAt + 48 + 10); // sixty frames that are not there
+    const QList<QPair<const char*, QByteArray>> copies = {
+        {"truncated", bytes.left(itemsAt + 30)}, {"blockheader", header}, {"itemlists", items}};
+    QList<DamagedAlbum> out;
+    for (const auto& c : copies) {
+        const QString path = folder + QString::fromLatin1(c.first) + QStringLiteral(".vlb");
+        if (!WriteFileBytes(path, c.second))
+            return {};
+        out.append({c.first, path});
+    }
+    return out;
 }
