@@ -33,6 +33,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -296,11 +297,10 @@ void CAlbumDlg::OnInitDialog()
     m_pPageLabel->clear();
     m_pTabs->setCurrentIndex(0);
     RefreshStatics();
-    if (header.pageCount < 1 || !ShowPage(header.pageCount, nullptr, 0)) {
-        if (header.pageCount < 1)
-            m_pAlbum->EditHeader().pageCount = 1;
+    if (header.pageCount < 1)
+        StoreNewPage(1);
+    else if (!ShowPage(header.pageCount, nullptr, 0))
         BuildPage(1, nullptr);
-    }
     if (!m_pending.isEmpty())
         m_placeTimer.start(AlbumCmd::PlaceDelayMs, this);
     LoadWindowPlacement();
@@ -328,12 +328,14 @@ QString CAlbumDlg::PageLabel() const
 void CAlbumDlg::UpdatePageControls()
 {
     const int count = m_pAlbum->Header().pageCount;
-    m_pPageLabel->setText(QStringLiteral("%1/%2ページ").arg(m_nPage).arg(std::max(m_nPage, count)));
+    // A new page that could not be stored yet is shown beyond the album's count.
+    const int shown = std::max(m_nPage, count);
+    m_pPageLabel->setText(QStringLiteral("%1/%2ページ").arg(m_nPage).arg(shown));
     m_pNextButton->setEnabled(m_nPage < count);
     m_pPrevButton->setEnabled(m_nPage > 1);
     m_bSliderSync = true;
-    if (m_pSlider->minimum() != 1 || m_pSlider->maximum() != std::max(1, count))
-        m_pSlider->setRange(1, std::max(1, count));
+    if (m_pSlider->minimum() != 1 || m_pSlider->maximum() != std::max(1, shown))
+        m_pSlider->setRange(1, std::max(1, shown));
     m_pSlider->setValue(m_nPage);
     m_bSliderSync = false;
     emit pageShown(m_nPage);
@@ -479,7 +481,7 @@ bool CAlbumDlg::SaveBeforeChange()
 {
     if (SavePage(m_nPage, 1))
         return true;
-    AppMsgBox(this, kSaveFailed, kEditorCaption, MB_ICONEXCLAMATION);
+    ReportSaveFailed();
     return false;
 }
 
@@ -497,10 +499,8 @@ void CAlbumDlg::InsertPage()
     WaitCursor wait;
     if (!SaveBeforeChange())
         return;
-    if (m_nPage <= m_pAlbum->Header().pageCount && m_pAlbum->InsertPage(m_nPage)) {
-        BuildPage(m_nPage, nullptr);
-        SetModified();
-    }
+    if (m_nPage <= m_pAlbum->Header().pageCount && m_pAlbum->InsertPage(m_nPage) && !StoreNewPage(m_nPage))
+        ReportSaveFailed();
     m_pCanvas->Redraw(nullptr);
 }
 
@@ -511,13 +511,34 @@ void CAlbumDlg::AppendPage()
     const int page = m_pAlbum->Header().pageCount + 1;
     if (page > AlbumKey::MaxPage)
         return;
-    // The new page counts at once and is kept even when nothing is put on it.
-    if (BuildPage(page, nullptr)) {
-        m_pAlbum->EditHeader().pageCount = page;
-        SetModified();
-        UpdatePageControls();
-    }
+    // The new page is kept even when nothing is put on it.
+    if (!StoreNewPage(page))
+        ReportSaveFailed();
     m_pCanvas->Redraw(nullptr);
+}
+
+void CAlbumDlg::ReportSaveFailed()
+{
+    // The reason a write gave, when there was one: a full disk, a read-only folder.
+    const QString reason = m_pAlbum->LastWriteError();
+    AppMsgBox(this, reason.isEmpty() ? kSaveFailed : kSaveFailed + QLatin1Char('\n') + reason, kEditorCaption,
+              MB_ICONEXCLAMATION);
+}
+
+void CAlbumDlg::FocusPage()
+{
+    m_pCanvas->setFocus(Qt::OtherFocusReason);
+}
+
+bool CAlbumDlg::StoreNewPage(int page)
+{
+    if (!BuildPage(page, nullptr))
+        return false;
+    SetModified();
+    if (!SavePage(page, 1))
+        return false;
+    UpdatePageControls();
+    return true;
 }
 
 void CAlbumDlg::DeleteCurrentPage()
@@ -538,8 +559,7 @@ void CAlbumDlg::DeleteCurrentPage()
     if (left > 0) {
         ShowPage(std::min(left, m_nPage), nullptr, 0);
     } else {
-        m_pAlbum->EditHeader().pageCount = 1;
-        BuildPage(1, nullptr);
+        StoreNewPage(1);
     }
     m_pCanvas->Redraw(nullptr);
 }
@@ -611,7 +631,7 @@ bool CAlbumDlg::OnClose()
         if (answer == IDYES) {
             WaitCursor wait;
             if (!SavePage(m_nPage, 1)) {
-                AppMsgBox(this, kSaveFailed, kEditorCaption, MB_ICONEXCLAMATION);
+                ReportSaveFailed();
                 return false;
             }
             m_pAlbum->Flush();
@@ -687,12 +707,6 @@ bool CAlbumDlg::eventFilter(QObject* watched, QEvent* event)
                 }
             }
             break;
-        case QEvent::MouseButtonPress:
-            if (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
-                m_pPageMenu->popup(QCursor::pos());
-                return true;
-            }
-            break;
         case QEvent::DragEnter:
         case QEvent::DragMove: {
             auto* drag = static_cast<QDropEvent*>(event);
@@ -703,7 +717,7 @@ bool CAlbumDlg::eventFilter(QObject* watched, QEvent* event)
             break;
         }
         case QEvent::Drop:
-            dropEvent(static_cast<QDropEvent*>(event));
+            TakeDrop(static_cast<QDropEvent*>(event));
             return true;
         default:
             break;
@@ -712,13 +726,44 @@ bool CAlbumDlg::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
+bool CAlbumDlg::TakesDropAt(const QPoint& at) const
+{
+    const QWidget* child = childAt(at);
+    return !child || child == m_pCanvas || m_pCanvas->isAncestorOf(child);
+}
+
 void CAlbumDlg::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (event->mimeData()->hasUrls())
+    if (event->mimeData()->hasUrls() && TakesDropAt(event->position().toPoint()))
         event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void CAlbumDlg::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (event->mimeData()->hasUrls() && TakesDropAt(event->position().toPoint()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void CAlbumDlg::contextMenuEvent(QContextMenuEvent* event)
+{
+    m_pPageMenu->popup(event->globalPos());
+    event->accept();
 }
 
 void CAlbumDlg::dropEvent(QDropEvent* event)
+{
+    if (!TakesDropAt(event->position().toPoint())) {
+        event->ignore();
+        return;
+    }
+    TakeDrop(event);
+}
+
+void CAlbumDlg::TakeDrop(QDropEvent* event)
 {
     QStringList files;
     for (const QUrl& url : event->mimeData()->urls())

@@ -69,10 +69,13 @@ public:
     void PlacePendingPhotos();
     // Files dropped on the window or the canvas.
     void DropFiles(const QStringList& files);
+    // After an add the page takes the focus, so Enter cannot press 追加 again.
+    void FocusPage();
     // A text object's text from the text dialog (the double click on the page).
     void SetObjectText(int index, const QString& text);
 
     CPaintAlbum* Canvas() const { return m_pCanvas; }
+    QMenu* PageMenu() const { return m_pPageMenu; }
     CAlbumPhotoPane* PhotoPane() const { return m_pPhotoPane; }
     CAlbumTextPane* TextPane() const { return m_pTextPane; }
     CAlbumFigurePane* FigurePane() const { return m_pFigurePane; }
@@ -99,7 +102,10 @@ protected:
     void timerEvent(QTimerEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // A right click anywhere in the window that no control takes for itself.
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void reject() override;
 
 private:
@@ -111,12 +117,19 @@ private:
     void InsertPage();
     void AppendPage();
     void DeleteCurrentPage();
+    // "アルバムの保存に失敗しました。" with the reason the album gave.
+    void ReportSaveFailed();
+    // Builds a new page and stores it at once, so the album never counts a page it does not hold.
+    bool StoreNewPage(int page);
     void ChangeZoom(int id);
     void OnSelectionChanged(int index);
     void OnTextDoubleClick();
     void LoadWindowPlacement();
     void SaveWindowPlacement();
     void SetModified() { m_bModified = 1; }
+    // Files are taken on the page and on the window's own background, not on its controls.
+    bool TakesDropAt(const QPoint& at) const;
+    void TakeDrop(QDropEvent* event);
     // A picture loaded for a frame: null when the file cannot be read.
     bool LoadPicture(const QString& path, AlbumPhotoRecord* record) const;
     KitBitmap MakeFrameBitmap(int width, int height, COLORREF colour) const;

@@ -66,8 +66,12 @@ int CAlbumDlg::ShowPage(int page, AlbumPageItems* templ, BOOL skipPlaceholders)
     AlbumPageItems items;
     const bool stored = m_pAlbum->ReadPageInfo(page, &info, 0) &&
                         m_pAlbum->ReadPageItems(AlbumKey::PageItemsKey(page), &items, skipPlaceholders);
-    if (!stored)
+    if (!stored) {
+        // A counted page that cannot be read is said to be damaged before a new one is shown in its place.
+        if (page <= m_pAlbum->Header().pageCount)
+            AppMsgBox(this, m_pAlbum->PageDamagedText(page), kPageCaption, MB_ICONWARNING);
         return BuildPage(page, templ);
+    }
     m_pageInfo = info;
     m_pageItems = items;
     m_pCanvas->EnableDraw(0);
@@ -419,7 +423,8 @@ int CAlbumDlg::AddPhoto(const QString& path, BOOL intoGiven)
     const int frame = PlaceInFrame(&record, intoGiven, caption, 1, -1);
     if (frame < 0 || !photo || photo->Refs.isEmpty() || !g_appIni.Sankouzu)
         return frame < 0 ? -1 : frame;
-    // The photo's first reference drawing goes into the matching drawing frame, or onto a new page.
+    // The photo's first reference drawing goes into the matching drawing frame, else into a free photo
+    // frame of the page, and only when the page has neither onto a new page.
     int position = frame;
     int seen = 0;
     for (qsizetype i = 0; i < m_pageItems.frames.size(); ++i)
@@ -431,12 +436,10 @@ int CAlbumDlg::AddPhoto(const QString& path, BOOL intoGiven)
     const _PHOTODATA copy = *photo;
     const int preferred =
         FindFreeFrame(position < int(m_pCanvas->m_objects.size()) ? position : -1, nullptr, 1, 1);
-    if (preferred < 0 ||
-        AlbumKey::Kind(TagOf(m_pCanvas->m_objects[size_t(preferred)])) != AlbumKey::KindDrawing) {
-        if (!SavePage(m_nPage, 1))
+    if (preferred < 0) {
+        const int next = std::max(m_pAlbum->Header().pageCount, m_nPage) + 1;
+        if (next > AlbumKey::MaxPage || !SavePage(m_nPage, 1) || !StoreNewPage(next))
             return frame;
-        m_pAlbum->EditHeader().pageCount += 1;
-        BuildPage(m_pAlbum->Header().pageCount, nullptr);
         AddReferenceDrawing(folder, &copy, 0, 0, -1);
         return frame;
     }
@@ -561,15 +564,16 @@ void CAlbumDlg::PlacePendingPhotos()
                              file.fileName().startsWith(QLatin1Char('D'), Qt::CaseInsensitive);
         if (FindFreeFrame(-1, nullptr, drawing, 1) < 0) {
             if (!SavePage(m_nPage, 1)) {
-                AppMsgBox(this, QStringLiteral("アルバムの保存に失敗しました。"), kPageCaption,
-                          MB_ICONWARNING);
+                ReportSaveFailed();
                 break;
             }
-            if (m_pAlbum->Header().pageCount >= AlbumKey::MaxPage)
+            const int next = std::max(m_pAlbum->Header().pageCount, m_nPage) + 1;
+            if (next > AlbumKey::MaxPage)
                 break;
-            m_pAlbum->EditHeader().pageCount = std::max(m_pAlbum->Header().pageCount, m_nPage) + 1;
-            if (!BuildPage(m_pAlbum->Header().pageCount, nullptr))
+            if (!StoreNewPage(next)) {
+                ReportSaveFailed();
                 break;
+            }
         }
         if (drawing)
             AddDrawingFile(path, 0, -1);
@@ -593,6 +597,27 @@ BOOL CAlbumDlg::SavePage(int page, BOOL withPlaceholders)
     {
         ~Restore() { QApplication::restoreOverrideCursor(); }
     } restore;
+    // The save is one update of the album: a failed or interrupted one leaves the file as it was.
+    if (!m_pAlbum->BeginUpdate())
+        return 0;
+    struct ObjectKeys
+    {
+        int tag;
+        QVariant ownerData;
+        int ownerValue;
+    };
+    std::vector<ObjectKeys> before;
+    for (const PaintObject& obj : m_pCanvas->m_objects)
+        before.push_back({obj.nTag, obj.pOwnerData, obj.nOwnerValue});
+    const auto fail = [&] {
+        m_pAlbum->RollbackUpdate();
+        for (size_t i = 0; i < before.size() && i < m_pCanvas->m_objects.size(); ++i) {
+            m_pCanvas->m_objects[i].nTag = before[i].tag;
+            m_pCanvas->m_objects[i].pOwnerData = before[i].ownerData;
+            m_pCanvas->m_objects[i].nOwnerValue = before[i].ownerValue;
+        }
+        return BOOL(0);
+    };
 
     // The records the page had, removed only after the new ones are written.
     QSet<quint32> oldKeys;
@@ -722,20 +747,24 @@ BOOL CAlbumDlg::SavePage(int page, BOOL withPlaceholders)
         }
     }
     if (!ok || frames > AlbumKey::MaxItems || texts > AlbumKey::MaxItems)
-        return 0;
+        return fail();
     items.frameCount = quint16(items.frames.size());
     items.textCount = quint16(items.texts.size());
     items.figureCount = quint16(items.figures.size());
     if (!m_pAlbum->WritePageItems(items.key, &items) || !m_pAlbum->WritePageInfo(&info, 0, 0))
-        return 0;
+        return fail();
     for (const quint32 key : std::as_const(oldKeys))
         if (!newKeys.contains(key))
             m_pAlbum->DeleteRecord(key);
     for (const quint32 key : std::as_const(oldFigures)) {
         if (m_pAlbum->IsImageUsed(key, 0) == 0)
-            m_pAlbum->DeleteRecord(key);
+            m_pAlbum->DeleteImage(key);
     }
     m_pAlbum->Flush();
+    // Any write that failed on the way, also one whose result the steps above do not check.
+    if (!m_pAlbum->LastWriteError().isEmpty())
+        return fail();
+    m_pAlbum->CommitUpdate();
     m_pageInfo = info;
     m_pageItems = items;
     m_bModified = 0;

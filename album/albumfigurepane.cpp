@@ -91,6 +91,6 @@ void CAlbumFigurePane::LoadSelectedFolder()
 void CAlbumFigurePane::OnAdd()
 {
     QZImageListItem item;
-    if (m_pList->GetCurSel(&item) >= 0)
-        m_pOwner->AddFigure(item.path);
+    if (m_pList->GetCurSel(&item) >= 0 && m_pOwner->AddFigure(item.path))
+        m_pOwner->FocusPage();
 }

@@ -413,8 +413,8 @@ int CAlbumLayoutDlg::ApplyToAlbum(BOOL create)
         }
     } else {
         const QFileInfo current(m_pAlbum->GetPath());
-        if (current.completeBaseName().compare(name, Qt::CaseInsensitive) != 0 ||
-            QFileInfo(current.path()).canonicalFilePath() != QFileInfo(folder).canonicalFilePath()) {
+        // Only a new name moves the file (into the album folder); an album opened elsewhere stays there.
+        if (current.completeBaseName().compare(name, Qt::CaseInsensitive) != 0) {
             const QString oldPath = current.filePath();
             const QString newPath = folder + name + QStringLiteral(".vlb");
             const bool sameFile = QFileInfo(newPath).canonicalFilePath() == current.canonicalFilePath();

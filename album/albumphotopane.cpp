@@ -2,6 +2,8 @@
 
 #include "albumcommandids.h"
 #include "albumdlg.h"
+#include "albumfile.h"
+#include "albumproject.h"
 #include "appmsgbox.h"
 #include "colorref.h"
 #include "crefimagelist.h"
@@ -180,6 +182,12 @@ void CAlbumPhotoPane::OnReadProject()
 {
     CProjectChooserDlg chooser(this);
     chooser.m_nMode = CProjectChooserDlg::kModeReadProject;
+    // The project on show, else the album's own, is the one chosen when the shelf opens.
+    if (g_projectStore.m_bLoaded)
+        chooser.m_chosenFolder = g_projectStore.GetFolder(1);
+    else
+        ResolveAlbumProject(g_appIni.PhotoDir, m_pOwner->m_pAlbum->Header().projectFolder,
+                            &chooser.m_chosenFolder);
     if (chooser.DoModal() != IDCANCEL)
         LoadProject();
 }
@@ -276,6 +284,7 @@ void CAlbumPhotoPane::OnAdd()
     if (!m_bPhotoListActive && m_pRefList->isVisible() && m_pRefList->GetCurSel(&item) >= 0) {
         m_pOwner->AddDrawingFile(item.path, 0, -1);
         m_pOwner->Canvas()->Redraw(nullptr);
+        m_pOwner->FocusPage();
         return;
     }
     if (m_pPhotoList->GetCurSel(&item) < 0)
@@ -293,6 +302,7 @@ void CAlbumPhotoPane::OnAdd()
             m_pOwner->PlacePendingPhotos();
     }
     m_pOwner->Canvas()->Redraw(nullptr);
+    m_pOwner->FocusPage();
 }
 
 void CAlbumPhotoPane::OnReplace()

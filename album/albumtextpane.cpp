@@ -60,7 +60,10 @@ bool CAlbumTextPane::OnAdd()
         m_edit->setFocus();
         return false;
     }
-    return m_pOwner->SetFrameText(text, BuildItem(), ItemFont()) >= 0;
+    if (m_pOwner->SetFrameText(text, BuildItem(), ItemFont()) < 0)
+        return false;
+    m_pOwner->FocusPage();
+    return true;
 }
 
 bool CAlbumTextPane::OnChange()

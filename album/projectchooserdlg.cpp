@@ -14,6 +14,8 @@
 #include "settings.h"
 #include "winhelpers.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QListWidget>
@@ -143,10 +145,25 @@ int CProjectChooserDlg::FillArchives()
     m_archives->addItems(names);
     if (names.isEmpty())
         return 0;
-    const int found = ProjectLibrary::FindPrefix(names, m_archive);
+    // The chosen project's archive comes first, then the one used last.
+    const QString root = AppPaths::WithSlash(g_appIni.PhotoDir);
+    const QString chosen = m_chosenFolder.isEmpty() ? QString() : QDir(root).relativeFilePath(m_chosenFolder);
+    int found = chosen.isEmpty() || chosen.startsWith(QLatin1String(".."))
+                    ? -1
+                    : int(names.indexOf(chosen.section(QLatin1Char('/'), 0, 0)));
+    if (found < 0)
+        found = ProjectLibrary::FindPrefix(names, m_archive);
     const int row = found >= 0 ? found : 0;
     m_archives->setCurrentRow(row);
-    ProjectShelf::Fill(m_shelf, m_grid, AppPaths::WithSlash(g_appIni.PhotoDir) + names.at(row));
+    ProjectShelf::Fill(m_shelf, m_grid, root + names.at(row));
+    const QString wanted = QFileInfo(m_chosenFolder).canonicalFilePath();
+    for (int i = 0; !wanted.isEmpty() && i < m_shelf->GetItemCount(); ++i) {
+        FileImageListItem item;
+        if (m_shelf->GetItem(i, &item) >= 0 && QFileInfo(item.path).canonicalFilePath() == wanted) {
+            m_shelf->SetCurSel(i, 1);
+            break;
+        }
+    }
     return int(names.size());
 }
 

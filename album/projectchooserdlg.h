@@ -41,6 +41,7 @@ public:
     QString m_archive;      // the archive last chosen; on success the chosen one
     QString m_project;      // on success: the project's name (工事名称)
     QString m_presetFolder; // a project folder to open at once, skipping the choice
+    QString m_chosenFolder; // a project folder to show chosen on the shelf when the window opens
 
     CFileImageList* m_shelf = nullptr;
     QZGridCtrl* m_grid = nullptr;

@@ -155,8 +155,11 @@ CTextPanelDlg::CTextPanelDlg(CPaintOwner* canvas, QWidget* parent) : QWidget(par
     styleRow->addWidget(m_italic);
     styleRow->addWidget(m_underline);
     styleRow->addStretch();
-    styleRow->addWidget(colourLabel);
-    styleRow->addWidget(m_textColour);
+    // The text colour has a row of its own: beside the style buttons it is cut off in a narrow pane.
+    auto* colourRow = new QHBoxLayout;
+    colourRow->addWidget(colourLabel);
+    colourRow->addWidget(m_textColour);
+    colourRow->addStretch();
     auto* boxRow = new QHBoxLayout;
     boxRow->addWidget(m_backOn);
     boxRow->addWidget(m_backColour);
@@ -174,6 +177,7 @@ CTextPanelDlg::CTextPanelDlg(CPaintOwner* canvas, QWidget* parent) : QWidget(par
     layout->addWidget(m_edit);
     layout->addWidget(m_faces, 1);
     layout->addLayout(styleRow);
+    layout->addLayout(colourRow);
     layout->addLayout(boxRow);
     layout->addLayout(radiusRow);
     layout->addWidget(m_preview);

@@ -1,9 +1,11 @@
 // The album editor's window on a real album file: building, saving and showing pages, placing photos,
 // page commands and closing.
 
+#include "albumcheck.h"
 #include "albumcommandids.h"
 #include "albumdlg.h"
 #include "albumfile.h"
+#include "albumfixture.h"
 #include "albumlayout.h"
 #include "albumphotopane.h"
 #include "albumstartup.h"
@@ -12,6 +14,7 @@
 #include "apppaths.h"
 #include "crefimagelist.h"
 #include "fileimagelist.h"
+#include "killedalbum.h"
 #include "mainwndfixture.h"
 #include "msgrecorder.h"
 #include "paintalbum.h"
@@ -26,19 +29,31 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
+#include <QDragEnterEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QSlider>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTimer>
+#include <QUrl>
 #include <QtEndian>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <random>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -56,6 +71,12 @@ const char* const kLayout = "[layout]\r\n"
                             "FrameBackColor=F0FFFF\r\n"
                             "FontName=MS UI Gothic\r\n"
                             "FontSize=12\r\n";
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 QString writePhoto(const QString& folder, const QString& name, int w, int h, QRgb colour)
 {
@@ -91,6 +112,8 @@ protected:
         m_dlg.reset();
         if (g_albumFile.IsOpen())
             g_albumFile.Close();
+        // Whatever a test did, the album it leaves reads whole.
+        EXPECT_EQ(AlbumCheck::Problems(m_path), QStringList());
     }
     void openAlbum(bool create)
     {
@@ -211,10 +234,16 @@ TEST_F(AlbumEditor, NewAlbumBuildsTheFirstPageFromItsLayout)
         ASSERT_GE(index, 0) << std::hex << e.key;
         EXPECT_EQ(canvas()->m_objects[size_t(index)].nKind, e.kind);
     }
-    // An unchanged built page is not written.
-    EXPECT_TRUE(m_dlg->SavePage(1, 1));
+    // The new album's first page is stored at once with its empty frames, so the album never counts a
+    // page it does not hold; unchanged, it is not written again.
     AlbumPageInfo info;
-    EXPECT_FALSE(g_albumFile.ReadPageInfo(1, &info, 0));
+    ASSERT_TRUE(g_albumFile.ReadPageInfo(1, &info, 0));
+    EXPECT_EQ(info.photoCount, 0);
+    EXPECT_EQ(g_albumFile.Header().pageCount, 1);
+    g_albumFile.Flush();
+    const QByteArray stored = fileBytes(m_path);
+    EXPECT_TRUE(m_dlg->SavePage(1, 1));
+    EXPECT_TRUE(fileBytes(m_path) == stored);
 }
 
 TEST_F(AlbumEditor, PageWithEveryObjectKindComesBackAsSaved)
@@ -381,7 +410,8 @@ TEST_F(AlbumEditor, ClosingAsksAndSavesOnlyOnYes)
         EXPECT_EQ(m_dlg->result(), c.saved ? 1 : 2);
         reopen();
         AlbumPageInfo info;
-        EXPECT_EQ(bool(g_albumFile.ReadPageInfo(1, &info, 0)), c.saved) << c.answer;
+        ASSERT_TRUE(g_albumFile.ReadPageInfo(1, &info, 0)) << c.answer;
+        EXPECT_EQ(info.photoCount, c.saved ? 1 : 0) << c.answer;
     }
     // Without changes nothing is asked.
     recorder.Clear();
@@ -431,6 +461,42 @@ TEST_F(AlbumEditor, APageTakesNoSixtyFourthFrameOrText)
     EXPECT_EQ(keys.size(), 63);
 }
 
+TEST_F(AlbumEditor, AFigureLeavesTheNameTableWithItsLastPage)
+{
+    QImage picture(60, 40, QImage::Format_ARGB32);
+    picture.fill(qRgba(0, 120, 0, 200));
+    const QString figure = m_folder + QStringLiteral("凡例.png");
+    ASSERT_TRUE(picture.save(figure, "PNG"));
+    const auto removeFigure = [&] {
+        canvas()->m_nSelected = -1;
+        for (size_t i = 0; i < canvas()->m_objects.size(); ++i)
+            if (AlbumObject::Kind(canvas()->m_objects[i]) == AlbumKey::KindFigure &&
+                canvas()->m_objects[i].nKind == PaintObject::kindImage)
+                canvas()->m_nSelected = int(i);
+        ASSERT_GE(canvas()->m_nSelected, 0);
+        m_dlg->OnCommand(AlbumCmd::DeleteObject);
+    };
+    // The same figure on pages 1 and 2 is one image with one name.
+    ASSERT_TRUE(m_dlg->AddFigure(figure));
+    m_dlg->OnCommand(AlbumCmd::AppendPage);
+    ASSERT_TRUE(m_dlg->AddFigure(figure));
+    m_dlg->OnCommand(AlbumCmd::FirstPage);
+    EXPECT_EQ(g_albumFile.GetImageNameCount(), 1);
+    // Gone from page 1 it stays for page 2; gone from page 2 too, its name goes with its image.
+    const int names[] = {1, 0};
+    for (const int left : names) {
+        removeFigure();
+        ASSERT_TRUE(m_dlg->SavePage(m_dlg->CurrentPage(), 1));
+        EXPECT_EQ(g_albumFile.GetImageNameCount(), left);
+        EXPECT_EQ(g_albumFile.FindImageName(figure, nullptr) >= 0, left > 0);
+        g_albumFile.Flush();
+        EXPECT_EQ(AlbumCheck::Problems(m_path), QStringList());
+        m_dlg->OnCommand(AlbumCmd::NextPage);
+    }
+    reopen();
+    EXPECT_EQ(g_albumFile.GetImageNameCount(), 0);
+}
+
 TEST_F(AlbumEditor, AFailedSaveIsReportedAndKeepsTheSavedPage)
 {
     CMsgRecorder recorder;
@@ -453,6 +519,334 @@ TEST_F(AlbumEditor, AFailedSaveIsReportedAndKeepsTheSavedPage)
     g_albumFile.Close();
     ASSERT_TRUE(g_albumFile.Open(m_path, 0, 0));
     EXPECT_EQ(photoRecords(1), saved);
+}
+
+// A photo of noise: its JPEG is large, whatever the quality.
+QString writeNoisePhoto(const QString& folder, const QString& name)
+{
+    QImage image(640, 640, QImage::Format_RGB32);
+    std::mt19937 random(7);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, random() & 0xFFFFFF);
+    const QString path = folder + name;
+    image.save(path, "JPEG", 95);
+    return path;
+}
+
+TEST_F(AlbumEditor, APageSaveOntoAFullDiskLeavesTheAlbumAsItWas)
+{
+    // A small volume of its own (root only), filled up but for a little room.
+    const QString volume = TestSandbox::NewFolder(QStringLiteral("volume"));
+    if (::mount("tmpfs", QFile::encodeName(volume).constData(), "tmpfs", 0, "size=3m") != 0)
+        GTEST_SKIP() << "a small volume needs root";
+    const QString photos = TestSandbox::NewFolder(QStringLiteral("photos"));
+    const QString ownPath = m_path;
+    m_dlg.reset();
+    g_albumFile.Close();
+    m_path = volume + QStringLiteral("/現場.vlb");
+    openAlbum(true);
+    m_dlg->AddPhoto(writePhoto(photos, QStringLiteral("P0000001.JPG"), 400, 300, qRgb(10, 10, 200)), 0);
+    m_dlg->OnCommand(AlbumCmd::AppendPage);
+    ASSERT_EQ(g_albumFile.Header().pageCount, 2);
+    const QString filler = volume + QStringLiteral("/filler");
+    const auto fillLeaving = [&](qint64 room) {
+        QFile fill(filler);
+        ASSERT_TRUE(fill.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray chunk(4096, 'x');
+        while (fill.write(chunk) == chunk.size()) {
+        }
+        fill.resize(std::max<qint64>(0, fill.size() - room));
+    };
+
+    CMsgRecorder recorder;
+    const QString big = writeNoisePhoto(photos, QStringLiteral("P0000002.JPG"));
+    const struct
+    {
+        const char* what;
+        qint64 room;
+        std::function<void()> act;
+    } cases[] = {
+        {"append after a photo", 64 * 1024,
+         [&] {
+             m_dlg->AddPhoto(big, 0);
+             m_dlg->OnCommand(AlbumCmd::AppendPage);
+         }},
+        {"no room for the undo file", 0,
+         [&] {
+             m_dlg->AddPhoto(big, 0);
+             m_dlg->OnCommand(AlbumCmd::PrevPage);
+         }},
+        {"photos running onto a new page", 64 * 1024,
+         [&] {
+             for (int i = 0; i < 3; ++i)
+                 m_dlg->m_pending.append(big);
+             m_dlg->PlacePendingPhotos();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_albumFile.Flush();
+        const QByteArray before = fileBytes(m_path);
+        const int page = m_dlg->CurrentPage();
+        ASSERT_NO_FATAL_FAILURE(fillLeaving(c.room));
+        recorder.Clear();
+        c.act();
+        EXPECT_TRUE(recorder.LastText().startsWith(QStringLiteral("アルバムの保存に失敗しました。\n")))
+            << recorder.LastText().toStdString();
+        EXPECT_TRUE(recorder.LastText().contains(QStringLiteral("ディスクの空き容量が足りない")))
+            << recorder.LastText().toStdString();
+        EXPECT_EQ(m_dlg->CurrentPage(), page);
+        EXPECT_TRUE(m_dlg->m_bModified);
+        EXPECT_EQ(g_albumFile.Header().pageCount, 2);
+        g_albumFile.Flush();
+        EXPECT_TRUE(fileBytes(m_path) == before);
+        EXPECT_FALSE(QFile::exists(QZListFile::UndoPath(m_path)));
+        QFile::remove(filler);
+        // With room again the page is saved.
+        m_dlg->ShowPage(page, nullptr, 0);
+    }
+    m_dlg.reset();
+    g_albumFile.Close();
+    EXPECT_EQ(AlbumCheck::Problems(m_path), QStringList());
+    ::umount2(QFile::encodeName(volume).constData(), MNT_DETACH);
+    m_path = ownPath;
+}
+
+namespace {
+
+// The page's records as stored: items, then each record's bytes.
+QList<QByteArray> pageRecords(CAlbumFile& album, int page)
+{
+    QList<QByteArray> out;
+    QZListRecord record;
+    if (!album.ReadRecord(AlbumKey::PageItemsKey(page), &record))
+        return out;
+    out << record.data;
+    AlbumPageItems items;
+    album.ReadPageItems(AlbumKey::PageItemsKey(page), &items, 0);
+    for (const AlbumFrameItem& f : std::as_const(items.frames))
+        out << (album.ReadRecord(f.key, &record) ? record.data : QByteArray("missing"));
+    for (const AlbumTextItem& t : std::as_const(items.texts))
+        out << (album.ReadRecord(t.key, &record) ? record.data : QByteArray("missing"));
+    return out;
+}
+} // namespace
+
+TEST_F(AlbumEditor, APageSaveKilledAtAnyWriteLeavesTheOldOrTheNewPage)
+{
+    m_dlg->AddPhoto(writePhoto(m_folder, QStringLiteral("P0000001.JPG"), 400, 300, qRgb(10, 10, 200)), 0);
+    ASSERT_TRUE(m_dlg->SavePage(1, 1));
+    m_dlg.reset();
+    g_albumFile.Close();
+    const QByteArray original = fileBytes(m_path);
+    QList<QByteArray> oldPage, newPage;
+    {
+        CAlbumFile album;
+        ASSERT_TRUE(album.Open(m_path, 0, 1));
+        oldPage = pageRecords(album, 1);
+    }
+    const QString second = writePhoto(m_folder, QStringLiteral("P0000002.JPG"), 300, 400, qRgb(200, 10, 10));
+    // The second photo goes in, the first is turned and the caption text changes: records are added,
+    // replaced and moved.
+    bool finished = false;
+    for (int killAt = 0; !finished && killAt < 400; killAt = killAt == 0 ? 1 : killAt + 1) {
+        SCOPED_TRACE(killAt);
+        {
+            QFile out(m_path);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(original);
+        }
+        KilledAlbum album;
+        ASSERT_TRUE(album.Open(m_path, 0, 0));
+        CAlbumDlg dlg;
+        dlg.m_pAlbum = &album;
+        dlg.OnInitDialog();
+        dlg.AddPhoto(second, 0);
+        dlg.Canvas()->m_objects[0].nAngle = 1000;
+        dlg.SetFrameText(QStringLiteral("床掘り〜完了"), AlbumTextItem(),
+                         AlbumPage::MakeItemFont(QString(), 12, 0, 0, 0));
+        const pid_t child = fork();
+        if (child == 0) {
+            album.killAt = killAt;
+            album.writes = 0;
+            _exit(dlg.SavePage(1, 1) ? 0 : 3);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        finished = !WIFSIGNALED(status);
+        if (finished)
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+        album.Drop();
+        CAlbumFile reopened;
+        ASSERT_TRUE(reopened.Open(m_path, 0, 0)); // puts back what a killed save left
+        const QList<QByteArray> now = pageRecords(reopened, 1);
+        if (killAt == 0) {
+            newPage = now;
+            ASSERT_NE(newPage, oldPage);
+            finished = false;
+        } else if (!finished) {
+            EXPECT_TRUE(now == oldPage);
+            reopened.Close();
+            EXPECT_TRUE(fileBytes(m_path) == original);
+        } else {
+            EXPECT_TRUE(now == newPage);
+        }
+        if (reopened.IsOpen())
+            reopened.Close();
+        EXPECT_EQ(AlbumCheck::Problems(m_path), QStringList());
+    }
+    EXPECT_TRUE(finished);
+    openAlbum(false);
+}
+
+TEST_F(AlbumEditor, DamageIsNamedWithTheAlbumAndWhatCouldNotBeRead)
+{
+    for (int page = 1; page <= 3; ++page) {
+        if (page > 1)
+            m_dlg->OnCommand(AlbumCmd::AppendPage);
+        m_dlg->AddPhoto(writePhoto(m_folder, QStringLiteral("P%1.JPG").arg(page, 7, 10, QLatin1Char('0')),
+                                   320, 240, qRgb(page * 60, 80, 80)),
+                        0);
+    }
+    ASSERT_TRUE(m_dlg->SavePage(3, 1));
+    m_dlg.reset();
+    g_albumFile.Close();
+    const QString folder = TestSandbox::NewFolder(QStringLiteral("damage"));
+    const QList<DamagedAlbum> damaged = WriteDamagedCopies(m_path, folder);
+    ASSERT_EQ(damaged.size(), 3);
+    for (const DamagedAlbum& d : damaged) {
+        SCOPED_TRACE(d.what);
+        const QByteArray before = fileBytes(d.path);
+        CMsgRecorder messages;
+        if (g_albumFile.Open(d.path, 0, 0)) {
+            CAlbumDlg dlg;
+            dlg.OnInitDialog();
+            dlg.OnCommand(AlbumCmd::FirstPage);
+            dlg.OnCommand(AlbumCmd::NextPage);
+            dlg.OnCommand(AlbumCmd::NextPage);
+            EXPECT_TRUE(dlg.OnClose());
+        }
+        g_albumFile.Close();
+        QStringList texts;
+        for (const MsgBoxRequest& m : messages.Messages())
+            texts << m.text;
+        ASSERT_FALSE(texts.isEmpty());
+        for (const QString& text : std::as_const(texts))
+            EXPECT_TRUE(text.contains(QFileInfo(d.path).fileName())) << text.toStdString();
+        // The page that cannot be read is named; a cut chain is named as damage of the album.
+        EXPECT_TRUE(texts.join(QLatin1Char('|')).contains(QStringLiteral("の2ページは破損")))
+            << texts.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(fileBytes(d.path) == before);
+    }
+    openAlbum(false);
+}
+
+TEST_F(AlbumEditor, ThePageMenuOpensAnywhereAndOnlyThePageTakesDroppedPhotos)
+{
+    MainWndFixture::InitProgram(); // the picture types a drop takes
+    m_dlg->show();
+    QApplication::processEvents();
+    auto* tabs = m_dlg->findChild<QTabBar*>(QStringLiteral("tabs1001"));
+    ASSERT_NE(tabs, nullptr);
+    // A right click on the page, on the tabs or on a pane's button opens the page menu.
+    for (QWidget* over : {static_cast<QWidget*>(canvas()), static_cast<QWidget*>(tabs),
+                          m_dlg->PhotoPane()->findChild<QWidget*>(QStringLiteral("photoAdd"))}) {
+        ASSERT_NE(over, nullptr);
+        const QPoint at = over->rect().center();
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, over->mapToGlobal(at));
+        QApplication::sendEvent(over, &click);
+        EXPECT_TRUE(m_dlg->PageMenu()->isVisible()) << over->objectName().toStdString();
+        m_dlg->PageMenu()->hide();
+    }
+    // Photos dropped on the tabs are not placed; dropped on the page they are.
+    const QString photo = writePhoto(m_folder, QStringLiteral("P0000001.JPG"), 400, 300, qRgb(10, 10, 200));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(photo)});
+    const struct
+    {
+        QWidget* receiver;
+        QPoint at;
+        int placed;
+    } drops[] = {
+        {m_dlg.get(), tabs->mapTo(m_dlg.get(), tabs->rect().center()), 0},
+        {canvas(), canvas()->rect().center(), 1},
+    };
+    for (const auto& d : drops) {
+        QDragEnterEvent enter(d.at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(d.receiver, &enter);
+        if (d.placed == 0)
+            EXPECT_FALSE(enter.isAccepted());
+        QDropEvent drop(QPointF(d.at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(d.receiver, &drop);
+        EXPECT_EQ(countKind(AlbumKey::KindPhoto, false), d.placed);
+    }
+    m_dlg->hide();
+}
+
+TEST_F(AlbumEditor, TheTextPaneShowsEveryLabelWholeAtItsNarrowest)
+{
+    m_dlg->resize(m_dlg->minimumSize());
+    m_dlg->show();
+    auto* splitter = m_dlg->findChild<QSplitter*>(QStringLiteral("splitter1010"));
+    ASSERT_NE(splitter, nullptr);
+    splitter->setSizes({1, splitter->width()});
+    auto* tabs = m_dlg->findChild<QTabBar*>(QStringLiteral("tabs1001"));
+    ASSERT_NE(tabs, nullptr);
+    tabs->setCurrentIndex(2);
+    QApplication::processEvents();
+    CAlbumTextPane* pane = m_dlg->TextPane();
+    ASSERT_TRUE(pane->isVisible());
+    const QRect inside = pane->rect();
+    int seen = 0;
+    for (QWidget* w : pane->findChildren<QWidget*>()) {
+        if (!w->isVisible() || !(qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w)))
+            continue;
+        ++seen;
+        const QRect at(w->mapTo(pane, QPoint(0, 0)), w->size());
+        const QString name = w->property("text").toString();
+        EXPECT_GE(w->width(), w->minimumSizeHint().width()) << name.toStdString();
+        EXPECT_TRUE(inside.contains(at)) << name.toStdString();
+    }
+    EXPECT_GE(seen, 8);
+    m_dlg->hide();
+}
+
+// The album file tests read this album as the editor writes it.
+TEST_F(AlbumEditor, TheEditorWritesTheSmallAlbumOfTheFileTests)
+{
+    const QDateTime taken(QDate(2026, 4, 3), QTime(9, 30), Qt::UTC);
+    const auto photo = [&](const char* name, int w, int h, QRgb colour) {
+        const QString path = writePhoto(m_folder, QString::fromLatin1(name), w, h, colour);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadWrite) &&
+                    file.setFileTime(taken, QFileDevice::FileModificationTime));
+        return path;
+    };
+    ASSERT_EQ(m_dlg->AddPhoto(photo("P0000001.JPG", 320, 240, qRgb(200, 40, 40)), 0), 0);
+    canvas()->m_nSelected = -1;
+    AlbumTextItem style;
+    style.backColor = 0xC0FFFF;
+    style.frameColor = 0x0000FF;
+    style.textColor = 0x800000;
+    ASSERT_GE(m_dlg->SetFrameText(QStringLiteral("床掘り〜完了"), style,
+                                  AlbumPage::MakeItemFont(QStringLiteral("MS UI Gothic"), 12, 1, 0, 0)),
+              0);
+    m_dlg->OnCommand(AlbumCmd::AppendPage);
+    ASSERT_EQ(m_dlg->AddPhoto(photo("P0000002.JPG", 240, 320, qRgb(40, 40, 200)), 0), 0);
+    CMsgRecorder recorder;
+    recorder.Answer(IDYES);
+    ASSERT_TRUE(m_dlg->OnClose());
+    m_dlg.reset();
+    g_albumFile.Close();
+    ASSERT_EQ(AlbumCheck::Problems(m_path), QStringList());
+    const QString golden = TestSandbox::SourceDir() + QStringLiteral("albumfile/tests/data/small.vlb");
+    if (qEnvironmentVariableIsSet("TOVIK_UPDATE_GOLDEN")) {
+        QFile::remove(golden);
+        ASSERT_TRUE(QFile::copy(m_path, golden));
+    }
+    EXPECT_EQ(fileBytes(m_path).toHex(), fileBytes(golden).toHex());
+    openAlbum(false);
 }
 
 TEST_F(AlbumEditor, TextPaneTypesUpToTheRecordWidthAndDressesTheFrame)
@@ -715,6 +1109,49 @@ TEST_F(AlbumEditorProject, WithTheDrawingOptionAPhotoBringsItsDrawing)
     EXPECT_TRUE(record.fileName.startsWith(QLatin1Char('D'))) << record.fileName.toStdString();
 }
 
+TEST_F(AlbumEditorProject, DrawingsTakeFreePhotoFramesOfTheSamePage)
+{
+    // Every photo has a drawing; the shipped layout of three photo frames has no drawing frame.
+    for (int i = 1; i < 3; ++i) {
+        const QString drawing = MainWndFixture::WriteJpeg(TestSandbox::NewFolder(QStringLiteral("ref")),
+                                                          QStringLiteral("図%1.jpg").arg(i), 300, 200);
+        _PHOTOADD ref;
+        ASSERT_GE(g_projectStore.AddReference(drawing, QStringLiteral("工区1"), m_rows.at(i), &ref), 0);
+    }
+    QString threeFrames;
+    for (const LayoutTemplate& t : ListLayoutTemplates()) {
+        AlbumPageItems items;
+        if (t.path.startsWith(AlbumLayout::ProgramFolder()) && ReadLayoutFile(t.path, &items) &&
+            items.frameCount == 3 && items.frames.size() == 3) {
+            threeFrames = t.name;
+            break;
+        }
+    }
+    ASSERT_FALSE(threeFrames.isEmpty());
+    g_albumFile.EditHeader().layoutName = threeFrames;
+    ASSERT_TRUE(m_dlg->BuildPage(1, nullptr));
+    g_appIni.Sankouzu = 1;
+    for (int i = 0; i < 3; ++i)
+        m_dlg->m_pending.append(photoPath(i));
+    m_dlg->PlacePendingPhotos();
+    ASSERT_TRUE(m_dlg->OnClose());
+    reopen();
+    // Photo, its drawing, photo; then the drawing that no longer fitted, photo, drawing.
+    ASSERT_EQ(g_albumFile.Header().pageCount, 2);
+    const QString expected[] = {QStringLiteral("PDP"), QStringLiteral("DPD")};
+    for (int page = 1; page <= 2; ++page) {
+        AlbumPageItems items;
+        ASSERT_TRUE(g_albumFile.ReadPageItems(AlbumKey::PageItemsKey(page), &items, 1)) << page;
+        QString kinds;
+        for (const AlbumFrameItem& f : std::as_const(items.frames)) {
+            AlbumPhotoRecord record;
+            ASSERT_TRUE(g_albumFile.ReadPhoto(f.key, &record)) << page;
+            kinds += record.fileName.left(1).toUpper();
+        }
+        EXPECT_EQ(kinds, expected[page - 1]) << page;
+    }
+}
+
 TEST_F(AlbumEditorProject, PhotoPaneAddsTheChosenPhotos)
 {
     CAlbumPhotoPane* pane = m_dlg->PhotoPane();
@@ -740,6 +1177,58 @@ TEST_F(AlbumEditorProject, PhotoPaneAddsTheChosenPhotos)
     EXPECT_EQ(recorder.LastText(), QStringLiteral("置き換える写真を選択して下さい。"));
 }
 
+TEST_F(AlbumEditorProject, EnterAfterAnAddAddsNothingMore)
+{
+    m_dlg->show();
+    QApplication::setActiveWindow(m_dlg.get());
+    QApplication::processEvents();
+    CAlbumPhotoPane* photos = m_dlg->PhotoPane();
+    CPhotoLibTree* tree = photos->Tree();
+    tree->setCurrentItem(tree->FindItemByPath(tree->RootItem(), QStringLiteral("工区1/")));
+    photos->PhotoList()->SetCurSel(0, 1);
+    m_dlg->TextPane()->SetText(QStringLiteral("床掘り"));
+    const struct
+    {
+        int tab;
+        QWidget* pane;
+        const char* button;
+        int kind;
+    } adds[] = {
+        {0, photos, "photoAdd", PaintObject::kindImage},
+        {2, m_dlg->TextPane(), "textAdd", PaintObject::kindText},
+    };
+    auto* tabs = m_dlg->findChild<QTabBar*>(QStringLiteral("tabs1001"));
+    ASSERT_NE(tabs, nullptr);
+    for (const auto& a : adds) {
+        tabs->setCurrentIndex(a.tab);
+        QApplication::processEvents();
+        auto* button = a.pane->findChild<QAbstractButton*>(QLatin1String(a.button));
+        ASSERT_NE(button, nullptr) << a.button;
+        canvas()->m_nSelected = -1;
+        button->setFocus();
+        const auto filled = [&] {
+            int n = 0;
+            for (const PaintObject& obj : canvas()->m_objects)
+                n += obj.nKind == a.kind && !AlbumObject::IsPlaceholder(obj);
+            return n;
+        };
+        const int before = filled();
+        button->click();
+        QApplication::processEvents();
+        EXPECT_EQ(filled(), before + 1) << a.button;
+        for (int i = 0; i < 3; ++i) {
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr) << a.button;
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(focus, &enter);
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(filled(), before + 1) << a.button;
+    }
+    m_dlg->m_bModified = 0;
+    m_dlg->hide();
+}
+
 TEST_F(AlbumEditorProject, ReadingAnotherProjectShowsItInThePhotoPane)
 {
     const QString other = MainWndFixture::MakeProject(QStringLiteral("別の工事"));
@@ -757,6 +1246,10 @@ TEST_F(AlbumEditorProject, ReadingAnotherProjectShowsItInThePhotoPane)
         ASSERT_NE(chooser, nullptr);
         seen = true;
         EXPECT_EQ(chooser->m_nMode, CProjectChooserDlg::kModeReadProject);
+        // The shelf opens on the project the album works with, not on the first one.
+        FileImageListItem item;
+        EXPECT_GE(chooser->m_shelf->GetItem(chooser->m_shelf->m_nCurrent, &item), 0);
+        EXPECT_EQ(QFileInfo(item.path).canonicalFilePath(), QFileInfo(m_project).canonicalFilePath());
         chooser->OnCancel();
     });
     button->click();

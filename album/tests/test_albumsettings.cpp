@@ -1,6 +1,7 @@
 // The album settings and project information pages on real album files: the template list, the
 // new-album wizard's last page creating the album, renaming from the properties, the information rows.
 
+#include "albumcheck.h"
 #include "albumfile.h"
 #include "albuminfodlg.h"
 #include "albuminforules.h"
@@ -15,6 +16,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QLineEdit>
 #include <gtest/gtest.h>
@@ -71,6 +73,12 @@ protected:
         if (g_albumFile.IsOpen())
             g_albumFile.Close();
         g_appIni.AlbumDir = m_oldAlbumDir;
+        // Every album the dialogs left reads whole.
+        QDirIterator albums(m_folder, {QStringLiteral("*.vlb")}, QDir::Files, QDirIterator::Subdirectories);
+        while (albums.hasNext()) {
+            const QString path = albums.next();
+            EXPECT_EQ(AlbumCheck::Problems(path), QStringList()) << path.toStdString();
+        }
     }
     // An album as the editor leaves it, with a marker in its header.
     void makeAlbum(const QString& path, const QString& routeName)
@@ -233,7 +241,7 @@ TEST_F(AlbumSettings, RefusedOrDeclinedWizardLeavesTheOldAlbumAndNoFile)
     }
 }
 
-TEST_F(AlbumSettings, PropertiesRenameTheAlbumIntoTheAlbumFolder)
+TEST_F(AlbumSettings, PropertiesMoveTheAlbumOnlyForANewName)
 {
     struct Case
     {
@@ -244,7 +252,9 @@ TEST_F(AlbumSettings, PropertiesRenameTheAlbumIntoTheAlbumFolder)
     } cases[] = {
         {"old.vlb", "OLD", "old.vlb", true}, // letter case only: the file stays
         {"old.vlb", "新しい〜名前", "新しい～名前.vlb", true},
-        {"sub/old.vlb", "old", "old.vlb", true},
+        {"sub/old.vlb", "old", "sub/old.vlb", true},       // nothing changed: the file stays where it is
+        {"sub/other.vlb", "other", "sub/other.vlb", true}, // even beside a namesake in the album folder
+        {"sub/old.vlb", "renamed", "renamed.vlb", true},   // a new name moves it into the album folder
         {"old.vlb", "other", "old.vlb", false},
     };
     for (const Case& c : cases) {
@@ -261,7 +271,8 @@ TEST_F(AlbumSettings, PropertiesRenameTheAlbumIntoTheAlbumFolder)
         dlg.m_pName->setText(c.name);
         EXPECT_EQ(dlg.ApplyToAlbum(0), c.ok ? 1 : 0) << c.name.toStdString();
         const QString expected = m_folder + c.expectedFile;
-        EXPECT_EQ(QFileInfo(g_albumFile.GetPath()).fileName(), c.expectedFile) << c.name.toStdString();
+        EXPECT_EQ(QFileInfo(g_albumFile.GetPath()).absoluteFilePath(), QFileInfo(expected).absoluteFilePath())
+            << c.name.toStdString();
         EXPECT_TRUE(QFileInfo::exists(expected));
         EXPECT_EQ(g_albumFile.Header().routeName, QStringLiteral("mine"));
         if (c.ok) {
