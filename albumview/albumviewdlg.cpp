@@ -4,6 +4,7 @@
 #include "albumicons.h"
 #include "albumprintdlg.h"
 #include "albumprintjob.h"
+#include "appmsgbox.h"
 #include "colorref.h"
 #include "drawhelpers.h"
 #include "keypadkeys.h"
@@ -29,6 +30,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -42,6 +44,7 @@ constexpr int kBookTop = 43;
 constexpr int kSideGap = 6;
 // A cover text's box is its measured size and this much more, for the frame's insets.
 constexpr int kCoverTextPadding = 12;
+constexpr int kSmallestLabelPoints = 9;
 constexpr unsigned kIconPrev = 140;
 constexpr unsigned kIconNext = 141;
 constexpr unsigned kWindowIcon = 128;
@@ -165,6 +168,7 @@ void CAlbumViewDlg::CreateControls()
     m_pBook->Create(QRect(kSideGap, kBookTop, kTemplateWidth - 2 * kSideGap, bottomRow - kSideGap - kBookTop),
                     this, 0);
     m_pBook->setObjectName(QStringLiteral("book"));
+    m_pBook->installEventFilter(this); // the wheel over the book turns spreads
     for (CPaintAlbum** page : {&m_pLeft, &m_pRight}) {
         auto* canvas = new CPaintAlbum(m_pBook);
         canvas->SetSurround(0, CSpreadWnd::BookColour, CSpreadWnd::BookColour, 0, 0);
@@ -319,11 +323,17 @@ void CAlbumViewDlg::ShowSpread(int page)
         canvas->EnableDraw(0);
         canvas->RemoveAllObjects();
     }
+    QStringList damaged;
     if (spread != 0) {
         const int percent = ShownPercent();
-        m_pLeft->setVisible(m_pLeft->LoadPage(m_pAlbum, spread, 0, 1, percent));
-        m_pRight->setVisible(spread + 1 <= m_nPageCount &&
-                             m_pRight->LoadPage(m_pAlbum, spread + 1, 0, 1, percent));
+        const auto load = [&](CPaintAlbum* canvas, int page) {
+            const bool loaded = page <= m_nPageCount && canvas->LoadPage(m_pAlbum, page, 0, 1, percent);
+            if (!loaded && page <= m_nPageCount)
+                damaged << m_pAlbum->PageDamagedText(page);
+            canvas->setVisible(loaded);
+        };
+        load(m_pLeft, spread);
+        load(m_pRight, spread + 1);
         m_pLeft->m_hPageIcon = m_iconPrev;
     } else {
         m_pRight->SetBackImage(nullptr, 0, 0, 1, 0);
@@ -353,13 +363,27 @@ void CAlbumViewDlg::ShowSpread(int page)
     m_bSliderSync = false;
     UpdateLabels();
     emit spreadShown(spread);
+    if (!damaged.isEmpty())
+        AppMsgBox(this, damaged.join(QLatin1Char('\n')), QStringLiteral("データ読み込み"), MB_ICONWARNING);
 }
 
 void CAlbumViewDlg::AddCoverTexts()
 {
     for (const SpreadRules::CoverText& item : SpreadRules::CoverTexts(m_pAlbum->Header())) {
-        QFont font = AlbumPage::MakeItemFont(kCoverFont, item.points, false, false, false);
-        const int index = m_pRight->AddText(item.text, item.colour, &font, 0);
+        // A label too long for its column is set smaller rather than running into its value.
+        const int room = SpreadRules::CoverLabelRoom(item) - kCoverTextPadding;
+        int index = -1;
+        for (int points = item.points; index < 0; --points) {
+            QFont font = AlbumPage::MakeItemFont(kCoverFont, points, false, false, false);
+            index = m_pRight->AddText(item.text, item.colour, &font, 0);
+            if (index < 0)
+                break;
+            if (room > 0 && m_pRight->m_objects[size_t(index)].rc.Width() > room &&
+                points > kSmallestLabelPoints) {
+                m_pRight->RemoveObject(index);
+                index = -1;
+            }
+        }
         if (index < 0)
             continue;
         PaintObject& obj = m_pRight->m_objects[size_t(index)];
@@ -466,6 +490,14 @@ void CAlbumViewDlg::paintEvent(QPaintEvent*)
     DrawHeaderGradient(&dc, QRect(0, 0, width(), kHeaderBand));
 }
 
+void CAlbumViewDlg::wheelEvent(QWheelEvent* event)
+{
+    const int steps = SpreadRules::WheelSteps(event->angleDelta().y(), &m_nWheelPending);
+    if (steps != 0)
+        m_pSlider->setValue(m_pSlider->value() + steps);
+    event->accept();
+}
+
 bool CAlbumViewDlg::eventFilter(QObject* watched, QEvent* event)
 {
     // Page Up goes back through the book and Page Down forward (a plain slider has them the other way).
@@ -476,6 +508,11 @@ bool CAlbumViewDlg::eventFilter(QObject* watched, QEvent* event)
                                 (key == Qt::Key_PageUp ? -1 : 1) * m_pSlider->pageStep());
             return true;
         }
+    }
+    if ((watched == m_pSlider || watched == m_pBook || watched == m_pLeft || watched == m_pRight) &&
+        event->type() == QEvent::Wheel) {
+        wheelEvent(static_cast<QWheelEvent*>(event));
+        return true;
     }
     if ((watched == m_pLeft || watched == m_pRight) && event->type() == QEvent::MouseButtonRelease) {
         auto* mouse = static_cast<QMouseEvent*>(event);

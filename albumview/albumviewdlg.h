@@ -70,6 +70,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
     void keyPressEvent(QKeyEvent* event) override;
+    // The wheel over the book and the slider turns spreads.
+    void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -87,6 +89,7 @@ private:
 
     CAlbumFile* m_pAlbum;
     int m_nSpread = -1;
+    int m_nWheelPending = 0; // wheel turns short of a notch
     int m_nZoomStep = 0;
     int m_nPageCount = 0;
     bool m_bInitialised = false;

@@ -66,6 +66,15 @@ int SpreadRules::PreviousPage(int spread)
     return spread >= 3 ? spread - 2 : 0;
 }
 
+int SpreadRules::WheelSteps(int angleDelta, int* pending)
+{
+    constexpr int notch = 120;
+    *pending += angleDelta;
+    const int notches = *pending / notch;
+    *pending -= notches * notch;
+    return -notches;
+}
+
 bool SpreadRules::CanTurnForward(int spread, int pageCount)
 {
     if (spread == 0)
@@ -184,6 +193,12 @@ QList<SpreadRules::CoverText> SpreadRules::CoverTexts(const AlbumHeader& header)
     group(QStringLiteral("請負者情報"),
           {{ContractorCode, &header.contractorCode}, {ContractorName, &header.contractorName}});
     return out;
+}
+
+int SpreadRules::CoverLabelRoom(const CoverText& text)
+{
+    const bool label = text.at.x() == kLabelX && text.colour == kCoverBlue && text.points == kRowPoints;
+    return label ? kValueX - kLabelX : 0;
 }
 
 QString SpreadRules::PathFromCommandLine(const QStringList& arguments)

@@ -24,6 +24,9 @@ int SpreadOfPage(int page, int pageCount);
 int SliderMaximum(int pageCount);
 int SliderPosition(int spread);
 int PageOfSliderPosition(int position);
+// Slider steps for a turn of the mouse wheel: one notch (120) turns one spread, towards the user (down)
+// forward. Smaller deltas (touchpads) add up in `pending` until they make a notch.
+int WheelSteps(int angleDelta, int* pending);
 // The page "次ページ" and "前ページ" ask for from a spread.
 int NextPage(int spread);
 int PreviousPage(int spread);
@@ -56,6 +59,9 @@ struct CoverText
 // The cover built from the album header: the title, then a row per item whose cover flag is not 1, with
 // the order year and the construction dates in the Japanese era calendar.
 QList<CoverText> CoverTexts(const AlbumHeader& header);
+
+// The width a cover label has before the value column (0 for a text that is no label).
+int CoverLabelRoom(const CoverText& text);
 
 // The album path of the command line (its words joined by spaces, one surrounding pair of double quotes
 // removed); empty for a line of 2 characters or fewer.

@@ -1,6 +1,7 @@
 // The viewer's window on real album files: turning pages by every means, zoom, the window state, the cover,
 // the page edges, and that viewing never changes the album or locks it.
 
+#include "albumcheck.h"
 #include "albumfile.h"
 #include "albumfixture.h"
 #include "albumopendlg.h"
@@ -27,12 +28,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMap>
 #include <QPainter>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -49,6 +52,7 @@ void WriteAlbum(const QString& path, int pages, const QImage& picture = QImage()
     header.quality = 90;
     header.orderYear = 2024;
     header.projectName = QStringLiteral("護岸〜改修工事");
+    header.routeName = QStringLiteral("一級河川〜荒川");
     album.SetQualityFactor(CAlbumFile::QualityFactorFor(90));
     for (int page = 1; page <= pages; ++page) {
         QImage image(200, 150, QImage::Format_RGB32);
@@ -59,6 +63,7 @@ void WriteAlbum(const QString& path, int pages, const QImage& picture = QImage()
     }
     header.pageCount = pages;
     album.Close();
+    EXPECT_EQ(AlbumCheck::Problems(path), QStringList());
 }
 
 QByteArray FileHash(const QString& path)
@@ -259,6 +264,32 @@ TEST_F(AlbumViewer, PageCornersAndKeysTurnPagesAndNothingMoves)
     EXPECT_EQ(left->m_nSelected, -1);
 }
 
+TEST_F(AlbumViewer, OneWheelNotchTurnsOneSpreadAndDownGoesForward)
+{
+    view(8);
+    const auto wheel = [](QWidget* over, int delta) {
+        const QPointF at(over->width() / 2, over->height() / 2);
+        QWheelEvent event(at, over->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(over, &event);
+    };
+    const struct
+    {
+        QWidget* over;
+        int delta;
+        int spread;
+    } turns[] = {
+        {m_dlg->Slider(), -120, 1},    {m_dlg->Slider(), -120, 3},   {m_dlg->Slider(), 120, 1},
+        {m_dlg->RightPage(), -120, 3}, {m_dlg->LeftPage(), -120, 5}, {m_dlg->Book(), 120, 3},
+        {m_dlg->RightPage(), -60, 3},  {m_dlg->RightPage(), -60, 5}, // a touchpad's half notches add up
+        {m_dlg->Slider(), -360, 7},    {m_dlg->Slider(), -120, 7},   // the last spread stays
+    };
+    for (const auto& t : turns) {
+        wheel(t.over, t.delta);
+        EXPECT_EQ(m_dlg->CurrentSpread(), t.spread) << t.over->objectName().toStdString() << " " << t.delta;
+    }
+}
+
 TEST_F(AlbumViewer, ZoomWorksOnBothPagesTogether)
 {
     view(2);
@@ -450,6 +481,16 @@ TEST_F(AlbumViewer, TheCoverShowsTheHeaderOnTheRightPage)
     }
     EXPECT_TRUE(
         texts.contains(SpreadRules::CoverText{QStringLiteral("令和06年度"), QPoint(165, 120), 16, 0}));
+    // Every label ends before the value of its row, the long 河川・路線名等 too.
+    int labels = 0;
+    for (const PaintObject& label : cover->m_objects)
+        for (const PaintObject& value : cover->m_objects)
+            if (label.crText != value.crText && label.rc.top == value.rc.top &&
+                label.rc.left < value.rc.left) {
+                ++labels;
+                EXPECT_LE(label.rc.right, value.rc.left) << label.szText.toStdString();
+            }
+    EXPECT_EQ(labels, 3); // 発注年度, 河川・路線名等 and 工事名称 have values here
     // The title is painted: blue pixels in its band.
     const QImage page = cover->grab().toImage();
     WinRect title;
@@ -559,6 +600,40 @@ TEST_F(AlbumViewer, DamagedOrForeignFilesAreRefusedWithAMessage)
     EXPECT_EQ(m_dlg->CurrentSpread(), 3);
     m_dlg->OnCommand(ViewCmd::PrevPage);
     EXPECT_EQ(m_dlg->CurrentSpread(), 1);
+}
+
+TEST_F(AlbumViewer, DamageIsNamedWithTheAlbumAndWhatCouldNotBeRead)
+{
+    const QString folder = TestSandbox::NewFolder(QStringLiteral("damage"));
+    WriteAlbum(folder + QStringLiteral("good.vlb"), 3);
+    const QList<DamagedAlbum> damaged = WriteDamagedCopies(folder + QStringLiteral("good.vlb"), folder);
+    ASSERT_EQ(damaged.size(), 3);
+    const QMap<QString, QString> said = {{QStringLiteral("truncated"), QStringLiteral("破損しています")},
+                                         {QStringLiteral("blockheader"), QStringLiteral("破損しています")},
+                                         {QStringLiteral("itemlists"), QStringLiteral("の2ページは破損")}};
+    for (const DamagedAlbum& d : damaged) {
+        SCOPED_TRACE(d.what);
+        const QByteArray before = FileBytes(d.path);
+        CMsgRecorder messages;
+        if (OpenAlbumForViewing(d.path)) {
+            m_dlg = std::make_unique<CAlbumViewDlg>();
+            m_dlg->OnInitDialog();
+            m_dlg->show();
+            for (int i = 0; i < 3; ++i)
+                m_dlg->OnCommand(ViewCmd::NextPage);
+            m_dlg.reset();
+            g_albumFile.Close();
+        }
+        QStringList texts;
+        for (const MsgBoxRequest& m : messages.Messages())
+            texts << m.text;
+        ASSERT_FALSE(texts.isEmpty());
+        for (const QString& text : texts)
+            EXPECT_TRUE(text.contains(QFileInfo(d.path).fileName())) << text.toStdString();
+        EXPECT_TRUE(texts.join(QLatin1Char('|')).contains(said.value(QString::fromLatin1(d.what))))
+            << texts.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(FileBytes(d.path) == before);
+    }
 }
 
 // Runs the action on the open dialog once it shows; counts how often it showed.
