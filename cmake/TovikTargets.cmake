@@ -88,6 +88,12 @@ function(tovik_add_tests name)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
     PROPERTIES TIMEOUT ${TOVIK_TEST_TIMEOUT})
+  # The whole executable once more as one process, its cases in a random order (the seed is printed) and
+  # without ctest's folders in the environment, as a person runs it: no case may lean on another's state.
+  add_test(NAME ${name}.OneProcess
+           COMMAND ${CMAKE_COMMAND} -E env --unset=TOVIK_APP_DIR --unset=TOVIK_SOURCE_DIR QT_QPA_PLATFORM=offscreen
+                   $<TARGET_FILE:${name}> --gtest_shuffle --gtest_brief=1)
+  set_tests_properties(${name}.OneProcess PROPERTIES TIMEOUT ${TOVIK_TEST_TIMEOUT})
 endfunction()
 
 # Pictures for a person to look at (build/gallery/*.png): not part of the test suite;

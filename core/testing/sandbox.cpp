@@ -45,6 +45,11 @@ void Init()
     setEnv("TOVIK_TEST_PRINTER", root + "printer.pdf");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         setEnv("QT_QPA_PLATFORM", QStringLiteral("offscreen"));
+    // Run by hand, outside ctest, a test executable still finds the build's program folder and sources.
+    if (qEnvironmentVariableIsEmpty("TOVIK_APP_DIR"))
+        setEnv("TOVIK_APP_DIR", QString::fromUtf8(TOVIK_BUILD_APP_DIR));
+    if (qEnvironmentVariableIsEmpty("TOVIK_SOURCE_DIR"))
+        setEnv("TOVIK_SOURCE_DIR", QString::fromUtf8(TOVIK_BUILD_SOURCE_DIR));
 }
 
 void Cleanup()

@@ -12,9 +12,27 @@
 
 namespace {
 
+// The settings the process held before a test, given back after it, so that a later test in the same
+// process does not find its data root in a folder of this one.
+struct SettingsSnapshot
+{
+    _ZORPINI appIni = g_appIni;
+    CRegistry regUser = g_regUser;
+    QString appDir = g_strAppDir;
+    QString tempDir = g_strTempDir;
+    ~SettingsSnapshot()
+    {
+        g_appIni = appIni;
+        g_regUser = regUser;
+        g_strAppDir = appDir;
+        g_strTempDir = tempDir;
+    }
+};
+
 // A fresh settings store, data root, work folder and program folder for one test.
 struct FreshPlaces
 {
+    SettingsSnapshot saved;
     QString base = TestSandbox::NewFolder("places");
     QString settingsFile = base + "config/settings.ini";
     QString dataRoot = base + "root/ゾルペッタデータ/";

@@ -15,7 +15,10 @@ namespace DialogTest {
 QString OpenProject(const QString& name)
 {
     g_projectStore.Close();
-    const QString folder = TestSandbox::MakeProjectFolder(g_appIni.PhotoDir + name + QLatin1Char('/'), name);
+    // Each call starts from a fresh project, also when an earlier test of this process used the name.
+    const QString path = g_appIni.PhotoDir + name + QLatin1Char('/');
+    QDir(path).removeRecursively();
+    const QString folder = TestSandbox::MakeProjectFolder(path, name);
     if (folder.isEmpty() || !g_projectStore.Open(folder, true, true))
         return QString();
     return folder;

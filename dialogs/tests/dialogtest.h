@@ -10,8 +10,9 @@
 
 namespace DialogTest {
 
-// A project folder made as the program makes one (template database and information file), opened in
-// g_projectStore; returns the folder (ending with '/') or an empty text.
+// A new project folder made as the program makes one (template database and information file), opened in
+// g_projectStore; a folder left under the same name by an earlier test is removed first. Returns the
+// folder (ending with '/') or an empty text.
 QString OpenProject(const QString& name);
 // Writes count pictures named prefix0001.jpg ... into folder; their paths.
 QStringList WritePictures(const QString& folder, const QString& prefix, int count);

@@ -37,21 +37,20 @@ protected:
         g_regUser.DeleteKey(CPhotoSearchDlg::kKey);
     }
 
-    // A project with photos in 工区1 and 工区1/基礎 titled after their folders.
-    QString ProjectWithPhotos()
+    // A project with photos in 工区1 and 工区1/基礎 titled after their folders; its folder in *folder.
+    void ProjectWithPhotos(QString* folder)
     {
-        const QString folder = DialogTest::OpenProject(QStringLiteral("検索工事"));
-        EXPECT_FALSE(folder.isEmpty());
+        *folder = DialogTest::OpenProject(QStringLiteral("検索工事"));
+        ASSERT_FALSE(folder->isEmpty());
         const QStringList sources =
             DialogTest::WritePictures(TestSandbox::NewFolder(QStringLiteral("src")), QStringLiteral("s"), 3);
         const char* folders[] = {"工区1/", "工区1/", "工区1/基礎/"};
         for (int i = 0; i < 3; ++i) {
             const int row = g_projectStore.AddPhoto(sources.at(i), QString::fromUtf8(folders[i]), 1,
                                                     QString(), nullptr, 0);
-            EXPECT_GE(row, 0);
+            ASSERT_GE(row, 0);
             g_projectStore.m_photos[row].Title = QStringLiteral("配筋 %1").arg(i + 1);
         }
-        return folder;
     }
 };
 
@@ -72,7 +71,8 @@ QStringList History(int field)
 
 TEST_F(LibraryDialogsTest, SearchFillsTheResultsAndRemembersOnlyASearchThatFound)
 {
-    const QString project = ProjectWithPhotos();
+    QString project;
+    ASSERT_NO_FATAL_FAILURE(ProjectWithPhotos(&project));
     CMsgRecorder recorder;
     QList<PhotoSearchResult> results{PhotoSearchResult{}};
     int place = -1;
@@ -319,7 +319,8 @@ TEST_F(LibraryDialogsTest, CategoryLimitsAndRefusals)
 
 TEST_F(LibraryDialogsTest, MoveDialogOffersTheOtherAreaWithCountsAndNoBin)
 {
-    const QString project = ProjectWithPhotos();
+    QString project;
+    ASSERT_NO_FATAL_FAILURE(ProjectWithPhotos(&project));
     const QString unsorted = AppPaths::WithSlash(g_appIni.UnsortedDir);
     DialogTest::WritePictures(unsorted + QStringLiteral("カメラ/"), QStringLiteral("u"), 2);
     QDir().mkpath(unsorted + QStringLiteral("ごみ箱"));

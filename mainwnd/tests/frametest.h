@@ -6,6 +6,7 @@
 #include "mainframe.h"
 #include "mainwndfixture.h"
 #include "photolibtree.h"
+#include "photolistrules.h"
 #include "qzimagelist.h"
 #include "rightframe.h"
 #include "settings.h"
@@ -19,14 +20,16 @@
 class FrameTest : public ::testing::Test
 {
 protected:
-    // Makes a project named `name` plus a number unique in the run, adds the photos and shows the frame.
-    // Call it with ASSERT_NO_FATAL_FAILURE.
+    // Makes a project named `name` plus a number unique in the run, adds the photos and shows the frame
+    // with the view's defaults (no sort order or display left by an earlier test). Call it with
+    // ASSERT_NO_FATAL_FAILURE.
     void OpenFrame(const QString& name, const QList<MainWndFixture::NewPhoto>& photos)
     {
         static int counter = 0;
         MainWndFixture::InitProgram();
         g_appIni.AutoResize = 0;
         g_appIni.Output = 0;
+        g_regUser.DeleteKey(MainViewState::kKey);
         m_number = ++counter;
         m_project = MainWndFixture::MakeProject(name + QString::number(m_number));
         ASSERT_FALSE(m_project.isEmpty());

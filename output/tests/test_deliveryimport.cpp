@@ -73,8 +73,9 @@ QStringList FilesBelow(const QString& folder, const QString& pattern)
     return names;
 }
 
-// A medium of three photos: two in 工区1/杭打ち/ (the first with a drawing), one in the project folder.
-QString WriteMedium(OpenProject& source)
+// A medium of three photos: two in 工区1/杭打ち/ (the first with a drawing), one in the project folder;
+// its folder in *medium.
+void WriteMedium(OpenProject& source, QString* medium)
 {
     const QString pictures = TestSandbox::NewFolder("pictures");
     const struct
@@ -84,11 +85,12 @@ QString WriteMedium(OpenProject& source)
     } photos[] = {{"工区1/杭打ち/", "杭打ち前"}, {"工区1/杭打ち/", "杭打ち後"}, {"", "全景"}};
     int n = 0;
     for (const auto& p : photos) {
+        ++n;
         _PHOTODATA record;
         const int row =
-            source.store.AddPhoto(MakeImportJpeg(pictures, QStringLiteral("s%1.jpg").arg(++n), n),
+            source.store.AddPhoto(MakeImportJpeg(pictures, QStringLiteral("s%1.jpg").arg(n), n),
                                   QString::fromUtf8(p.folder), 1, QStringLiteral("施工状況写真"), &record, 0);
-        EXPECT_GE(row, 0);
+        ASSERT_GE(row, 0);
         _PHOTODATA& photo = source.store.m_photos[row];
         photo.Title = QString::fromUtf8(p.title);
         photo.Submit = 1;
@@ -106,8 +108,8 @@ QString WriteMedium(OpenProject& source)
     const QString root = source.Folder();
     const auto result =
         output.Run(&source.store, {root + QStringLiteral("工区1/杭打ち/"), root}, {out, false, 0}, {}, {});
-    EXPECT_EQ(result.status, CDeliveryOutput::Status::Done) << qPrintable(result.message);
-    return out + "Disk1/";
+    ASSERT_EQ(result.status, CDeliveryOutput::Status::Done) << qPrintable(result.message);
+    *medium = out + "Disk1/";
 }
 
 } // namespace
@@ -116,7 +118,8 @@ TEST(DeliveryImport, AWrittenMediumComesBackIntoItsFoldersWithItsDrawingsOnce)
 {
     ImportProgramFolder program;
     OpenProject source(QStringLiteral("元工事"));
-    const QString medium = WriteMedium(source);
+    QString medium;
+    ASSERT_NO_FATAL_FAILURE(WriteMedium(source, &medium));
     OpenProject target(QStringLiteral("取込工事"));
 
     CMsgRecorder person;
@@ -156,7 +159,8 @@ TEST(DeliveryImport, ACopyWithLowerCaseNamesReadsTheSame)
 {
     ImportProgramFolder program;
     OpenProject source(QStringLiteral("元工事2"));
-    const QString medium = WriteMedium(source);
+    QString medium;
+    ASSERT_NO_FATAL_FAILURE(WriteMedium(source, &medium));
     // Rename every file and folder of the medium to lower case, deepest first.
     QStringList paths;
     QDirIterator it(medium, QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
