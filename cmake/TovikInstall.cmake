@@ -52,10 +52,42 @@ install(CODE "
     endif()
   endif()" COMPONENT Runtime)
 
+# The package's documents: the copyright file, the changelog and a manual page per program, compressed
+# as Debian wants them (gzip -9n: no name or time inside, so the bytes do not change from build to build).
+set(TOVIK_PACKAGE_VERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH})
+set(tovik_doc_dir ${CMAKE_BINARY_DIR}/package-doc)
+file(MAKE_DIRECTORY ${tovik_doc_dir})
+configure_file(${CMAKE_SOURCE_DIR}/data/debian/changelog.in ${tovik_doc_dir}/changelog @ONLY)
+find_program(TOVIK_GZIP gzip REQUIRED)
+function(tovik_gzip source output)
+  add_custom_command(OUTPUT ${output} COMMAND ${TOVIK_GZIP} -9nc ${source} > ${output} DEPENDS ${source} VERBATIM)
+  set_property(GLOBAL APPEND PROPERTY TOVIK_PACKAGE_DOCS ${output})
+endfunction()
+tovik_gzip(${tovik_doc_dir}/changelog ${tovik_doc_dir}/changelog.gz)
+install(FILES ${CMAKE_SOURCE_DIR}/data/debian/copyright ${tovik_doc_dir}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zorptovik COMPONENT Runtime)
+foreach(program ${tovik_programs})
+  tovik_gzip(${CMAKE_SOURCE_DIR}/data/man/${program}.1 ${tovik_doc_dir}/${program}.1.gz)
+  install(FILES ${tovik_doc_dir}/${program}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Runtime)
+endforeach()
+get_property(tovik_package_docs GLOBAL PROPERTY TOVIK_PACKAGE_DOCS)
+add_custom_target(PackageDocs ALL DEPENDS ${tovik_package_docs})
+
 set(CPACK_PACKAGE_NAME zorptovik)
-set(CPACK_PACKAGE_VENDOR "ZorpTovik")
-set(CPACK_PACKAGE_CONTACT "ZorpTovik maintainers <maintainers@localhost>")
+set(CPACK_PACKAGE_VENDOR "Brevanix")
+# The maker's contact, as the programs' information file gives it.
+set(CPACK_PACKAGE_CONTACT "Brevanix <support@example.com>")
+set(CPACK_PACKAGE_VERSION ${TOVIK_PACKAGE_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Construction photo management suite")
+# Lines of at most 80 characters, as the package's description shows them.
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+       "A photo library for construction projects and its companion programs.\n"
+       "ZorpTovik keeps each project's photos, information and reference drawings;\n"
+       "imports from cards, drives, folders and scanners; edits, searches, prints\n"
+       "and mails photos; and writes a project as electronic delivery media.\n"
+       "TovikAlbum lays photos out into albums, Pagewalk shows albums as books, and\n"
+       "Ostview shows the photos of a delivery medium.")
+set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
@@ -67,4 +99,7 @@ include(CPack)
 if(TARGET ZorpTovik)
   add_test(NAME install_runs COMMAND ${CMAKE_SOURCE_DIR}/scripts/test-install.sh ${CMAKE_BINARY_DIR})
   set_tests_properties(install_runs PROPERTIES TIMEOUT ${TOVIK_TEST_TIMEOUT})
+  # The Debian package of the same tree, checked by lintian.
+  add_test(NAME package_lints COMMAND ${CMAKE_SOURCE_DIR}/scripts/test-package.sh ${CMAKE_BINARY_DIR})
+  set_tests_properties(package_lints PROPERTIES TIMEOUT ${TOVIK_TEST_TIMEOUT})
 endif()

@@ -17,6 +17,7 @@ packages=(
   fonts-ipafont fonts-ipafont-gothic fonts-ipafont-mincho
   xvfb xauth libvips-tools xdotool
   xdg-utils
+  lintian
   clang llvm libclang-rt-14-dev
 )
 
