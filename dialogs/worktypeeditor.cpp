@@ -119,6 +119,18 @@ bool CWorkTypeEditor::FillBusinessTree()
     return true;
 }
 
+bool CWorkTypeEditor::SelectClass(const QString& name)
+{
+    for (int i = 0; i < m_classTree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = m_classTree->topLevelItem(i);
+        if (item->data(0, kOrderRole).isValid() && item->data(0, kSavedTextRole).toString() == name) {
+            m_classTree->setCurrentItem(item);
+            return true;
+        }
+    }
+    return false;
+}
+
 bool CWorkTypeEditor::HasChosenClass() const
 {
     const QTreeWidgetItem* item = m_classTree->currentItem();

@@ -28,6 +28,8 @@ public:
     void SetClassIcon(const QIcon& icon, const QIcon& noMasterIcon = QIcon());
 
     bool FillBusinessTree();
+    // Shows the business class of that name when the tree has it; false when not.
+    bool SelectClass(const QString& name);
     void FillWorkTypeTree();
     void OnAddBusinessClass();
     void OnDeleteBusinessClass();

@@ -304,7 +304,28 @@ bool CWorkTypeMaster::DeleteWorkType(const QStringList& path)
 {
     if (path.isEmpty())
         return false;
+    // A class lives only in its rows: remember it, so that deleting its last branch leaves the class.
+    QVariantList classRow;
+    {
+        CDbStatement owner(
+            *m_db, QStringLiteral("SELECT \"共通\", \"事業区分ODR\" FROM %1 WHERE \"事業区分\"=? LIMIT 1")
+                       .arg(kTable));
+        owner.BindAll({path.first()});
+        if (owner.Next())
+            classRow = {owner.Text(0), path.first(), owner.Int64(1)};
+    }
     QVariantList params;
     const QString condition = PathCondition(path, &params);
-    return ExecuteSql(m_db, QStringLiteral("DELETE FROM %1%2").arg(kTable, condition), params);
+    if (!ExecuteSql(m_db, QStringLiteral("DELETE FROM %1%2").arg(kTable, condition), params))
+        return false;
+    bool left = true;
+    if (classRow.isEmpty() || path.size() == 1 ||
+        !Exists(QStringLiteral("SELECT 1 FROM %1 WHERE \"事業区分\"=? LIMIT 1").arg(kTable), {path.first()},
+                &left) ||
+        left)
+        return true;
+    return ExecuteSql(
+        m_db,
+        QStringLiteral("INSERT INTO %1 (\"共通\",\"事業区分\",\"事業区分ODR\") VALUES (?,?,?)").arg(kTable),
+        classRow);
 }

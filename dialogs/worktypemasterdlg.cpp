@@ -85,6 +85,9 @@ bool CWorkTypeMasterDlg::OnInitDialog()
     m_initialised = true;
     if (!m_editor->Open())
         return false;
+    // The project's own field (道路, 河川 ...) is the class it is most likely built from.
+    if (m_pStore && m_pStore->m_bLoaded)
+        m_editor->SelectClass(m_pStore->m_info.ProjectField.trimmed());
     UpdateFolderButton();
     return true;
 }

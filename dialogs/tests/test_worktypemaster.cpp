@@ -184,8 +184,11 @@ TEST_F(WorkTypeMasterTest, NamesAreCheckedBeforeRenames)
     ASSERT_TRUE(master.RenameWorkType({quoted, QStringLiteral("護岸"), QStringLiteral("法覆工")},
                                       QStringLiteral("法面工")));
     EXPECT_EQ(m.Count(QStringLiteral("\"工種\"=?"), {QStringLiteral("法面工")}), 1);
+    // Its last 工事区分 deleted, the class stays as a row of its own.
     ASSERT_TRUE(master.DeleteWorkType({quoted, QStringLiteral("護岸")}));
-    EXPECT_EQ(m.Count(QStringLiteral("\"事業区分\"=?"), {quoted}), 0);
+    EXPECT_EQ(
+        m.Count(QStringLiteral("\"事業区分\"=? AND \"事業区分ODR\"=1 AND \"工事区分\" IS NULL"), {quoted}),
+        1);
     ASSERT_TRUE(master.DeleteBusinessClass(QStringLiteral("道路")));
-    EXPECT_EQ(m.Count(QStringLiteral("1=1")), 0);
+    EXPECT_EQ(m.Count(QStringLiteral("1=1")), 1);
 }

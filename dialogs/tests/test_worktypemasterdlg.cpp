@@ -191,3 +191,48 @@ TEST_F(WorkTypeMasterDlgTest, WithoutBusinessClassesOnlyAddingOneIsOffered)
     EXPECT_EQ(editor->m_workTree->topLevelItem(0)->text(0), QStringLiteral("新規事業区分"));
     EXPECT_TRUE(editor->m_addWork->isEnabled());
 }
+
+TEST_F(WorkTypeMasterDlgTest, OpensOnTheProjectsFieldAndKeepsAClassWhoseLastBranchIsDeleted)
+{
+    SetMasterRows({
+        {"0", "河川", 1, "築堤", 1},
+        {"0", "道路", 2, "舗装", 1, "舗装工", 1},
+        {"1", "全事業共通", 0, "共通", 1},
+    });
+    // The project's field picks the class shown first; an unknown field leaves the first class.
+    const struct
+    {
+        const char* field;
+        const char* shown;
+    } fields[] = {{"道路", "道路"}, {" 道路 ", "道路"}, {"港湾", "河川"}, {"", "河川"}};
+    for (const auto& c : fields) {
+        g_projectStore.m_info.ProjectField = QString::fromUtf8(c.field);
+        CWorkTypeMasterDlg dlg;
+        ASSERT_TRUE(dlg.OnInitDialog());
+        EXPECT_EQ(dlg.m_editor->m_classTree->currentItem()->text(0), QString::fromUtf8(c.shown)) << c.field;
+        EXPECT_EQ(dlg.m_editor->m_workTree->topLevelItem(0)->text(0), QString::fromUtf8(c.shown)) << c.field;
+    }
+
+    // Deleting the road class's only 工事区分 leaves the class, and a new 工事区分 goes under it.
+    g_projectStore.m_info.ProjectField = QStringLiteral("道路");
+    CMsgRecorder recorder;
+    recorder.Answer(IDYES);
+    CWorkTypeMasterDlg dlg;
+    ASSERT_TRUE(dlg.OnInitDialog());
+    CWorkTypeEditor* editor = dlg.m_editor;
+    editor->m_workTree->setCurrentItem(Find(editor->m_workTree, {"道路", "舗装"}));
+    editor->OnDeleteWorkType();
+    EXPECT_EQ(MasterRows(QStringLiteral("\"工事区分\"='舗装'")), 0);
+    EXPECT_EQ(MasterRows(QStringLiteral("\"事業区分\"='道路' AND \"事業区分ODR\"=2")), 1);
+    editor->m_workTree->setCurrentItem(editor->m_workTree->topLevelItem(0));
+    editor->OnAddWorkType();
+    editor->m_workTree->closePersistentEditor(editor->m_workTree->currentItem());
+    EXPECT_EQ(MasterRows(QStringLiteral("\"事業区分\"='道路' AND \"工事区分\"='新規工事区分'")), 1);
+
+    // Reopened, the class is still listed in its place.
+    CWorkTypeMasterDlg again;
+    ASSERT_TRUE(again.OnInitDialog());
+    ASSERT_EQ(again.m_editor->m_classTree->topLevelItemCount(), 2);
+    EXPECT_EQ(again.m_editor->m_classTree->topLevelItem(1)->text(0), QStringLiteral("道路"));
+    EXPECT_NE(Find(again.m_editor->m_workTree, {"道路", "新規工事区分"}), nullptr);
+}
