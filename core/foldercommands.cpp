@@ -126,7 +126,8 @@ CopyCheck CheckFolderCopy(const QString& source, const QString& destination)
         return CopyCheck::Same;
     if (IsSameOrInside(destination, source))
         return CopyCheck::DestinationInside;
-    if (IsSameOrInside(source, destination))
+    const QString copy = QDir::cleanPath(destination) + '/' + QFileInfo(QDir::cleanPath(source)).fileName();
+    if (IsSameOrInside(source, copy))
         return CopyCheck::SourceInside;
     return CopyCheck::Ok;
 }

@@ -41,14 +41,15 @@ RenameResult RenameFolder(CProjectStore* store, const QString& newPath, const QS
 // run and returns false with the file in failedPath; what moved before stays in the bin.
 bool MoveFolderContentsToBin(const QString& folder, const QString& bin, QString* failedPath = nullptr);
 
-// A backup or restore copies one folder tree into another; neither may lie inside the other (compared
-// by canonical paths), or the copy would copy itself or replace its own source.
+// A backup or restore copies a folder into another as a sub-folder of the same name. It may not go into
+// the source itself, nor land on the source or a folder holding it (compared by canonical paths); any
+// other folder above the source, such as the home folder, takes the copy safely.
 enum class CopyCheck
 {
     Ok,
     Same,
     DestinationInside, // the destination lies inside the source
-    SourceInside,      // the source lies inside the destination
+    SourceInside,      // the copy would land on the source or on a folder that holds it
 };
 CopyCheck CheckFolderCopy(const QString& source, const QString& destination);
 

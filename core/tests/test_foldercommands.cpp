@@ -125,7 +125,7 @@ TEST(FolderCommands, FailedMoveStopsAndKeepsTheFile)
 TEST(FolderCommands, FolderCopyChecks)
 {
     const QString root = TestSandbox::NewFolder();
-    MakeFolders(root, {"lib/a/b", "backup"});
+    MakeFolders(root, {"lib/a/b", "lib/x/lib", "backup"});
     const QString lib = root + "lib/";
     const struct
     {
@@ -138,6 +138,12 @@ TEST(FolderCommands, FolderCopyChecks)
         {lib + "a", lib + "a/new", CopyCheck::DestinationInside},
         {lib + "a/b", lib + "a", CopyCheck::SourceInside},
         {lib + "a", lib + "../lib/a/./b", CopyCheck::DestinationInside},
+        // Folders above the source take the copy unless it lands on the source or a folder holding it.
+        {lib + "a/b", root, CopyCheck::Ok},
+        {lib + "a/b/", root + "lib/", CopyCheck::Ok},
+        {lib + "a", lib, CopyCheck::SourceInside},
+        {lib + "x/lib", root, CopyCheck::SourceInside},
+        {lib + "x/lib", lib + "x/..", CopyCheck::Ok},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CheckFolderCopy(c.source, c.destination), c.expected)
