@@ -122,12 +122,6 @@ void PrintSeries(const char* label, const std::vector<double>& values)
     std::printf(")\n");
 }
 
-QByteArray LoadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    return file.open(QIODevice::ReadOnly) ? file.readLine().trimmed() : QByteArray("?");
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -151,7 +145,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    std::printf("load average before: %s\n", LoadAverage().constData());
+    std::printf("load average before: %s\n", BenchTiming::LoadAverage().constData());
     std::vector<double> xmlRead;
     for (int run = 0; run < runs; ++run) {
         CProjectStore store;
@@ -181,6 +175,6 @@ int main(int argc, char** argv)
     PrintSeries("cold cache: first screen painted", coldScreen);
     PrintSeries("warm cache: tree painted", warmTree);
     PrintSeries("warm cache: first screen painted", warmScreen);
-    std::printf("load average after: %s\n", LoadAverage().constData());
+    std::printf("load average after: %s\n", BenchTiming::LoadAverage().constData());
     return 0;
 }

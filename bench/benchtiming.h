@@ -2,6 +2,7 @@
 // Timing helpers of the benchmarks: wall clock, process CPU time and percentiles.
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <algorithm>
 #include <ctime>
 #include <vector>
@@ -28,6 +29,13 @@ inline double Percentile(std::vector<double> values, double p)
         return 0;
     std::sort(values.begin(), values.end());
     return values[size_t(std::min<double>(double(values.size() - 1), p * double(values.size() - 1) + 0.5))];
+}
+
+// The machine's load averages (1, 5, 15 minutes), printed with every figure measured under them.
+inline QByteArray LoadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? file.readLine().trimmed() : QByteArray("?");
 }
 
 } // namespace BenchTiming

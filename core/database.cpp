@@ -260,10 +260,15 @@ bool CDbStatement::IsNull(int column) const
 
 QString CDbStatement::Text(int column) const
 {
+    return QString::fromUtf8(TextBytes(column));
+}
+
+QByteArrayView CDbStatement::TextBytes(int column) const
+{
     if (IsNull(column))
-        return QString();
+        return QByteArrayView();
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
-    return QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, column));
+    return QByteArrayView(text, sqlite3_column_bytes(m_stmt, column));
 }
 
 qint64 CDbStatement::Int64(int column) const

@@ -78,6 +78,8 @@ public:
     int ColumnIndex(const QString& name) const;
     bool IsNull(int column) const;
     QString Text(int column) const; // "" for a null value
+    // The value's UTF-8 bytes, valid until the next step; empty for a null value.
+    QByteArrayView TextBytes(int column) const;
     qint64 Int64(int column) const;
     int Int(int column) const { return int(Int64(column)); }
     QVariant Value(int column) const;

@@ -20,6 +20,8 @@ struct _PHOTOADD
 
     bool operator==(const _PHOTOADD&) const = default;
 };
+// Every member moves by its bytes: a list of records grows by moving memory, not record by record.
+Q_DECLARE_TYPEINFO(_PHOTOADD, Q_RELOCATABLE_TYPE);
 
 // One photo of a project.
 struct _PHOTODATA
@@ -55,6 +57,7 @@ struct _PHOTODATA
 
     bool operator==(const _PHOTODATA&) const = default;
 };
+Q_DECLARE_TYPEINFO(_PHOTODATA, Q_RELOCATABLE_TYPE);
 
 // Field widths in bytes, terminator included (a field keeps at most width - 1 CP932 bytes).
 namespace PhotoWidth {

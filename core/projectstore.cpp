@@ -69,21 +69,71 @@ const InfoText* infoText(const char16_t* key)
 
 } // namespace
 
-// "YYYY-MM-DD" or "YYYY-MM" (day 0), with '-' or '/', optionally followed by a time; zero when invalid.
-SYSTEMTIME StorePrivate::ParseDateText(const QString& text)
+namespace {
+
+// Reads 1..maxDigits ASCII digits at *pos; -1 when there is none.
+int readNumber(QStringView text, qsizetype* pos, int minDigits, int maxDigits)
 {
-    static const QRegularExpression re(QStringLiteral(
-        "^(\\d{4})[-/](\\d{1,2})(?:[-/](\\d{1,2}))?(?:[ T](\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?)?$"));
+    int value = 0;
+    int digits = 0;
+    while (*pos < text.size() && digits < maxDigits) {
+        const char16_t c = text[*pos].unicode();
+        if (c < u'0' || c > u'9')
+            break;
+        value = value * 10 + (c - u'0');
+        ++digits;
+        ++*pos;
+    }
+    return digits >= minDigits ? value : -1;
+}
+
+bool takeChar(QStringView text, qsizetype* pos, char16_t a, char16_t b)
+{
+    if (*pos >= text.size() || (text[*pos] != a && text[*pos] != b))
+        return false;
+    ++*pos;
+    return true;
+}
+
+} // namespace
+
+// "YYYY-MM-DD" or "YYYY-MM" (day 0), with '-' or '/', optionally followed by a time; zero when invalid.
+// Read by hand: a project's every row passes through here when it opens.
+SYSTEMTIME StorePrivate::ParseDateText(const QString& whole)
+{
     SYSTEMTIME date;
-    const QRegularExpressionMatch m = re.match(text.trimmed());
-    if (!m.hasMatch())
+    const QStringView text = QStringView(whole).trimmed();
+    qsizetype pos = 0;
+    const int year = readNumber(text, &pos, 4, 4);
+    if (year < 0 || !takeChar(text, &pos, u'-', u'/'))
         return date;
-    const int year = m.captured(1).toInt();
-    const int month = m.captured(2).toInt();
-    const int day = m.captured(3).toInt();
-    const int hour = m.captured(4).toInt();
-    const int minute = m.captured(5).toInt();
-    const int second = m.captured(6).toInt();
+    const int month = readNumber(text, &pos, 1, 2);
+    if (month < 0)
+        return date;
+    int day = 0;
+    if (takeChar(text, &pos, u'-', u'/')) {
+        day = readNumber(text, &pos, 1, 2);
+        if (day < 0)
+            return date;
+    }
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    if (takeChar(text, &pos, u' ', u'T')) {
+        hour = readNumber(text, &pos, 1, 2);
+        if (hour < 0 || !takeChar(text, &pos, u':', u':'))
+            return date;
+        minute = readNumber(text, &pos, 1, 2);
+        if (minute < 0)
+            return date;
+        if (takeChar(text, &pos, u':', u':')) {
+            second = readNumber(text, &pos, 1, 2);
+            if (second < 0)
+                return date;
+        }
+    }
+    if (pos != text.size())
+        return date;
     if (month < 1 || month > 12 || day > 31 || hour > 23 || minute > 59 || second > 59)
         return date;
     if (day > 0 && !QDate::isValid(year, month, day))

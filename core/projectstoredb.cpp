@@ -5,6 +5,8 @@
 #include "projectstore_p.h"
 
 #include <span>
+#include <sys/mman.h>
+#include <vector>
 
 using namespace StorePrivate;
 
@@ -162,11 +164,37 @@ QVariant photoValue(const PhotoColumn& c, const _PHOTODATA& p)
     return QVariant();
 }
 
-void readPhotoValue(const PhotoColumn& c, const CDbStatement& row, int column, _PHOTODATA* p)
+// A column's text read row after row: a value equal to the previous row's shares its string, so the many
+// photos of one work type or category cost one conversion and one allocation.
+class ColumnText
+{
+public:
+    const QString& Read(const CDbStatement& row, int column, int width)
+    {
+        const QByteArrayView bytes = row.TextBytes(column);
+        const bool null = bytes.data() == nullptr;
+        if (!m_valid || null != m_null || bytes != QByteArrayView(m_bytes)) {
+            m_bytes = bytes.toByteArray();
+            m_text = FitField(row.Text(column), width);
+            m_null = null;
+            m_valid = true;
+        }
+        return m_text;
+    }
+
+private:
+    QByteArray m_bytes;
+    QString m_text;
+    bool m_null = false;
+    bool m_valid = false;
+};
+
+void readPhotoValue(const PhotoColumn& c, const CDbStatement& row, int column, ColumnText* text,
+                    _PHOTODATA* p)
 {
     switch (c.kind) {
     case Kind::Text:
-        p->*c.text = FitField(row.Text(column), c.width);
+        p->*c.text = text->Read(row, column, c.width);
         break;
     case Kind::Date:
         p->ShotDate = ParseDateText(row.Text(column));
@@ -208,11 +236,11 @@ QVariant refValue(const RefColumn& c, const _PHOTOADD& r)
     }
 }
 
-void readRefValue(const RefColumn& c, const CDbStatement& row, int column, _PHOTOADD* r)
+void readRefValue(const RefColumn& c, const CDbStatement& row, int column, ColumnText* text, _PHOTOADD* r)
 {
     switch (c.kind) {
     case Kind::Text:
-        r->*c.text = FitField(row.Text(column), c.width);
+        r->*c.text = text->Read(row, column, c.width);
         break;
     case Kind::Width:
         r->Width = row.Int(column);
@@ -253,6 +281,17 @@ int nextFreeNumber(const std::set<int>& used)
     return highest + 1;
 }
 
+// Asks for huge pages under a large block: on these machines touching a fresh small page costs far more
+// than filling it. Advice only; without huge pages nothing changes.
+void adviseHugePages(const void* data, qsizetype bytes)
+{
+    constexpr quintptr kHugePage = quintptr(2) << 20;
+    const quintptr begin = (quintptr(data) + kHugePage - 1) & ~(kHugePage - 1);
+    const quintptr end = (quintptr(data) + quintptr(bytes)) & ~(kHugePage - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), size_t(end - begin), MADV_HUGEPAGE);
+}
+
 void showWriteError(const CDatabase& db)
 {
     AppMsgBox(db.LastError(), QString(), MB_ICONERROR);
@@ -286,10 +325,19 @@ BOOL CProjectStore::LoadPhotos(const QString& folder)
         }
     }
 
+    // The list is sized once: a project of many photos would otherwise move its records at each growth.
+    qsizetype rowCount = 0;
+    {
+        CDbStatement count(m_db, QStringLiteral("SELECT COUNT(*) FROM \"TPhoto\""));
+        if (count.IsValid() && count.Next())
+            rowCount = qsizetype(count.Int64(0));
+    }
     CDbStatement photos(m_db, QStringLiteral("SELECT * FROM \"TPhoto\" ORDER BY \"FileName\""));
     CDbStatement drawings(
         m_db, QStringLiteral("SELECT * FROM \"TPhotoAdd\" ORDER BY \"FileName\", \"FileNameAdd\""));
     m_photos.clear();
+    m_photos.reserve(rowCount);
+    adviseHugePages(m_photos.constData(), m_photos.capacity() * qsizetype(sizeof(_PHOTODATA)));
     m_index.clear();
     m_indexedCount = -1;
     m_info.PhotoCount = 0;
@@ -328,14 +376,14 @@ BOOL CProjectStore::ReadPhotos(CDbStatement* photos, CDbStatement* drawings, boo
         photoIndex.append(photos->ColumnIndex(QString::fromUtf16(c.name)));
     const int fileNameColumn = photos->ColumnIndex(kFileNameColumn);
 
+    std::vector<ColumnText> photoTexts(columns.size());
     while (photos->Next()) {
-        _PHOTODATA photo;
+        _PHOTODATA& photo = m_photos.emplace_back();
         photo.FileName = FitField(photos->Text(fileNameColumn), PhotoWidth::FileName);
         for (size_t i = 0; i < columns.size(); ++i) {
             if (photoIndex.at(int(i)) >= 0)
-                readPhotoValue(columns[i], *photos, photoIndex.at(int(i)), &photo);
+                readPhotoValue(columns[i], *photos, photoIndex.at(int(i)), &photoTexts[i], &photo);
         }
-        m_photos.append(std::move(photo));
     }
     if (photos->HasError())
         return false;
@@ -348,6 +396,7 @@ BOOL CProjectStore::ReadPhotos(CDbStatement* photos, CDbStatement* drawings, boo
     const int ownerColumn = drawings->ColumnIndex(kFileNameColumn);
     const int nameAddColumn = drawings->ColumnIndex(kFileNameAddColumn);
     int refCount = 0;
+    std::vector<ColumnText> refTexts(refColumns.size());
     while (drawings->Next()) {
         // A drawing whose photo is gone is left out; it must not cost other photos their drawings.
         const int owner = FindPhoto(drawings->Text(ownerColumn));
@@ -357,7 +406,7 @@ BOOL CProjectStore::ReadPhotos(CDbStatement* photos, CDbStatement* drawings, boo
         ref.FileNameAdd = FitField(drawings->Text(nameAddColumn), RefWidth::FileNameAdd);
         for (size_t i = 0; i < refColumns.size(); ++i) {
             if (refIndex.at(int(i)) >= 0)
-                readRefValue(refColumns[i], *drawings, refIndex.at(int(i)), &ref);
+                readRefValue(refColumns[i], *drawings, refIndex.at(int(i)), &refTexts[i], &ref);
         }
         m_photos[owner].Refs.append(std::move(ref));
         ++refCount;

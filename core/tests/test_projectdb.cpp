@@ -185,6 +185,107 @@ TEST(ProjectDb, DatesFlagsAndOversizedTextsAsStored)
     EXPECT_EQ(second.Title, QString(64, QChar(0x3042))); // 128 bytes of a 129-byte field
 }
 
+// Date texts as this and other programs store them, read back through an open; anything else is no date.
+TEST(ProjectDb, StoredDateTextsReadAsTheirDatesOrNone)
+{
+    struct Case
+    {
+        const char* text;
+        int year, month, day, hour, minute, second;
+    };
+    const Case cases[] = {
+        {"2026-11-03 09:13:00", 2026, 11, 3, 9, 13, 0},
+        {"2026/11/03", 2026, 11, 3, 0, 0, 0},
+        {"2026-1-5T7:05", 2026, 1, 5, 7, 5, 0},
+        {" 2006-05 ", 2006, 5, 0, 0, 0, 0},
+        {"2006-05 10:20:30", 2006, 5, 0, 10, 20, 30},
+        {"2024-02-29 23:59:59", 2024, 2, 29, 23, 59, 59},
+        {"2023-02-29", 0, 0, 0, 0, 0, 0},
+        {"2026-13-01", 0, 0, 0, 0, 0, 0},
+        {"2026-00-01", 0, 0, 0, 0, 0, 0},
+        {"2026-12-32", 0, 0, 0, 0, 0, 0},
+        {"2026-12-01 24:00", 0, 0, 0, 0, 0, 0},
+        {"2026-12-01 10:60", 0, 0, 0, 0, 0, 0},
+        {"2026-12-01 10", 0, 0, 0, 0, 0, 0},
+        {"2026-12-01 10:00:", 0, 0, 0, 0, 0, 0},
+        {"2026-12-011", 0, 0, 0, 0, 0, 0},
+        {"2026-123", 0, 0, 0, 0, 0, 0},
+        {"20261-12-01", 0, 0, 0, 0, 0, 0},
+        {"226-12-01", 0, 0, 0, 0, 0, 0},
+        {"2026.12.01", 0, 0, 0, 0, 0, 0},
+        {"２０２６-12-01", 0, 0, 0, 0, 0, 0},
+        {"2026-12-01x", 0, 0, 0, 0, 0, 0},
+        {"", 0, 0, 0, 0, 0, 0},
+    };
+    OpenProject project;
+    openNew(&project);
+    _PHOTODATA p = fullPhoto(QStringLiteral("P0000001.JPG"));
+    p.Refs.clear();
+    ASSERT_TRUE(project.store.InsertPhoto(&p));
+    project.store.Close();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        {
+            CDatabase db;
+            ASSERT_TRUE(db.Open(project.folder + kPhotoDbName, false));
+            ASSERT_TRUE(db.Execute(QStringLiteral("UPDATE \"TPhoto\" SET \"撮影年月日\" = ?"),
+                                   {QString::fromUtf8(c.text)}));
+        }
+        CProjectStore store;
+        ASSERT_TRUE(store.Open(project.folder, true, true));
+        const SYSTEMTIME& d = store.m_photos.at(0).ShotDate;
+        EXPECT_EQ(d.wYear, c.year);
+        EXPECT_EQ(d.wMonth, c.month);
+        EXPECT_EQ(d.wDay, c.day);
+        EXPECT_EQ(d.wHour, c.hour);
+        EXPECT_EQ(d.wMinute, c.minute);
+        EXPECT_EQ(d.wSecond, c.second);
+    }
+}
+
+// Rows that repeat, alternate, empty or null a text each read their own value, and an oversized value that
+// repeats is cut each time.
+TEST(ProjectDb, RepeatedTextsReadAsEachRowStoresThem)
+{
+    const QVariant values[] = {QStringLiteral("舗装工"),
+                               QStringLiteral("舗装工"),
+                               QVariant(),
+                               QString(""),
+                               QStringLiteral("舗装工"),
+                               QStringLiteral("道路土工"),
+                               QString(200, QChar(0x3042)),
+                               QString(200, QChar(0x3042)),
+                               QStringLiteral("舗装工")};
+    OpenProject project;
+    openNew(&project);
+    const int count = int(std::size(values));
+    for (int i = 0; i < count; ++i) {
+        _PHOTODATA p = fullPhoto(QString::asprintf("P%07d.JPG", i + 1));
+        p.Refs.clear();
+        ASSERT_TRUE(project.store.InsertPhoto(&p));
+    }
+    project.store.Close();
+    {
+        CDatabase db;
+        ASSERT_TRUE(db.Open(project.folder + kPhotoDbName, false));
+        for (int i = 0; i < count; ++i) {
+            ASSERT_TRUE(
+                db.Execute(QStringLiteral("UPDATE \"TPhoto\" SET \"工種\" = ? WHERE \"FileName\" = ?"),
+                           {values[i], QString::asprintf("P%07d.JPG", i + 1)}));
+        }
+    }
+    CProjectStore store;
+    ASSERT_TRUE(store.Open(project.folder, true, true));
+    ASSERT_EQ(store.m_photos.size(), count);
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE(i);
+        const QString expected = FitField(values[i].toString(), PhotoWidth::WorkType);
+        EXPECT_EQ(store.m_photos.at(i).WorkType, expected);
+        EXPECT_EQ(store.m_photos.at(i).WorkType.isNull(), values[i].isNull());
+    }
+    EXPECT_EQ(store.m_photos.at(6).WorkType.size(), 64);
+}
+
 TEST(ProjectDb, DrawingsOfMissingPhotosAreSkippedWithoutCostingOthersTheirs)
 {
     OpenProject project;
