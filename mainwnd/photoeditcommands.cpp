@@ -41,6 +41,17 @@ QString RelativeEditFolder(const QString& photo, bool managed, const CProjectSto
     return relative;
 }
 
+// The two result lists of the correction and resize dialogs, overwritten files first.
+template <class Dialog> std::vector<CPhotoEditCommands::Result> ResultsOf(const Dialog& dialog)
+{
+    std::vector<CPhotoEditCommands::Result> results;
+    for (int i = 0; i < dialog.m_overwritten.size(); ++i)
+        results.push_back({dialog.m_overwritten.at(i), dialog.m_overwrittenIndex[size_t(i)], false});
+    for (int i = 0; i < dialog.m_newFiles.size(); ++i)
+        results.push_back({dialog.m_newFiles.at(i), dialog.m_newFileIndex[size_t(i)], true});
+    return results;
+}
+
 } // namespace
 
 CPhotoEditCommands::CPhotoEditCommands(CMainFrame* frame) : QObject(frame), m_frame(frame)
@@ -87,17 +98,54 @@ void CPhotoEditCommands::CorrectPhotos()
     CPhotoCorrectDlg dialog(m_frame);
     dialog.m_paths = photos;
     dialog.DoModal();
-    std::vector<Result> results;
-    for (int i = 0; i < dialog.m_overwritten.size(); ++i)
-        results.push_back({dialog.m_overwritten.at(i), dialog.m_overwrittenIndex[size_t(i)], false});
-    for (int i = 0; i < dialog.m_newFiles.size(); ++i)
-        results.push_back({dialog.m_newFiles.at(i), dialog.m_newFileIndex[size_t(i)], true});
-    WriteBack(photos, indexes, results, true);
+    WriteBack(photos, indexes, ResultsOf(dialog), true);
 }
 
-void CPhotoEditCommands::ProcessPhoto() {}
+void CPhotoEditCommands::ProcessPhoto()
+{
+    // One photo: the focused one, whatever else is selected.
+    const QString caption = QStringLiteral("写真加工");
+    CRightFrame* right = m_frame->m_pRightFrame;
+    if (right->m_wndList.GetItemCount() == 0) {
+        AppMsgBox(m_frame, QStringLiteral("加工する写真がありません。"), caption, MB_ICONEXCLAMATION);
+        return;
+    }
+    QString photo;
+    const int index = right->GetCurrentPhotoPath(&photo);
+    if (index < 0) {
+        AppMsgBox(m_frame, QStringLiteral("加工する写真を選択して下さい。"), caption, MB_ICONEXCLAMATION);
+        return;
+    }
+    CPhotoProcessDlg dialog(m_frame);
+    dialog.m_strPath = photo;
+    dialog.m_projectFolder = ProjectFolder();
+    if (dialog.DoModal() != CPhotoProcessDlg::kOk || dialog.m_strSavedPath.isEmpty())
+        return;
+    WriteBack({photo}, {index}, {{dialog.m_strSavedPath, 0, dialog.m_bSavedElsewhere != 0}}, false);
+}
 
-void CPhotoEditCommands::ResizePhotos() {}
+void CPhotoEditCommands::ResizePhotos()
+{
+    QStringList photos;
+    std::vector<int> indexes;
+    if (!ChosenPhotos(QStringLiteral("サイズ変更"), QStringLiteral("サイズ変更する写真がありません。"),
+                      QStringLiteral("サイズ変更する写真を選択して下さい。"), &photos, &indexes))
+        return;
+    QZImageList& list = m_frame->m_pRightFrame->m_wndList;
+    CPhotoResizeDlg dialog(m_frame);
+    dialog.m_paths = photos;
+    dialog.m_projectFolder = ProjectFolder();
+    list.SuspendLoadThread();
+    dialog.DoModal();
+    list.ResumeLoadThread();
+    // New files show once the folder is loaded again.
+    WriteBack(photos, indexes, ResultsOf(dialog), false);
+}
+
+QString CPhotoEditCommands::ProjectFolder() const
+{
+    return m_frame->m_pStore ? m_frame->m_pStore->GetFolder(true) : QString();
+}
 
 int CPhotoEditCommands::WriteBack(const QStringList& photos, const std::vector<int>& listIndexes,
                                   const std::vector<Result>& results, bool reloadWhenNew)

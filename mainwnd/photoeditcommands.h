@@ -36,6 +36,8 @@ private:
     // false after the message when there is none.
     bool ChosenPhotos(const QString& caption, const QString& emptyText, const QString& noneText,
                       QStringList* paths, std::vector<int>* indexes);
+    // The project folder inside which the dialogs refuse a save-as.
+    QString ProjectFolder() const;
 
     CMainFrame* m_frame;
 };

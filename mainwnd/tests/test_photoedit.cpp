@@ -12,9 +12,12 @@
 #include "photocorrectdlg.h"
 #include "photoeditcommands.h"
 #include "photolibtree.h"
+#include "photoprocessdlg.h"
+#include "photoresizedlg.h"
 #include "qzimagelist.h"
 #include "rightframe.h"
 #include "settings.h"
+#include "textpaneldlg.h"
 
 #include <QApplication>
 #include <QDir>
@@ -120,6 +123,106 @@ TEST_F(PhotoEditTest, CorrectionOfAnUnsortedPhotoLandsBesideItUnderTheNextFreeNa
     EXPECT_EQ(info.width, 150);
     EXPECT_EQ(info.height, 200);
     EXPECT_GE(List().FindItem(made), 0);
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST_F(PhotoEditTest, ProcessingWritesBackTheFocusedPhotoOrTheCopySavedElsewhere)
+{
+    SelectFolder(0, QStringLiteral("工区1/"));
+    ASSERT_EQ(List().GetItemCount(), 3);
+    const QString elsewhere = TestSandbox::NewFolder(QStringLiteral("saved")) + QStringLiteral("加工済.jpg");
+    const struct
+    {
+        int position;
+        int answer; // to "別ファイル名を付けて保存しますか？"
+        int photosAfter;
+    } cases[] = {{0, IDNO, 3}, {1, IDYES, 4}};
+    for (const auto& c : cases) {
+        // Another photo is selected: processing takes the focused one only.
+        SelectPositions({2});
+        List().SetCurSel(List().m_order[size_t(c.position)], 0);
+        const QString photo = PathAt(c.position);
+        const int row = RowAt(c.position);
+        const QByteArray before = FileBytes(photo);
+        CMsgRecorder recorder;
+        recorder.Answer(c.answer);
+        const bool opened = RunWithDialog<CPhotoProcessDlg>(ID_PHOTO_PROCESS, [&](CPhotoProcessDlg* d) {
+            EXPECT_EQ(d->m_strPath, photo);
+            d->m_chooseSavePath = [&](QWidget*, const QString&, int*) { return elsewhere; };
+            d->SelectTab(CPhotoProcessDlg::TabText);
+            d->TextPanel()->SetText(QStringLiteral("注意〜"));
+            ASSERT_TRUE(d->TextPanel()->OnAdd());
+            ASSERT_TRUE(d->OnOK());
+            d->done(CPhotoEditDlg::kOk);
+        });
+        ASSERT_TRUE(opened) << c.position;
+        ASSERT_EQ(m_store.GetPhotoCount(), c.photosAfter) << c.position;
+        if (c.answer == IDNO) {
+            EXPECT_NE(FileBytes(photo), before);
+            EXPECT_EQ(m_store.m_photos.at(row).filesize, QFileInfo(photo).size());
+        } else {
+            EXPECT_EQ(FileBytes(photo), before);
+            // The new photo takes over its source's information; the file the person chose stays theirs.
+            EXPECT_EQ(m_store.m_photos.at(3).Title, m_store.m_photos.at(row).Title);
+            EXPECT_TRUE(QFileInfo::exists(elsewhere));
+        }
+    }
+}
+
+TEST_F(PhotoEditTest, ResizeWritesBackOverwrittenAndNewFilesOfTheSelection)
+{
+    SelectFolder(0, QStringLiteral("工区1/"));
+    const QString first = PathAt(0), second = PathAt(1);
+    const int firstRow = RowAt(0);
+    SelectPositions({0, 1});
+    const QString elsewhere = TestSandbox::NewFolder(QStringLiteral("resized")) + QStringLiteral("小.jpg");
+    CMsgRecorder recorder;
+    recorder.Answer({IDNO, IDYES}); // the first over its file, the second under another name
+    const bool opened = RunWithDialog<CPhotoResizeDlg>(ID_PHOTO_RESIZE, [&](CPhotoResizeDlg* d) {
+        ASSERT_EQ(d->m_paths, (QStringList{first, second}));
+        d->m_chooseSavePath = [&](QWidget*, const QString&, int*) { return elsewhere; };
+        for (int photo = 0; photo < 2; ++photo) {
+            d->SetTypedSize(160, -1);
+            d->OnResizeNext();
+        }
+    });
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(QImage(first).size(), QSize(160, 120));
+    EXPECT_EQ(m_store.m_photos.at(firstRow).Width, 160);
+    EXPECT_EQ(m_store.m_photos.at(firstRow).filesize, QFileInfo(first).size());
+    EXPECT_EQ(QImage(second).size(), QSize(320, 240));
+    ASSERT_EQ(m_store.GetPhotoCount(), 4);
+    EXPECT_EQ(m_store.m_photos.at(3).Width, 160);
+    EXPECT_EQ(m_store.m_photos.at(3).Title, QStringLiteral("二"));
+}
+
+TEST_F(PhotoEditTest, ProcessingAndResizeNameWhatIsMissing)
+{
+    const struct
+    {
+        int command;
+        bool emptyFolder;
+        const char* message;
+    } cases[] = {
+        {ID_PHOTO_PROCESS, true, "加工する写真がありません。"},
+        {ID_PHOTO_PROCESS, false, "加工する写真を選択して下さい。"},
+        {ID_PHOTO_RESIZE, true, "サイズ変更する写真がありません。"},
+        {ID_PHOTO_RESIZE, false, "サイズ変更する写真を選択して下さい。"},
+    };
+    for (const auto& c : cases) {
+        SelectFolder(0, c.emptyFolder ? QString() : QStringLiteral("工区1/"));
+        List().SelectAll(0, 0);
+        List().m_nCurItem = -1;
+        CMsgRecorder recorder;
+        m_frame->OnCommand(c.command);
+        ASSERT_EQ(recorder.Count(), 1) << c.message;
+        EXPECT_EQ(recorder.LastText(), QString::fromUtf8(c.message));
+    }
 }
 
 } // namespace
