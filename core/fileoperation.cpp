@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 namespace {
 
@@ -26,10 +27,27 @@ QString plain(QString path)
     return path;
 }
 
+// The files an entry holds (itself when it is a file or a link); links are not followed.
+int countFiles(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink() || !info.isDir())
+        return 1;
+    int count = 0;
+    QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo entry(it.next());
+        if (entry.isSymLink() || !entry.isDir())
+            ++count;
+    }
+    return count;
+}
+
 class Operation
 {
 public:
-    Operation(unsigned op, unsigned flags) : m_op(op), m_flags(flags) {}
+    Operation(unsigned op, unsigned flags, const QString& title) : m_op(op), m_flags(flags), m_title(title) {}
 
     int run(const QStringList& from, const QStringList& to);
 
@@ -42,9 +60,13 @@ private:
     int resolveClash(QString& target, bool* skip);
     int fail(const QString& path, const QString& what);
     bool report(const QString& current);
+    // A file done (or skipped): the count goes up and the progress shows it.
+    bool stepFile(const QString& current);
 
     unsigned m_op;
     unsigned m_flags;
+    QString m_title;
+    int m_clashAnswer = 0; // the answer to the first clash, kept for the rest of the run
     std::unique_ptr<CFileProgress> m_progress;
     int m_done = 0;
 };
@@ -53,6 +75,12 @@ private:
 bool Operation::report(const QString& current)
 {
     return !m_progress || m_progress->Step(m_done, current);
+}
+
+bool Operation::stepFile(const QString& current)
+{
+    ++m_done;
+    return report(current);
 }
 
 int Operation::fail(const QString& path, const QString& what)
@@ -92,10 +120,13 @@ int Operation::resolveClash(QString& target, bool* skip)
 {
     *skip = false;
     if (!(m_flags & (FOF_RENAMEONCOLLISION | FOF_NOCONFIRMATION)) && !QFileInfo(target).isDir()) {
-        const int answer = AppMsgBox(
-            nullptr,
-            QStringLiteral("「%1」は既に存在します。\n置き換えますか？").arg(GetPathFileName(target)),
-            QString(), MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (!m_clashAnswer)
+            m_clashAnswer = AppMsgBox(nullptr,
+                                      QStringLiteral("「%1」は既に存在します。\n置き換えますか？\n\n"
+                                                     "※この後の同じ名前のファイルも同じように扱います。")
+                                          .arg(GetPathFileName(target)),
+                                      QString(), MB_YESNOCANCEL | MB_ICONQUESTION);
+        const int answer = m_clashAnswer;
         if (answer == IDCANCEL)
             return FOERR_CANCELLED;
         if (answer == IDNO)
@@ -140,7 +171,7 @@ int Operation::copyEntry(const QString& source, const QString& target)
     const QFileInfo info(source);
     if (info.isSymLink() || !info.isDir()) {
         if (move && QDir().rename(source, target))
-            return report(source) ? 0 : FOERR_CANCELLED;
+            return stepFile(source) ? 0 : FOERR_CANCELLED;
         if (info.isSymLink()) {
             // Links are copied as links, never followed.
             if (!QFile::link(info.symLinkTarget(), target))
@@ -150,7 +181,7 @@ int Operation::copyEntry(const QString& source, const QString& target)
         }
         if (move && !QFile::remove(source))
             return fail(source, QStringLiteral("ファイルを削除できませんでした。"));
-        return report(source) ? 0 : FOERR_CANCELLED;
+        return stepFile(source) ? 0 : FOERR_CANCELLED;
     }
     if (!QFileInfo(target).isDir() && !QDir().mkpath(target))
         return fail(target, QStringLiteral("フォルダを作成できませんでした。"));
@@ -163,8 +194,12 @@ int Operation::copyEntry(const QString& source, const QString& target)
             bool skip = false;
             if (const int r = resolveClash(childTarget, &skip))
                 return r;
-            if (skip)
+            if (skip) {
+                m_done += countFiles(child.filePath()) - 1;
+                if (!stepFile(child.filePath()))
+                    return FOERR_CANCELLED;
                 continue;
+            }
         }
         if (const int r = copyEntry(child.filePath(), childTarget))
             return r;
@@ -178,7 +213,7 @@ int Operation::removeEntry(const QString& path)
 {
     const QFileInfo info(path);
     if (m_flags & FOF_ALLOWUNDO) {
-        if (!QFile::moveToTrash(path))
+        if (!MoveToDesktopTrash(path))
             return fail(path, QStringLiteral("ごみ箱に移動できませんでした。"));
         return 0;
     }
@@ -210,12 +245,19 @@ int Operation::copyOrMove(const QString& source, QString target)
             m_flags = saved;
             if (r)
                 return r;
-            if (skip)
-                return report(source) ? 0 : FOERR_CANCELLED;
+            if (skip) {
+                m_done += countFiles(source) - 1;
+                return stepFile(source) ? 0 : FOERR_CANCELLED;
+            }
         }
     }
-    if (m_op == FO_MOVE && !QFileInfo(target).exists() && QDir().rename(source, target))
-        return report(source) ? 0 : FOERR_CANCELLED;
+    if (m_op == FO_MOVE && !QFileInfo(target).exists()) {
+        const int files = countFiles(source);
+        if (QDir().rename(source, target)) {
+            m_done += files - 1;
+            return stepFile(target) ? 0 : FOERR_CANCELLED;
+        }
+    }
     return copyEntry(source, target);
 }
 
@@ -262,8 +304,16 @@ int Operation::run(const QStringList& from, const QStringList& to)
             m_progress = factory();
     }
     static const char* const titles[] = {"", "移動しています...", "コピーしています...", "削除しています..."};
-    if (m_progress)
-        m_progress->Begin(QString::fromUtf8(titles[qMin(m_op, 3u)]), int(sources.size()));
+    if (m_progress) {
+        // Copies and moves count files, so the bar moves inside a folder too.
+        int total = int(sources.size());
+        if (m_op != FO_DELETE) {
+            total = 0;
+            for (const QString& source : sources)
+                total += countFiles(source);
+        }
+        m_progress->Begin(m_title.isEmpty() ? QString::fromUtf8(titles[qMin(m_op, 3u)]) : m_title, total);
+    }
 
     for (qsizetype i = 0; i < sources.size() && result == 0; ++i) {
         const QString& source = sources[i];
@@ -294,9 +344,6 @@ int Operation::run(const QStringList& from, const QStringList& to)
             result = FOERR_FAILED;
         if (result == 0)
             result = copyOrMove(source, target);
-        ++m_done;
-        if (result == 0 && !report(source))
-            result = FOERR_CANCELLED;
     }
     if (m_progress)
         m_progress->End();
@@ -304,6 +351,27 @@ int Operation::run(const QStringList& from, const QStringList& to)
 }
 
 } // namespace
+
+bool MoveToDesktopTrash(const QString& path)
+{
+    // Without the user's trash folders Qt makes "files" and "info" in the working folder instead.
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty())
+        return false;
+    const QString trash = data + QStringLiteral("/Trash");
+    if (!QFileInfo(trash).isDir()) {
+        if (!QDir().mkpath(trash))
+            return false;
+        QFile::setPermissions(trash,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    for (const char* part : {"/files", "/info"}) {
+        const QString folder = trash + QLatin1String(part);
+        if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
+            return false;
+    }
+    return QFile::moveToTrash(path);
+}
 
 FileProgressFactory SetFileProgressFactory(FileProgressFactory factory)
 {
@@ -313,11 +381,12 @@ FileProgressFactory SetFileProgressFactory(FileProgressFactory factory)
     return old;
 }
 
-int ShellFileOperation(unsigned operation, const QStringList& from, const QStringList& to, unsigned flags)
+int ShellFileOperation(unsigned operation, const QStringList& from, const QStringList& to, unsigned flags,
+                       const QString& title)
 {
     if (operation < FO_MOVE || operation > FO_RENAME || from.isEmpty())
         return FOERR_FAILED;
     WaitCursor wait;
-    Operation op(operation, flags);
+    Operation op(operation, flags, title);
     return op.run(from, to);
 }

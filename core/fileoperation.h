@@ -42,7 +42,14 @@ using FileProgressFactory = std::function<std::unique_ptr<CFileProgress>()>;
 // Installs what shows progress (the common controls library installs a progress dialog); returns the old one.
 FileProgressFactory SetFileProgressFactory(FileProgressFactory factory);
 
+// Moves a file or folder to the desktop's trash (the freedesktop.org layout), making the user's trash
+// folders first when the account has none yet. False when it could not be moved.
+bool MoveToDesktopTrash(const QString& path);
+
 // Runs the operation on the sources (a name may hold '*' or '?') towards the destinations:
 // for copy and move one destination folder, or one destination per source with FOF_MULTIDESTFILES,
-// or the new name of a single source; for rename the new path. Returns 0 on success.
-int ShellFileOperation(unsigned operation, const QStringList& from, const QStringList& to, unsigned flags);
+// or the new name of a single source; for rename the new path. The first name clash asks once and its
+// answer holds for the rest of the run. The progress shows title (a default by the operation when empty)
+// and counts files. Returns 0 on success.
+int ShellFileOperation(unsigned operation, const QStringList& from, const QStringList& to, unsigned flags,
+                       const QString& title = QString());

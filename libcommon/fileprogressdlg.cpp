@@ -22,7 +22,7 @@ void CFileProgressDlg::Begin(const QString& title, int total)
     End();
     m_dialog =
         new QProgressDialog(title, QStringLiteral("キャンセル"), 0, total, QApplication::activeWindow());
-    m_dialog->setWindowTitle(QCoreApplication::applicationName());
+    m_dialog->setWindowTitle(title);
     m_dialog->setWindowModality(Qt::ApplicationModal);
     m_dialog->setMinimumDuration(kShowAfterMs);
     m_dialog->setAutoClose(false);

@@ -92,7 +92,7 @@ QString BackupTarget(const QString& chosen)
     return (folder == QLatin1String("/") ? QString() : folder) + '/' + kBackupFolderName;
 }
 
-int ReplaceWhole(const QString& source, const QString& destination)
+int ReplaceWhole(const QString& source, const QString& destination, const QString& title)
 {
     const QString target = plainPath(destination);
     if (!CreateFolderTree(AppPaths::WithSlash(QFileInfo(target).path()))) {
@@ -101,12 +101,12 @@ int ReplaceWhole(const QString& source, const QString& destination)
         return FOERR_FAILED;
     }
     const QString staging = stagingPath(target);
-    const int copied = ShellFileOperation(FO_COPY, {plainPath(source)}, {staging}, FOF_NOCONFIRMATION);
+    const int copied = ShellFileOperation(FO_COPY, {plainPath(source)}, {staging}, FOF_NOCONFIRMATION, title);
     if (copied != 0) {
         removeCreated(staging);
         return copied;
     }
-    if (exists(target) && !QFile::moveToTrash(target)) {
+    if (exists(target) && !MoveToDesktopTrash(target)) {
         removeCreated(staging);
         failMessage(
             QStringLiteral("ごみ箱に移動できませんでした。\n%1").arg(QDir::toNativeSeparators(target)));
@@ -158,16 +158,19 @@ int Backup(Kind kind, const QString& chosen, const QString& dataDir, const QStri
     switch (kind) {
     case Kind::Project:
         result = ReplaceWhole(photoDir + '/' + archive + '/' + project,
-                              target + '/' + kPhotoFolder + '/' + archive + '/' + project);
+                              target + '/' + kPhotoFolder + '/' + archive + '/' + project,
+                              QStringLiteral("工事写真ファイルバックアップ"));
         break;
     case Kind::Archive:
-        result = ReplaceWhole(photoDir + '/' + archive, target + '/' + kPhotoFolder + '/' + archive);
+        result = ReplaceWhole(photoDir + '/' + archive, target + '/' + kPhotoFolder + '/' + archive,
+                              QStringLiteral("書庫データバックアップ"));
         break;
     case Kind::All: {
         const QFileInfoList entries = QDir(data).entryInfoList(
             QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
         for (const QFileInfo& entry : entries) {
-            result = ReplaceWhole(entry.filePath(), target + '/' + entry.fileName());
+            result = ReplaceWhole(entry.filePath(), target + '/' + entry.fileName(),
+                                  QStringLiteral("全データバックアップ"));
             if (result != 0)
                 break;
         }
@@ -271,10 +274,11 @@ int Restore(const QString& chosen, const QString& dataDir)
             return FOERR_CANCELLED;
     }
     for (const auto& copy : copies) {
-        if (const int result = ReplaceWhole(copy.first, copy.second))
+        if (const int result = ReplaceWhole(copy.first, copy.second, plan.title))
             return result;
         ClearReadOnlyTree(copy.second);
     }
+    AppMsgBox(QStringLiteral("データ戻し完了しました。"), kCaption, MB_ICONINFORMATION);
     return 0;
 }
 

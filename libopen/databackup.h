@@ -47,12 +47,13 @@ struct RestorePlan
 // Recognises the backup in the chosen folder (or in its "工事写真BKUP" sub-folder).
 RestorePlan FindRestore(const QString& chosen, const QString& dataDir);
 
-// Restores from the chosen folder; asks before it replaces anything; messages are shown.
+// Restores from the chosen folder; asks once before it replaces anything; what it replaces goes to the
+// desktop's trash; messages are shown (a completion message after success).
 // 0 after success, otherwise a failure code.
 int Restore(const QString& chosen, const QString& dataDir);
 
-// Copies source to destination as a whole (see above). 0 on success.
-int ReplaceWhole(const QString& source, const QString& destination);
+// Copies source to destination as a whole (see above), the progress window showing title. 0 on success.
+int ReplaceWhole(const QString& source, const QString& destination, const QString& title = QString());
 
 // Gives the owner write permission on the folder and everything below it, never following links.
 void ClearReadOnlyTree(const QString& folder);

@@ -2,6 +2,7 @@
 
 #include "deliverylayout.h"
 #include "deliveryxmlfile.h"
+#include "fileoperation.h"
 #include "projectstore.h"
 
 #include <QDir>
@@ -145,7 +146,7 @@ QString CDeliveryOutput::AsideFolder(int number) const
 void CDeliveryOutput::DiscardAside(int number) const
 {
     const QString aside = AsideFolder(number);
-    if (QFileInfo(aside).isDir() && !QFile::moveToTrash(aside))
+    if (QFileInfo(aside).isDir() && !MoveToDesktopTrash(aside))
         QDir(aside).removeRecursively();
     QDir(QFileInfo(QDir::cleanPath(aside)).path()).removeRecursively();
 }

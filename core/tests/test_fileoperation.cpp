@@ -43,6 +43,34 @@ private:
     int m_cancelAt;
 };
 
+// What a progress window was given: its title, the total and every step.
+struct ProgressSeen
+{
+    QString title;
+    int total = -1;
+    QList<int> steps;
+};
+
+class StepLog : public CFileProgress
+{
+public:
+    explicit StepLog(ProgressSeen* seen) : m_seen(seen) {}
+    void Begin(const QString& title, int total) override
+    {
+        m_seen->title = title;
+        m_seen->total = total;
+    }
+    bool Step(int done, const QString&) override
+    {
+        m_seen->steps << done;
+        return true;
+    }
+    void End() override {}
+
+private:
+    ProgressSeen* m_seen;
+};
+
 } // namespace
 
 TEST(FileOperation, CopiesFilesAndFoldersIntoAFolder)
@@ -103,6 +131,38 @@ TEST(FileOperation, NameClashesAskOrGetAUniqueName)
     EXPECT_EQ(readFile(f.src + "P0000001(1).JPG"), QByteArray("one"));
 }
 
+TEST(FileOperation, AFolderCopyCountsItsFilesUnderItsTitleAndAsksOnceForEveryClash)
+{
+    const struct
+    {
+        int answer;
+        QByteArray first, second; // the clashing files afterwards
+    } cases[] = {{IDYES, "one", "two"}, {IDNO, "old1", "old2"}};
+    for (const auto& c : cases) {
+        Fixture f;
+        const QString target = f.dst + QFileInfo(QDir::cleanPath(f.src)).fileName() + '/';
+        QDir().mkpath(target);
+        writeFile(target + "P0000001.JPG", "old1");
+        writeFile(target + "P0000002.JPG", "old2");
+        CMsgRecorder recorder;
+        recorder.Answer(c.answer);
+        ProgressSeen seen;
+        const FileProgressFactory old =
+            SetFileProgressFactory([&seen] { return std::make_unique<StepLog>(&seen); });
+        const int result =
+            ShellFileOperation(FO_COPY, {f.src}, {f.dst}, 0, QStringLiteral("フォトフォルダ バックアップ"));
+        SetFileProgressFactory(old);
+        ASSERT_EQ(result, 0) << c.answer;
+        EXPECT_EQ(recorder.Count(), 1) << c.answer;
+        EXPECT_EQ(readFile(target + "P0000001.JPG"), c.first);
+        EXPECT_EQ(readFile(target + "P0000002.JPG"), c.second);
+        EXPECT_EQ(readFile(target + "sub/inner.txt"), QByteArray("inner"));
+        EXPECT_EQ(seen.title, QStringLiteral("フォトフォルダ バックアップ"));
+        EXPECT_EQ(seen.total, 3);
+        EXPECT_EQ(seen.steps, (QList<int>{1, 2, 3}));
+    }
+}
+
 TEST(FileOperation, MovingKeepsWhatWasSkipped)
 {
     Fixture f;
@@ -147,6 +207,26 @@ TEST(FileOperation, DeleteAsksAndMayGoToTheTrash)
     EXPECT_FALSE(QFileInfo::exists(f.src + "P0000002.JPG"));
     const QString trash = QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + "/Trash/files/";
     EXPECT_FALSE(QDir(trash).entryList({"P0000002*"}).isEmpty());
+}
+
+TEST(FileOperation, TheTrashIsMadeForAnAccountWithoutOne)
+{
+    // A new account: no data folder yet; the working folder must stay untouched.
+    const QString account = TestSandbox::NewFolder("account");
+    const QString work = TestSandbox::NewFolder("work");
+    const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+    const QString oldWork = QDir::currentPath();
+    qputenv("XDG_DATA_HOME", (account + "share").toLocal8Bit());
+    QDir::setCurrent(work);
+    Fixture f;
+    const bool moved = MoveToDesktopTrash(f.src + "P0000001.JPG");
+    QDir::setCurrent(oldWork);
+    qputenv("XDG_DATA_HOME", oldData);
+    ASSERT_TRUE(moved);
+    EXPECT_FALSE(QFileInfo::exists(f.src + "P0000001.JPG"));
+    EXPECT_EQ(readFile(account + "share/Trash/files/P0000001.JPG"), QByteArray("one"));
+    EXPECT_TRUE(QFileInfo::exists(account + "share/Trash/info/P0000001.JPG.trashinfo"));
+    EXPECT_TRUE(QDir(work).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
 TEST(FileOperation, RenameNeverReplaces)

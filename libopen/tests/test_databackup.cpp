@@ -71,7 +71,11 @@ TEST_F(DataBackupTest, ProjectRoundTripReplacesTheChangedProjectWhole)
 
     recorder.Answer(IDYES);
     ASSERT_EQ(DataBackup::Restore(backup, data), 0);
+    EXPECT_EQ(recorder.LastText(), QStringLiteral("データ戻し完了しました。"));
     EXPECT_EQ(ReadBytes(project + QStringLiteral("河川土工/P0000001.JPG")), QByteArray("first"));
+    // The replaced project is in the desktop's trash.
+    const QString trash = QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/Trash/files/");
+    EXPECT_FALSE(QDir(trash).entryList({QStringLiteral("築堤工事*")}, QDir::Dirs).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(project + QStringLiteral("河川土工/P0000002.JPG")));
     EXPECT_EQ(listing(project), backedUp);
     EXPECT_TRUE(QFileInfo::exists(data + QStringLiteral("写真管理/2024年/護岸工事/TovikInfo.ini")));
