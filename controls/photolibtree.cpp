@@ -368,8 +368,8 @@ void CPhotoLibTree::BuildCategoryTree(const QList<_PHOTODATA>& photos, const QSt
     setUpdatesEnabled(false);
     DeleteAllFolders();
     m_rootPath.clear();
-    HTREEITEM root = NewItem(rootText.isEmpty() ? QStringLiteral("工事写真") : rootText, IconFolder,
-                             IconFolderOpen);
+    HTREEITEM root =
+        NewItem(rootText.isEmpty() ? QStringLiteral("工事写真") : rootText, IconFolder, IconFolderOpen);
     addTopLevelItem(root);
     SetItemPhotoCount(root, 0);
     // Levels are joined with a character no XML text holds, so "a/b" as one level stays one level.
@@ -643,7 +643,20 @@ namespace {
 class PhotoCountDelegate : public QStyledItemDelegate
 {
 public:
-    explicit PhotoCountDelegate(CPhotoLibTree* tree) : QStyledItemDelegate(tree), m_tree(tree) {}
+    PhotoCountDelegate(CPhotoLibTree* tree, bool greyUnticked)
+        : QStyledItemDelegate(tree), m_tree(tree), m_greyUnticked(greyUnticked)
+    {
+    }
+
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        QTreeWidgetItem* item = m_tree->itemFromIndex(index);
+        if (!m_greyUnticked || !item || (option->state & QStyle::State_Selected) ||
+            !item->data(0, Qt::CheckStateRole).isValid() || m_tree->GetStoredCheck(item))
+            return;
+        option->palette.setColor(QPalette::Text, ColorFromRef(kUntickedColour));
+    }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -670,12 +683,14 @@ public:
 
 private:
     static constexpr COLORREF kPhotoCountColour = 0xFF0000; // blue
+    static constexpr COLORREF kUntickedColour = 0x888888;
     CPhotoLibTree* m_tree;
+    bool m_greyUnticked;
 };
 
 } // namespace
 
-void CPhotoLibTree::ShowPhotoCounts()
+void CPhotoLibTree::ShowPhotoCounts(bool greyUnticked)
 {
-    setItemDelegate(new PhotoCountDelegate(this));
+    setItemDelegate(new PhotoCountDelegate(this, greyUnticked));
 }

@@ -78,8 +78,9 @@ public:
     // The count text drawn after a folder's name: "(own)" or "(own/subtree)"; empty when nothing is shown.
     // subtreeTotal is -1 for a folder without sub-folders.
     static QString CountText(int own, int subtreeTotal);
-    // Paints each folder's photo counts in blue behind its name.
-    void ShowPhotoCounts();
+    // Paints each folder's photo counts in blue behind its name; with greyUnticked a folder whose stored
+    // check is off is named in grey.
+    void ShowPhotoCounts(bool greyUnticked = false);
     void ExpandBranch(HTREEITEM item, BOOL expand);
 
     // The work-type levels of a record (工種, 種別, 細別 and the two spare levels) up to the first empty one.

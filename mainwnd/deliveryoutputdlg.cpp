@@ -1,5 +1,7 @@
 #include "deliveryoutputdlg.h"
 
+#include "commandids.h"
+
 #include "appmsgbox.h"
 #include "colorref.h"
 #include "filehelpers.h"
@@ -92,6 +94,7 @@ CDeliveryOutputDlg::CDeliveryOutputDlg(CProjectStore* store, QWidget* parent)
     trees->addWidget(new QLabel(QStringLiteral("出力先フォルダ"), this), 0, 1);
     m_tree.setParent(this);
     m_tree.SetCheckBoxes(1);
+    m_tree.ShowPhotoCounts(true);
     m_tree.m_pStore = store;
     m_outputTree = new QZShellFolderTree(this);
     trees->addWidget(&m_tree, 1, 0);
@@ -194,6 +197,16 @@ bool CDeliveryOutputDlg::OnInitDialog()
 
 void CDeliveryOutputDlg::RefreshTrees()
 {
+    // The folders the person unticked stay unticked; the others (new ones too) are ticked again.
+    QStringList unticked;
+    std::function<void(QTreeWidgetItem*)> collect = [&](QTreeWidgetItem* item) {
+        if (!m_tree.GetStoredCheck(item))
+            unticked << m_tree.ItemPath(item, 0);
+        for (int i = 0; i < item->childCount(); ++i)
+            collect(item->child(i));
+    };
+    if (QTreeWidgetItem* root = m_tree.RootItem())
+        collect(root);
     {
         const QSignalBlocker block(&m_tree);
         m_tree.LoadFolderTree(m_store ? m_store->GetFolder(1) : QString(), QString(), 0);
@@ -202,7 +215,27 @@ void CDeliveryOutputDlg::RefreshTrees()
             m_tree.scrollToItem(root);
     }
     m_outputTree->FillFolder(QString(), nullptr, nullptr, 1);
+    SelectAll(true);
+    QTreeWidgetItem* root = m_tree.RootItem();
+    {
+        const QSignalBlocker block(&m_tree);
+        for (const QString& path : std::as_const(unticked)) {
+            QTreeWidgetItem* item = path.isEmpty() ? root : m_tree.FindItemByPath(root, path);
+            if (!item)
+                continue;
+            item->setCheckState(0, Qt::Unchecked);
+            m_tree.SetStoredCheck(item, 0);
+        }
+    }
     Recount();
+}
+
+bool CDeliveryOutputDlg::OnCommand(int id)
+{
+    if (id != ID_VIEW_REFRESH)
+        return false;
+    RefreshTrees();
+    return true;
 }
 
 void CDeliveryOutputDlg::SelectAll(bool tick)
@@ -223,6 +256,10 @@ void CDeliveryOutputDlg::SelectAll(bool tick)
 
 void CDeliveryOutputDlg::keyPressEvent(QKeyEvent* event)
 {
+    if (event->key() == Qt::Key_F5 && event->modifiers() == Qt::NoModifier) {
+        OnCommand(ID_VIEW_REFRESH);
+        return;
+    }
     if (event->key() == Qt::Key_Space && m_tree.hasFocus())
         m_checkTimer.start(kSpaceDelayMs);
     QDialog::keyPressEvent(event);

@@ -56,8 +56,10 @@ public:
     bool CheckRequiredFields(const QStringList& folders);
     // The ticked folders' paths, children before their parent, in tree order.
     QStringList TickedFolders() const;
-    // Reloads both trees (the program's refresh command).
+    // Reloads both trees (the program's refresh command); the folders left unticked stay so.
     void RefreshTrees();
+    // The commands the dialog takes (the refresh, also F5); false for any other.
+    bool OnCommand(int id);
 
     CPhotoLibTree m_tree;
     QZShellFolderTree* m_outputTree = nullptr;

@@ -4,6 +4,7 @@
 #include "deliveryoutputdlg.h"
 #include "mainwndfixture.h"
 #include "msgrecorder.h"
+#include "photolibtree.h"
 #include "projectstore.h"
 #include "qzshellfoldertree.h"
 #include "settings.h"
@@ -119,6 +120,66 @@ TEST_F(DeliveryOutputDlgTest, TickingAParentTicksItsFoldersAndTheTotalsFollow)
     CMsgRecorder person;
     EXPECT_FALSE(m_dialog->OnOutput());
     EXPECT_EQ(person.LastText(), QStringLiteral("出力する写真が一枚も選択されていません。"));
+}
+
+// The darkest grey level of a part of an image, and the leftmost blue pixel (the photo counts), -1 for none.
+int Darkest(const QImage& image, int from, int to)
+{
+    int darkest = 255;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = qMax(0, from); x < qMin(image.width(), to); ++x)
+            darkest = qMin(darkest, qGray(image.pixel(x, y)));
+    return darkest;
+}
+
+int FirstBlue(const QImage& image)
+{
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.blue() > 200 && c.red() < 90 && c.green() < 90)
+                return x;
+        }
+    return -1;
+}
+
+TEST_F(DeliveryOutputDlgTest, TheTreeShowsCountsGreysUntickedFoldersAndRefreshes)
+{
+    m_dialog->resize(800, 600);
+    m_dialog->show();
+    CPhotoLibTree& tree = m_dialog->m_tree;
+    auto item = [&](const char* path) {
+        return tree.FindItemByPath(tree.RootItem(), QString::fromUtf8(path));
+    };
+    auto row = [&](QTreeWidgetItem* at) {
+        QApplication::processEvents();
+        return tree.viewport()->grab(tree.visualItemRect(at)).toImage();
+    };
+    QTreeWidgetItem* second = item("工区2/");
+    ASSERT_NE(second, nullptr);
+    // "(1)" in blue behind the name, the name in black.
+    const QImage ticked = row(second);
+    const int blue = FirstBlue(ticked);
+    ASSERT_GT(blue, 0);
+    const int nameWidth = tree.fontMetrics().horizontalAdvance(second->text(0));
+    EXPECT_LT(Darkest(ticked, blue - 6 - nameWidth, blue - 6), 60);
+
+    // Unticked: the name turns grey.
+    second->setCheckState(0, Qt::Unchecked);
+    for (int i = 0; i < 50 && !m_dialog->m_totals->text().endsWith(QStringLiteral(" / 2枚")); ++i)
+        QTest::qWait(20);
+    const QImage unticked = row(second);
+    EXPECT_GT(Darkest(unticked, blue - 6 - nameWidth, blue - 6), 120);
+
+    // F5 reads the folders again: a new one shows ticked, the unticked one stays unticked.
+    MainWndFixture::AddPhotos(m_store, {{"工区3/", "四", "", 120, 80}});
+    ASSERT_EQ(item("工区3/"), nullptr);
+    QTest::keyClick(m_dialog.get(), Qt::Key_F5);
+    ASSERT_NE(item("工区3/"), nullptr);
+    EXPECT_EQ(item("工区3/")->checkState(0), Qt::Checked);
+    EXPECT_EQ(item("工区2/")->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(tree.GetStoredCheck(item("工区2/")), 0);
+    EXPECT_TRUE(m_dialog->m_totals->text().endsWith(QStringLiteral(" / 2枚")));
 }
 
 TEST_F(DeliveryOutputDlgTest, RequiredFieldQuestionAndItsThreeAnswers)
