@@ -4,6 +4,7 @@
 #include "albumfigurepane.h"
 #include "albumfile.h"
 #include "albuminfodlg.h"
+#include "albumlayout.h"
 #include "albumlayoutdlg.h"
 #include "albumphotopane.h"
 #include "albumprintdlg.h"
@@ -442,9 +443,29 @@ bool CAlbumDlg::OnCommand(int id)
     case AlbumCmd::Print:
         OnPrint();
         return true;
+    case AlbumCmd::WriteLayout:
+        OnWriteLayout();
+        return true;
     default:
         return false;
     }
+}
+
+void CAlbumDlg::OnWriteLayout()
+{
+    if (!SaveBeforeChange())
+        return;
+    KitBitmap picture;
+    const QString written = m_pCanvas->MakeBitmap(&picture, 1, 0xFFFFFF)
+                                ? WriteLayoutFile(m_pageItems, picture.Image())
+                                : QString();
+    if (written.isEmpty()) {
+        AppMsgBox(this, QStringLiteral("レイアウトファイルを書き出せませんでした。"), kEditorCaption,
+                  MB_ICONEXCLAMATION);
+        return;
+    }
+    AppMsgBox(this, QStringLiteral("レイアウトファイルを書き出しました。\n%1").arg(written), kEditorCaption,
+              MB_ICONINFORMATION);
 }
 
 void CAlbumDlg::OnPrint()

@@ -49,6 +49,8 @@ public:
     bool OnClose();
     // Saves the page, asks for the range and the printer, and prints the album.
     void OnPrint();
+    // Writes the current page as a new layout template (a command without a button on screen).
+    void OnWriteLayout();
     // The window's hidden print control.
     CPrintCtrl* PrintCtrl();
 

@@ -734,5 +734,3 @@ void COstviewFrame::closeEvent(QCloseEvent* event)
     m_pRight->m_wndList.ExitWaitThread(0);
     QMainWindow::closeEvent(event);
 }
-
-void COstviewFrame::LayoutSidePanel() {}

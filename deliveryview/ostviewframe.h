@@ -110,7 +110,6 @@ private:
     void ToggleRefPanel();
     void Refresh();
     void SaveState();
-    void LayoutSidePanel();
     int RunDialog(QDialog* dialog);
 
     QMenu* m_contextMenu = nullptr;
