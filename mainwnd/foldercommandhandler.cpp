@@ -28,6 +28,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace {
@@ -88,6 +90,20 @@ QString ProjectRelative(const CProjectStore* store, const QString& folder)
     const QString root = store ? store->GetFolder(1) : QString();
     QString relative = QDir(root).relativeFilePath(folder);
     return QDir::toNativeSeparators(relative == QLatin1String(".") ? QString() : relative);
+}
+
+// Whether the desktop names a program for PDF files; xdg-open itself succeeds without one and shows nothing.
+bool HasPdfViewer()
+{
+    const QString query = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (query.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty())
+        return false;
+    QProcess process;
+    process.start(query,
+                  {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("application/pdf")});
+    if (!process.waitForFinished(5000) || process.exitCode() != 0)
+        return false;
+    return !process.readAllStandardOutput().trimmed().isEmpty();
 }
 
 } // namespace
@@ -181,7 +197,7 @@ void CFolderCommandHandler::NewFolder()
     // The unsorted tree keeps no order files: it is read again with the new folder selected.
     QString relative;
     tree->GetSelectedPath(&relative, 0);
-    tree->LoadFolderTree(g_appIni.UnsortedDir, relative + name + QLatin1Char('/'), 0);
+    tree->LoadFolderTree(g_appIni.UnsortedDir, relative + name + QLatin1Char('/'), 1);
     m_frame->m_pLeftFrame->CountTree(tree);
 }
 
@@ -370,11 +386,11 @@ void CFolderCommandHandler::MoveFolder(bool intoOrOut, bool up)
 }
 
 bool CFolderCommandHandler::CopyFolder(const QString& source, const QString& destination,
-                                       const QString& title)
+                                       const QString& title, unsigned flags)
 {
-    Q_UNUSED(title);
     m_frame->setEnabled(false);
-    const int result = ShellFileOperation(FO_COPY, {source}, {destination}, FOF_NOCONFIRMMKDIR);
+    const int result =
+        ShellFileOperation(FO_COPY, {source}, {destination}, FOF_NOCONFIRMMKDIR | flags, title);
     m_frame->setEnabled(true);
     return result == 0;
 }
@@ -409,8 +425,12 @@ void CFolderCommandHandler::Backup()
     case FolderCommands::CopyCheck::Ok:
         break;
     }
-    if (!CopyFolder(source, destination, QStringLiteral("フォトフォルダ バックアップ")))
+    // A file of an earlier backup is kept: the new copy takes a free name beside it, without a question.
+    if (!CopyFolder(source, destination, QStringLiteral("フォトフォルダ バックアップ"), FOF_NOCONFIRMATION)) {
         Warn(m_frame, QStringLiteral("バックアップを完了できませんでした。"), kBackupCaption);
+        return;
+    }
+    AppMsgBox(m_frame, QStringLiteral("バックアップ完了しました。"), kBackupCaption, MB_ICONINFORMATION);
 }
 
 void CFolderCommandHandler::Restore()
@@ -451,9 +471,13 @@ void CFolderCommandHandler::Restore()
     case FolderCommands::CopyCheck::Ok:
         break;
     }
-    if (!CopyFolder(source, destination, QStringLiteral("フォトフォルダ バックアップ復元")))
-        Warn(m_frame, QStringLiteral("復元を完了できませんでした。"), kRestoreCaption);
+    const bool copied = CopyFolder(source, destination, QStringLiteral("フォトフォルダ バックアップ復元"), 0);
     m_frame->RefreshAll();
+    if (copied)
+        AppMsgBox(m_frame, QStringLiteral("バックアップ復元完了しました。"), kRestoreCaption,
+                  MB_ICONINFORMATION);
+    else
+        Warn(m_frame, QStringLiteral("復元を完了できませんでした。"), kRestoreCaption);
 }
 
 void CFolderCommandHandler::OpenManual()
@@ -463,7 +487,11 @@ void CFolderCommandHandler::OpenManual()
         Warn(m_frame, QStringLiteral("マニュアルファイルがインストールされていません。"), kProductTitle);
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    if (!HasPdfViewer() || !QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        Warn(m_frame,
+             QStringLiteral("マニュアルを表示できませんでした。\nPDFファイルを表示するプログラムがインストー"
+                            "ルされていません。"),
+             kProductTitle);
 }
 
 void CFolderCommandHandler::Settings()

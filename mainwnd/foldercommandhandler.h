@@ -38,7 +38,7 @@ private:
     // The recycle-bin folder of the tab's tree.
     QString BinOfTab(int tab) const;
     // Copies a folder with the progress window; true when every file came over.
-    bool CopyFolder(const QString& source, const QString& destination, const QString& title);
+    bool CopyFolder(const QString& source, const QString& destination, const QString& title, unsigned flags);
 
     CMainFrame* m_frame;
 };

@@ -121,11 +121,14 @@ bool CInfoCommandHandler::DeleteFocusedDrawing()
 {
     CRefDrawingView* pane = m_frame->m_pRefView;
     CProjectStore* store = m_frame->m_pStore;
-    if (!pane || !store || pane->m_nPhotoRow < 0 || pane->m_nPhotoRow >= store->GetPhotoCount())
+    const bool shown = pane && m_frame->IsRefPaneVisible() && store && pane->m_nPhotoRow >= 0 &&
+                       pane->m_nPhotoRow < store->GetPhotoCount();
+    const int drawing = shown ? pane->m_wndList.m_nCurItem : -1;
+    if (drawing < 0 || drawing >= pane->m_wndList.GetItemCount()) {
+        AppMsgBox(m_frame, QStringLiteral("削除する参考図を選択して下さい。"), QStringLiteral("参考図削除"),
+                  MB_ICONEXCLAMATION);
         return false;
-    const int drawing = pane->m_wndList.m_nCurItem;
-    if (drawing < 0 || drawing >= pane->m_wndList.GetItemCount())
-        return false;
+    }
     if (AppMsgBox(m_frame, QStringLiteral("選択の参考図を削除しますか？"), QStringLiteral("参考図削除"),
                   MB_YESNO | MB_ICONQUESTION) != IDYES)
         return false;

@@ -189,7 +189,7 @@ void CLeftFrame::FillTrees()
     m_treeUnsorted.InitIcons();
     if (!g_appIni.UnsortedDir.isEmpty()) {
         const QSignalBlocker block(&m_treeUnsorted);
-        m_treeUnsorted.LoadFolderTree(g_appIni.UnsortedDir, QString(), 0);
+        m_treeUnsorted.LoadFolderTree(g_appIni.UnsortedDir, QString(), 1);
         CountTree(&m_treeUnsorted);
         if (QTreeWidgetItem* root = m_treeUnsorted.RootItem())
             root->setExpanded(true);

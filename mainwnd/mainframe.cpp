@@ -362,6 +362,16 @@ bool CMainFrame::IsCommandEnabled(int id) const
         return false;
     if (id == ID_PHOTO_MOVE_UP || id == ID_PHOTO_MOVE_DOWN)
         return GetCurTab() == 0 && m_nOrder == 0;
+    // The jump leads from a search result to its folder; the other tabs show folders.
+    if (id == ID_SEARCH_JUMP)
+        return GetCurTab() == 2;
+    // Search results stand in no folder of a tree: the folder commands and the move have nothing to act on.
+    if (id == ID_VIEW_REMAKE_THUMBNAILS || id == ID_FOLDER_NEW || id == ID_FOLDER_DELETE ||
+        id == ID_FOLDER_RENAME || id == ID_PHOTO_MOVE)
+        return GetCurTab() != 2;
+    // A library folder is backed up and restored; the other tabs grey the item.
+    if (id == ID_FILE_BACKUP || id == ID_FOLDER_RESTORE)
+        return GetCurTab() == 0;
     if (id == ID_TOOL_ALBUM_VIEWER || id == ID_TOOL_ALBUM_EDIT)
         return m_pFrameDown && m_pFrameDown->CanStartAlbumProgram(id);
     return true;
@@ -780,7 +790,7 @@ void CMainFrame::RefreshAll()
     const QString root = tab == 0 ? (m_pStore ? m_pStore->GetFolder(1) : QString()) : g_appIni.UnsortedDir;
     {
         const QSignalBlocker block(&tree);
-        tree.LoadFolderTree(root, selected ? relative : QString(), tab == 0);
+        tree.LoadFolderTree(root, selected ? relative : QString(), 1);
     }
     ClearPhotoList();
     if (selected) {

@@ -159,6 +159,8 @@ const Item kLibraryMenu[] = {
     kSep,
     {ID_FILE_XML_OUTPUT, "工事写真XMLファイル出力(&O)"},
     {ID_FILE_XML_IMPORT, "工事写真XMLファイル取り込み(&L)"},
+    {ID_FILE_BACKUP, "データバックアップ(&B)"},
+    {ID_FOLDER_RESTORE, "バックアップ復元(&R)"},
     kSep,
     {ID_FILE_PRINT, "印刷(&P)"},
     {ID_FILE_ALBUM_CREATE, "アルバム作成(&A)"},
@@ -482,6 +484,15 @@ int AcceleratorCommand(QKeyCombination key)
         if (k.key == plain)
             return k.id;
     return 0;
+}
+
+QList<int> AcceleratorCommands()
+{
+    QList<int> ids;
+    for (const KeyCommand& k : kAccelerators)
+        if (!ids.contains(k.id))
+            ids << k.id;
+    return ids;
 }
 
 bool IsEditingKey(QKeyCombination key)

@@ -4,6 +4,7 @@
 // its action's data().
 
 #include <QKeyCombination>
+#include <QList>
 
 class QMenu;
 class QMenuBar;
@@ -28,5 +29,7 @@ class QAction;
 QAction* FindCommand(const QWidget* menu, int id);
 // The command of a key (numeric-pad keys count as their main keys); 0 for none.
 int AcceleratorCommand(QKeyCombination key);
+// Every command the key table names, once each.
+QList<int> AcceleratorCommands();
 // Keys that an edit field takes for itself: letters, digits, arrows, Enter, Delete, F2 without Ctrl or Alt.
 bool IsEditingKey(QKeyCombination key);

@@ -9,11 +9,13 @@
 #include "inputbox.h"
 #include "leftframe.h"
 #include "mainframe.h"
+#include "mainmenus.h"
 #include "mainwndfixture.h"
 #include "msgrecorder.h"
-#include "pickeranswer.h"
 #include "photolibtree.h"
+#include "pickeranswer.h"
 #include "projectstore.h"
+#include "qzimagelist.h"
 #include "rightframe.h"
 #include "settings.h"
 
@@ -286,4 +288,77 @@ TEST_F(FolderCommandsTest, BackupRefusesACopyIntoItself)
     m_frame->OnCommand(ID_FILE_BACKUP);
     EXPECT_EQ(FilesBelow(target + QStringLiteral("工区1")).filter(QStringLiteral(".JPG")).size(), 3)
         << person.LastText().toStdString() << FilesBelow(target).join(',').toStdString();
+}
+
+TEST_F(FolderCommandsTest, BackupAndRestoreRunFromTheLibraryMenuAndAskAtMostOnce)
+{
+    // Both sit in the library tab's File menu; the other tabs grey them.
+    for (int id : {ID_FILE_BACKUP, ID_FOLDER_RESTORE}) {
+        QAction* item = FindCommand(m_frame->menuBar(), id);
+        ASSERT_NE(item, nullptr) << id;
+        EXPECT_TRUE(m_frame->IsCommandEnabled(id)) << id;
+        m_frame->m_pLeftFrame->SetTab(1);
+        EXPECT_FALSE(m_frame->IsCommandEnabled(id)) << id;
+        m_frame->m_pLeftFrame->SetTab(0);
+    }
+    Select(QStringLiteral("工区2/"));
+    const QString target = TestSandbox::NewFolder(QStringLiteral("backup"));
+    CMsgRecorder person;
+    // A second backup into the same place asks nothing about the files already there.
+    for (int run = 0; run < 2; ++run) {
+        person.Clear();
+        person.Answer(IDYES);
+        AnswerFolderPicker(target);
+        m_frame->OnCommand(ID_FILE_BACKUP);
+        ASSERT_EQ(person.Count(), 2) << person.LastText().toStdString();
+        EXPECT_EQ(person.LastText(), QStringLiteral("バックアップ完了しました。"));
+    }
+    EXPECT_EQ(FilesBelow(target + QStringLiteral("工区2")).filter(QStringLiteral(".JPG")).size(), 2);
+
+    // The restore asks once for all the files it would replace.
+    const QStringList photos = FilesBelow(m_project + QStringLiteral("工区2")).filter(QStringLiteral(".JPG"));
+    ASSERT_EQ(photos.size(), 1);
+    const QString photo = m_project + QStringLiteral("工区2/") + photos.first();
+    ASSERT_TRUE(QFile::copy(photo, m_project + QStringLiteral("工区2/copy.JPG")));
+    ASSERT_TRUE(QFile::copy(photo, target + QStringLiteral("工区2/copy.JPG")));
+    person.Clear();
+    person.Answer({IDYES, IDYES});
+    AnswerFolderPicker(target + QStringLiteral("工区2"));
+    m_frame->OnCommand(ID_FOLDER_RESTORE);
+    ASSERT_EQ(person.Count(), 3) << person.LastText().toStdString();
+    EXPECT_TRUE(person.Messages().at(1).text.contains(QStringLiteral("置き換えますか")));
+    EXPECT_EQ(person.LastText(), QStringLiteral("バックアップ復元完了しました。"));
+}
+
+TEST_F(FolderCommandsTest, TheUnsortedBinShowsWhatWasDeletedAndEmpties)
+{
+    const QString folder = g_appIni.UnsortedDir + QStringLiteral("現場%1/").arg(s_counter);
+    const QString name = QStringLiteral("捨てる%1.jpg").arg(s_counter);
+    MainWndFixture::WriteJpeg(folder, name, 60, 40);
+    m_frame->m_pLeftFrame->FillTrees();
+    m_frame->m_pLeftFrame->SetTab(1);
+    CPhotoLibTree& tree = m_frame->m_pLeftFrame->m_treeUnsorted;
+    auto select = [&](const QString& relative) {
+        QTreeWidgetItem* item = tree.FindItemByPath(tree.RootItem(), relative);
+        ASSERT_NE(item, nullptr) << relative.toStdString();
+        tree.setCurrentItem(item);
+        QApplication::processEvents();
+    };
+    QZImageList& list = m_frame->m_pRightFrame->m_wndList;
+    ASSERT_NO_FATAL_FAILURE(select(QStringLiteral("現場%1/").arg(s_counter)));
+    ASSERT_EQ(list.GetItemCount(), 1);
+    list.SetCurSel(0, 1);
+    CMsgRecorder person;
+    person.Answer(IDYES);
+    m_frame->OnCommand(ID_PHOTO_DELETE);
+    const QString binned = g_appIni.UnsortedDir + QStringLiteral("ごみ箱/") + name;
+    ASSERT_TRUE(QFileInfo::exists(binned));
+
+    // The bin is a folder of the tree: its files are listed, and emptying it removes them.
+    ASSERT_NO_FATAL_FAILURE(select(QStringLiteral("ごみ箱/")));
+    EXPECT_GE(list.FindItem(binned), 0);
+    person.Answer(IDYES);
+    m_frame->OnCommand(ID_FOLDER_EMPTY_BIN);
+    EXPECT_FALSE(QFileInfo::exists(binned));
+    EXPECT_EQ(list.FindItem(binned), -1);
 }
