@@ -1,6 +1,7 @@
 #include "apppaths.h"
 #include "codec.h"
 #include "commandids.h"
+#include "commandwitness.h"
 #include "cselect.h"
 #include "deliveryxmlfile.h"
 #include "indexprintdlg.h"
@@ -32,6 +33,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -601,4 +603,134 @@ TEST(OstviewMedium, TheCopiedViewerLoadsTheSuiteLibrariesFromBesideItself)
     CDeliveryXmlFile xml;
     ASSERT_TRUE(xml.ReadPhotoXml(&read, medium + "INDEX_C.XML"));
     EXPECT_EQ(read.m_info.ProjectName, QStringLiteral("国道～改良工事"));
+}
+
+// Every command of the viewer as a person reaches it (menu items and their keys, the refresh key, the bottom
+// bar's buttons and its print menu), each on a medium freshly opened with a photo chosen: an enabled command
+// must show something or change what the window shows.
+TEST(OstviewFrame, EveryCommandShowsOrChangesSomething)
+{
+    const QString medium = WriteMedium(QStringLiteral("点検工事"));
+    struct Trigger
+    {
+        QString name;
+        int id;
+        std::function<void(COstviewFrame&)> run;
+    };
+    QList<Trigger> triggers;
+    {
+        Frame f;
+        std::function<void(const QWidget*)> walk = [&](const QWidget* menu) {
+            for (QAction* action : menu->actions()) {
+                if (action->menu()) {
+                    walk(action->menu());
+                    continue;
+                }
+                if (action->isSeparator())
+                    continue;
+                const int id = action->data().toInt();
+                triggers << Trigger{QStringLiteral("menu %1 %2").arg(id).arg(action->text()), id,
+                                    [id](COstviewFrame& frame) { frame.Action(id)->trigger(); }};
+            }
+        };
+        walk(f.frame.menuBar());
+        // The refresh key has an action of its own.
+        for (QAction* action : f.frame.actions())
+            if (!action->shortcut().isEmpty()) {
+                const QKeySequence key = action->shortcut();
+                triggers << Trigger{QStringLiteral("key %1").arg(key.toString()), 0,
+                                    [key](COstviewFrame& frame) {
+                                        for (QAction* a : frame.actions())
+                                            if (a->shortcut() == key)
+                                                a->trigger();
+                                    }};
+            }
+        for (QZButton* button : f.frame.m_pBottom->findChildren<QZButton*>()) {
+            const QString caption = button->text();
+            auto* menuButton = qobject_cast<QZMenuButton*>(button);
+            if (!menuButton) {
+                triggers << Trigger{QStringLiteral("bar %1").arg(caption), 0,
+                                    [caption](COstviewFrame& frame) {
+                                        for (QZButton* b : frame.m_pBottom->findChildren<QZButton*>())
+                                            if (b->text() == caption)
+                                                b->click();
+                                    }};
+                continue;
+            }
+            // A press opens the button's menu; the item chosen there runs.
+            for (QAction* action : menuButton->m_pMenu->actions()) {
+                if (action->isSeparator())
+                    continue;
+                const int id = action->data().toInt();
+                triggers << Trigger{QStringLiteral("bar %1 menu %2").arg(caption).arg(id), 0,
+                                    [caption, id](COstviewFrame& frame) {
+                                        for (QZMenuButton* b :
+                                             frame.m_pBottom->findChildren<QZMenuButton*>()) {
+                                            if (b->text() != caption)
+                                                continue;
+                                            QTest::mousePress(b, Qt::LeftButton, {}, QPoint(10, 10));
+                                            for (QAction* a : b->m_pMenu->actions())
+                                                if (a->data().toInt() == id)
+                                                    a->trigger();
+                                            b->m_pMenu->hide();
+                                        }
+                                    }};
+            }
+        }
+    }
+    ASSERT_GT(triggers.size(), 20);
+    // A command of a group that is already in force is seen after another of its group.
+    auto otherOfGroup = [](int id) {
+        const std::pair<int, int> groups[] = {{ID_VIEW_PHOTO_ONLY, ID_VIEW_DETAILS},
+                                              {ID_SIZE_SMALLEST, ID_SIZE_LARGEST},
+                                              {ID_SORT_TITLE, ID_SORT_DATE}};
+        for (const auto& [first, last] : groups)
+            if (id >= first && id <= last)
+                return id == first ? first + 1 : first;
+        return id == ID_SORT_REGISTRATION ? ID_SORT_FILE_SIZE : 0;
+    };
+    for (const Trigger& trigger : triggers) {
+        Frame f;
+        f.frame.m_runDialog = nullptr; // dialogs run as they do for a person; the witness closes them
+        f.frame.show();
+        ASSERT_EQ(f.frame.OpenXmlFile(medium + "INDEX_C.XML"), 1);
+        QApplication::processEvents();
+        CPhotoImageList& list = f.frame.m_pRight->m_wndList;
+        ASSERT_GE(list.GetItemCount(), 2);
+        list.SelectAll(0, 0);
+        list.SetCurSel(0, 1);
+        if (QAction* action = trigger.id ? f.frame.Action(trigger.id) : nullptr;
+            action && action->isChecked())
+            f.frame.OnCommand(otherOfGroup(trigger.id));
+        if (trigger.name.startsWith(QLatin1String("key"))) // the refresh shows the list afresh, unselected
+            list.SelectAll(1, 1);
+        auto facts = [&] {
+            QStringList out{
+                QStringLiteral("shown %1 title %2").arg(f.frame.isVisible()).arg(f.frame.windowTitle()),
+                QStringLiteral("tab %1 listed %2 focus %3 cell %4x%5 height %6")
+                    .arg(f.frame.m_pRight->m_wndTabs->currentIndex())
+                    .arg(list.GetItemCount())
+                    .arg(list.m_nCurItem)
+                    .arg(list.m_nCellWidth)
+                    .arg(list.m_nCellHeight)
+                    .arg(list.height())};
+            for (int i = 0; i < list.GetItemCount(); ++i) {
+                const QZImageListItem& item = list.m_items[size_t(list.m_order[size_t(i)])];
+                out << QStringLiteral("item %1 %2 selected %3").arg(i).arg(item.path).arg(item.selected);
+            }
+            for (QAction* action : f.frame.findChildren<QAction*>())
+                if (action->isChecked())
+                    out << QStringLiteral("checked %1").arg(action->data().toInt());
+            std::map<QString, int> shown;
+            for (const QWidget* widget : f.frame.findChildren<QWidget*>())
+                if (widget->isVisible())
+                    ++shown[QString::fromLatin1(widget->metaObject()->className())];
+            for (const auto& [name, count] : shown)
+                out << QStringLiteral("shown %1 x%2").arg(name).arg(count);
+            return out;
+        };
+        CCommandWitness witness(facts);
+        const QStringList effect = witness.Run([&] { trigger.run(f.frame); });
+        EXPECT_FALSE(effect.isEmpty()) << trigger.name.toStdString() << " does nothing";
+    }
 }

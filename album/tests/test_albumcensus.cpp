@@ -1,0 +1,198 @@
+// Every command of the album editor's window as a person reaches it (menu items, buttons, keys, and the
+// command without a button that writes a layout), each run on a fresh three-page album showing its second
+// page with a photo chosen: an enabled command must show something or change what the window shows or
+// what the album file holds.
+
+#include "albumcommandids.h"
+#include "albumdlg.h"
+#include "albumfile.h"
+#include "albumlayout.h"
+#include "commandwitness.h"
+#include "paintalbum.h"
+#include "sandbox.h"
+#include "settings.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDirIterator>
+#include <QFile>
+#include <QImage>
+#include <QMenuBar>
+#include <QShortcut>
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* const kCensusLayout = "[layout]\r\n"
+                                  "Name=CensusLayout\r\n"
+                                  "Count=2\r\n"
+                                  "Point1=30,40, 330,40, 330,265, 30,265\r\n"
+                                  "Point2=30,300, 330,300, 330,525, 30,525\r\n"
+                                  "FramePoint1=350,40, 550,40, 550,265, 350,265\r\n";
+
+// One way in to a command: its name for the report and how a person sets it off.
+struct AlbumTrigger
+{
+    QString name;
+    std::function<void(CAlbumDlg*)> run;
+};
+
+class AlbumEditorCensus : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        InitGlobalSettings();
+        QDir().mkpath(AlbumLayout::UserFolder());
+        QFile layout(AlbumLayout::UserFolder() + QStringLiteral("layout41.ini"));
+        ASSERT_TRUE(layout.open(QIODevice::WriteOnly));
+        layout.write(kCensusLayout);
+    }
+
+    // A new album of three pages, each with two photos, showing page 2 with a photo chosen.
+    void OpenAlbum()
+    {
+        m_dlg.reset();
+        if (g_albumFile.IsOpen())
+            g_albumFile.Close();
+        m_folder = TestSandbox::NewFolder(QStringLiteral("census"));
+        ASSERT_TRUE(g_albumFile.Open(m_folder + QStringLiteral("点検.vlb"), 1, 0));
+        AlbumHeader& header = g_albumFile.EditHeader();
+        header.name = QStringLiteral("点検");
+        header.layoutName = QStringLiteral("CensusLayout");
+        header.maxWidth = 320;
+        header.maxHeight = 320;
+        header.quality = 80;
+        g_albumFile.SetQualityFactor(CAlbumFile::QualityFactorFor(80));
+        g_albumFile.Flush();
+        m_dlg = std::make_unique<CAlbumDlg>();
+        m_dlg->resize(1200, 900);
+        m_dlg->OnInitDialog();
+        m_dlg->show();
+        for (int page = 1; page <= 3; ++page) {
+            if (page > 1)
+                m_dlg->OnCommand(AlbumCmd::AppendPage);
+            for (int photo = 0; photo < 2; ++photo) {
+                QImage image(200, 150, QImage::Format_RGB32);
+                image.fill(QColor::fromHsv((page * 70 + photo * 30) % 360, 120, 230));
+                const QString path = m_folder + QStringLiteral("p%1_%2.jpg").arg(page).arg(photo);
+                image.save(path, "JPEG", 90);
+                ASSERT_GE(m_dlg->AddPhoto(path, 0), 0);
+            }
+        }
+        m_dlg->OnCommand(AlbumCmd::PrevPage);
+        ASSERT_EQ(m_dlg->CurrentPage(), 2);
+        CPaintAlbum* canvas = m_dlg->Canvas();
+        canvas->m_nSelected = -1;
+        // A photo between others, so that it can go to the front and to the back.
+        for (size_t i = 1; i + 1 < canvas->m_objects.size(); ++i)
+            if (canvas->m_objects[i].nKind == PaintObject::kindImage) {
+                canvas->m_nSelected = int(i);
+                break;
+            }
+        ASSERT_GE(canvas->m_nSelected, 0);
+        QApplication::processEvents();
+    }
+
+    QStringList Facts() const
+    {
+        QStringList facts;
+        facts << QStringLiteral("shown %1 title %2").arg(m_dlg->isVisible()).arg(m_dlg->windowTitle())
+              << QStringLiteral("page %1 of %2 label %3")
+                     .arg(m_dlg->CurrentPage())
+                     .arg(g_albumFile.Header().pageCount)
+                     .arg(m_dlg->PageLabel());
+        const CPaintAlbum* canvas = m_dlg->Canvas();
+        facts << QStringLiteral("zoom %1 selected %2").arg(canvas->m_nZoom).arg(canvas->m_nSelected);
+        for (size_t i = 0; i < canvas->m_objects.size(); ++i) {
+            const PaintObject& obj = canvas->m_objects[i];
+            facts << QStringLiteral("object %1 kind %2 tag %3 at %4,%5")
+                         .arg(i)
+                         .arg(obj.nKind)
+                         .arg(obj.nTag)
+                         .arg(obj.rc.left)
+                         .arg(obj.rc.top);
+        }
+        for (const QString& root : {m_folder, AlbumLayout::UserFolder()}) {
+            QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QFileInfo file(it.next());
+                facts << QStringLiteral("file %1 %2 %3")
+                             .arg(file.filePath())
+                             .arg(file.size())
+                             .arg(file.lastModified().toMSecsSinceEpoch());
+            }
+        }
+        return facts;
+    }
+
+    void TearDown() override
+    {
+        m_dlg.reset();
+        if (g_albumFile.IsOpen())
+            g_albumFile.Close();
+    }
+
+    QString m_folder;
+    std::unique_ptr<CAlbumDlg> m_dlg;
+};
+
+// Every menu item, button and key of the window, and the command without a button.
+QList<AlbumTrigger> TriggersOf(CAlbumDlg* dlg)
+{
+    QList<AlbumTrigger> triggers;
+    std::function<void(const QWidget*)> addMenu = [&](const QWidget* menu) {
+        for (QAction* action : menu->actions()) {
+            if (action->menu()) {
+                addMenu(action->menu());
+            } else if (!action->isSeparator()) {
+                const int id = action->data().toInt();
+                triggers << AlbumTrigger{QStringLiteral("menu %1 %2").arg(id).arg(action->text()),
+                                         [id](CAlbumDlg* d) {
+                                             for (QAction* a : d->findChildren<QAction*>())
+                                                 if (a->data().toInt() == id && !a->menu())
+                                                     a->trigger();
+                                         }};
+            }
+        }
+    };
+    if (QMenuBar* bar = dlg->findChild<QMenuBar*>())
+        addMenu(bar);
+    for (QAbstractButton* button : dlg->findChildren<QAbstractButton*>()) {
+        const QString name = button->objectName();
+        if (!name.startsWith(QLatin1String("button")))
+            continue;
+        triggers << AlbumTrigger{QStringLiteral("button %1").arg(name), [name](CAlbumDlg* d) {
+                                     if (auto* b = d->findChild<QAbstractButton*>(name))
+                                         b->click();
+                                 }};
+    }
+    const QList<QShortcut*> keys = dlg->findChildren<QShortcut*>();
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        const QString key = keys.at(i)->key().toString();
+        triggers << AlbumTrigger{QStringLiteral("key %1").arg(key), [key](CAlbumDlg* d) {
+                                     for (QShortcut* s : d->findChildren<QShortcut*>())
+                                         if (s->key().toString() == key)
+                                             emit s->activated();
+                                 }};
+    }
+    triggers << AlbumTrigger{QStringLiteral("command %1 (layout export)").arg(AlbumCmd::WriteLayout),
+                             [](CAlbumDlg* d) { d->OnCommand(AlbumCmd::WriteLayout); }};
+    return triggers;
+}
+
+TEST_F(AlbumEditorCensus, EveryCommandShowsOrChangesSomething)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenAlbum());
+    const QList<AlbumTrigger> triggers = TriggersOf(m_dlg.get());
+    ASSERT_GT(triggers.size(), 20);
+    for (const AlbumTrigger& trigger : triggers) {
+        ASSERT_NO_FATAL_FAILURE(OpenAlbum());
+        CCommandWitness witness([this] { return Facts(); });
+        const QStringList effect = witness.Run([&] { trigger.run(m_dlg.get()); });
+        EXPECT_FALSE(effect.isEmpty()) << trigger.name.toStdString() << " does nothing";
+    }
+}
+
+} // namespace

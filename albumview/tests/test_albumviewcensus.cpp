@@ -1,0 +1,135 @@
+// Every command of the album viewer's window as a person reaches it (its buttons, the keypad keys and the
+// slider's keys), each run on a six-page album opened at its first spread: an enabled command must show
+// something or change what the window shows.
+
+#include "albumfile.h"
+#include "albumfixture.h"
+#include "albumviewdlg.h"
+#include "albumviewstartup.h"
+#include "commandwitness.h"
+#include "qzskinbitmap.h"
+#include "qzsliderctrl.h"
+#include "sandbox.h"
+#include "settings.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ViewerTrigger
+{
+    QString name;
+    std::function<void(CAlbumViewDlg*)> run;
+};
+
+class AlbumViewerCensus : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        InitGlobalSettings();
+        LoadSkinBitmaps();
+    }
+
+    void Open()
+    {
+        m_dlg.reset();
+        if (g_albumFile.IsOpen())
+            g_albumFile.Close();
+        const QString path = TestSandbox::NewFolder(QStringLiteral("census")) + QStringLiteral("点検.vlb");
+        {
+            CAlbumFile album;
+            ASSERT_TRUE(album.Open(path, 1, 0));
+            AlbumHeader& header = album.EditHeader();
+            header.name = QStringLiteral("点検");
+            header.quality = 90;
+            album.SetQualityFactor(CAlbumFile::QualityFactorFor(90));
+            for (int page = 1; page <= 6; ++page) {
+                QImage image(200, 150, QImage::Format_RGB32);
+                image.fill(QColor::fromHsv((page * 37) % 360, 200, 220));
+                ASSERT_TRUE(WriteSamplePage(album, page,
+                                            {QRect(40, 60, 400, 300), image, QRect(40, 400, 400, 60),
+                                             QStringLiteral("%1ページ目").arg(page), 0xFFFFFFFF, 1}));
+            }
+            header.pageCount = 6;
+            album.Close();
+        }
+        ASSERT_TRUE(OpenAlbumForViewing(path));
+        m_dlg = std::make_unique<CAlbumViewDlg>();
+        m_dlg->resize(1600, 1000);
+        m_dlg->OnInitDialog();
+        m_dlg->show();
+        QApplication::processEvents();
+        // The first spread, a zoom between the smallest and the largest.
+        m_dlg->ShowSpread(1);
+        m_dlg->OnCommand(ViewCmd::ZoomIn);
+        QApplication::processEvents();
+    }
+
+    QStringList Facts() const
+    {
+        return {
+            QStringLiteral("shown %1").arg(m_dlg->isVisible()),
+            QStringLiteral("spread %1 label %2").arg(m_dlg->CurrentSpread()).arg(m_dlg->CurrentPageText()),
+            QStringLiteral("zoom %1").arg(m_dlg->ZoomStep()),
+            QStringLiteral("slider %1").arg(m_dlg->Slider()->value())};
+    }
+
+    void TearDown() override
+    {
+        m_dlg.reset();
+        if (g_albumFile.IsOpen())
+            g_albumFile.Close();
+    }
+
+    std::unique_ptr<CAlbumViewDlg> m_dlg;
+};
+
+void PressKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers)
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+    QApplication::sendEvent(target, &release);
+}
+
+QList<ViewerTrigger> TriggersOf(CAlbumViewDlg* dlg)
+{
+    QList<ViewerTrigger> triggers;
+    for (QAbstractButton* button : dlg->findChildren<QAbstractButton*>()) {
+        const QString name = button->objectName();
+        if (!name.startsWith(QLatin1String("button")))
+            continue;
+        triggers << ViewerTrigger{QStringLiteral("button %1").arg(name), [name](CAlbumViewDlg* d) {
+                                      if (auto* b = d->findChild<QAbstractButton*>(name))
+                                          b->click();
+                                  }};
+    }
+    // The keypad zoom keys, and the keys of the slider, which keeps the focus.
+    for (int key : {Qt::Key_Plus, Qt::Key_Minus, Qt::Key_Slash})
+        triggers << ViewerTrigger{
+            QStringLiteral("keypad %1").arg(QKeySequence(key).toString()),
+            [key](CAlbumViewDlg* d) { PressKey(d->Slider(), key, Qt::KeypadModifier); }};
+    for (int key : {Qt::Key_Right, Qt::Key_Left, Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_Home, Qt::Key_End})
+        triggers << ViewerTrigger{QStringLiteral("slider key %1").arg(QKeySequence(key).toString()),
+                                  [key](CAlbumViewDlg* d) { PressKey(d->Slider(), key, Qt::NoModifier); }};
+    return triggers;
+}
+
+TEST_F(AlbumViewerCensus, EveryCommandShowsOrChangesSomething)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    const QList<ViewerTrigger> triggers = TriggersOf(m_dlg.get());
+    ASSERT_GT(triggers.size(), 10);
+    for (const ViewerTrigger& trigger : triggers) {
+        ASSERT_NO_FATAL_FAILURE(Open());
+        CCommandWitness witness([this] { return Facts(); });
+        const QStringList effect = witness.Run([&] { trigger.run(m_dlg.get()); });
+        EXPECT_FALSE(effect.isEmpty()) << trigger.name.toStdString() << " does nothing";
+    }
+}
+
+} // namespace

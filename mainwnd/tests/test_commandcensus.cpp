@@ -1,0 +1,398 @@
+// Every command of the main window, as a person reaches it: each item of the three tabs' menus, the
+// context menus, the view and bottom-bar pop-ups, the key table and the left pane's buttons, run on a real
+// project with a photo chosen. An enabled command must show something (a window, a message, an address
+// handed to the desktop) or change something the person can see (list, selection, trees, records, files,
+// panes, check marks). A greyed command names its reason below.
+
+#include "commandids.h"
+#include "commandwitness.h"
+#include "framedown.h"
+#include "frametest.h"
+#include "leftframe.h"
+#include "mainframe.h"
+#include "mainmenus.h"
+#include "mainwndfixture.h"
+#include "photolibtree.h"
+#include "photosearchdlg.h"
+#include "projectstore.h"
+#include "qzoptionbutton.h"
+#include "rightframe.h"
+#include "settings.h"
+#include "zorptovikapp.h"
+
+#include <QComboBox>
+#include <QDirIterator>
+#include <QMenu>
+#include <QMenuBar>
+#include <QThread>
+#include <map>
+#include <set>
+
+namespace {
+
+enum class Context
+{
+    Library,  // the library tab, 工区1 shown, its first photo focused and selected
+    Unsorted, // the unsorted tab, a folder of two files shown, the first focused and selected
+    Search,   // the search tab with every photo of the project found, the first focused and selected
+};
+constexpr Context Library = Context::Library;
+constexpr Context Unsorted = Context::Unsorted;
+constexpr Context SearchTab = Context::Search;
+const char* const kContextNames[] = {"Library", "Unsorted", "Search"};
+
+struct CensusCase
+{
+    Context context;
+    int id;
+};
+
+// Commands greyed on purpose, with the reason a person reading the README or the design would find.
+struct Greyed
+{
+    Context context;
+    int id;
+    const char* reason;
+};
+const Greyed kGreyed[] = {
+    {Library, ID_KEY_CTRL_M, "a key of the table that the design gives no command"},
+    {Library, ID_KEY_CTRL_N, "a key of the table that the design gives no command"},
+    {Library, ID_PHOTO_RENAME, "renaming a search result has no command in the design (F2)"},
+    {SearchTab, ID_PHOTO_RENAME, "renaming a search result has no command in the design"},
+    {Library, ID_PHOTO_SLIDESHOW_SHOW, "the README: the system makes no slide shows (F10)"},
+    {SearchTab, ID_PHOTO_SLIDESHOW_SHOW, "the README: the system makes no slide shows"},
+    {Library, ID_PHOTO_SLIDESHOW_MAKE, "the README: the system makes no slide shows (Ctrl+F10)"},
+    {SearchTab, ID_PHOTO_SLIDESHOW_MAKE, "the README: the system makes no slide shows"},
+    {Library, ID_SEARCH_JUMP, "the jump leads from a search result (Ctrl+J on the other tabs)"},
+    {Unsorted, ID_FILE_BACKUP, "a backup copies a library folder: the library tab only"},
+    {SearchTab, ID_FILE_BACKUP, "a backup copies a library folder: the library tab only"},
+    {SearchTab, ID_VIEW_REMAKE_THUMBNAILS,
+     "thumbnails are remade for a folder; search results are no folder"},
+    {SearchTab, ID_FOLDER_NEW, "the search tab shows no folder tree to add a folder to"},
+    {SearchTab, ID_FOLDER_DELETE, "the search tab shows no folder tree to delete from"},
+    {SearchTab, ID_FOLDER_RENAME, "the search tab shows no folder tree to rename in"},
+    {SearchTab, ID_PHOTO_MOVE, "a move takes photos from the tab's tree; results are listed from both"},
+};
+
+const Greyed* FindGreyed(const CensusCase& c)
+{
+    for (const Greyed& g : kGreyed)
+        if (g.context == c.context && g.id == c.id)
+            return &g;
+    return nullptr;
+}
+
+void AddMenuCommands(const QWidget* menu, Context context, std::set<std::pair<int, int>>* out)
+{
+    for (QAction* action : menu->actions()) {
+        if (action->menu())
+            AddMenuCommands(action->menu(), context, out);
+        else if (!action->isSeparator() && action->data().toInt() != 0)
+            out->insert({int(context), action->data().toInt()});
+    }
+}
+
+// Every command a person can reach, with the tab it is reached on.
+std::vector<CensusCase> CensusCases()
+{
+    std::set<std::pair<int, int>> found;
+    const struct
+    {
+        int menu;
+        Context context;
+    } bars[] = {{MainMenu::Library, Library}, {MainMenu::Unsorted, Unsorted}, {MainMenu::Search, SearchTab}};
+    for (const auto& b : bars) {
+        QMenuBar bar;
+        BuildMainMenu(&bar, b.menu);
+        AddMenuCommands(&bar, b.context, &found);
+    }
+    // The context menu's sub-menus: unsorted tree, library tree, drawings, unsorted list, library list,
+    // search list.
+    const Context contextSubs[] = {Unsorted, Library, Library, Unsorted, Library, SearchTab};
+    {
+        std::unique_ptr<QMenu> context(BuildPopupMenu(MainMenu::Context, nullptr));
+        const QList<QAction*> subs = context->actions();
+        for (qsizetype i = 0; i < subs.size() && i < qsizetype(std::size(contextSubs)); ++i)
+            AddMenuCommands(subs.at(i)->menu(), contextSubs[i], &found);
+    }
+    for (const auto& [menu, context] :
+         {std::pair{MainMenu::Bar, Library}, std::pair{MainMenu::ViewLibrary, Library},
+          std::pair{MainMenu::ViewOther, Unsorted}}) {
+        std::unique_ptr<QMenu> popup(BuildPopupMenu(menu, nullptr));
+        AddMenuCommands(popup.get(), context, &found);
+    }
+    for (int id : AcceleratorCommands())
+        found.insert({int(Library), id});
+    // The folder-order buttons of the left pane, and the bin's own item of the tree menus.
+    for (int id :
+         {ID_FOLDER_MOVE_PREV, ID_FOLDER_MOVE_NEXT, ID_FOLDER_MOVE_PREV_LEVEL, ID_FOLDER_MOVE_NEXT_LEVEL})
+        found.insert({int(Library), id});
+    found.insert({int(Library), ID_FOLDER_EMPTY_BIN});
+    found.insert({int(Unsorted), ID_FOLDER_EMPTY_BIN});
+    std::vector<CensusCase> cases;
+    for (const auto& [context, id] : found)
+        cases.push_back({Context(context), id});
+    return cases;
+}
+
+// The commands of a group where one is always checked: the checked one is run after another.
+int OtherOfGroup(int id)
+{
+    const std::pair<int, int> groups[] = {{ID_VIEW_PHOTO_ONLY, ID_VIEW_DETAILS},
+                                          {ID_SIZE_SMALLEST, ID_SIZE_LARGEST},
+                                          {ID_SORT_TITLE, ID_SORT_DATE}};
+    for (const auto& [first, last] : groups)
+        if (id >= first && id <= last)
+            return id == first ? first + 1 : first;
+    if (id == ID_SORT_REGISTRATION)
+        return ID_SORT_FILE_SIZE;
+    return 0;
+}
+
+class CommandCensus : public FrameTest, public ::testing::WithParamInterface<CensusCase>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(OpenFrame(QStringLiteral("点検工事"), {{"工区1/", "写真一", "", 160, 120},
+                                                                       {"工区1/", "写真二", "", 160, 120},
+                                                                       {"工区1/", "写真三", "", 120, 160},
+                                                                       {"工区1/a/", "写真四", "", 160, 120},
+                                                                       {"工区2/", "写真五", "", 160, 120}}));
+        m_unsorted = QStringLiteral("点検%1/").arg(m_number);
+        for (const char* name : {"a.jpg", "b.jpg"})
+            MainWndFixture::WriteJpeg(g_appIni.UnsortedDir + m_unsorted, QString::fromLatin1(name), 120, 90);
+        m_frame->m_pLeftFrame->FillTrees();
+        // The album programs are stand-ins that leave a mark, so no real window opens.
+        m_programs = TestSandbox::NewFolder(QStringLiteral("programs"));
+        for (const char* name : {"TovikAlbum", "Pagewalk"}) {
+            const QString path = m_programs + QString::fromLatin1(name);
+            QFile script(path);
+            ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+            script.write(QStringLiteral("#!/bin/sh\ntouch '%1.started'\n").arg(path).toUtf8());
+            script.close();
+            script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+        }
+        m_frame->m_pFrameDown->m_programDir = m_programs;
+        // The program gives the frame its version window as it starts.
+        m_frame->RegisterCommand(ID_APP_ABOUT, [this] { m_app.OnAppAbout(); });
+    }
+
+    void Choose(int position)
+    {
+        List().SelectAll(0, 0);
+        List().SetCurSel(List().m_order[size_t(position)], 1);
+        QApplication::processEvents();
+    }
+
+    void EnterContext(Context context)
+    {
+        if (context == Unsorted) {
+            SelectFolder(1, m_unsorted);
+        } else {
+            SelectFolder(0, QStringLiteral("工区1/"));
+        }
+        if (context == SearchTab) {
+            CMsgRecorder person;
+            ASSERT_TRUE(RunWithDialog<CPhotoSearchDlg>(ID_PHOTO_SEARCH, [](CPhotoSearchDlg* dlg) {
+                dlg->m_combos[PhotoSearchConditions::Title]->setEditText(QStringLiteral("写真"));
+                dlg->m_partial[PhotoSearchConditions::Title]->SetCheck(1);
+                dlg->done(dlg->OnSearch() ? IDOK : IDCANCEL);
+            }));
+            ASSERT_EQ(m_frame->GetCurTab(), 2);
+        }
+        ASSERT_GE(List().GetItemCount(), 2);
+        Choose(0);
+    }
+
+    // What a command needs beyond the context to show its effect.
+    void Prepare(const CensusCase& c)
+    {
+        const QString shown =
+            c.context == Unsorted ? g_appIni.UnsortedDir + m_unsorted : m_project + QStringLiteral("工区1/");
+        if (const int other = OtherOfGroup(c.id); other && m_frame->IsCommandChecked(c.id))
+            m_frame->OnCommand(other);
+        switch (c.id) {
+        case ID_PHOTO_MOVE_UP:
+            Choose(1);
+            break;
+        case ID_PHOTO_UNSUBMIT:
+        case ID_PHOTO_REPRESENTATIVE_CANCEL: {
+            const int row = List().m_items[size_t(List().m_nCurItem)].userValue;
+            ASSERT_GE(row, 0);
+            m_store.m_photos[row].Submit = 1;
+            m_store.m_photos[row].Representative = 1;
+            m_store.SavePhoto(&m_store.m_photos[row]);
+            break;
+        }
+        case ID_VIEW_REFRESH:
+            QDir().mkpath((c.context == Unsorted ? g_appIni.UnsortedDir : m_project) +
+                          QStringLiteral("新工区/"));
+            break;
+        case ID_VIEW_REMAKE_THUMBNAILS: {
+            QFile cache(shown + QStringLiteral("zorpmage.tmb"));
+            ASSERT_TRUE(cache.open(QIODevice::WriteOnly));
+            cache.write("stale");
+            break;
+        }
+        case ID_FOLDER_MOVE_PREV:
+            SelectFolder(0, QStringLiteral("工区2/"));
+            break;
+        case ID_FOLDER_MOVE_PREV_LEVEL:
+            SelectFolder(0, QStringLiteral("工区1/a/"));
+            break;
+        case ID_FOLDER_EMPTY_BIN:
+            SelectFolder(c.context == Unsorted ? 1 : 0, QStringLiteral("ごみ箱/"));
+            break;
+        case ID_TOOL_ALBUM_EDIT:
+        case ID_TOOL_ALBUM_VIEWER:
+            m_waitFor = m_programs + (c.id == ID_TOOL_ALBUM_EDIT ? "TovikAlbum" : "Pagewalk") + ".started";
+            break;
+        default:
+            break;
+        }
+    }
+
+    // Everything of the window a person can see, one fact a line.
+    QStringList Facts()
+    {
+        // A program started beside this one leaves its mark a moment later.
+        for (int i = 0; m_commandRan && !m_waitFor.isEmpty() && i < 500 && !QFileInfo::exists(m_waitFor); ++i)
+            QThread::msleep(10);
+        QStringList facts;
+        CMainFrame& frame = *m_frame;
+        facts << QStringLiteral("window shown %1 title %2").arg(frame.isVisible()).arg(frame.windowTitle())
+              << QStringLiteral("tab %1 menu %2").arg(frame.GetCurTab()).arg(frame.CurrentMenu());
+        QZImageList& list = List();
+        facts << QStringLiteral("list %1 focus %2 cell %3x%4 height %5")
+                     .arg(list.GetItemCount())
+                     .arg(list.m_nCurItem)
+                     .arg(list.m_nCellWidth)
+                     .arg(list.m_nCellHeight)
+                     .arg(list.height());
+        for (int i = 0; i < list.GetItemCount(); ++i) {
+            const QZImageListItem& item = list.m_items[size_t(list.m_order[size_t(i)])];
+            facts << QStringLiteral("item %1 %2 selected %3").arg(i).arg(item.path).arg(item.selected);
+        }
+        std::function<void(const QWidget*)> checks = [&](const QWidget* menu) {
+            for (QAction* action : menu->actions()) {
+                if (action->menu())
+                    checks(action->menu());
+                else if (action->isChecked())
+                    facts << QStringLiteral("checked %1").arg(action->data().toInt());
+            }
+        };
+        checks(frame.menuBar());
+        for (int tab : {0, 1}) {
+            CPhotoLibTree& tree = Tree(tab);
+            QString current;
+            if (tree.currentItem())
+                tree.GetSelectedPath(&current, 0);
+            facts << QStringLiteral("tree %1 current %2").arg(tab).arg(current);
+            int n = 0;
+            std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* item) {
+                int subtree = -1;
+                const int own = tree.GetPhotoCounts(item, &subtree);
+                facts << QStringLiteral("tree %1 #%2 %3 (%4/%5)")
+                             .arg(tab)
+                             .arg(n++)
+                             .arg(tree.ItemPath(item, 0))
+                             .arg(own)
+                             .arg(subtree);
+                for (int i = 0; i < item->childCount(); ++i)
+                    walk(item->child(i));
+            };
+            if (tree.RootItem())
+                walk(tree.RootItem());
+        }
+        for (int row = 0; row < m_store.GetPhotoCount(); ++row) {
+            const _PHOTODATA& p = m_store.m_photos.at(row);
+            facts << QStringLiteral("row %1 %2 %3 %4 %5 %6 %7 %8x%9 %10")
+                         .arg(row)
+                         .arg(p.FileName, p.Title, p.Category)
+                         .arg(p.Submit)
+                         .arg(p.Representative)
+                         .arg(p.sortNo)
+                         .arg(p.Width)
+                         .arg(p.Height)
+                         .arg(p.filesize);
+        }
+        // Files of the project, the unsorted area and the user's data (not the loader's own caches,
+        // which it writes when it likes; a cache made stale by the test is named).
+        for (const QString& root : {m_project, g_appIni.UnsortedDir,
+                                    QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + QLatin1Char('/')}) {
+            QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QFileInfo file(it.next());
+                if (file.fileName().endsWith(QLatin1String(".tmb"), Qt::CaseInsensitive)) {
+                    QFile cache(file.filePath());
+                    if (cache.open(QIODevice::ReadOnly) && cache.read(5) == "stale")
+                        facts << QStringLiteral("stale cache %1").arg(file.filePath());
+                    continue;
+                }
+                facts << QStringLiteral("file %1 %2 %3")
+                             .arg(file.filePath())
+                             .arg(file.size())
+                             .arg(file.lastModified().toMSecsSinceEpoch());
+            }
+        }
+        // Panes and areas of the window that show or hide.
+        std::map<QString, int> shown;
+        for (const QWidget* widget : frame.findChildren<QWidget*>())
+            if (widget->isVisible())
+                ++shown[QString::fromLatin1(widget->metaObject()->className())];
+        for (const auto& [name, count] : shown)
+            facts << QStringLiteral("shown %1 x%2").arg(name).arg(count);
+        if (QFileInfo::exists(m_waitFor))
+            facts << QStringLiteral("started %1").arg(m_waitFor);
+        return facts;
+    }
+
+    CZorpTovikApp m_app;
+    QString m_unsorted;
+    QString m_programs;
+    QString m_waitFor;
+    bool m_commandRan = false;
+};
+
+TEST_P(CommandCensus, AnEnabledCommandShowsOrChangesSomething)
+{
+    const CensusCase c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(EnterContext(c.context));
+    ASSERT_NO_FATAL_FAILURE(Prepare(c));
+    const Greyed* greyed = FindGreyed(c);
+    if (!m_frame->IsCommandEnabled(c.id)) {
+        EXPECT_NE(greyed, nullptr) << "command " << c.id << " is greyed without a reason in the table";
+        return;
+    }
+    ASSERT_EQ(greyed, nullptr) << "command " << c.id << " is listed as greyed (" << greyed->reason
+                               << ") but is enabled";
+    CCommandWitness witness([this] { return Facts(); });
+    const QStringList effect = witness.Run([&] {
+        m_frame->OnCommand(c.id);
+        m_commandRan = true;
+    });
+    EXPECT_FALSE(effect.isEmpty()) << "command " << c.id << " on the " << kContextNames[int(c.context)]
+                                   << " tab is enabled and does nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, CommandCensus, ::testing::ValuesIn(CensusCases()),
+                         [](const ::testing::TestParamInfo<CensusCase>& info) {
+                             return std::string(kContextNames[int(info.param.context)]) + "_" +
+                                    std::to_string(info.param.id);
+                         });
+
+// The table of greyed commands names only commands that a person can reach.
+TEST(CommandCensusTable, EveryGreyedCommandIsReachable)
+{
+    const std::vector<CensusCase> cases = CensusCases();
+    for (const Greyed& g : kGreyed) {
+        const bool reachable = std::any_of(cases.begin(), cases.end(), [&](const CensusCase& c) {
+            return c.context == g.context && c.id == g.id;
+        });
+        EXPECT_TRUE(reachable) << g.id << " " << g.reason;
+    }
+}
+
+} // namespace
