@@ -31,13 +31,6 @@ const char* const kCensusLayout = "[layout]\r\n"
                                   "Point2=30,300, 330,300, 330,525, 30,525\r\n"
                                   "FramePoint1=350,40, 550,40, 550,265, 350,265\r\n";
 
-// One way in to a command: its name for the report and how a person sets it off.
-struct AlbumTrigger
-{
-    QString name;
-    std::function<void(CAlbumDlg*)> run;
-};
-
 class AlbumEditorCensus : public ::testing::Test
 {
 protected:
@@ -138,22 +131,23 @@ protected:
     std::unique_ptr<CAlbumDlg> m_dlg;
 };
 
-// Every menu item, button and key of the window, and the command without a button.
-QList<AlbumTrigger> TriggersOf(CAlbumDlg* dlg)
+// Every menu item, button and key of the window, and the command without a button; each acts on the
+// window open when it runs.
+QList<CommandTrigger> TriggersOf(CAlbumDlg* dlg, const std::unique_ptr<CAlbumDlg>* open)
 {
-    QList<AlbumTrigger> triggers;
+    QList<CommandTrigger> triggers;
     std::function<void(const QWidget*)> addMenu = [&](const QWidget* menu) {
         for (QAction* action : menu->actions()) {
             if (action->menu()) {
                 addMenu(action->menu());
             } else if (!action->isSeparator()) {
                 const int id = action->data().toInt();
-                triggers << AlbumTrigger{QStringLiteral("menu %1 %2").arg(id).arg(action->text()),
-                                         [id](CAlbumDlg* d) {
-                                             for (QAction* a : d->findChildren<QAction*>())
-                                                 if (a->data().toInt() == id && !a->menu())
-                                                     a->trigger();
-                                         }};
+                triggers << CommandTrigger{QStringLiteral("menu %1 %2").arg(id).arg(action->text()),
+                                           [id, open] {
+                                               for (QAction* a : (*open)->findChildren<QAction*>())
+                                                   if (a->data().toInt() == id && !a->menu())
+                                                       a->trigger();
+                                           }};
             }
         }
     };
@@ -163,36 +157,38 @@ QList<AlbumTrigger> TriggersOf(CAlbumDlg* dlg)
         const QString name = button->objectName();
         if (!name.startsWith(QLatin1String("button")))
             continue;
-        triggers << AlbumTrigger{QStringLiteral("button %1").arg(name), [name](CAlbumDlg* d) {
-                                     if (auto* b = d->findChild<QAbstractButton*>(name))
-                                         b->click();
-                                 }};
+        triggers << CommandTrigger{QStringLiteral("button %1").arg(name), [name, open] {
+                                       if (auto* b = (*open)->findChild<QAbstractButton*>(name))
+                                           b->click();
+                                   }};
     }
-    const QList<QShortcut*> keys = dlg->findChildren<QShortcut*>();
-    for (qsizetype i = 0; i < keys.size(); ++i) {
-        const QString key = keys.at(i)->key().toString();
-        triggers << AlbumTrigger{QStringLiteral("key %1").arg(key), [key](CAlbumDlg* d) {
-                                     for (QShortcut* s : d->findChildren<QShortcut*>())
-                                         if (s->key().toString() == key)
-                                             emit s->activated();
-                                 }};
+    for (QShortcut* shortcut : dlg->findChildren<QShortcut*>()) {
+        const QString key = shortcut->key().toString();
+        triggers << CommandTrigger{QStringLiteral("key %1").arg(key), [key, open] {
+                                       for (QShortcut* s : (*open)->findChildren<QShortcut*>())
+                                           if (s->key().toString() == key)
+                                               emit s->activated();
+                                   }};
     }
-    triggers << AlbumTrigger{QStringLiteral("command %1 (layout export)").arg(AlbumCmd::WriteLayout),
-                             [](CAlbumDlg* d) { d->OnCommand(AlbumCmd::WriteLayout); }};
+    triggers << CommandTrigger{QStringLiteral("command %1 (layout export)").arg(AlbumCmd::WriteLayout),
+                               [open] { (*open)->OnCommand(AlbumCmd::WriteLayout); }};
     return triggers;
 }
 
 TEST_F(AlbumEditorCensus, EveryCommandShowsOrChangesSomething)
 {
     ASSERT_NO_FATAL_FAILURE(OpenAlbum());
-    const QList<AlbumTrigger> triggers = TriggersOf(m_dlg.get());
+    const QList<CommandTrigger> triggers = TriggersOf(m_dlg.get(), &m_dlg);
     ASSERT_GT(triggers.size(), 20);
-    for (const AlbumTrigger& trigger : triggers) {
-        ASSERT_NO_FATAL_FAILURE(OpenAlbum());
-        CCommandWitness witness([this] { return Facts(); });
-        const QStringList effect = witness.Run([&] { trigger.run(m_dlg.get()); });
-        EXPECT_FALSE(effect.isEmpty()) << trigger.name.toStdString() << " does nothing";
-    }
+    const QStringList idle = TriggersWithoutEffect(
+        triggers,
+        [this] {
+            OpenAlbum();
+            return !::testing::Test::HasFatalFailure();
+        },
+        [this] { return Facts(); });
+    EXPECT_TRUE(idle.isEmpty()) << "enabled and doing nothing: "
+                                << idle.join(QStringLiteral(", ")).toStdString();
 }
 
 } // namespace

@@ -19,12 +19,6 @@
 
 namespace {
 
-struct ViewerTrigger
-{
-    QString name;
-    std::function<void(CAlbumViewDlg*)> run;
-};
-
 class AlbumViewerCensus : public ::testing::Test
 {
 protected:
@@ -96,40 +90,43 @@ void PressKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers)
     QApplication::sendEvent(target, &release);
 }
 
-QList<ViewerTrigger> TriggersOf(CAlbumViewDlg* dlg)
+// Each trigger acts on the window open when it runs.
+QList<CommandTrigger> TriggersOf(CAlbumViewDlg* dlg, const std::unique_ptr<CAlbumViewDlg>* open)
 {
-    QList<ViewerTrigger> triggers;
+    QList<CommandTrigger> triggers;
     for (QAbstractButton* button : dlg->findChildren<QAbstractButton*>()) {
         const QString name = button->objectName();
         if (!name.startsWith(QLatin1String("button")))
             continue;
-        triggers << ViewerTrigger{QStringLiteral("button %1").arg(name), [name](CAlbumViewDlg* d) {
-                                      if (auto* b = d->findChild<QAbstractButton*>(name))
-                                          b->click();
-                                  }};
+        triggers << CommandTrigger{QStringLiteral("button %1").arg(name), [name, open] {
+                                       if (auto* b = (*open)->findChild<QAbstractButton*>(name))
+                                           b->click();
+                                   }};
     }
     // The keypad zoom keys, and the keys of the slider, which keeps the focus.
     for (int key : {Qt::Key_Plus, Qt::Key_Minus, Qt::Key_Slash})
-        triggers << ViewerTrigger{
-            QStringLiteral("keypad %1").arg(QKeySequence(key).toString()),
-            [key](CAlbumViewDlg* d) { PressKey(d->Slider(), key, Qt::KeypadModifier); }};
+        triggers << CommandTrigger{QStringLiteral("keypad %1").arg(QKeySequence(key).toString()),
+                                   [key, open] { PressKey((*open)->Slider(), key, Qt::KeypadModifier); }};
     for (int key : {Qt::Key_Right, Qt::Key_Left, Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_Home, Qt::Key_End})
-        triggers << ViewerTrigger{QStringLiteral("slider key %1").arg(QKeySequence(key).toString()),
-                                  [key](CAlbumViewDlg* d) { PressKey(d->Slider(), key, Qt::NoModifier); }};
+        triggers << CommandTrigger{QStringLiteral("slider key %1").arg(QKeySequence(key).toString()),
+                                   [key, open] { PressKey((*open)->Slider(), key, Qt::NoModifier); }};
     return triggers;
 }
 
 TEST_F(AlbumViewerCensus, EveryCommandShowsOrChangesSomething)
 {
     ASSERT_NO_FATAL_FAILURE(Open());
-    const QList<ViewerTrigger> triggers = TriggersOf(m_dlg.get());
+    const QList<CommandTrigger> triggers = TriggersOf(m_dlg.get(), &m_dlg);
     ASSERT_GT(triggers.size(), 10);
-    for (const ViewerTrigger& trigger : triggers) {
-        ASSERT_NO_FATAL_FAILURE(Open());
-        CCommandWitness witness([this] { return Facts(); });
-        const QStringList effect = witness.Run([&] { trigger.run(m_dlg.get()); });
-        EXPECT_FALSE(effect.isEmpty()) << trigger.name.toStdString() << " does nothing";
-    }
+    const QStringList idle = TriggersWithoutEffect(
+        triggers,
+        [this] {
+            Open();
+            return !::testing::Test::HasFatalFailure();
+        },
+        [this] { return Facts(); });
+    EXPECT_TRUE(idle.isEmpty()) << "enabled and doing nothing: "
+                                << idle.join(QStringLiteral(", ")).toStdString();
 }
 
 } // namespace

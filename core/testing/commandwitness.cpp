@@ -101,3 +101,17 @@ QStringList CCommandWitness::Run(const std::function<void()>& command)
             effect << QStringLiteral("was %1").arg(fact);
     return effect;
 }
+
+QStringList TriggersWithoutEffect(const QList<CommandTrigger>& triggers, const std::function<bool()>& fresh,
+                                  const std::function<QStringList()>& facts)
+{
+    QStringList idle;
+    for (const CommandTrigger& trigger : triggers) {
+        if (!fresh())
+            return {QStringLiteral("no fresh start before %1").arg(trigger.name)};
+        CCommandWitness witness(facts);
+        if (witness.Run(trigger.run).isEmpty())
+            idle << trigger.name;
+    }
+    return idle;
+}

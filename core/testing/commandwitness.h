@@ -14,6 +14,13 @@
 
 class QWidget;
 
+// One way in to a command: a name for the report and what a person does to set it off.
+struct CommandTrigger
+{
+    QString name;
+    std::function<void()> run;
+};
+
 class CCommandWitness : public QObject
 {
     Q_OBJECT
@@ -40,3 +47,8 @@ private:
     QSet<QWidget*> m_closing;
     QStringList m_shown;
 };
+
+// Runs each trigger on a fresh start (`fresh` returns false when the program cannot be set up) under a
+// witness of `facts`; the names of the triggers that showed and changed nothing, or of the failed start.
+QStringList TriggersWithoutEffect(const QList<CommandTrigger>& triggers, const std::function<bool()>& fresh,
+                                  const std::function<QStringList()>& facts);
