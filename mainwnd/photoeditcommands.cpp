@@ -197,7 +197,8 @@ int CPhotoEditCommands::WriteBack(const QStringList& photos, const std::vector<i
         list.viewport()->update();
         list.StartThread();
     }
-    // The preview shows the photo as it is now.
+    // The status line's sizes and the preview show the photos as they are now.
+    m_frame->m_pRightFrame->DrawStatusLine();
     QString current;
     if (m_frame->m_pRightFrame->GetCurrentPhotoPath(&current) >= 0)
         m_frame->ShowPreview(current);
