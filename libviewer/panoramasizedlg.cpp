@@ -344,6 +344,6 @@ bool CPanoramaSizeDlg::OnFinish()
     }
     m_szOutPath = path;
     AppMsgBox(this, QStringLiteral("パノラマ写真を作成しました。"), kPanoramaSizeCaption,
-              MB_OK | MB_ICONEXCLAMATION);
+              MB_OK | MB_ICONINFORMATION);
     return true;
 }

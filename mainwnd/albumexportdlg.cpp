@@ -29,7 +29,7 @@ const QString CAlbumExportDlg::kProgramName = QStringLiteral("TovikAlbum");
 
 namespace {
 
-const QString kExportCaption = QStringLiteral("ラモナ");
+const QString kExportCaption = QStringLiteral("アルバム作成");
 const QString kAlbumKey = QStringLiteral("Default\\Album");
 constexpr int kCheckDelayMs = 300;
 constexpr COLORREF kUncheckedText = 0x888888;

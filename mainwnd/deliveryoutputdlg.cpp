@@ -509,7 +509,7 @@ bool CDeliveryOutputDlg::RunOutput(const QStringList& folders, const CDeliveryOu
     if (!result.notices.isEmpty())
         AppMsgBox(this, result.notices.join(QLatin1Char('\n')), kXmlCaption, MB_ICONEXCLAMATION);
     const QString question =
-        QStringLiteral("%1枚のメディアに出力完了しました。\n出力フォルダをエクスプローラで開きますか？")
+        QStringLiteral("%1枚のメディアに出力完了しました。\n出力フォルダをファイルマネージャで開きますか？")
             .arg(result.mediumCount);
     if (AppMsgBox(this, question, kXmlCaption, MB_YESNO | MB_ICONINFORMATION) == IDYES)
         QDesktopServices::openUrl(QUrl::fromLocalFile(

@@ -136,7 +136,7 @@ template <size_t N> QMenu* MakePopup(const Item (&items)[N], QWidget* parent)
 // clang-format off
 #define FOLDER_ITEMS                                                                                         \
     {ID_FOLDER_NEW, "新規フォルダ(&F)"}, {ID_FOLDER_DELETE, "フォルダの削除(&D)"}, {ID_FOLDER_RENAME, "フォルダの名称変更(&M)"},           \
-        {ID_FOLDER_EXPLORE, "エクスプローラ起動(E)"}
+        {ID_FOLDER_EXPLORE, "ファイルマネージャ起動(E)"}
 // clang-format on
 #define SIZE_MENU                                                                                            \
     {-1, "表示サイズ(&S)"}, {ID_SIZE_SMALLEST, "最小(1)"}, {ID_SIZE_SMALL, "小(&2)"},                        \
@@ -363,7 +363,7 @@ const Item kContext[] = {
     {ID_FOLDER_FROM_MASTER, "工種マスタからフォルダを追加(&K)"},
     {ID_FOLDER_DELETE, "フォルダの削除(&D)"},
     {ID_FOLDER_RENAME, "フォルダの名称変更(&M)"},
-    {ID_FOLDER_EXPLORE, "エクスプローラ起動(E)"},
+    {ID_FOLDER_EXPLORE, "ファイルマネージャ起動(E)"},
     kEnd,
     {-1, "参考図"},
     {-1, "参考図取込(&I)"},

@@ -9,8 +9,9 @@
 #include "photoimagelist.h"
 #include "projectstore.h"
 #include "qzcommand.h"
+#include "qziconbutton.h"
 #include "qzmenubutton.h"
-#include "qztoolbutton.h"
+#include "qzskinbitmap.h"
 #include "settings.h"
 
 #include <QDragEnterEvent>
@@ -61,10 +62,11 @@ bool CRefDrawingView::Create(QWidget* parent, CPhotoImageList* photoList, CProje
     m_wndImport->SetFramed(1);
     m_wndImport->SetFrameColor(g_crSkin5);
     m_wndImport->SetFillColor(0xE3F4FF);
-    m_wndClose = new QZToolButton(this);
-    // The close mark is drawn as text: the program has no picture of its own for it.
-    if (!m_wndClose->Create(QStringLiteral("×"), QRect(0, 2, 18, 18), this, IDC_CLOSE))
+    m_wndClose = new QZIconButton(this);
+    if (!m_wndClose->Create(&g_skin101, QString(), QRect(0, 2, 22, 22), this, IDC_CLOSE))
         return false;
+    m_wndClose->SetBkColor(g_crSkin1);
+    m_wndClose->LoadIcon(QStringLiteral("286"), 16, 16, 0);
     m_wndClose->setToolTip(QStringLiteral("閉じる"));
     m_wndImport->LoadIcon(QStringLiteral("348"), 14, 14, 0);
     m_wndTitle = new QLabel(this);
@@ -195,7 +197,7 @@ void CRefDrawingView::resizeEvent(QResizeEvent* event)
     if (!m_wndClose || !m_wndTitle || !m_wndCount)
         return; // still being created
     const int cx = width(), cy = height();
-    m_wndClose->move(cx - 21, 2);
+    m_wndClose->move(qMax(0, cx - 25), 2);
     m_wndTitle->setGeometry(96, 28, qMax(0, cx - 99), 18);
     m_wndList.setGeometry(3, 50, qMax(0, cx - 6), qMax(0, cy - 75));
     m_wndCount->setGeometry(3, cy - 17, qMax(0, cx - 32), 15);

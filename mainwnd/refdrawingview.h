@@ -13,8 +13,8 @@ class CProjectStore;
 class QKeyEvent;
 class QLabel;
 class QMenu;
+class QZIconButton;
 class QZMenuButton;
-class QZToolButton;
 
 class CRefDrawingView : public QWidget
 {
@@ -51,7 +51,7 @@ public:
     QString m_szFolder;
     CRefImageList m_wndList;
     QZMenuButton* m_wndImport = nullptr;
-    QZToolButton* m_wndClose = nullptr;
+    QZIconButton* m_wndClose = nullptr;
     QLabel* m_wndCount = nullptr;
     QLabel* m_wndTitle = nullptr; // the shown photo's title
     QMenu* m_pImportMenu = nullptr;

@@ -307,6 +307,7 @@ TEST_F(PanoramaTest, SizePageCropsSizesAndSavesByExtension)
     EXPECT_TRUE(KitIsJpegFormat(info.format));
     EXPECT_EQ(QSize(info.width, info.height), QSize(1000, 1000));
     EXPECT_EQ(recorder.LastText(), QStringLiteral("パノラマ写真を作成しました。"));
+    EXPECT_EQ(recorder.Messages().last().type & MB_ICONMASK, MB_ICONINFORMATION); // a success, not a warning
     EXPECT_EQ(g_regUser.GetString(QStringLiteral("Default\\Panorama"), QStringLiteral("SaveDir")), folder);
 
     // "x.png" is written as PNG.

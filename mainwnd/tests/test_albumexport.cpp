@@ -308,7 +308,9 @@ TEST_F(AlbumExportDlgTest, RefusalsLeaveNoFileAndKeepTheDialogOpen)
         auto dlg = MakeDialog();
         EXPECT_FALSE(dlg->OnCreate());
         EXPECT_TRUE(messages.LastText().contains(m_programs + CAlbumExportDlg::kProgramName));
-        EXPECT_EQ(messages.LastCaption(), QStringLiteral("ラモナ"));
+        // The caption says what the dialog does, as its menu command does.
+        EXPECT_EQ(messages.LastCaption(), QStringLiteral("アルバム作成"));
+        EXPECT_EQ(dlg->windowTitle(), messages.LastCaption());
     }
     StandInEditor(m_programs, m_log);
     {

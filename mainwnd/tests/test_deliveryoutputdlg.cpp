@@ -222,7 +222,7 @@ TEST_F(DeliveryOutputDlgTest, RequiredFieldQuestionAndItsThreeAnswers)
     EXPECT_EQ(m_dialog->m_lastResult.mediumCount, 1);
     EXPECT_EQ(
         person.LastText(),
-        QStringLiteral("1枚のメディアに出力完了しました。\n出力フォルダをエクスプローラで開きますか？"));
+        QStringLiteral("1枚のメディアに出力完了しました。\n出力フォルダをファイルマネージャで開きますか？"));
     EXPECT_EQ(QDir(m_out + QStringLiteral("Disk1/PHOTO/PIC")).entryList({"P*"}, QDir::Files).size(), 3);
     EXPECT_TRUE(QFileInfo(m_out + QStringLiteral("Disk1/INDEX_C.XML")).isFile());
     EXPECT_FALSE(m_dialog->m_progress->isVisible());

@@ -12,6 +12,7 @@
 #include "photoinfodlg.h"
 #include "projectinfodlg.h"
 #include "qzgridctrl.h"
+#include "qziconbutton.h"
 #include "qzsplitter.h"
 #include "refdrawingview.h"
 #include "rightframe.h"
@@ -149,7 +150,11 @@ TEST_F(InfoCommandsTest, ThePaneShowsTheFocusedPhotosDrawingsBesideTheList)
     QApplication::processEvents();
     EXPECT_TRUE(m_frame->IsRefPaneVisible());
 
-    // Its close button ends it for the library tab too.
+    // Its close button shows the shipped close picture, no text, inside the pane's top right corner.
+    EXPECT_FALSE(pane->m_wndClose->m_hIcon.isNull());
+    EXPECT_TRUE(pane->m_wndClose->text().isEmpty());
+    EXPECT_TRUE(pane->rect().contains(pane->m_wndClose->geometry()));
+    // It ends the pane for the library tab too.
     pane->OnCloseButton();
     EXPECT_FALSE(m_frame->IsRefPaneVisible());
     EXPECT_EQ(m_frame->m_bDispSankou, 0);
