@@ -1,6 +1,7 @@
 #include "jpegdecoder.h"
 
 #include "imaging.h"
+#include "kitimagebuffer.h"
 #include "kitlimits.h"
 
 #include <csetjmp>
@@ -127,7 +128,8 @@ int decodeInto(DecodeState& s, const uchar* data, qint64 size, int minWidth, int
     const int outHeight = int(s.cinfo.output_height);
     const QImage::Format format =
         s.cinfo.out_color_space == JCS_GRAYSCALE ? QImage::Format_Grayscale8 : QImage::Format_RGB32;
-    s.image = QImage(outWidth, outHeight, format);
+    // A full-size photo's rows go to memory that is reused or mapped in huge pages.
+    s.image = KitNewImage(QSize(outWidth, outHeight), format);
     if (s.image.isNull()) {
         return KitError::NoMemory;
     }

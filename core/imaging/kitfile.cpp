@@ -26,6 +26,10 @@ constexpr int kStandardJpegQuality = 85;
 constexpr qint64 kKeptBufferLimit = 16LL * 1024 * 1024;
 thread_local bool t_keepFileBuffer = false;
 thread_local QByteArray t_fileBuffer;
+// The start of a file read for its header: a camera's Exif segment (at most 64 KB) and the frame header
+// after it.
+constexpr qint64 kHeaderBytes = 256 * 1024;
+thread_local QByteArray t_headerBuffer;
 
 // The bytes of a file: mapped where possible, or read into the thread's kept buffer.
 class FileBytes
@@ -258,6 +262,35 @@ int jpegInfo(const uchar* data, qint64 size, KitFileInfo* info)
     return KitError::Success;
 }
 
+// A camera JPEG's information from the first bytes of its file, read instead of mapped: each mapping let
+// go costs page-table work on every core the process runs on, a millisecond a photo when many are listed.
+// True only when those bytes settle everything the whole file would: the Exif segment and the frame
+// header both lie within them.
+bool jpegInfoFromStart(const QString& path, KitFileInfo* info)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const qint64 size = file.size();
+    if (size <= kHeaderBytes) {
+        return false;
+    }
+    t_headerBuffer.resize(kHeaderBytes);
+    if (file.read(t_headerBuffer.data(), kHeaderBytes) != kHeaderBytes) {
+        return false;
+    }
+    const auto* data = reinterpret_cast<const uchar*>(t_headerBuffer.constData());
+    const KitDetected detected = KitDetectFormat(data, kHeaderBytes, QString());
+    if (detected.decoder != KitDecoder::Jpeg || detected.format != KitFormat::Exif ||
+        jpegInfo(data, kHeaderBytes, info) < 1) {
+        return false;
+    }
+    info->format = detected.format;
+    info->fileSize = size;
+    return true;
+}
+
 int readInfo(const uchar* data, qint64 size, const QString& extension, KitFileInfo* info)
 {
     const KitDetected detected = KitDetectFormat(data, size, extension);
@@ -451,6 +484,10 @@ int KitBitmap::BitsPerPixel() const
 
 int KitGetFileInfo(const QString& path, KitFileInfo* info)
 {
+    *info = KitFileInfo();
+    if (jpegInfoFromStart(path, info)) {
+        return KitError::Success;
+    }
     *info = KitFileInfo();
     FileBytes file;
     const int result = file.Open(path);

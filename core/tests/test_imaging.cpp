@@ -648,3 +648,113 @@ TEST(Imaging, KeptPictureBuffersServeTheNextPictureOfAboutTheSameSize)
         EXPECT_NE(next.pixel(0, 0), copy.pixel(0, 0));
     }
 }
+
+// A full-size JPEG decode takes the memory a freed photo left while buffers are kept, and its pixels are
+// those of a decode into fresh memory, in colour and in grey.
+TEST(Imaging, FullSizeJpegDecodeReusesKeptPictureBuffers)
+{
+    const struct
+    {
+        QSize size;
+        QImage::Format format;
+    } cases[] = {{QSize(2000, 1500), QImage::Format_RGB32}, {QSize(3000, 3000), QImage::Format_Grayscale8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size.width() << "x" << c.size.height());
+        QImage scene(c.size, QImage::Format_RGB32);
+        QPainter painter(&scene);
+        QLinearGradient gradient(0, 0, c.size.width(), c.size.height());
+        gradient.setColorAt(0, QColor(200, 30, 40));
+        gradient.setColorAt(1, QColor(20, 90, 230));
+        painter.fillRect(scene.rect(), gradient);
+        painter.end();
+        QByteArray jpeg;
+        ASSERT_EQ(KitSaveMemory(KitBitmap(scene.convertToFormat(c.format)), &jpeg, KitFormat::Jfif,
+                                c.format == QImage::Format_Grayscale8 ? 8 : 24, -1),
+                  1);
+
+        KitBitmap fresh;
+        ASSERT_EQ(KitLoadMemory(jpeg, &fresh), 1);
+        const QImage expected = fresh.Image().copy();
+        ASSERT_EQ(expected.format(), c.format);
+
+        const KitKeepPictureBuffers keep;
+        const uchar* firstBits = nullptr;
+        for (int round = 0; round < 2; ++round) {
+            KitBitmap decoded;
+            ASSERT_EQ(KitLoadMemory(jpeg, &decoded), 1);
+            EXPECT_EQ(decoded.Image(), expected);
+            // Picture memory starts on a huge-page boundary; the heap's blocks never do.
+            EXPECT_EQ(reinterpret_cast<quintptr>(decoded.Image().constBits()) % (quintptr(2) << 20), 0u);
+            if (round == 0)
+                firstBits = decoded.Image().constBits();
+            else
+                EXPECT_EQ(decoded.Image().constBits(), firstBits);
+        }
+    }
+}
+
+namespace {
+
+// A marker segment of the given kind holding payload.
+QByteArray jpegSegment(uchar marker, const QByteArray& payload)
+{
+    const int length = int(payload.size()) + 2;
+    return QByteArray("\xFF", 1) + char(marker) + char(length >> 8) + char(length & 0xFF) + payload;
+}
+
+} // namespace
+
+// The information of a large JPEG is that of its whole bytes wherever its Exif segment and frame header
+// lie: near the start, straddling or beyond the first few hundred kilobytes, or not there at all.
+TEST(Imaging, FileInfoOfLargeJpegsIsThatOfTheirWholeBytes)
+{
+    QImage scene(640, 480, QImage::Format_RGB32);
+    scene.fill(QColor(30, 120, 200));
+    QByteArray colour, grey;
+    ASSERT_EQ(KitSaveMemory(KitBitmap(scene), &colour, KitFormat::Jfif, 24, -1), 1);
+    ASSERT_EQ(KitSaveMemory(KitBitmap(scene), &grey, KitFormat::Jfif, 8, -1), 1);
+    QByteArray tiff("II*\0\x08\0\0\0\0\0\0\0\0\0", 14);
+    tiff.resize(4000, '\0'); // long enough to straddle where the file's start is cut
+    const QByteArray exif = jpegSegment(0xE1, QByteArray("Exif\0\0", 6) + tiff);
+    const QByteArray padding = jpegSegment(0xFE, QByteArray(65000, 'x'));
+    const QByteArray tail(1 << 20, '\0'); // what some cameras append after the picture
+    const struct
+    {
+        const char* name;
+        const QByteArray* picture;
+        int paddingBefore; // comment segments before the Exif segment
+        bool withExif;
+        int paddingAfter; // comment segments between the Exif segment and the rest
+    } cases[] = {{"exif first", &colour, 0, true, 0},          {"grey", &grey, 0, true, 0},
+                 {"exif far in", &colour, 5, true, 0},         {"exif across", &colour, 4, true, 0},
+                 {"frame header far in", &colour, 0, true, 5}, {"no exif", &colour, 0, false, 0}};
+    const QString folder = TestSandbox::NewFolder("jpeginfo");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray bytes = c.picture->left(2);
+        for (int i = 0; i < c.paddingBefore; ++i)
+            bytes += padding;
+        if (c.withExif)
+            bytes += exif;
+        for (int i = 0; i < c.paddingAfter; ++i)
+            bytes += padding;
+        bytes += c.picture->mid(2) + tail;
+        const QString path = folder + c.name + QStringLiteral(".jpg");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+
+        KitBitmap whole;
+        KitFileInfo expected;
+        ASSERT_EQ(KitLoadMemory(bytes, &whole, 0, &expected), 1);
+        EXPECT_EQ(expected.format, c.withExif ? KitFormat::Exif : KitFormat::Jfif);
+        KitFileInfo info;
+        ASSERT_EQ(KitGetFileInfo(path, &info), 1);
+        EXPECT_EQ(info.format, expected.format);
+        EXPECT_EQ(QSize(info.width, info.height), QSize(640, 480));
+        EXPECT_EQ(info.bitsPerPixel, expected.bitsPerPixel);
+        EXPECT_EQ(info.fileSize, bytes.size());
+        EXPECT_EQ(info.flags, expected.flags);
+    }
+}
