@@ -63,7 +63,8 @@ double Median(std::vector<double> values)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_albumexport <output folder> [folders=20] [photos per folder=500]\n");
+        std::fprintf(stderr,
+                     "usage: bench_albumexport <output folder> [folders=20] [photos per folder=500]\n");
         return 2;
     }
     const QString root = AppPaths::WithSlash(QDir(QString::fromLocal8Bit(argv[1])).absolutePath());

@@ -1,43 +1,115 @@
-// The delivery output run (not the dialog) on a project of photos in folders whose thumbnails are cached,
-// split at 650 MB, timed side by side with `cp -a` of the same project folder.
-//   bench_delivery_output <work folder> [photos (1000)] [folders (10)]
-// The work folder receives the project, the media and the copy; it is emptied first.
+// The delivery output run (not the dialog) on a project of camera photos in folders, split at 650 MB,
+// timed beside its anchor in alternating order with the write-back flushed between runs:
+//   cached   thumbnails in the folders' caches;   anchor `cp -a` of the project folder
+//   uncached no thumbnail caches;                 anchor `cp -a` plus `VIPS_CONCURRENCY=1 vipsthumbnail`
+//            of the same photos in as many processes as the program has thumbnail workers
+//   bench_delivery_output <work folder> <camera photos> [photos (1000)] [folders (10)] [rounds (2)]
+// The camera photos (4000 x 3000 JPEGs with Exif, 3-5 MB) come from imaging_fixtures; the project repeats
+// them. The work folder receives the project, the media and the copy; it is emptied first.
 
+#include "benchtiming.h"
 #include "deliveryoutput.h"
 #include "deliveryxmlfile.h"
 #include "projectstore.h"
 #include "qzimagelistfile.h"
+#include "thumbnailpool.h"
 
-#include <QColor>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
-#include <QPainter>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <cstdio>
+#include <map>
+#include <memory>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
-constexpr int kDistinctPictures = 24;
+const QString kCacheName = QStringLiteral("zorpmage.tmb");
 
-// A photo-like picture: gradients and noise, so that its JPEG is of a camera's size.
-QImage Picture(int seed)
+struct Usage
 {
-    QImage image(2048, 1536, QImage::Format_RGB32);
-    quint32 state = quint32(seed) * 2654435761u + 7;
-    for (int y = 0; y < image.height(); ++y) {
-        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            state = state * 1664525u + 1013904223u;
-            const int noise = int(state >> 27);
-            line[x] = qRgb((x / 8 + seed * 30 + noise) & 0xFF, (y / 6 + noise) & 0xFF,
-                           ((x + y) / 10 + noise) & 0xFF);
-        }
+    double cpuMs = 0;
+    double kernelMs = 0;
+};
+
+Usage usageOf(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return {ms(usage.ru_utime) + ms(usage.ru_stime), ms(usage.ru_stime)};
+}
+
+struct Figure
+{
+    double wallMs = 0;
+    double cpuMs = 0;
+    double kernelMs = 0;
+};
+
+// Times fn: wall, and the CPU and kernel time of this process and of its waited-for children.
+template <typename Fn> Figure timed(Fn fn)
+{
+    ::sync();
+    const Usage self = usageOf(RUSAGE_SELF);
+    const Usage children = usageOf(RUSAGE_CHILDREN);
+    QElapsedTimer timer;
+    timer.start();
+    if (!fn()) {
+        std::fprintf(stderr, "run failed\n");
+        std::exit(1);
     }
-    return image;
+    ::sync(); // the write-back belongs to the run that caused it
+    Figure figure;
+    figure.wallMs = BenchTiming::Ms(timer);
+    const Usage selfAfter = usageOf(RUSAGE_SELF);
+    const Usage childrenAfter = usageOf(RUSAGE_CHILDREN);
+    figure.cpuMs = selfAfter.cpuMs - self.cpuMs + childrenAfter.cpuMs - children.cpuMs;
+    figure.kernelMs = selfAfter.kernelMs - self.kernelMs + childrenAfter.kernelMs - children.kernelMs;
+    return figure;
+}
+
+bool run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+}
+
+// vipsthumbnail of every photo into outFolder, in workers processes of one thread each.
+bool vipsThumbnails(const QStringList& photos, const QString& outFolder, int workers)
+{
+    QDir().mkpath(outFolder);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VIPS_CONCURRENCY"), QStringLiteral("1"));
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (int w = 0; w < workers; ++w) {
+        QStringList arguments = {QStringLiteral("--size"), QStringLiteral("250x225"), QStringLiteral("-o"),
+                                 outFolder + QStringLiteral("/%s_%1.jpg").arg(w)};
+        for (qsizetype i = w; i < photos.size(); i += workers)
+            arguments << photos.at(i);
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(environment);
+        process->start(QStringLiteral("vipsthumbnail"), arguments);
+        processes.push_back(std::move(process));
+    }
+    bool ok = true;
+    for (auto& process : processes)
+        ok = process->waitForFinished(-1) && process->exitCode() == 0 && ok;
+    return ok;
+}
+
+void print(const char* what, const Figure& f)
+{
+    std::printf("  %-24s wall %8.0f ms  CPU %8.0f ms  kernel %7.0f ms  load %s\n", what, f.wallMs, f.cpuMs,
+                f.kernelMs, BenchTiming::LoadAverage().constData());
 }
 
 } // namespace
@@ -46,28 +118,37 @@ int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() < 2) {
-        std::fprintf(stderr, "usage: %s <work folder> [photos] [folders]\n", qPrintable(args.value(0)));
+    if (args.size() < 3) {
+        std::fprintf(stderr, "usage: %s <work folder> <camera photos> [photos] [folders] [rounds]\n",
+                     qPrintable(args.value(0)));
         return 2;
     }
     const QString work = QDir(args[1]).absolutePath() + '/';
-    const int photoCount = args.size() > 2 ? args[2].toInt() : 1000;
-    const int folderCount = args.size() > 3 ? args[3].toInt() : 10;
+    const QDir cameraFolder(args[2]);
+    const int photoCount = args.size() > 3 ? args[3].toInt() : 1000;
+    const int folderCount = args.size() > 4 ? args[4].toInt() : 10;
+    const int rounds = args.size() > 5 ? args[5].toInt() : 2;
+    QStringList pictures;
+    for (const QString& name :
+         cameraFolder.entryList({QStringLiteral("*.jpg"), QStringLiteral("*.JPG")}, QDir::Files, QDir::Name))
+        pictures << cameraFolder.filePath(name);
+    if (pictures.isEmpty()) {
+        std::fprintf(stderr, "no camera photos in %s (make them with imaging_fixtures)\n",
+                     qPrintable(args[2]));
+        return 2;
+    }
     QDir(work).removeRecursively();
     const QString project = work + QStringLiteral("工事/");
     QDir().mkpath(project);
 
-    // The pictures, then the project's folders of copies with their thumbnail caches (untimed).
-    QStringList pictures;
-    for (int i = 0; i < kDistinctPictures; ++i) {
-        pictures << work + QStringLiteral("picture%1.jpg").arg(i);
-        Picture(i).save(pictures.last(), "JPG", 92);
-    }
+    // The project's folders of copies (untimed).
     CProjectStore store;
     store.m_info.ProjectName = QStringLiteral("工事");
     QStringList folders;
     for (int f = 0; f < folderCount; ++f)
         folders << project + QStringLiteral("工区%1/").arg(f + 1);
+    QStringList photos;
+    std::map<QString, QString> sourceOf;
     qint64 totalBytes = 0;
     for (int i = 0; i < photoCount; ++i) {
         const QString folder = folders.at(i % folderCount);
@@ -80,48 +161,94 @@ int main(int argc, char** argv)
         photo.ShotDate.wYear = 2026;
         photo.ShotDate.wMonth = 12;
         photo.ShotDate.wDay = 17;
-        QFile::copy(pictures.at(i % kDistinctPictures), folder + photo.FileName);
-        totalBytes += QFileInfo(folder + photo.FileName).size();
+        const QString path = folder + photo.FileName;
+        QFile::copy(pictures.at(i % pictures.size()), path);
+        sourceOf[path] = pictures.at(i % pictures.size());
+        totalBytes += QFileInfo(path).size();
+        photos << path;
         store.m_photos.append(photo);
     }
-    for (const QString& folder : folders) {
-        QZImageListFile cache;
-        if (!cache.Open(folder + QStringLiteral("zorpmage.tmb"), false, false))
-            return 1;
-        for (const QString& name : QDir(folder).entryList({"P*.JPG"}, QDir::Files)) {
-            QZImageListFileInfo key;
-            if (QZImageListFile::GetFileInfo(folder + name, &key))
-                cache.Add(-1, key, CDeliveryXmlFile::MakeThumbnail(folder + name));
+    // The caches hold what the list would have made; each distinct photo's thumbnail is made once.
+    std::map<QString, QImage> thumbnails;
+    for (const QString& picture : pictures)
+        thumbnails[picture] = CDeliveryXmlFile::MakeThumbnail(picture);
+    const auto writeCaches = [&] {
+        for (const QString& folder : folders) {
+            QZImageListFile cache;
+            if (!cache.Open(folder + kCacheName, false, false))
+                std::exit(1);
+            for (const QString& name : QDir(folder).entryList({"P*.JPG"}, QDir::Files, QDir::Name)) {
+                QZImageListFileInfo key;
+                if (QZImageListFile::GetFileInfo(folder + name, &key))
+                    cache.Add(-1, key, thumbnails.at(sourceOf.at(folder + name)));
+            }
+            cache.Close();
         }
-        cache.Close();
-    }
+    };
+    const auto removeCaches = [&] {
+        for (const QString& folder : folders)
+            QFile::remove(folder + kCacheName);
+    };
 
-    // Side by side: the output run, then the plain copy of the same folder.
+    const int workers = CThumbnailPool::Instance().WorkerCount();
+    std::printf(
+        "%d photos (%lld distinct camera photos) in %d folders, %.1f MB, %d thumbnail workers, load %s\n",
+        photoCount, static_cast<long long>(pictures.size()), folderCount, totalBytes / 1048576.0, workers,
+        BenchTiming::LoadAverage().constData());
     const QString out = work + QStringLiteral("out/");
-    QDir().mkpath(out);
-    QElapsedTimer timer;
-    timer.start();
-    CDeliveryOutput output;
-    CDeliveryOutput::Options options;
-    options.outputFolder = out;
-    options.addProjectName = false;
-    options.capacity = CDeliveryOutput::CapacityOfMB(650);
-    const CDeliveryOutput::Result result = output.Run(&store, folders, options, {}, {});
-    const double outputSeconds = timer.nsecsElapsed() / 1e9;
-    if (result.status != CDeliveryOutput::Status::Done) {
-        std::fprintf(stderr, "output failed: %s\n", qPrintable(result.message));
-        return 1;
+    const QString copy = work + QStringLiteral("copy");
+    const QString vipsOut = work + QStringLiteral("vips");
+    const auto clear = [&] {
+        QDir(out).removeRecursively();
+        QDir(copy).removeRecursively();
+        QDir(vipsOut).removeRecursively();
+        ::sync();
+    };
+    int mediumCount = 0;
+    const auto output = [&] {
+        QDir().mkpath(out);
+        CDeliveryOutput delivery;
+        CDeliveryOutput::Options options;
+        options.outputFolder = out;
+        options.addProjectName = false;
+        options.capacity = CDeliveryOutput::CapacityOfMB(650);
+        const CDeliveryOutput::Result result = delivery.Run(&store, folders, options, {}, {});
+        if (result.status != CDeliveryOutput::Status::Done)
+            std::fprintf(stderr, "output failed: %s\n", qPrintable(result.message));
+        mediumCount = result.mediumCount;
+        return result.status == CDeliveryOutput::Status::Done;
+    };
+    const auto copyAll = [&] { return run(QStringLiteral("cp"), {QStringLiteral("-a"), project, copy}); };
+    const auto copyAndThumbnails = [&] { return copyAll() && vipsThumbnails(photos, vipsOut, workers); };
+
+    for (const bool cached : {true, false}) {
+        if (cached)
+            writeCaches();
+        else
+            removeCaches();
+        std::printf("%s thumbnails:\n", cached ? "cached" : "uncached");
+        for (int round = 0; round < rounds; ++round) {
+            const bool programFirst = round % 2 == 0;
+            Figure program, anchor;
+            clear();
+            if (programFirst)
+                program = timed(output);
+            else
+                anchor = cached ? timed(copyAll) : timed(copyAndThumbnails);
+            clear();
+            if (programFirst)
+                anchor = cached ? timed(copyAll) : timed(copyAndThumbnails);
+            else
+                program = timed(output);
+            std::printf(" round %d (%s first), %d media\n", round + 1, programFirst ? "output" : "anchor",
+                        mediumCount);
+            print("output", program);
+            print(cached ? "cp -a" : "cp -a + vipsthumbnail", anchor);
+            std::printf("  output / anchor: wall %.2fx  kernel %.2fx  CPU %.2fx\n",
+                        program.wallMs / anchor.wallMs, program.kernelMs / anchor.kernelMs,
+                        program.cpuMs / anchor.cpuMs);
+        }
     }
-    timer.restart();
-    QProcess copy;
-    copy.start(QStringLiteral("cp"), {QStringLiteral("-a"), project, work + QStringLiteral("copy")});
-    copy.waitForFinished(-1);
-    const double copySeconds = timer.nsecsElapsed() / 1e9;
-    if (copy.exitCode() != 0)
-        return 1;
-    std::printf("%d photos in %d folders, %.1f MB, %d media\n", photoCount, folderCount,
-                totalBytes / 1048576.0, result.mediumCount);
-    std::printf("output %.3f s, cp -a %.3f s, ratio %.2f\n", outputSeconds, copySeconds,
-                outputSeconds / copySeconds);
+    clear();
     return 0;
 }

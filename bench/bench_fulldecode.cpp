@@ -16,12 +16,6 @@
 
 namespace {
 
-QByteArray loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    return file.open(QIODevice::ReadOnly) ? file.readLine().trimmed() : QByteArray("?");
-}
-
 double childrenCpuMs()
 {
     rusage usage{};
@@ -107,7 +101,7 @@ int main(int argc, char** argv)
             "%.0f ms CPU; ratio wall %.2fx CPU %.2fx; load %s\n",
             round + 1, round % 2 == 0 ? "decode" : "djpeg", program.wallMs, program.cpuMs,
             program.cpuMs / files.size(), anchor.wallMs, anchor.cpuMs, wallRatios.back(), cpuRatios.back(),
-            loadAverage().constData());
+            BenchTiming::LoadAverage().constData());
     }
     std::printf("median ratio: wall %.2fx CPU %.2fx (checksum %lld)\n",
                 BenchTiming::Percentile(wallRatios, 0.5), BenchTiming::Percentile(cpuRatios, 0.5),

@@ -1,9 +1,10 @@
 // Opens a delivery medium in the delivery viewer's window and prints the time to the filled tree and the
 // first screen of thumbnails, with a cold (removed) and then a warm per-user thumbnail cache, and the time
 // of the XML read alone; each several times, with the median.
-//   bench_ostview <work folder> [photos] [work types] [runs]
+//   bench_ostview <work folder> <camera photos> [photos] [work types] [runs]
 // The first run writes a medium of <photos> pictures (default 5000) in <work types> work types (default 50)
-// to <work folder>/medium; later runs reuse it. Runs (default 5) is the count of each measurement.
+// to <work folder>/medium, repeating the camera photos (4000 x 3000 JPEGs with Exif from imaging_fixtures);
+// later runs reuse it. Runs (default 5) is the count of each measurement.
 // Run with QT_QPA_PLATFORM=offscreen.
 
 #include "benchtiming.h"
@@ -19,12 +20,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
-bool WriteMedium(const QString& work, int photos, int workTypes)
+bool WriteMedium(const QString& work, const QStringList& cameraPhotos, int photos, int workTypes)
 {
     const QString project = work + "project/";
     const QString medium = work + "medium/";
@@ -36,12 +37,11 @@ bool WriteMedium(const QString& work, int photos, int workTypes)
         _PHOTODATA photo;
         photo.FileName = QStringLiteral("P%1.JPG").arg(i + 1, 7, 10, QLatin1Char('0'));
         if (!QFileInfo::exists(project + photo.FileName)) {
-            QImage image(1024, 768, QImage::Format_RGB32);
-            image.fill(qRgb((i * 37) % 256, (i * 11) % 256, 160));
-            for (int y = 0; y < image.height(); y += 16)
-                for (int x = 0; x < image.width(); ++x)
-                    image.setPixel(x, y, 0xffffff);
-            if (!image.save(project + photo.FileName, "JPG", 85))
+            // Hard links keep the project small on disk; the medium gets real copies.
+            const QString& camera = cameraPhotos.at(i % cameraPhotos.size());
+            if (::link(QFile::encodeName(camera).constData(),
+                       QFile::encodeName(project + photo.FileName).constData()) != 0 &&
+                !QFile::copy(camera, project + photo.FileName))
                 return false;
         }
         photo.Title = QStringLiteral("写真 %1").arg(i + 1);
@@ -128,19 +128,25 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() < 2) {
-        std::fprintf(stderr, "usage: %s <work folder> [photos] [work types] [runs]\n",
+    if (args.size() < 3) {
+        std::fprintf(stderr, "usage: %s <work folder> <camera photos> [photos] [work types] [runs]\n",
                      qPrintable(args.value(0)));
         return 2;
     }
+    const QDir cameraFolder(args[2]);
+    QStringList cameraPhotos;
+    for (const QString& name :
+         cameraFolder.entryList({QStringLiteral("*.jpg"), QStringLiteral("*.JPG")}, QDir::Files, QDir::Name))
+        cameraPhotos << cameraFolder.absoluteFilePath(name);
     InitViewerSettings();
     LoadSkinBitmaps();
     const QString work = QDir(args[1]).absolutePath() + '/';
-    const int photos = args.size() > 2 ? args[2].toInt() : 5000;
-    const int workTypes = args.size() > 3 ? args[3].toInt() : 50;
-    const int runs = qMax(1, args.size() > 4 ? args[4].toInt() : 5);
+    const int photos = args.size() > 3 ? args[3].toInt() : 5000;
+    const int workTypes = args.size() > 4 ? args[4].toInt() : 50;
+    const int runs = qMax(1, args.size() > 5 ? args[5].toInt() : 5);
     const QString index = work + "medium/INDEX_C.XML";
-    if (!QFileInfo::exists(index) && !WriteMedium(work, photos, workTypes)) {
+    if (!QFileInfo::exists(index) &&
+        (cameraPhotos.isEmpty() || !WriteMedium(work, cameraPhotos, photos, workTypes))) {
         std::fprintf(stderr, "cannot write the medium in %s\n", qPrintable(work));
         return 1;
     }

@@ -92,14 +92,15 @@ double LoadAverage()
 void PrintSpread(const char* what, const std::vector<double>& values, const char* unit)
 {
     std::printf("%-44s median %6.2f%s  (min %.2f, quartiles %.2f .. %.2f, max %.2f)\n", what, Median(values),
-                unit, Quantile(values, 0), Quantile(values, 0.25), Quantile(values, 0.75), Quantile(values, 1));
+                unit, Quantile(values, 0), Quantile(values, 0.25), Quantile(values, 0.75),
+                Quantile(values, 1));
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv); // pictures only: no display needed
+    QCoreApplication app(argc, argv);        // pictures only: no display needed
     const KitKeepPictureBuffers keepBuffers; // as the dialog keeps them from photo to photo
     QStringList args = app.arguments().mid(1);
     if (args.size() >= 2 && args.first() == QLatin1String("--make")) {
@@ -131,7 +132,16 @@ int main(int argc, char** argv)
     }
     QTemporaryDir scratch;
     const double loadBefore = LoadAverage();
-    enum Stage { Decode, Encode, Load, Steps, Replay, Save, Stages };
+    enum Stage
+    {
+        Decode,
+        Encode,
+        Load,
+        Steps,
+        Replay,
+        Save,
+        Stages
+    };
     std::vector<double> stageMs[Stages], floorMs, correctMs, ratios;
     for (const QString& name : names) {
         const QString photo = source.absoluteFilePath(name);
@@ -189,7 +199,8 @@ int main(int argc, char** argv)
     std::printf("  floor stages (median): decode %.0f ms, encode %.0f ms\n", Median(stageMs[Decode]),
                 Median(stageMs[Encode]));
     std::printf("  correction stages (median): load %.0f ms, 3 steps %.0f ms, replay %.0f ms, save %.0f ms\n",
-                Median(stageMs[Load]), Median(stageMs[Steps]), Median(stageMs[Replay]), Median(stageMs[Save]));
+                Median(stageMs[Load]), Median(stageMs[Steps]), Median(stageMs[Replay]),
+                Median(stageMs[Save]));
     PrintSpread("ratio photo by photo:", ratios, "");
     const double floorMedian = Median(floorMs);
     std::printf("ratio (median): %.2f\n", floorMedian > 0 ? Median(correctMs) / floorMedian : 0.0);

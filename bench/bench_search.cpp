@@ -220,8 +220,9 @@ int main(int argc, char** argv)
 
     Time("search only, every record tested, nothing found", kRuns, [&] {
         C none;
-        none.text[C::Place] = QStringLiteral("どこにもない");
-        none.textMode[C::Place] = C::Partial;
+        // The title holds text in every record, so each one is searched to its end.
+        none.text[C::Title] = QStringLiteral("どこにもない");
+        none.textMode[C::Title] = C::Partial;
         return int(PhotoSearch::Run(&store, none, PhotoSearch::WholeProject, QString(), false).size());
     });
 

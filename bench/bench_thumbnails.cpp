@@ -4,8 +4,9 @@
 //       Deletes the folder's cache "zorpmage.tmb", fills a list and waits until every thumbnail is made
 //       and the cache written. Prints wall time, processor time and peak memory.
 //   bench_thumbnails compare <folder> [--workers N]
-//       The cold load beside `VIPS_CONCURRENCY=1 vipsthumbnail` over the same files, in one run; prints
-//       both and their ratios.
+//       The cold load beside `VIPS_CONCURRENCY=1 vipsthumbnail` over the same files in as many processes
+//       as the list has workers, two rounds in alternating order; prints wall and processor time of both,
+//       their ratios and the machine's load.
 //   bench_thumbnails link <pictures> <folder> <count> [WxH]
 //       Makes <count> hard links "P%07d.JPG" to the pictures in <folder> (small on disk) and writes the
 //       folder's cache for them, as a cold load would have left it.
@@ -15,6 +16,7 @@
 //       paint times, cells shown without their thumbnail, and peak memory per item.
 // The thumbnail box defaults to the list's 250 x 225.
 
+#include "benchtiming.h"
 #include "qzimagelist.h"
 #include "settings.h"
 #include "thumbnailpool.h"
@@ -29,6 +31,7 @@
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
@@ -162,38 +165,66 @@ int runCold(QApplication& app, const QString& folder, const Options& options)
     return r.thumbnails > 0 ? 0 : 1;
 }
 
+// vipsthumbnail of the files in as many one-thread processes as the list has workers: the same threads.
+bool runVips(const QStringList& files, const Options& options, int processes, double* wall, double* cpu)
+{
+    QTemporaryDir out;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VIPS_CONCURRENCY"), QStringLiteral("1"));
+    const double childBefore = cpuSeconds(RUSAGE_CHILDREN);
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<std::unique_ptr<QProcess>> running;
+    for (int p = 0; p < processes; ++p) {
+        QStringList args{QStringLiteral("--size"),
+                         QStringLiteral("%1x%2").arg(options.box.width()).arg(options.box.height()),
+                         QStringLiteral("-o"), out.path() + QStringLiteral("/%s.jpg")};
+        for (qsizetype i = p; i < files.size(); i += processes)
+            args << files.at(i);
+        auto vips = std::make_unique<QProcess>();
+        vips->setProcessEnvironment(env);
+        vips->start(QStringLiteral("vipsthumbnail"), args);
+        running.push_back(std::move(vips));
+    }
+    bool ok = true;
+    for (auto& vips : running) {
+        vips->waitForFinished(-1);
+        if (vips->exitCode() != 0) {
+            std::fprintf(stderr, "vipsthumbnail failed: %s\n", vips->readAllStandardError().constData());
+            ok = false;
+        }
+    }
+    *wall = clock.nsecsElapsed() / 1e9;
+    *cpu = cpuSeconds(RUSAGE_CHILDREN) - childBefore;
+    return ok;
+}
+
+// Two rounds in alternating order; vipsthumbnail runs as many threads as the list's workers.
 int runCompare(QApplication& app, const QString& folder, const Options& options)
 {
     QStringList files;
     for (const QString& name : QDir(folder).entryList(QDir::Files, QDir::Name))
         if (name.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive))
             files << folder + name;
-    QTemporaryDir out;
-    QProcess vips;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VIPS_CONCURRENCY"), QStringLiteral("1"));
-    vips.setProcessEnvironment(env);
-    QStringList args{QStringLiteral("--size"),
-                     QStringLiteral("%1x%2").arg(options.box.width()).arg(options.box.height()),
-                     QStringLiteral("-o"), out.path() + QStringLiteral("/%s.jpg")};
-    args += files;
-    const double childBefore = cpuSeconds(RUSAGE_CHILDREN);
-    QElapsedTimer clock;
-    clock.start();
-    vips.start(QStringLiteral("vipsthumbnail"), args);
-    vips.waitForFinished(-1);
-    const double vipsWall = clock.nsecsElapsed() / 1e9;
-    const double vipsCpu = cpuSeconds(RUSAGE_CHILDREN) - childBefore;
-    if (vips.exitCode() != 0) {
-        std::fprintf(stderr, "vipsthumbnail failed: %s\n", vips.readAllStandardError().constData());
-        return 1;
+    const int workers = CThumbnailPool::Instance().WorkerCount();
+    for (int round = 0; round < 2; ++round) {
+        double vipsWall = 0, vipsCpu = 0;
+        ColdResult r;
+        if (round == 0)
+            r = coldLoad(app, folder, options);
+        if (!runVips(files, options, workers, &vipsWall, &vipsCpu))
+            return 1;
+        if (round == 1)
+            r = coldLoad(app, folder, options);
+        std::printf("round %d (%s first), load %s\n", round + 1, round == 0 ? "list" : "vipsthumbnail",
+                    BenchTiming::LoadAverage().constData());
+        std::printf(
+            "  vipsthumbnail (%d one-thread processes): %lld pictures, wall %.2f s, processor time %.2f s\n",
+            workers, static_cast<long long>(files.size()), vipsWall, vipsCpu);
+        std::printf("  thumbnail list (%d workers): %d thumbnails, wall %.2f s, processor time %.2f s\n",
+                    workers, r.thumbnails, r.wall, r.cpu);
+        std::printf("  ratio wall %.3f, ratio processor time %.3f\n", r.wall / vipsWall, r.cpu / vipsCpu);
     }
-    const ColdResult r = coldLoad(app, folder, options);
-    std::printf("vipsthumbnail (one thread): %lld pictures, %.2f s, processor time %.2f s\n",
-                static_cast<long long>(files.size()), vipsWall, vipsCpu);
-    std::printf("thumbnail list (%d workers): %d thumbnails, %.2f s, processor time %.2f s\n",
-                CThumbnailPool::Instance().WorkerCount(), r.thumbnails, r.wall, r.cpu);
-    std::printf("ratio wall %.3f, ratio processor time %.3f\n", r.wall / vipsWall, r.cpu / vipsCpu);
     return 0;
 }
 

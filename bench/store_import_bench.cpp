@@ -1,16 +1,19 @@
 // Creates a project and imports every picture of a folder into it (no down-size), in one batch, as the
-// program's import does; the project stays on disk. Prints the time taken.
+// program's import does; the project stays on disk. The write-back of earlier work is flushed first; prints
+// the time to the commit and the time until the imported data is on disk, with the machine's load.
 //   store_import_bench <picture folder> <output folder>
 // Compare with a plain copy of the same files to one folder on the same disk:
 //   time cp <picture folder>/* <another folder on that disk>/
 
 #include "benchproject.h"
+#include "benchtiming.h"
 #include "settings.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <cstdio>
+#include <unistd.h>
 
 int main(int argc, char** argv)
 {
@@ -32,6 +35,7 @@ int main(int argc, char** argv)
     }
     const QFileInfoList files = QDir(pictures).entryInfoList(QDir::Files, QDir::Name);
 
+    ::sync();
     QElapsedTimer timer;
     timer.start();
     CProjectStore store;
@@ -50,9 +54,14 @@ int main(int argc, char** argv)
     const bool committed = batch.End();
     store.Close();
     const qint64 ms = timer.elapsed();
+    ::sync();
+    const qint64 syncedMs = timer.elapsed();
 
-    std::printf("imported %d of %lld files (%.1f MB) in %lld ms%s\nproject: %s\n", added,
-                static_cast<long long>(files.size()), bytes / 1048576.0, static_cast<long long>(ms),
-                committed ? "" : " (commit failed)", qPrintable(folder));
+    const QByteArray load = BenchTiming::LoadAverage();
+    std::printf(
+        "imported %d of %lld files (%.1f MB) in %lld ms, %lld ms until on disk%s; load %s\nproject: %s\n",
+        added, static_cast<long long>(files.size()), bytes / 1048576.0, static_cast<long long>(ms),
+        static_cast<long long>(syncedMs), committed ? "" : " (commit failed)", load.constData(),
+        qPrintable(folder));
     return committed && added == files.size() ? 0 : 1;
 }
