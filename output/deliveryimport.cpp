@@ -122,6 +122,8 @@ CDeliveryImport::Result CDeliveryImport::Import(CProjectStore* project, const QS
     result.read = true;
     for (const QString& name : std::as_const(reader.m_refusedNames))
         result.refused.append(QStringLiteral("%1: ファイル名が不正です。").arg(name));
+    for (const QString& name : std::as_const(reader.m_outsideNames))
+        result.refused.append(QStringLiteral("%1: リンクが媒体の外を指しています。").arg(name));
     const QList<Item> items = Plan(medium.m_photos, reader.m_photoDir, reader.m_drawingDir, &result.refused);
     const QString projectFolder = project->GetFolder(1);
 

@@ -604,6 +604,7 @@ int CDeliveryXmlFile::ReadPhotoXml(CProjectStore* store, const QString& xmlPath)
     m_photoDir = reader.m_photoDir;
     m_drawingDir = reader.m_drawingDir;
     m_refusedNames = reader.m_refusedNames;
+    m_outsideNames = reader.m_outsideNames;
     m_standardCode = reader.StandardCode();
     return result;
 }

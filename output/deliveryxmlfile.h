@@ -75,6 +75,7 @@ public:
 
     // File names the last read refused (not one plain name); those records were left out.
     QStringList m_refusedNames;
+    QStringList m_outsideNames;
 
 private:
     struct PendingThumbnail;

@@ -3,6 +3,7 @@
 #include "appmsgbox.h"
 #include "codec.h"
 #include "datetime.h"
+#include "filehelpers.h"
 #include "projectstore.h"
 #include "texthelpers.h"
 
@@ -19,6 +20,8 @@ namespace {
 
 const QString kRefusedNames =
     QStringLiteral("ファイル名が正しくないため、次の写真または参考図を読み込みませんでした。\n%1");
+const QString kOutsideNames =
+    QStringLiteral("リンクが媒体の外を指しているため、次の写真または参考図を読み込みませんでした。\n%1");
 
 // Longest file name taken from a medium, in CP932 bytes (the longest name a file system allows).
 constexpr int kMaxMediumNameBytes = 255;
@@ -89,6 +92,7 @@ int CDeliveryXmlReader::ReadPhotoXml(CProjectStore* store, const QString& xmlPat
     }
 
     m_refusedNames.clear();
+    m_outsideNames.clear();
     store->m_info = _TOVIKINFO();
     store->m_photos.clear();
     const QString folder = SlashEnded(file.absolutePath());
@@ -103,6 +107,7 @@ int CDeliveryXmlReader::ReadPhotoXml(CProjectStore* store, const QString& xmlPat
         return 0;
     }
     ResolveReadNames(store);
+    RefuseLinksOutside(store);
     // The store works in the XML's folder: root and archive above it, the folder itself as the project's.
     const QFileInfo xmlFolder(QDir::cleanPath(folder));
     const QFileInfo parentFolder(xmlFolder.path());
@@ -111,6 +116,8 @@ int CDeliveryXmlReader::ReadPhotoXml(CProjectStore* store, const QString& xmlPat
     store->SetFolderName(xmlFolder.fileName());
     if (!m_refusedNames.isEmpty())
         AppMsgBox(kRefusedNames.arg(m_refusedNames.join(QLatin1Char('\n'))), QString(), MB_ICONEXCLAMATION);
+    if (!m_outsideNames.isEmpty())
+        AppMsgBox(kOutsideNames.arg(m_outsideNames.join(QLatin1Char('\n'))), QString(), MB_ICONEXCLAMATION);
     return 1;
 }
 
@@ -168,10 +175,16 @@ int CDeliveryXmlReader::ReadXmlFile(CProjectStore* store, const QString& path, X
                 // The standard code follows the photo index; the project index has its own numbering.
                 if (!indexFile)
                     ReadVersion(xml.attributes().value(QLatin1String("DTD_version")).toString());
-            } else if (!indexFile && name == photoName && !inPhoto) {
+            } else if (!indexFile && name == photoName) {
+                // A photo is a child of the root only, a drawing a child of its photo only: any other
+                // place would close records that were never opened.
+                if (depth != 1)
+                    return 0;
                 photos.emplaceBack().Submit = 1;
                 inPhoto = true;
-            } else if (inPhoto && name == drawingName && !inDrawing) {
+            } else if (!indexFile && name == drawingName) {
+                if (!inPhoto || inDrawing || depth != 2)
+                    return 0;
                 photos.last().Refs.emplaceBack();
                 inDrawing = true;
             }
@@ -387,5 +400,38 @@ void CDeliveryXmlReader::ResolveReadNames(CProjectStore* store)
         photo.FileName = photos.Resolve(photo.FileName);
         for (_PHOTOADD& drawing : photo.Refs)
             drawing.FileNameAdd = drawings.Resolve(drawing.FileNameAdd);
+    }
+}
+
+// A photo or drawing is taken only when it lies inside the XML's folder once links are resolved: a linked
+// PIC or DRA folder, or a linked file, may lead anywhere.
+void CDeliveryXmlReader::RefuseLinksOutside(CProjectStore* store)
+{
+    const bool photoFolderInside = IsSameOrInside(m_photoDir, m_rootDir);
+    const bool drawingFolderInside = IsSameOrInside(m_drawingDir, m_rootDir);
+    const auto inside = [this](bool folderInside, const QString& path) {
+        return folderInside && (!QFileInfo(path).isSymLink() || IsSameOrInside(path, m_rootDir));
+    };
+    QList<_PHOTODATA>& photos = store->m_photos;
+    int drawings = 0;
+    for (qsizetype i = 0; i < photos.size();) {
+        _PHOTODATA& photo = photos[i];
+        if (!inside(photoFolderInside, m_photoDir + photo.FileName)) {
+            m_outsideNames.append(photo.FileName);
+            photos.removeAt(i);
+            continue;
+        }
+        photo.Refs.removeIf([&](const _PHOTOADD& drawing) {
+            if (inside(drawingFolderInside, m_drawingDir + drawing.FileNameAdd))
+                return false;
+            m_outsideNames.append(drawing.FileNameAdd);
+            return true;
+        });
+        drawings += int(photo.Refs.size());
+        ++i;
+    }
+    if (!m_outsideNames.isEmpty()) {
+        store->m_info.PhotoCount = int(photos.size());
+        store->m_info.RefCount = drawings;
     }
 }

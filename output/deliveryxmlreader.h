@@ -27,6 +27,8 @@ public:
 
     // File names the last read refused (not one plain name); those records were left out.
     QStringList m_refusedNames;
+    // Photos and drawings the last read left out because a link leads them out of the XML's folder.
+    QStringList m_outsideNames;
 
 private:
     // Which of the medium's two files is read: the photo list (PHOTO.XML) or the medium index (INDEX_C.XML).
@@ -42,6 +44,7 @@ private:
     static void ReadReferenceLeaf(_PHOTOADD& drawing, QStringView name, const QString& value);
     void ReadVersion(const QString& versionText);
     void ResolveReadNames(CProjectStore* store);
+    void RefuseLinksOutside(CProjectStore* store);
 
     int m_standardCode = DeliveryLayout::kStandard200601;
     bool m_riverRead = false; // the file being read gave a river or route name

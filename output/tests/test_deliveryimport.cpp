@@ -268,3 +268,57 @@ TEST(DeliveryImport, ACraftedMediumWritesNothingOutsideTheProject)
         [&](const QString& path) { return (outside + '/' + path).startsWith(target.Folder()); });
     EXPECT_EQ(after, expected);
 }
+
+TEST(DeliveryImport, AMediumWithARecordOutOfPlaceIsRefusedWhole)
+{
+    ImportProgramFolder program;
+    OpenProject target(QStringLiteral("取込工事4"));
+    const QString medium = TestSandbox::NewFolder("misplaced");
+    MakeImportJpeg(medium + "PHOTO/PIC/", "P0000001.JPG", 1);
+    MakeImportJpeg(medium + "PHOTO/DRA/", "D0000001.JPG", 2);
+    // A photo inside a drawing: the inner photo has no name, so it is dropped before its drawing ends.
+    const QByteArray xml = Sjis::Encode(QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<photodata DTD_version=\"04\">\r\n"
+        "<写真情報><写真ファイル情報><写真ファイル名>P0000001.JPG</写真ファイル名></写真ファイル情報>"
+        "<付加情報><写真情報></写真情報><参考図ファイル名>D0000001.JPG</参考図ファイル名></付加情報>"
+        "</写真情報>\r\n</photodata>\r\n"));
+    QFile file(medium + "PHOTO/PHOTO.XML");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(xml);
+    file.close();
+
+    CMsgRecorder person;
+    const auto result = CDeliveryImport::Import(&target.store, medium + "PHOTO/PHOTO.XML", 1, 0, {});
+    EXPECT_FALSE(result.read);
+    EXPECT_EQ(result.imported, 0);
+    EXPECT_EQ(target.store.GetPhotoCount(), 0);
+    EXPECT_TRUE(FilesBelow(target.Folder(), "P*").isEmpty());
+}
+
+// A medium whose PIC folder is a link to a folder elsewhere: the XML names pictures that really lie
+// outside the medium; none of them is copied, each is named.
+TEST(DeliveryImport, APictureFolderLinkedOutOfTheMediumCopiesNothing)
+{
+    ImportProgramFolder program;
+    OpenProject target(QStringLiteral("取込工事5"));
+    const QString outside = TestSandbox::NewFolder("elsewhere");
+    MakeImportJpeg(outside, "P0000001.JPG", 3);
+    const QString medium = TestSandbox::NewFolder("linkedpic") + "PHOTO/";
+    QDir().mkpath(medium);
+    ASSERT_TRUE(QFile::link(outside, medium + "PIC"));
+    QFile file(medium + "PHOTO.XML");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(Sjis::Encode(QStringLiteral(
+        "<?xml version=\"1.0\"?><photodata><写真情報><写真ファイル情報><写真ファイル名>P0000001.JPG"
+        "</写真ファイル名></写真ファイル情報></写真情報></photodata>")));
+    file.close();
+
+    CMsgRecorder person;
+    const auto result = CDeliveryImport::Import(&target.store, medium + "PHOTO.XML", 1, 0, {});
+    ASSERT_TRUE(result.read);
+    EXPECT_EQ(result.imported, 0);
+    ASSERT_EQ(result.refused.size(), 1);
+    EXPECT_TRUE(result.refused.first().startsWith("P0000001.JPG")) << qPrintable(result.refused.first());
+    EXPECT_EQ(target.store.GetPhotoCount(), 0);
+    EXPECT_TRUE(FilesBelow(target.Folder(), "P*").isEmpty());
+}

@@ -681,6 +681,22 @@ TEST(DeliveryXmlFile, RefusesFilesThatAreNotItsXml)
         {"other.xml", "<?xml version=\"1.0\"?><constdata><発注年度>2006</発注年度></constdata>"},
         {"text.xml", "発注年度 2006"},
         {"empty.xml", ""},
+        // Records out of place: each would close a record that was never opened.
+        {"photo-in-drawing.xml",
+         "<?xml version=\"1.0\"?><photodata><写真情報><付加情報><写真情報></写真情報>"
+         "<参考図ファイル名>D0000001.JPG</参考図ファイル名></付加情報></写真情報></photodata>"},
+        {"photo-in-photo.xml",
+         "<?xml version=\"1.0\"?><photodata><写真情報><写真ファイル名>P0000001.JPG</写真ファイル名>"
+         "<写真情報></写真情報><付加情報></付加情報></写真情報></photodata>"},
+        {"drawing-at-top.xml",
+         "<?xml version=\"1.0\"?><photodata><付加情報><参考図ファイル名>D0000001.JPG</参考図ファイル名>"
+         "</付加情報></photodata>"},
+        {"drawing-in-drawing.xml",
+         "<?xml version=\"1.0\"?><photodata><写真情報><写真ファイル名>P0000001.JPG</写真ファイル名>"
+         "<付加情報><付加情報></付加情報></付加情報></写真情報></photodata>"},
+        {"photo-deeper.xml",
+         "<?xml version=\"1.0\"?><photodata><基礎情報><写真情報><写真ファイル名>P0000001.JPG"
+         "</写真ファイル名></写真情報></基礎情報></photodata>"},
     };
     for (const auto& c : cases) {
         const QString path = TestSandbox::NewFolder("bad") + c.name;
@@ -729,6 +745,100 @@ TEST(DeliveryXmlFile, RefusesNamesThatLeaveTheirFolder)
     EXPECT_EQ(reader.m_refusedNames.size(), int(std::size(names)) + 1);
     ASSERT_EQ(messages.Count(), 1);
     EXPECT_TRUE(messages.LastText().contains("../D0000001.JPG"));
+}
+
+// The photo list of a medium whose photos each have one drawing: P1 with D1, P2 with D2.
+QByteArray TwoPhotoXml()
+{
+    QString body;
+    for (int n = 1; n <= 2; ++n)
+        body += QStringLiteral(
+                    "<写真情報><写真ファイル情報><写真ファイル名>P%1.JPG</写真ファイル名></写真ファイル情報>"
+                    "<付加情報><参考図ファイル名>D%1.JPG</参考図ファイル名></付加情報></写真情報>")
+                    .arg(n);
+    return Sjis::Encode("<?xml version=\"1.0\"?><photodata>" + body + "</photodata>");
+}
+
+// A medium may hold links; what they lead to is read only when it lies inside the medium. The viewer
+// shows what this reader keeps, and the import copies only that.
+TEST(DeliveryXmlFile, LinksLeadingOutOfTheMediumAreRefusedByName)
+{
+    const QString outside = TestSandbox::NewFolder("outside");
+    for (const char* name : {"P1.JPG", "P2.JPG", "D1.JPG", "D2.JPG", "secret.jpg"})
+        MakePicture(outside + name, 16, 16);
+    enum Link
+    {
+        PicFolder,
+        DraFolder,
+        PhotoFile,
+        DrawingFile,
+        PhotoFileInside,
+    };
+    const struct
+    {
+        Link link;
+        QStringList photos;   // kept, with their drawings
+        QStringList drawings; // kept
+        QStringList refused;
+    } cases[] = {
+        {PicFolder, {}, {}, {"P1.JPG", "P2.JPG"}},
+        {DraFolder, {"P1.JPG", "P2.JPG"}, {}, {"D1.JPG", "D2.JPG"}},
+        {PhotoFile, {"P1.JPG"}, {"D1.JPG"}, {"P2.JPG"}},
+        {DrawingFile, {"P1.JPG", "P2.JPG"}, {"D1.JPG"}, {"D2.JPG"}},
+        {PhotoFileInside, {"P1.JPG", "P2.JPG"}, {"D1.JPG", "D2.JPG"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.link));
+        const QString medium = TestSandbox::NewFolder("linked") + "PHOTO/";
+        WriteAll(medium + "PHOTO.XML", TwoPhotoXml());
+        QDir().mkpath(medium + "PIC");
+        QDir().mkpath(medium + "DRA");
+        for (const char* name : {"P1.JPG", "P2.JPG"})
+            if (c.link != PicFolder)
+                MakePicture(medium + "PIC/" + name, 16, 16);
+        for (const char* name : {"D1.JPG", "D2.JPG"})
+            if (c.link != DraFolder)
+                MakePicture(medium + "DRA/" + name, 16, 16);
+        switch (c.link) {
+        case PicFolder:
+        case DraFolder: {
+            const QString folder = medium + (c.link == PicFolder ? "PIC" : "DRA");
+            ASSERT_TRUE(QDir(folder).removeRecursively());
+            ASSERT_TRUE(QFile::link(outside, folder));
+            break;
+        }
+        case PhotoFile:
+            QFile::remove(medium + "PIC/P2.JPG");
+            ASSERT_TRUE(QFile::link(outside + "secret.jpg", medium + "PIC/P2.JPG"));
+            break;
+        case DrawingFile:
+            QFile::remove(medium + "DRA/D2.JPG");
+            ASSERT_TRUE(QFile::link(outside + "secret.jpg", medium + "DRA/D2.JPG"));
+            break;
+        case PhotoFileInside:
+            QFile::remove(medium + "PIC/P2.JPG");
+            ASSERT_TRUE(QFile::link(medium + "PIC/P1.JPG", medium + "PIC/P2.JPG"));
+            break;
+        }
+        CMsgRecorder messages;
+        CProjectStore store;
+        CDeliveryXmlFile reader;
+        ASSERT_EQ(reader.ReadPhotoXml(&store, medium + "PHOTO.XML"), 1);
+        QStringList photos, drawings;
+        for (const _PHOTODATA& photo : std::as_const(store.m_photos)) {
+            photos << photo.FileName;
+            for (const _PHOTOADD& drawing : photo.Refs)
+                drawings << drawing.FileNameAdd;
+        }
+        EXPECT_EQ(photos, c.photos);
+        EXPECT_EQ(drawings, c.drawings);
+        EXPECT_EQ(reader.m_outsideNames, c.refused);
+        EXPECT_EQ(store.m_info.PhotoCount, c.photos.size());
+        EXPECT_EQ(store.m_info.RefCount, c.drawings.size());
+        ASSERT_EQ(messages.Count(), c.refused.isEmpty() ? 0 : 1);
+        for (const QString& name : c.refused)
+            EXPECT_TRUE(messages.LastText().contains(name));
+    }
 }
 
 TEST(DeliveryXmlFile, ReadsAMediumCopiedWithLowerCaseNames)
