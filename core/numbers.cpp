@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -70,15 +71,16 @@ int MapRange(int srcLo, int srcHi, int dstLo, int dstHi, int value)
 
 int GetPointDistance(const QPoint& a, const QPoint& b)
 {
-    const double dx = b.x() - a.x();
-    const double dy = b.y() - a.y();
-    return int(std::sqrt(dx * dx + dy * dy));
+    const double dx = double(b.x()) - a.x();
+    const double dy = double(b.y()) - a.y();
+    // Points at the far ends of the range are further apart than an int holds.
+    return int(std::min(std::sqrt(dx * dx + dy * dy), double(INT_MAX)));
 }
 
 QPoint MovePointTowards(const QPoint& from, const QPoint& to, int distance)
 {
-    const qint64 d = std::abs(to.x() - from.x());
-    const qint64 e = std::abs(to.y() - from.y());
+    const qint64 d = std::abs(qint64(to.x()) - from.x());
+    const qint64 e = std::abs(qint64(to.y()) - from.y());
     const int g = GetPointDistance(from, to);
     if (g == 0)
         return from;

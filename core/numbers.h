@@ -17,7 +17,7 @@ int MulDiv(int a, int b, int c);
 // Linear map of value from srcLo..srcHi onto dstLo..dstHi (MulDiv), clamped to dstLo..dstHi;
 // 0 when srcLo >= srcHi, dstLo when dstLo >= dstHi.
 int MapRange(int srcLo, int srcHi, int dstLo, int dstHi, int value);
-// The distance between two points, truncated.
+// The distance between two points, truncated (INT_MAX when it is larger).
 int GetPointDistance(const QPoint& a, const QPoint& b);
 // The point 'distance' along the way from 'from' towards 'to' (fixed-point steps of 1/10000).
 QPoint MovePointTowards(const QPoint& from, const QPoint& to, int distance);

@@ -89,6 +89,12 @@ TEST(TextHelpers, SmallNumberRules)
     for (const auto& m : map)
         EXPECT_EQ(MapRange(m[0], m[1], m[2], m[3], m[4]), m[5]) << m[4];
     EXPECT_EQ(GetPointDistance({0, 0}, {3, 4}), 5);
+    // Corners read from a hostile album page lie at the ends of the range.
+    constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+    EXPECT_EQ(GetPointDistance({kMin, kMin}, {kMax, kMax}), kMax);
+    EXPECT_EQ(GetPointDistance({kMax, 0}, {kMin, 0}), kMax);
+    const QPoint step = MovePointTowards({kMin, 0}, {kMax, 0}, 10);
+    EXPECT_TRUE(step.y() == 0 && step.x() >= kMin && step.x() <= kMin + 10) << step.x();
     EXPECT_EQ(MovePointTowards({0, 0}, {30, 40}, 10), QPoint(6, 8));
     EXPECT_EQ(MovePointTowards({10, 10}, {-20, -30}, 25), QPoint(-5, -10));
     EXPECT_EQ(MovePointTowards({3, 3}, {3, 3}, 5), QPoint(3, 3));
