@@ -134,6 +134,9 @@ private:
     void TakeDrop(QDropEvent* event);
     // A picture loaded for a frame: null when the file cannot be read.
     bool LoadPicture(const QString& path, AlbumPhotoRecord* record) const;
+    // True for a path named inside the open project's folder that a link leads out of it.
+    bool LeadsOutOfProject(const QString& path) const;
+    void RefuseOutsidePictures(const QStringList& paths);
     KitBitmap MakeFrameBitmap(int width, int height, COLORREF colour) const;
     void AddTemplateFrame(const AlbumFrameItem& item, quint32 tag, COLORREF colour);
     bool RefuseItem(int count);

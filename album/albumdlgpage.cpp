@@ -16,6 +16,7 @@
 #include "settings.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QSet>
 #include <QtEndian>
@@ -284,6 +285,25 @@ bool CAlbumDlg::RefuseItem(int count)
 
 // ---- placing ----
 
+bool CAlbumDlg::LeadsOutOfProject(const QString& path) const
+{
+    const QString projectFolder = g_projectStore.m_bLoaded ? g_projectStore.GetFolder(1) : QString();
+    return !projectFolder.isEmpty() && path.startsWith(projectFolder) && !IsSameOrInside(path, projectFolder);
+}
+
+void CAlbumDlg::RefuseOutsidePictures(const QStringList& paths)
+{
+    if (paths.isEmpty())
+        return;
+    QStringList names;
+    for (const QString& path : paths)
+        names << QDir::toNativeSeparators(path);
+    AppMsgBox(this,
+              QStringLiteral("リンクが工事フォルダの外を指しているため、次の写真を配置しませんでした。\n%1")
+                  .arg(names.join(QLatin1Char('\n'))),
+              kPageCaption, MB_ICONEXCLAMATION);
+}
+
 bool CAlbumDlg::LoadPicture(const QString& path, AlbumPhotoRecord* record) const
 {
     // A picture larger than the album keeps is decoded straight at the size it is stored at.
@@ -398,6 +418,10 @@ int CAlbumDlg::AddPhoto(const QString& path, BOOL intoGiven)
     QFileInfo file(path);
     if (!file.isFile())
         return -1;
+    if (LeadsOutOfProject(path)) {
+        RefuseOutsidePictures({path});
+        return -1;
+    }
     AlbumPhotoRecord record;
     record.fileName = file.fileName().left(kMaxFileName);
     record.lastWrite = ToFileTime(file.lastModified());
@@ -452,6 +476,10 @@ int CAlbumDlg::AddDrawingFile(const QString& path, BOOL intoGiven, int object)
     QFileInfo file(path);
     if (!file.isFile())
         return -1;
+    if (LeadsOutOfProject(path)) {
+        RefuseOutsidePictures({path});
+        return -1;
+    }
     AlbumPhotoRecord record;
     record.fileName = file.fileName().left(kMaxFileName);
     record.shotTime = ToFileTime(file.birthTime().isValid() ? file.birthTime() : file.lastModified());
@@ -554,12 +582,17 @@ void CAlbumDlg::PlacePendingPhotos()
     m_pProgress->show();
     const QString projectFolder = g_projectStore.m_bLoaded ? g_projectStore.GetFolder(1) : QString();
     const QStringList pending = m_pending;
+    QStringList outside;
     for (qsizetype i = 0; i < pending.size(); ++i) {
         m_pProgress->SetPos(int(i) + 1);
         const QString& path = pending.at(i);
         QFileInfo file(path);
         if (!file.isFile())
             continue;
+        if (LeadsOutOfProject(path)) {
+            outside << path;
+            continue;
+        }
         const bool drawing = !projectFolder.isEmpty() && path.startsWith(projectFolder) &&
                              file.fileName().startsWith(QLatin1Char('D'), Qt::CaseInsensitive);
         if (FindFreeFrame(-1, nullptr, drawing, 1) < 0) {
@@ -584,6 +617,7 @@ void CAlbumDlg::PlacePendingPhotos()
     m_pProgress->hide();
     QApplication::restoreOverrideCursor();
     m_pending.clear();
+    RefuseOutsidePictures(outside);
 }
 
 // ---- saving ----

@@ -1229,6 +1229,33 @@ TEST_F(AlbumEditorProject, EnterAfterAnAddAddsNothingMore)
     m_dlg->hide();
 }
 
+// A photo of the project's folder that is a link to a picture elsewhere is not placed, alone or among
+// others (a hand-over list, several chosen), and is named; the project's own photos still are.
+TEST_F(AlbumEditorProject, APhotoLinkedOutOfTheProjectIsRefusedByName)
+{
+    const QString outside = MainWndFixture::WriteJpeg(TestSandbox::NewFolder(QStringLiteral("outside")),
+                                                      QStringLiteral("secret.jpg"), 320, 240);
+    const QString linked = photoPath(2);
+    ASSERT_TRUE(QFile::remove(linked));
+    ASSERT_TRUE(QFile::link(outside, linked));
+    CMsgRecorder recorder;
+    EXPECT_EQ(m_dlg->AddPhoto(linked, 0), -1);
+    EXPECT_EQ(m_dlg->AddDrawingFile(linked, 0, -1), -1);
+    EXPECT_EQ(countKind(AlbumKey::KindPhoto, false), 0);
+    EXPECT_EQ(countKind(AlbumKey::KindDrawing, false), 0);
+    ASSERT_EQ(recorder.Count(), 2);
+    EXPECT_TRUE(recorder.LastText().contains(QDir::toNativeSeparators(linked)))
+        << qPrintable(recorder.LastText());
+
+    recorder.Clear();
+    m_dlg->m_pending = {photoPath(0), linked, photoPath(1)};
+    m_dlg->PlacePendingPhotos();
+    EXPECT_EQ(countKind(AlbumKey::KindPhoto, false), 2);
+    ASSERT_EQ(recorder.Count(), 1);
+    EXPECT_TRUE(recorder.LastText().contains(QDir::toNativeSeparators(linked)));
+    EXPECT_FALSE(recorder.LastText().contains(photoPath(0)));
+}
+
 TEST_F(AlbumEditorProject, ReadingAnotherProjectShowsItInThePhotoPane)
 {
     const QString other = MainWndFixture::MakeProject(QStringLiteral("別の工事"));
