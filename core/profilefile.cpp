@@ -29,12 +29,19 @@ bool CProfileFile::Reload()
 {
     m_sections.clear();
     m_dirty = false;
+    m_read = true;
     QFile file(m_path);
     if (!file.exists())
         return true;
-    if (!file.open(QIODevice::ReadOnly))
+    m_read = false;
+    if (file.size() > kMaxProfileBytes || !file.open(QIODevice::ReadOnly))
         return false;
-    parse(file.readAll());
+    // Not read(kMaxProfileBytes + 1): that sets up the whole buffer for every small file.
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() > kMaxProfileBytes)
+        return false;
+    parse(bytes);
+    m_read = true;
     return true;
 }
 
@@ -279,6 +286,8 @@ bool CProfileFile::changed()
     m_dirty = true;
     if (m_batchDepth > 0)
         return true;
+    if (!m_read)
+        return false; // the file holds what was not read
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
@@ -289,7 +298,8 @@ bool CProfileFile::changed()
     return true;
 }
 
-QString ProfileGetString(const QString& path, const QString& section, const QString& key, const QString& defaultValue)
+QString ProfileGetString(const QString& path, const QString& section, const QString& key,
+                         const QString& defaultValue)
 {
     return CProfileFile(path).GetString(section, key, defaultValue);
 }

@@ -10,6 +10,10 @@
 #include <QString>
 #include <QStringList>
 
+// The largest profile file read: the program's own files take a few kilobytes; a larger one is refused
+// before it is read, as one long line costs many times its size to parse.
+inline constexpr qint64 kMaxProfileBytes = 4 * 1024 * 1024;
+
 class CProfileFile
 {
 public:
@@ -18,11 +22,16 @@ public:
     explicit CProfileFile(const QString& path);
 
     const QString& Path() const { return m_path; }
-    // Reads the file again; false only when it exists and cannot be read.
+    // Reads the file again; false only when it exists and cannot be read (or is larger than
+    // kMaxProfileBytes). Such a file reads as empty and no write replaces it.
     bool Reload();
+    // False when the last read found the file and could not read it.
+    bool IsRead() const { return m_read; }
 
-    QString GetString(const QString& section, const QString& key, const QString& defaultValue = QString()) const;
-    // Leading optional sign and decimal figures of the value, as the profile reader does; default when missing.
+    QString GetString(const QString& section, const QString& key,
+                      const QString& defaultValue = QString()) const;
+    // Leading optional sign and decimal figures of the value, as the profile reader does; default when
+    // missing.
     int GetInt(const QString& section, const QString& key, int defaultValue) const;
     bool HasKey(const QString& section, const QString& key) const;
     bool HasSection(const QString& section) const;
@@ -46,13 +55,13 @@ public:
 private:
     struct Line
     {
-        QString text;    // raw line for comments and blanks
-        QString key;     // empty for non key lines
+        QString text; // raw line for comments and blanks
+        QString key;  // empty for non key lines
         QString value;
     };
     struct Section
     {
-        QString name;    // empty name: lines before the first header
+        QString name; // empty name: lines before the first header
         bool hasHeader = false;
         QList<Line> lines;
     };
@@ -67,10 +76,12 @@ private:
     QList<Section> m_sections;
     int m_batchDepth = 0;
     bool m_dirty = false;
+    bool m_read = true;
 };
 
 // One-shot helpers over a file path.
 QString ProfileGetString(const QString& path, const QString& section, const QString& key,
                          const QString& defaultValue = QString());
 int ProfileGetInt(const QString& path, const QString& section, const QString& key, int defaultValue);
-bool ProfileWriteString(const QString& path, const QString& section, const QString& key, const QString& value);
+bool ProfileWriteString(const QString& path, const QString& section, const QString& key,
+                        const QString& value);

@@ -183,7 +183,16 @@ BOOL CProjectStore::Open(const QString& projectFolder, BOOL loadPhotos, BOOL sho
         return false;
     }
     _TOVIKINFO info;
-    ReadInfoFile(infoPath, &info);
+    if (!ReadInfoFile(infoPath, &info)) {
+        if (showError) {
+            AppMsgBox(
+                QStringLiteral("工事情報ファイルが大きすぎるか読み込めないため、この工事を開けません。\n%1")
+                    .arg(QDir::toNativeSeparators(infoPath)),
+                QString(), MB_ICONEXCLAMATION);
+        }
+        Close();
+        return false;
+    }
     if (!isPlainName(info.ProjectName)) {
         if (showError) {
             AppMsgBox(QStringLiteral("工事名称がフォルダ名として使用できないため、この工事を開けません。\n%1")
@@ -247,6 +256,8 @@ bool CProjectStore::ReadInfoFile(const QString& path, _TOVIKINFO* info)
     if (!QFileInfo(path).isFile())
         return false;
     const CProfileFile ini(path);
+    if (!ini.IsRead())
+        return false;
     const auto text = [&](const QString& section, const QString& key, int cap) {
         return Sjis::Truncate(ini.GetString(section, key), cap);
     };

@@ -40,7 +40,8 @@ public:
     // Writes folder/TovikInfo.ini from info (its counts taken from this store's photos); copies info
     // into m_info when it is another block.
     BOOL WriteInfoFile(const QString& folder, _TOVIKINFO* info);
-    // Reads an information file into a block (defaults for missing keys); false when the file is missing.
+    // Reads an information file into a block (defaults for missing keys); false when the file is missing,
+    // unreadable or larger than a profile file may be.
     static bool ReadInfoFile(const QString& path, _TOVIKINFO* info);
     static QString FormatDate(const SYSTEMTIME& date);
 

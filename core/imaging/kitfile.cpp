@@ -291,6 +291,31 @@ bool jpegInfoFromStart(const QString& path, KitFileInfo* info)
     return true;
 }
 
+// A picture that only decodes whole, whose header claims more than its file can plausibly hold. Formats
+// whose size is known only after decoding pass.
+bool claimsTooMuch(const uchar* data, qint64 size, const KitDetected& detected)
+{
+    QSize claimed;
+    if (detected.decoder == KitDecoder::Qt) {
+        QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        claimed = QImageReader(&buffer, detected.name).size();
+        // Qt tells a GIF's first frame, yet allocates its whole logical screen.
+        if (detected.format == KitFormat::Gif && size >= 10)
+            claimed = claimed.expandedTo(QSize(data[6] | data[7] << 8, data[8] | data[9] << 8));
+    } else if (detected.decoder == KitDecoder::Magick) {
+        KitFileInfo info;
+        if (MagickReadInfo(data, size, detected.name, &info) >= 1)
+            claimed = QSize(info.width, info.height);
+    }
+    if (!claimed.isValid())
+        return false;
+    const qint64 claimedBytes = qint64(claimed.width()) * claimed.height() * 4;
+    return claimedBytes > qint64(kKitClaimLimitMB) * 1024 * 1024 &&
+           claimedBytes / kKitDecodedBytesPerFileByte > size;
+}
+
 int readInfo(const uchar* data, qint64 size, const QString& extension, KitFileInfo* info)
 {
     const KitDetected detected = KitDetectFormat(data, size, extension);
@@ -303,6 +328,9 @@ int readInfo(const uchar* data, qint64 size, const QString& extension, KitFileIn
     case KitDecoder::Jpeg:
         return jpegInfo(data, size, info);
     case KitDecoder::Qt: {
+        // Qt tells some formats' sizes only by decoding them.
+        if (claimsTooMuch(data, size, detected))
+            return KitError::FileRead;
         const int result = qtReadInfo(data, size, detected.name, info);
         // Qt decodes a GIF to 32 bits; the file itself holds a palette (of up to 256 colours).
         if (result >= 1 && detected.format == KitFormat::Gif)
@@ -331,10 +359,11 @@ int decode(const uchar* data, qint64 size, const QString& extension, int minWidt
         result = jpegInfo(data, size, info);
         return result < 1 ? result : JpegDecode(data, size, minWidth, minHeight, false, out);
     case KitDecoder::Qt:
-        result = qtDecode(data, size, detected.name, out);
-        break;
     case KitDecoder::Magick:
-        result = MagickDecode(data, size, detected.name, out);
+        if (claimsTooMuch(data, size, detected))
+            return KitError::FileRead;
+        result = detected.decoder == KitDecoder::Qt ? qtDecode(data, size, detected.name, out)
+                                                    : MagickDecode(data, size, detected.name, out);
         break;
     }
     if (result < 1) {

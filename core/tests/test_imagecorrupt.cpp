@@ -193,6 +193,43 @@ TEST(ImagingCorrupt, AFrameHeaderClaimingGigabytesIsRefusedBeforeAllocating)
     }
 }
 
+// A 35-byte GIF of one pixel on a screen it claims to be 14000 x 14000 (784 MB at full size): its size,
+// the picture and a thumbnail of it, from a file or from memory, are refused as a file too short for its
+// picture before the screen is allocated. A real picture the decoder must decode whole still loads.
+TEST(ImagingCorrupt, ATinyPictureClaimingAHugeSizeThumbnailsWithinASmallBudget)
+{
+    QByteArray gif("GIF89a", 6);
+    const quint16 side = 14000;
+    gif += char(side & 0xFF);
+    gif += char(side >> 8);
+    gif += char(side & 0xFF);
+    gif += char(side >> 8);
+    gif += QByteArray("\x00\x00\x00", 3);                              // no global palette
+    gif += QByteArray("\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x80", 10); // one pixel, 2 colours
+    gif += QByteArray("\x00\x00\x00\xFF\xFF\xFF", 6);                  // its palette
+    gif += QByteArray("\x02\x02\x44\x01\x00\x3B", 6);                  // clear, 0, end; trailer
+    ASSERT_EQ(gif.size(), 35);
+    const QString folder = TestSandbox::NewFolder("tiny");
+    ASSERT_TRUE(WriteAll(folder + "screen.gif", gif));
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    KitFileInfo info;
+    EXPECT_EQ(KitGetFileInfo(folder + "screen.gif", &info), KitError::FileRead);
+    KitBitmap bitmap;
+    EXPECT_EQ(KitLoadFileScaled(folder + "screen.gif", &bitmap, 160, 120), KitError::FileRead);
+    EXPECT_EQ(KitLoadMemoryReduced(gif, &bitmap, 160, 120), KitError::FileRead);
+    EXPECT_EQ(KitLoadFile(folder + "screen.gif", &bitmap), KitError::FileRead);
+    EXPECT_TRUE(bitmap.IsNull());
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64L * 1024); // KiB
+
+    const QByteArray png = saved(PhotoLike(3000, 2000), KitFormat::Png);
+    ASSERT_TRUE(WriteAll(folder + "real.png", png));
+    EXPECT_EQ(KitLoadFileScaled(folder + "real.png", &bitmap, 150, 100), KitError::Success);
+    EXPECT_EQ(bitmap.Image().size(), QSize(150, 100));
+}
+
 TEST(ImagingCorrupt, MissingAndUnopenableFiles)
 {
     const QString folder = TestSandbox::NewFolder("missing");

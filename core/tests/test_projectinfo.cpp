@@ -3,6 +3,7 @@
 #include "apppaths.h"
 #include "codec.h"
 #include "msgrecorder.h"
+#include "profilefile.h"
 #include "projectfixture.h"
 #include "projectstore.h"
 #include "sandbox.h"
@@ -241,6 +242,20 @@ TEST(ProjectStore, RefusesMissingInformationAndNamesThatAreNoPlainFolderName)
     writeSjisFile(folder + kInfoFileName,
                   QStringLiteral("[工事情報]\r\n工事名称=%1\r\n").arg(QString(127, QChar(0x6F22))));
     EXPECT_FALSE(store.Open(folder, false, false));
+
+    // An information file of one endless line is refused by name, before it is parsed.
+    recorder.Clear();
+    QFile huge(folder + kInfoFileName);
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    huge.write("[工事情報]\r\n工事名称=p\r\n備考=" + QByteArray(kMaxProfileBytes, 'x') + "\r\n");
+    huge.close();
+    _TOVIKINFO info;
+    EXPECT_FALSE(CProjectStore::ReadInfoFile(folder + kInfoFileName, &info));
+    EXPECT_FALSE(store.Open(folder, true, true));
+    EXPECT_FALSE(store.m_bLoaded);
+    ASSERT_EQ(recorder.Count(), 1);
+    EXPECT_TRUE(recorder.LastText().contains(QDir::toNativeSeparators(folder + kInfoFileName)))
+        << qPrintable(recorder.LastText());
 }
 
 TEST(ProjectStore, RecycleBinAndUnsortedPathsCompareWholeComponents)
