@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -186,7 +187,8 @@ CPhotoSearchDlg::CPhotoSearchDlg(QWidget* parent) : QDialog(parent)
             done(IDOK);
     });
     connect(m_cancel, &QAbstractButton::clicked, this, [this] { done(IDCANCEL); });
-    InstallEnterToTab(this);
+    // Enter in any field searches: the fields would take the key before the dialog sees it.
+    qApp->installEventFilter(this);
 }
 
 int CPhotoSearchDlg::DoModal()
@@ -366,7 +368,21 @@ bool CPhotoSearchDlg::OnSearch()
 
 void CPhotoSearchDlg::accept()
 {
-    // Enter moves to the next field; only the search button searches.
+    m_ok->click();
+}
+
+bool CPhotoSearchDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (!widget || widget->window() != this || (key->modifiers() & ~Qt::KeypadModifier) ||
+        (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter))
+        return false;
+    // 検索 is the default button; Enter on キャンセル is that button's own.
+    (widget == m_cancel ? m_cancel : m_ok)->click();
+    return true;
 }
 
 void CPhotoSearchDlg::paintEvent(QPaintEvent*)

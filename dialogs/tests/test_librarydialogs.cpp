@@ -354,3 +354,51 @@ TEST_F(LibraryDialogsTest, MoveDialogOffersTheOtherAreaWithCountsAndNoBin)
     ASSERT_TRUE(toUnsorted.OnOK());
     EXPECT_EQ(toUnsorted.m_szFolderPath, unsorted + QStringLiteral("カメラ/"));
 }
+
+TEST_F(LibraryDialogsTest, EnterInAnyFieldSearchesAndOnCancelCancels)
+{
+    QString project;
+    ASSERT_NO_FATAL_FAILURE(ProjectWithPhotos(&project));
+    QList<PhotoSearchResult> results;
+    int place = -1;
+    const auto open = [&](CPhotoSearchDlg* dlg) {
+        dlg->m_pStore = &g_projectStore;
+        dlg->m_szLibraryFolder = project + QStringLiteral("工区1/");
+        dlg->m_pResults = &results;
+        dlg->m_pSearchPlace = &place;
+        dlg->OnInitDialog();
+    };
+    // Enter and the keypad's Enter in a text combo, the size field and a date field run the search: with no
+    // condition its message shows and the dialog stays.
+    const struct
+    {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {{Qt::Key_Return, Qt::NoModifier}, {Qt::Key_Enter, Qt::KeypadModifier}};
+    for (const auto& k : keys) {
+        CMsgRecorder recorder;
+        CPhotoSearchDlg dlg;
+        open(&dlg);
+        for (QWidget* field :
+             {static_cast<QWidget*>(dlg.m_combos[PhotoSearchConditions::Title]->lineEdit()),
+              static_cast<QWidget*>(dlg.m_sizeEdit), static_cast<QWidget*>(dlg.m_shotEdit)}) {
+            recorder.Clear();
+            QTest::keyClick(field, Qt::Key(k.key), k.modifiers);
+            EXPECT_EQ(recorder.LastText(), QStringLiteral("検索する条件を入力して下さい。")) << k.key;
+            EXPECT_EQ(dlg.result(), 0);
+        }
+        // With a condition, Enter finds and ends the dialog.
+        dlg.m_combos[PhotoSearchConditions::Title]->setEditText(QStringLiteral("配筋"));
+        QTest::keyClick(dlg.m_combos[PhotoSearchConditions::Title]->lineEdit(), Qt::Key(k.key), k.modifiers);
+        EXPECT_EQ(dlg.result(), IDOK);
+        EXPECT_EQ(results.size(), 3);
+    }
+    // Enter on キャンセル cancels.
+    CMsgRecorder recorder;
+    CPhotoSearchDlg dlg;
+    open(&dlg);
+    dlg.m_combos[PhotoSearchConditions::Title]->setEditText(QStringLiteral("配筋"));
+    QTest::keyClick(dlg.m_cancel, Qt::Key_Return);
+    EXPECT_EQ(dlg.result(), IDCANCEL);
+    EXPECT_EQ(recorder.Count(), 0);
+}
