@@ -28,12 +28,18 @@
 
 namespace {
 
+// The search's history subkeys, by condition.
+const char* const kHistoryKeys[] = {"file", "title", "camera", "memo", "satuei"};
+
 class LibraryDialogsTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         DialogTest::InitProgram();
+        // The search's histories are subkeys, which must go before their key does.
+        for (const char* history : kHistoryKeys)
+            g_regUser.DeleteKey(CPhotoSearchDlg::kKey + QStringLiteral("\\") + QLatin1String(history));
         g_regUser.DeleteKey(CPhotoSearchDlg::kKey);
     }
 
@@ -56,11 +62,11 @@ protected:
 
 QStringList History(int field)
 {
-    static const char* keys[] = {"file", "title", "camera", "memo", "satuei"};
     QStringList texts;
     for (int n = 1; n <= 15; ++n) {
-        const QString text = g_regUser.GetString(CPhotoSearchDlg::kKey + QStringLiteral("\\") + keys[field],
-                                                 QStringLiteral("find%1").arg(n));
+        const QString text =
+            g_regUser.GetString(CPhotoSearchDlg::kKey + QStringLiteral("\\") + kHistoryKeys[field],
+                                QStringLiteral("find%1").arg(n));
         if (!text.isEmpty())
             texts << text;
     }
