@@ -393,8 +393,9 @@ bool CRightFrame::eventFilter(QObject* watched, QEvent* event)
         drop->ignore();
         return true;
     }
-    // A move shows while dragging; the drop itself is taken as a copy, so the source keeps its files.
-    drop->setDropAction(effect == 2 && type != QEvent::Drop ? Qt::MoveAction : Qt::CopyAction);
+    // The dropped files are imported, also with Shift held: the answer is a copy from the first move on,
+    // since a drag source that deletes on a move (a file manager) acts on the answer it was given.
+    drop->setDropAction(Qt::CopyAction);
     drop->accept();
     if (type == QEvent::Drop && m_pHost)
         m_pHost->DropFiles(files);
