@@ -310,6 +310,19 @@ int ConvertImageFile(const QString& source, const QString& target, int format, i
     return result < 1 ? result : KitError::Success;
 }
 
+int CheckImageFile(const QString& path, int* format)
+{
+    // The smallest size the layer decodes to: a JPEG comes out at 1/8, other formats whole.
+    constexpr int kCheckSize = 1;
+    KitBitmap bitmap;
+    KitFileInfo info;
+    const int result = KitLoadFileScaled(path, &bitmap, kCheckSize, kCheckSize, &info);
+    if (format) {
+        *format = info.format;
+    }
+    return result < 1 ? result : KitError::Success;
+}
+
 BOOL LoadBitmapResource(KitBitmap* out, const QString& resourceName)
 {
     const QImage image(resourceName);

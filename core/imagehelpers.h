@@ -27,6 +27,10 @@ int SaveImageFile(const QString& path, const KitBitmap& bitmap, int format, int 
 // Returns 1 or the layer's error code.
 int ConvertImageFile(const QString& source, const QString& target, int format, int bitsPerPixel,
                      int qualityFactor, const QSize* size = nullptr);
+// Whether the imaging layer reads the file as a whole picture: its format told by its bytes and every
+// pixel decoded (a JPEG at its smallest scale, which still reads the whole stream). Returns 1 or the
+// layer's error code; *format gets the format code the bytes show.
+int CheckImageFile(const QString& path, int* format = nullptr);
 // A picture of the program's resources (":/...") as a bitmap.
 BOOL LoadBitmapResource(KitBitmap* out, const QString& resourceName);
 

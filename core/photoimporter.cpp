@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStorageInfo>
 
 namespace {
 
@@ -36,8 +37,13 @@ CPhotoImporter::Result CPhotoImporter::AddToProject(CProjectStore* store, const 
             return result;
         }
         _PHOTODATA record;
-        const int row =
-            store->AddPhoto(files.at(i), folder, g_appIni.Output, category, &record, g_appIni.AutoResize);
+        CProjectStore::AddFailure failure;
+        const int row = store->AddPhoto(files.at(i), folder, g_appIni.Output, category, &record,
+                                        g_appIni.AutoResize, &failure);
+        if (row < 0 && failure == CProjectStore::AddFailure::WriteFailed) {
+            result.writeFailedIn = store->GetFolder(true) + folder;
+            break;
+        }
         if (row < 0) {
             result.skipped.append(files.at(i));
             continue;
@@ -62,7 +68,16 @@ CPhotoImporter::Result CPhotoImporter::CopyToFolder(CProjectStore* store, const 
             result.cancelled = true;
             return result;
         }
-        const int code = store->CopyToFolder(files.at(i), folder);
+        if (CheckImageFile(files.at(i)) < 1) {
+            result.skipped.append(files.at(i));
+            continue;
+        }
+        CProjectStore::AddFailure failure;
+        const int code = store->CopyToFolder(files.at(i), folder, &failure);
+        if (code == 0 && failure == CProjectStore::AddFailure::WriteFailed) {
+            result.writeFailedIn = folder;
+            break;
+        }
         if (code != 1 && code != 2) {
             result.skipped.append(files.at(i));
             continue;
@@ -72,6 +87,45 @@ CPhotoImporter::Result CPhotoImporter::CopyToFolder(CProjectStore* store, const 
     }
     ShouldContinue(progress, total, total);
     return result;
+}
+
+CPhotoImporter::Result CPhotoImporter::MoveToFolder(CProjectStore* store, const QStringList& files,
+                                                    const QString& destFolder)
+{
+    Result result;
+    if (!store || destFolder.isEmpty())
+        return result;
+    for (const QString& file : files) {
+        CProjectStore::AddFailure failure;
+        if (store->MovePhoto(file, destFolder, &failure)) {
+            ++result.imported;
+            continue;
+        }
+        if (failure == CProjectStore::AddFailure::WriteFailed) {
+            result.writeFailedIn = AppPaths::WithSlash(destFolder);
+            break;
+        }
+        result.skipped.append(file);
+    }
+    return result;
+}
+
+QString CPhotoImporter::EndMessage(const Result& result, int total)
+{
+    const QString skipped = SkippedSummary(result.skipped);
+    if (result.writeFailedIn.isEmpty())
+        return skipped;
+    const QStorageInfo volume(result.writeFailedIn);
+    const QString disk = volume.isValid() ? volume.rootPath() : result.writeFailedIn;
+    QString text = QStringLiteral("ディスク %1 に書き込めないため、写真の取り込みを中止しました。\n"
+                                  "空き容量と書き込みの許可を確かめて下さい。\n\n"
+                                  "取り込み先: %2\n取り込まれた写真: %3枚（%4枚中）")
+                       .arg(QDir::toNativeSeparators(disk), QDir::toNativeSeparators(result.writeFailedIn))
+                       .arg(result.imported)
+                       .arg(total);
+    if (!skipped.isEmpty())
+        text += QStringLiteral("\n\n") + skipped;
+    return text;
 }
 
 QString CPhotoImporter::SkippedSummary(const QStringList& skipped)

@@ -28,21 +28,28 @@ public:
     {
         int imported = 0;
         bool cancelled = false;
-        QList<Entry> entries; // the files imported, in order
-        QStringList skipped;  // the files tried but not imported (damaged, refused, an overwrite declined)
+        QString writeFailedIn; // the folder a file could not be written to: the import stopped there
+        QList<Entry> entries;  // the files imported, in order
+        QStringList skipped; // the files tried but not imported (no picture, refused, an overwrite declined)
     };
 
     // Adds each file to the project in subFolder (relative, may be empty) with the settings' submission
-    // default and reduction and the given category; a file the store refuses is skipped.
+    // default and reduction and the given category; a file the store refuses is skipped. Each of these
+    // stops at the first file that cannot be written (a full or read-only disk).
     static Result AddToProject(CProjectStore* store, const QStringList& files, const QString& subFolder,
                                const QString& category, const ProgressFn& progress = {});
     // Copies each file into destFolder (a folder of the unsorted area, full path).
     static Result CopyToFolder(CProjectStore* store, const QStringList& files, const QString& destFolder,
                                const ProgressFn& progress = {});
+    // Moves each file into destFolder (a folder of the project or of the unsorted area, full path).
+    static Result MoveToFolder(CProjectStore* store, const QStringList& files, const QString& destFolder);
 
     // The message that ends an import that left files out: how many, and their paths (the first ten, then
     // how many more); empty when nothing was left out.
     static QString SkippedSummary(const QStringList& skipped);
+    // The one message of an import that ended with files left out or stopped at a write failure (the
+    // disk, the folder, how many of total photos arrived); empty when neither happened.
+    static QString EndMessage(const Result& result, int total);
 
     // The files of a drop that can be imported: local supported pictures whose names fit 255 characters,
     // in the order dropped.

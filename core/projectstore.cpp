@@ -182,6 +182,8 @@ BOOL CProjectStore::Open(const QString& projectFolder, BOOL loadPhotos, BOOL sho
         Close();
         return false;
     }
+    if (loadPhotos)
+        RecoverUnfinishedFiles(folder + QLatin1Char('/'));
     _TOVIKINFO info;
     if (!ReadInfoFile(infoPath, &info)) {
         if (showError) {
@@ -220,6 +222,7 @@ void CProjectStore::Close()
         m_batch->Rollback();
         m_batch.reset();
         m_batchDepth = 0;
+        DropUnfinished();
     }
     m_db.Close();
     m_photos.clear();

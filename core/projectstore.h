@@ -77,19 +77,29 @@ public:
     bool BeginBatch();
     bool EndBatch();
 
+    // Why AddPhoto, MovePhoto or CopyToFolder took no photo: the source is no picture the imaging layer
+    // reads, or a file could not be written where it belongs (a full or read-only disk).
+    enum class AddFailure
+    {
+        None,
+        NotAPicture,
+        WriteFailed,
+        Other
+    };
+
     // Photo files
     int NewPhotoName(QString* out);
     int NewReferenceName(QString* out, const QString& ext = QString());
     void SetWorkTypesFromPath(const QString& relFolder, _PHOTODATA* photo);
     int AddPhoto(const QString& src, const QString& subFolder, BOOL submit, const QString& category,
-                 _PHOTODATA* io, int resizeMode);
-    int CopyToFolder(const QString& src, const QString& destFolder);
+                 _PHOTODATA* io, int resizeMode, AddFailure* failure = nullptr);
+    int CopyToFolder(const QString& src, const QString& destFolder, AddFailure* failure = nullptr);
     BOOL DeletePhoto(int index, const QString& folder, BOOL deleteFiles, BOOL permanently);
     BOOL DeletePhotoFile(const QString& path, BOOL deleteFiles, BOOL permanently);
     BOOL DeleteUnsortedFile(const QString& path, BOOL permanently);
     BOOL DeleteReference(int photoIndex, int refIndex, const QString& folder, BOOL deleteFile);
     int AddReference(const QString& src, const QString& subFolder, int photoIndex, _PHOTOADD* io);
-    BOOL MovePhoto(const QString& src, const QString& destFolder);
+    BOOL MovePhoto(const QString& src, const QString& destFolder, AddFailure* failure = nullptr);
     qint64 UpdateFileSizes(const QString& folder, int index);
     void CountTreePhotos(CFolderTree* tree, CFolderTree::Item first, int mode, BOOL recurse, int* photos,
                          int* refs, qint64* photoBytes, qint64* refBytes);
@@ -132,6 +142,25 @@ private:
     BOOL DeletePhotoImpl(int index, const QString& folder, bool deleteFiles, bool permanently,
                          bool drawingsToBin);
 
+    // A file written under a hidden name beside its place, put there once its row is committed.
+    struct UnfinishedFile
+    {
+        QString path;           // the hidden name it was written under
+        QString target;         // its place
+        QString sourceToRemove; // a file that moves into the project goes once the copy is in place
+    };
+    // Puts the file in place now, or at the end of the batch that holds its row.
+    void FinishFile(const UnfinishedFile& file);
+    // A file whose name a record holds goes to its place; any other is removed.
+    void SettleFile(const UnfinishedFile& file);
+    void SettleUnfinished();
+    // The files of a batch whose rows were rolled back.
+    void DropUnfinished();
+    // Files that a process ended before finishing (killed in an import or a deletion) are finished or
+    // removed.
+    void RecoverUnfinishedFiles(const QString& folder);
+    bool IsRecordedName(const QString& name) const;
+
     QString m_projectDirName;            // name of the folder the project was opened from
     mutable QHash<QString, int> m_index; // case-folded FileName -> index into m_photos
     mutable qsizetype m_indexedCount = -1;
@@ -141,6 +170,7 @@ private:
     qint64 m_numbersDataVersion = -1;
     int m_batchDepth = 0;
     std::unique_ptr<CDbTransaction> m_batch;
+    QList<UnfinishedFile> m_unfinished; // files of the open batch
 };
 
 // A batch of the store for the guard's lifetime: BeginBatch at construction, EndBatch at End or at the

@@ -308,6 +308,7 @@ BOOL CProjectStore::LoadPhotos(const QString& folder)
         m_batch->Rollback();
         m_batch.reset();
         m_batchDepth = 0;
+        DropUnfinished();
     }
     m_db.Close();
     ForgetNumbers();
@@ -602,10 +603,13 @@ bool CProjectStore::EndBatch()
         return true;
     const bool committed = m_batch && m_batch->Commit();
     m_batch.reset();
-    if (committed)
+    if (committed) {
+        SettleUnfinished();
         return true;
+    }
     // The rows of the batch are gone: make the records agree with the file again.
     showWriteError(m_db);
+    DropUnfinished();
     const QString folder = GetFolder(true);
     if (!folder.isEmpty())
         LoadPhotos(folder);

@@ -15,13 +15,18 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <fcntl.h>
 #include <optional>
+#include <signal.h>
 #include <unistd.h>
+#include <utility>
 
 using namespace StorePrivate;
 
@@ -46,69 +51,99 @@ QString nativePath(const QString& path)
     return QDir::toNativeSeparators(path);
 }
 
-bool copyBytes(int in, int out)
+enum class CopyResult
 {
-    // The kernel copies without a trip through user memory where the file system allows it.
+    Done,
+    ReadFailed,
+    WriteFailed
+};
+
+CopyResult copyBytes(int in, int out)
+{
+    // The kernel copies without a trip through user memory where the file system allows it; after a
+    // failure there reading and writing go on from where it stopped and tell which side failed.
     for (;;) {
         const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
         if (n == 0)
-            return true;
-        if (n > 0)
+            return CopyResult::Done;
+        if (n > 0 || errno == EINTR)
             continue;
-        if (errno == EINTR)
-            continue;
-        if (errno != EXDEV && errno != ENOSYS && errno != EOPNOTSUPP && errno != EINVAL)
-            return false;
         break;
     }
     char buffer[1 << 16];
     for (;;) {
         const ssize_t n = ::read(in, buffer, sizeof buffer);
         if (n == 0)
-            return true;
+            return CopyResult::Done;
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return false;
+            return CopyResult::ReadFailed;
         }
         for (ssize_t done = 0; done < n;) {
             const ssize_t w = ::write(out, buffer + done, size_t(n - done));
             if (w < 0) {
                 if (errno == EINTR)
                     continue;
-                return false;
+                return CopyResult::WriteFailed;
             }
             done += w;
         }
     }
 }
 
-// Copies a file whole or not at all (a temporary file beside the target renamed over it), keeping the
-// source's last-write time as the system's file copy does.
-bool copyFileWhole(const QString& source, const QString& target)
+// The hidden name beside path that this process writes a file under until it is finished ("tmp"), or
+// parks a file under until its deletion is committed ("del"). The next open of the project finishes or
+// removes what a killed process left (CProjectStore::RecoverUnfinishedFiles).
+QString hiddenBeside(const QString& path, QLatin1String suffix)
+{
+    QString folder, name;
+    SplitFolderAndName(path, &folder, &name);
+    return QStringLiteral("%1.%2.~%3.%4")
+        .arg(folder, name)
+        .arg(QCoreApplication::applicationPid())
+        .arg(suffix);
+}
+
+const QLatin1String kUnfinishedSuffix("tmp");
+const QLatin1String kParkedSuffix("del");
+
+// Copies source into a new file at target, keeping the source's last-write time as the system's file
+// copy does. A failure leaves no target.
+CopyResult copyFileTo(const QString& source, const QString& target)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
-        return false;
-    QString folder, name;
-    SplitFolderAndName(target, &folder, &name);
-    const QString tmp =
-        QStringLiteral("%1.%2.~%3.tmp").arg(folder, name).arg(QCoreApplication::applicationPid());
-    QFile out(tmp);
+        return CopyResult::ReadFailed;
+    QFile out(target);
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        QFile::remove(tmp); // a stale one of an earlier run of this process id
+        QFile::remove(target); // a hidden one left by an earlier run with this process id
         if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            return false;
+            return CopyResult::WriteFailed;
     }
-    bool ok = copyBytes(in.handle(), out.handle());
-    ok = ok &&
-         out.setFileTime(in.fileTime(QFileDevice::FileModificationTime), QFileDevice::FileModificationTime);
+    CopyResult result = copyBytes(in.handle(), out.handle());
+    if (result == CopyResult::Done &&
+        !out.setFileTime(in.fileTime(QFileDevice::FileModificationTime), QFileDevice::FileModificationTime))
+        result = CopyResult::WriteFailed;
     out.close();
-    ok = ok && out.error() == QFileDevice::NoError;
-    ok = ok && ::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(target).constData()) == 0;
-    if (!ok)
-        QFile::remove(tmp);
-    return ok;
+    if (result == CopyResult::Done && out.error() != QFileDevice::NoError)
+        result = CopyResult::WriteFailed;
+    if (result != CopyResult::Done)
+        QFile::remove(target);
+    return result;
+}
+
+// Copies a file whole or not at all (a hidden file beside the target renamed over it).
+CopyResult copyFileWhole(const QString& source, const QString& target)
+{
+    const QString tmp = hiddenBeside(target, kUnfinishedSuffix);
+    const CopyResult result = copyFileTo(source, tmp);
+    if (result != CopyResult::Done)
+        return result;
+    if (::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(target).constData()) == 0)
+        return CopyResult::Done;
+    QFile::remove(tmp);
+    return CopyResult::WriteFailed;
 }
 
 // Moves a file to a new path; across file systems by a whole copy. Never replaces an existing file.
@@ -118,7 +153,7 @@ bool moveFile(const QString& source, const QString& target)
         return false;
     if (QFile::rename(source, target))
         return true;
-    if (!copyFileWhole(source, target))
+    if (copyFileWhole(source, target) != CopyResult::Done)
         return false;
     if (ForceDeleteFile(source))
         return true;
@@ -130,10 +165,7 @@ bool moveFile(const QString& source, const QString& target)
 // back until the deletion is committed.
 bool parkFile(const QString& path, QString* parked)
 {
-    QString folder, name;
-    SplitFolderAndName(path, &folder, &name);
-    const QString aside =
-        QStringLiteral("%1.%2.~%3.del").arg(folder, name).arg(QCoreApplication::applicationPid());
+    const QString aside = hiddenBeside(path, kParkedSuffix);
     if (QFileInfo::exists(aside))
         ForceDeleteFile(aside); // a stale one of an earlier run of this process id
     if (!QFile::rename(path, aside))
@@ -184,23 +216,39 @@ QString relativeSubFolder(const QString& subFolder)
 }
 
 // Writes the picture as a JPEG of the settings' quality (resized when a size is given) and reads back
-// what was written. A failure shows the imaging error with the source's path under the caption.
-bool writeJpeg(const QString& source, const QString& target, const QSize* size, const QString& caption,
-               int* width, int* height, qint64* fileSize)
+// what was written. Returns the imaging layer's result.
+int writeJpeg(const QString& source, const QString& target, const QSize* size, int* width, int* height,
+              qint64* fileSize)
 {
     const int result = ConvertImageFile(source, target, KitFormat::Jfif, kJpegBits, g_appIni.Quarry, size);
-    if (result < 1) {
-        AppMsgBox(GetImageErrorText(result) + QLatin1Char('\n') + nativePath(source), caption,
-                  MB_ICONEXCLAMATION);
-        return false;
-    }
+    if (result < 1)
+        return result;
     _IMGFILEINFO written;
     if (GetImageFileInfo(target, &written, 2)) {
         *width = written.width;
         *height = written.height;
     }
     *fileSize = QFileInfo(target).size();
-    return true;
+    return result;
+}
+
+// A failure of the target's side: the source was read whole before (a full or read-only disk).
+bool isWriteError(int imagingResult)
+{
+    return imagingResult == KitError::FileWrite || imagingResult == KitError::FileOpen;
+}
+
+// Shows an imaging failure that is not the disk's: the error's text with the source's path.
+void showImageError(int imagingResult, const QString& source, const QString& caption)
+{
+    AppMsgBox(GetImageErrorText(imagingResult) + QLatin1Char('\n') + nativePath(source), caption,
+              MB_ICONEXCLAMATION);
+}
+
+void setFailure(CProjectStore::AddFailure* out, CProjectStore::AddFailure failure)
+{
+    if (out)
+        *out = failure;
 }
 
 } // namespace
@@ -258,10 +306,16 @@ QSize CProjectStore::DownSize(int resizeMode, int width, int height)
 // Adding
 
 int CProjectStore::AddPhoto(const QString& src, const QString& subFolder, BOOL submit,
-                            const QString& category, _PHOTODATA* io, int resizeMode)
+                            const QString& category, _PHOTODATA* io, int resizeMode, AddFailure* failure)
 {
+    setFailure(failure, AddFailure::Other);
     if (!m_bLoaded)
         return -1;
+    // Only what the imaging layer reads as a whole picture becomes a photo.
+    if (CheckImageFile(src) < 1) {
+        setFailure(failure, AddFailure::NotAPicture);
+        return -1;
+    }
     QString srcFolder, srcName, extension;
     splitPath(src, &srcFolder, &srcName);
     SplitExtension(srcName, nullptr, &extension);
@@ -292,8 +346,10 @@ int CProjectStore::AddPhoto(const QString& src, const QString& subFolder, BOOL s
         record.sortNo = kDefaultSortNo;
 
     const QString rel = relativeSubFolder(subFolder);
-    if (!rel.isEmpty() && !CreateSubFolders(rel))
+    if (!rel.isEmpty() && !CreateSubFolders(rel)) {
+        setFailure(failure, AddFailure::WriteFailed);
         return -1;
+    }
     const QString destFolder = GetFolder(true) + (rel.isEmpty() ? QString() : withSlash(rel));
     const bool fromLibraryRoot = !convert && IsSameFolder(srcFolder, m_szLibRoot);
     const QSize newSize = fromLibraryRoot ? QSize() : DownSize(resizeMode, record.Width, record.Height);
@@ -306,47 +362,53 @@ int CProjectStore::AddPhoto(const QString& src, const QString& subFolder, BOOL s
             break;
         UsedNumbers(QLatin1Char('P')).insert(n);
     }
-    const QString dest = destFolder + record.FileName;
-
-    // The file is written first, then its row; a kill in between leaves at most an unregistered file.
-    if (fromLibraryRoot) {
-        if (!moveFile(src, dest))
+    // The file is written under a hidden name and takes its own only once its row is committed, so that
+    // a kill at any point leaves nothing the next open cannot finish or remove.
+    const UnfinishedFile file{hiddenBeside(destFolder + record.FileName, kUnfinishedSuffix),
+                              destFolder + record.FileName, fromLibraryRoot ? src : QString()};
+    if (!convert && !newSize.isValid()) {
+        const CopyResult copied = copyFileTo(src, file.path);
+        if (copied != CopyResult::Done) {
+            setFailure(failure,
+                       copied == CopyResult::WriteFailed ? AddFailure::WriteFailed : AddFailure::Other);
             return -1;
-    } else if (!convert && !newSize.isValid()) {
-        if (!copyFileWhole(src, dest))
-            return -1;
+        }
     } else {
-        if (!writeJpeg(src, dest, newSize.isValid() ? &newSize : nullptr, kImportCaption, &record.Width,
-                       &record.Height, &record.filesize))
+        const int result = writeJpeg(src, file.path, newSize.isValid() ? &newSize : nullptr, &record.Width,
+                                     &record.Height, &record.filesize);
+        if (result < 1) {
+            ForceDeleteFile(file.path);
+            if (isWriteError(result)) {
+                setFailure(failure, AddFailure::WriteFailed);
+            } else {
+                showImageError(result, src, kImportCaption);
+            }
             return -1;
+        }
     }
 
-    const auto undoFile = [&] {
-        if (fromLibraryRoot)
-            moveFile(dest, src);
-        else
-            ForceDeleteFile(dest);
-    };
     // Without its own transaction the row would be written at once, and a later failure would leave
     // it behind for a file that is taken away again: a busy database stops the photo here.
     CDbTransaction transaction(m_db);
     if (!transaction.IsActive()) {
         AppMsgBox(m_db.LastError(), kImportCaption, MB_ICONERROR);
         ForgetNumbers();
-        undoFile();
+        ForceDeleteFile(file.path);
         return -1;
     }
     if (!InsertPhoto(&record) || !transaction.Commit()) {
         transaction.Rollback();
         ForgetNumbers();
-        undoFile();
+        ForceDeleteFile(file.path);
         return -1;
     }
     m_photos.append(record);
     m_info.PhotoCount = GetPhotoCount();
     m_bModified = true;
+    FinishFile(file);
     if (io)
         *io = record;
+    setFailure(failure, AddFailure::None);
     return GetPhotoCount() - 1;
 }
 
@@ -379,34 +441,108 @@ int CProjectStore::AddReference(const QString& src, const QString& subFolder, in
             break;
         UsedNumbers(QLatin1Char('D')).insert(n);
     }
-    const QString dest = destFolder + ref.FileNameAdd;
+    const UnfinishedFile file{hiddenBeside(destFolder + ref.FileNameAdd, kUnfinishedSuffix),
+                              destFolder + ref.FileNameAdd, QString()};
     if (!convert) {
-        if (!copyFileWhole(src, dest))
+        if (copyFileTo(src, file.path) != CopyResult::Done)
             return -1;
     } else {
-        if (!writeJpeg(src, dest, nullptr, kRefImportCaption, &ref.Width, &ref.Height, &ref.filesize))
+        const int result = writeJpeg(src, file.path, nullptr, &ref.Width, &ref.Height, &ref.filesize);
+        if (result < 1) {
+            ForceDeleteFile(file.path);
+            showImageError(result, src, kRefImportCaption);
             return -1;
+        }
     }
 
     _PHOTODATA& photo = m_photos[photoIndex];
     photo.Refs.append(ref);
     if (!SaveReferences(&photo)) {
         photo.Refs.removeLast();
-        ForceDeleteFile(dest); // the file was made here for this drawing only
+        ForceDeleteFile(file.path);
         return -1;
     }
     m_info.RefCount += 1;
     m_bModified = true;
+    FinishFile(file);
     if (io)
         *io = ref;
     return int(photo.Refs.size()) - 1;
 }
 
 // ---------------------------------------------------------------------------------------------------
+// Files that wait for their rows
+
+bool CProjectStore::IsRecordedName(const QString& name) const
+{
+    if (FindPhoto(name) >= 0)
+        return true;
+    for (const _PHOTODATA& photo : m_photos) {
+        for (const _PHOTOADD& ref : photo.Refs) {
+            if (ref.FileNameAdd.compare(name, Qt::CaseInsensitive) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+void CProjectStore::FinishFile(const UnfinishedFile& file)
+{
+    if (m_db.InTransaction())
+        m_unfinished.append(file);
+    else
+        SettleFile(file);
+}
+
+void CProjectStore::SettleFile(const UnfinishedFile& file)
+{
+    if (!IsRecordedName(GetPathFileName(file.target)) || QFileInfo::exists(file.target)) {
+        ForceDeleteFile(file.path);
+        return;
+    }
+    // Left under its hidden name when the rename fails: the next open puts it in place.
+    if (QFile::rename(file.path, file.target) && !file.sourceToRemove.isEmpty())
+        ForceDeleteFile(file.sourceToRemove);
+}
+
+void CProjectStore::SettleUnfinished()
+{
+    const QList<UnfinishedFile> files = std::exchange(m_unfinished, {});
+    for (const UnfinishedFile& file : files)
+        SettleFile(file);
+}
+
+void CProjectStore::DropUnfinished()
+{
+    for (const UnfinishedFile& file : std::exchange(m_unfinished, {}))
+        ForceDeleteFile(file.path);
+}
+
+void CProjectStore::RecoverUnfinishedFiles(const QString& folder)
+{
+    static const QRegularExpression hidden(QStringLiteral("^\\.(.+)\\.~(\\d+)\\.(?:tmp|del)$"));
+    const qint64 ownPid = QCoreApplication::applicationPid();
+    QDirIterator it(folder, {QStringLiteral(".*.~*.tmp"), QStringLiteral(".*.~*.del")},
+                    QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo found(it.next());
+        const QRegularExpressionMatch match = hidden.match(found.fileName());
+        if (!match.hasMatch())
+            continue;
+        // A process that still runs is still at work on its files.
+        const qint64 pid = match.captured(2).toLongLong();
+        if (pid == ownPid || (pid > 0 && pid <= INT_MAX && (::kill(pid_t(pid), 0) == 0 || errno == EPERM)))
+            continue;
+        SettleFile({found.filePath(), AppPaths::WithSlash(found.path()) + match.captured(1), QString()});
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
 // Copying to the unsorted area
 
-int CProjectStore::CopyToFolder(const QString& src, const QString& destFolder)
+int CProjectStore::CopyToFolder(const QString& src, const QString& destFolder, AddFailure* failure)
 {
+    setFailure(failure, AddFailure::Other);
     if (!IsSupportedImageFile(src)) {
         AppMsgBox(QStringLiteral("この画像形式は対応していません。"), kImageFileCaption, MB_ICONEXCLAMATION);
         return 0;
@@ -418,8 +554,18 @@ int CProjectStore::CopyToFolder(const QString& src, const QString& destFolder)
         return 0;
     const QString target = folder + name;
     const QFileInfo existing(target);
+    const auto copy = [&](int done) {
+        const CopyResult copied = copyFileWhole(src, target);
+        if (copied != CopyResult::Done) {
+            setFailure(failure,
+                       copied == CopyResult::WriteFailed ? AddFailure::WriteFailed : AddFailure::Other);
+            return 0;
+        }
+        setFailure(failure, AddFailure::None);
+        return done;
+    };
     if (!existing.exists())
-        return copyFileWhole(src, target) ? 1 : 0;
+        return copy(1);
 
     const QFileInfo source(src);
     const auto describe = [](const QFileInfo& file) {
@@ -434,7 +580,7 @@ int CProjectStore::CopyToFolder(const QString& src, const QString& destFolder)
             .arg(name, describe(existing), describe(source));
     if (AppMsgBox(question, kImageFileCaption, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return 0;
-    return copyFileWhole(src, target) ? 2 : 0;
+    return copy(2);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -560,8 +706,9 @@ BOOL CProjectStore::DeleteReference(int photoIndex, int refIndex, const QString&
 // ---------------------------------------------------------------------------------------------------
 // Moving
 
-BOOL CProjectStore::MovePhoto(const QString& src, const QString& destFolder)
+BOOL CProjectStore::MovePhoto(const QString& src, const QString& destFolder, AddFailure* failure)
 {
+    setFailure(failure, AddFailure::Other);
     const bool srcUnsorted = IsUnsortedPath(src);
     const bool destUnsorted = IsUnsortedPath(destFolder);
     QString srcFolder, name;
@@ -581,7 +728,7 @@ BOOL CProjectStore::MovePhoto(const QString& src, const QString& destFolder)
     const QString rel = levels.isEmpty() ? QString() : levels.join(QLatin1Char('/')) + QLatin1Char('/');
 
     if (srcUnsorted) {
-        if (AddPhoto(src, rel, g_appIni.Output, QString(), nullptr, g_appIni.AutoResize) < 0)
+        if (AddPhoto(src, rel, g_appIni.Output, QString(), nullptr, g_appIni.AutoResize, failure) < 0)
             return false;
         ForceDeleteFile(src);
         return true;
@@ -591,7 +738,7 @@ BOOL CProjectStore::MovePhoto(const QString& src, const QString& destFolder)
     if (index < 0)
         return false;
     if (destUnsorted) {
-        if (CopyToFolder(src, dest) == 0)
+        if (CopyToFolder(src, dest, failure) == 0)
             return false;
         // The unsorted area keeps no rows; the drawings are kept in the project's bin.
         return DeletePhotoImpl(index, srcFolder, true, true, true);

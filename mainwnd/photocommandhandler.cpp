@@ -134,10 +134,10 @@ void CPhotoCommandHandler::FinishImport(CPhotoLibTree* tree, bool library,
         FocusLastItem();
     m_frame->ShowProgress(false, 0, 0);
     m_frame->m_pRightFrame->update();
-    // Each refused file was reported as it came; the end says which ones are missing.
-    if (!result.skipped.isEmpty())
-        AppMsgBox(m_frame, CPhotoImporter::SkippedSummary(result.skipped), QStringLiteral("写真取込"),
-                  MB_ICONEXCLAMATION);
+    // One message at the end: which files are missing, and where writing stopped the import.
+    const QString message = CPhotoImporter::EndMessage(result, int(g_pendingImports.size()));
+    if (!message.isEmpty())
+        AppMsgBox(m_frame, message, QStringLiteral("写真取込"), MB_ICONEXCLAMATION);
 }
 
 int CPhotoCommandHandler::ImportPendingRefDrawings(int photoRow)
@@ -231,16 +231,18 @@ void CPhotoCommandHandler::MovePendingPhotos(const QString& folder)
     CProjectStore* store = m_frame->m_pStore;
     if (g_pendingImports.isEmpty() || !store || folder.isEmpty())
         return;
-    int moved = 0;
+    CPhotoImporter::Result result;
     {
         CBusyInput busy(m_frame);
         m_frame->m_pRightFrame->m_wndList.ExitWaitThread(0);
         // Each move is committed on its own: a kill leaves every photo in one folder or the other.
-        for (const QString& path : std::as_const(g_pendingImports))
-            moved += store->MovePhoto(path, folder) ? 1 : 0;
+        result = CPhotoImporter::MoveToFolder(store, g_pendingImports, folder);
     }
     m_frame->m_pRightFrame->update();
-    if (moved == 0)
+    const QString message = CPhotoImporter::EndMessage(result, int(g_pendingImports.size()));
+    if (!message.isEmpty())
+        AppMsgBox(m_frame, message, QStringLiteral("写真移動"), MB_ICONEXCLAMATION);
+    if (result.imported == 0)
         return;
     m_frame->ReloadCurrentFolder(false);
     CLeftFrame* left = m_frame->m_pLeftFrame;

@@ -2,7 +2,7 @@
 
 #include "codec.h"
 #include "datetime.h"
-#include "imaging/imaging.h"
+#include "imagehelpers.h"
 #include "photocategory.h"
 #include "projectstore.h"
 
@@ -130,10 +130,11 @@ void CDeliveryCheck::CheckPhoto(const CProjectStore& store, int index, const QSt
         Add(path, index, QStringLiteral("撮影年月日"),
             QStringLiteral("[撮影年月日]が年月日の揃った日付ではありません。"));
 
-    KitFileInfo info;
-    if (KitGetFileInfo(path, &info) < KitError::Success || !KitIsJpegFormat(info.format))
+    // The whole picture is read: a JPEG header before bytes no viewer can show is no photo.
+    int format = KitFormat::Unknown;
+    if (CheckImageFile(path, &format) < KitError::Success || !KitIsJpegFormat(format))
         Add(path, index, QStringLiteral("写真ファイル"),
-            QStringLiteral("[写真ファイル]がJPEG形式ではありません。"));
+            QStringLiteral("[写真ファイル]が読み込めるJPEG形式ではありません。"));
 
     for (const _PHOTOADD& drawing : photo.Refs) {
         const QString label = QStringLiteral("参考図タイトル");

@@ -152,11 +152,22 @@ CDeliveryImport::Result CDeliveryImport::Import(CProjectStore* project, const QS
         const QList<_PHOTOADD> drawings = record.Refs;
         record.Refs.clear();
         record.Submit = submit ? 1 : 0;
-        const int row =
-            project->AddPhoto(item.source, item.subFolder, submit, record.Category, &record, resizeMode);
+        CProjectStore::AddFailure failure;
+        const int row = project->AddPhoto(item.source, item.subFolder, submit, record.Category, &record,
+                                          resizeMode, &failure);
+        const QString& name = medium.m_photos.at(item.record).FileName;
+        if (row < 0 && failure == CProjectStore::AddFailure::WriteFailed) {
+            result.refused.append(
+                QStringLiteral("%1: 工事フォルダのディスクに書き込めないため、取り込みを中止しました。")
+                    .arg(name));
+            break;
+        }
+        if (row < 0 && failure == CProjectStore::AddFailure::NotAPicture) {
+            result.refused.append(QStringLiteral("%1: 画像として読み込めないファイルです。").arg(name));
+            continue;
+        }
         if (row < 0) {
-            result.refused.append(QStringLiteral("%1: 写真を登録できませんでした。")
-                                      .arg(medium.m_photos.at(item.record).FileName));
+            result.refused.append(QStringLiteral("%1: 写真を登録できませんでした。").arg(name));
             continue;
         }
         ++result.imported;

@@ -248,11 +248,11 @@ TEST_F(PhotoFiles, AddNeverOverwritesAndLeavesNothingBehindOnFailure)
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
     broken.write("\x89PNG\r\n\x1a\n truncated");
     broken.close();
-    EXPECT_EQ(store.AddPhoto(sources + "broken.png", QString(), false, QString(), nullptr, 0), -1);
-    ASSERT_EQ(recorder.Count(), 1);
-    EXPECT_EQ(recorder.LastCaption(), QStringLiteral("写真取り込み"));
-    EXPECT_TRUE(recorder.LastText().endsWith(QStringLiteral("\n") +
-                                             QDir::toNativeSeparators(sources + "broken.png")));
+    // Refused without a message of its own: the import's summary names it.
+    CProjectStore::AddFailure failure = CProjectStore::AddFailure::None;
+    EXPECT_EQ(store.AddPhoto(sources + "broken.png", QString(), false, QString(), nullptr, 0, &failure), -1);
+    EXPECT_EQ(failure, CProjectStore::AddFailure::NotAPicture);
+    EXPECT_EQ(recorder.Count(), 0);
     EXPECT_EQ(store.AddPhoto(sources + "missing.jpg", QString(), false, QString(), nullptr, 0), -1);
     EXPECT_EQ(store.GetPhotoCount(), 1);
     EXPECT_EQ(rowCount(), 1);

@@ -11,13 +11,18 @@
 #include "projectfixture.h"
 #include "projectstore.h"
 #include "projecttest.h"
+#include "qstringprinter.h"
 #include "sandbox.h"
+#include "scopedmount.h"
 #include "settings.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImageReader>
+#include <QRandomGenerator>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace ProjectFixture;
@@ -45,6 +50,52 @@ protected:
         }
     }
 };
+
+// Every file below a folder, hidden ones included, relative to it; the database's own files aside.
+QStringList FilesBelow(const QString& root)
+{
+    QStringList files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = QDir(root).relativeFilePath(it.next());
+        if (!file.startsWith(kPhotoDbName + QLatin1Char('-')))
+            files.append(file);
+    }
+    files.sort();
+    return files;
+}
+
+QByteArray Noise(int size, quint32 seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator random(seed);
+    for (char& c : bytes)
+        c = char(random.bounded(256));
+    return bytes;
+}
+
+// A picture of noise, which compresses badly: about 60 KB as a JPEG of the tests' quality.
+bool WriteNoisePicture(const QString& path, quint32 seed)
+{
+    QImage image(260, 200, QImage::Format_RGB32);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            row[x] = random.generate() | 0xFF000000;
+    }
+    return image.save(path, nullptr, 80);
+}
+
+// The process id of a process that has ended.
+pid_t EndedProcess()
+{
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    waitpid(child, nullptr, 0);
+    return child;
+}
 
 } // namespace
 
@@ -171,6 +222,108 @@ TEST_F(PhotoImport, AKilledImportLeavesEveryPhotoWholeOrAbsent)
     expectConsistent(QStringLiteral("工種/"));
 }
 
+// An import killed while a photo was written but its row not yet committed (the database held by another
+// writer), or in the middle of one batch (the XML import's way), leaves no file without a row once the
+// project is opened again.
+TEST_F(PhotoImport, AKilledImportLeavesNoOrphanFileAfterTheNextOpen)
+{
+    QStringList files;
+    for (int i = 0; i < 12; ++i)
+        files.append(source(QStringLiteral("O_%1.JPG").arg(i, 2, 10, QChar('0')), 64, 48));
+    files.append(source(QStringLiteral("O_12.png"), 64, 48));
+    const QStringList before = FilesBelow(folder);
+    store.Close();
+
+    // Runs the import in a child that the returned function kills at its point.
+    const struct
+    {
+        const char* what;
+        std::function<void()> run;
+    } cases[] = {
+        {"per photo, killed while the database is held by another writer",
+         [&] {
+             CDatabase holder;
+             ASSERT_TRUE(holder.Open(folder + QStringLiteral("/") + kPhotoDbName, false));
+             ASSERT_TRUE(holder.Execute(QStringLiteral("BEGIN IMMEDIATE")));
+             const pid_t child = fork();
+             ASSERT_GE(child, 0);
+             if (child == 0) {
+                 CProjectStore importer;
+                 if (importer.Open(folder, true, false))
+                     CPhotoImporter::AddToProject(&importer, files, QStringLiteral("工種"), QString());
+                 _exit(0);
+             }
+             // The first photo's file is written; its row waits for the database.
+             while (FilesBelow(folder) == before && waitpid(child, nullptr, WNOHANG) == 0)
+                 usleep(1000);
+             kill(child, SIGKILL);
+             waitpid(child, nullptr, 0);
+             holder.Execute(QStringLiteral("ROLLBACK"));
+         }},
+        {"in one batch",
+         [&] {
+             ASSERT_NO_FATAL_FAILURE(KillAfterSteps(6, [&](int stepFd) {
+                 CProjectStore importer;
+                 if (!importer.Open(folder, true, false))
+                     _exit(2);
+                 CProjectBatch batch(importer);
+                 for (const QString& file : files) {
+                     importer.AddPhoto(file, QStringLiteral("工種/"), 1, QString(), nullptr, 0);
+                     if (write(stepFd, "x", 1) != 1)
+                         _exit(3);
+                 }
+                 pause(); // the batch stays open until the kill
+             }));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(c.run());
+        ASSERT_TRUE(store.Open(folder, true, true));
+        EXPECT_EQ(store.GetPhotoCount(), 0);
+        store.Close();
+        EXPECT_EQ(FilesBelow(folder), before);
+    }
+}
+
+// What a killed process left under its hidden names is finished when the row it waited for was
+// committed, and removed when not; a process that still runs keeps its files.
+TEST_F(PhotoImport, FilesLeftUnfinishedAreFinishedOrRemovedAtTheNextOpen)
+{
+    ASSERT_EQ(
+        store.AddPhoto(source(QStringLiteral("a.jpg")), QStringLiteral("工種/"), 1, QString(), nullptr, 0),
+        0);
+    ASSERT_EQ(store.AddPhoto(source(QStringLiteral("b.jpg")), QString(), 1, QString(), nullptr, 0), 1);
+    const QString recorded = store.m_photos.at(0).FileName;
+    const QString parkedPhoto = store.m_photos.at(1).FileName;
+    store.Close();
+    const QString ended = QString::number(EndedProcess());
+    const QString running = QString::number(getppid());
+    const QString sub = folder + QStringLiteral("工種/");
+    ASSERT_TRUE(QFile::rename(sub + recorded, sub + "." + recorded + ".~" + ended + ".tmp"));
+    ASSERT_TRUE(QFile::rename(folder + parkedPhoto, folder + "." + parkedPhoto + ".~" + ended + ".del"));
+    const QByteArray bytes = ReadFile(source(QStringLiteral("c.jpg")));
+    const struct
+    {
+        QString path;
+        bool kept;
+    } strays[] = {
+        {sub + ".P0000009.JPG.~" + ended + ".tmp", false},     // no row: an import that never finished
+        {folder + ".P0000008.JPG.~" + ended + ".del", false},  // no row: a deletion that was committed
+        {folder + ".D0000001.JPG.~" + ended + ".tmp", false},  // a drawing without a row
+        {folder + ".P0000007.JPG.~" + running + ".tmp", true}, // another process is still at it
+        {folder + ".notes.txt", true},                         // not one of the program's names
+    };
+    for (const auto& stray : strays)
+        ASSERT_TRUE(Fixtures::WriteAll(stray.path, bytes));
+
+    ASSERT_TRUE(store.Open(folder, true, true));
+    EXPECT_EQ(ReadFile(sub + recorded), ReadFile(sources + QStringLiteral("a.jpg")));
+    EXPECT_EQ(ReadFile(folder + parkedPhoto), ReadFile(sources + QStringLiteral("b.jpg")));
+    for (const auto& stray : strays)
+        EXPECT_EQ(QFileInfo::exists(stray.path), stray.kept) << stray.path.toStdString();
+}
+
 TEST_F(PhotoImport, UnsortedCopiesAskBeforeReplacingAndDropsKeepOnlyPictures)
 {
     const QString dest = g_appIni.UnsortedDir + QStringLiteral("カード1/");
@@ -209,6 +362,137 @@ TEST_F(PhotoImport, UnsortedCopiesAskBeforeReplacingAndDropsKeepOnlyPictures)
     EXPECT_EQ(result.entries[0].code, 2);
     EXPECT_EQ(ReadFile(dest + QStringLiteral("IMG_0002.JPG")), ReadFile(b));
     EXPECT_EQ(CPhotoImporter::CopyToFolder(&store, {a}, QString()).imported, 0);
+}
+
+// A file the imaging layer cannot read as a picture never becomes a photo, whichever way it comes: it is
+// named among the files left out, no message stops the run, and nothing of it stays behind.
+TEST_F(PhotoImport, FilesThatAreNoPictureAreRefusedByEveryWayInAndLeaveNothing)
+{
+    const QByteArray jpeg = ReadFile(source(QStringLiteral("whole.jpg"), 320, 240));
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+    } files[] = {
+        {"IMG_9002.JPG", Noise(50000, 9002)},
+        {"IMG_9003.JPG", jpeg.left(jpeg.size() / 2)}, // cut short: the header alone reads
+        {"IMG_9004.png", Noise(3000, 9004)},
+    };
+    const QString unsorted = g_appIni.UnsortedDir + QStringLiteral("カード/");
+    ASSERT_TRUE(QDir().mkpath(unsorted));
+    const QString unsortedCopies = g_appIni.UnsortedDir + QStringLiteral("取込/");
+    ASSERT_TRUE(QDir().mkpath(unsortedCopies));
+    // Each way in gives the files it left out.
+    const struct
+    {
+        const char* way;
+        std::function<QStringList(const QString&)> import;
+    } ways[] = {
+        {"AddPhoto",
+         [&](const QString& path) {
+             CProjectStore::AddFailure failure = CProjectStore::AddFailure::None;
+             const int row =
+                 store.AddPhoto(path, QStringLiteral("工種/"), 1, QString(), nullptr, 0, &failure);
+             EXPECT_EQ(failure, CProjectStore::AddFailure::NotAPicture);
+             return row < 0 ? QStringList{path} : QStringList();
+         }},
+        {"card import",
+         [&](const QString& path) {
+             return CPhotoImporter::AddToProject(&store, {path}, QStringLiteral("工種"), QString()).skipped;
+         }},
+        {"import into the unsorted area",
+         [&](const QString& path) {
+             return CPhotoImporter::CopyToFolder(&store, {path}, unsortedCopies).skipped;
+         }},
+        {"move from the unsorted area",
+         [&](const QString& path) {
+             const QString loose = unsorted + QFileInfo(path).fileName();
+             EXPECT_TRUE(QFile::copy(path, loose));
+             const QStringList skipped = CPhotoImporter::MoveToFolder(&store, {loose}, folder).skipped;
+             EXPECT_TRUE(QFileInfo::exists(loose)); // the original stays where it was
+             QFile::remove(loose);
+             return skipped == QStringList{loose} ? QStringList{path} : skipped;
+         }},
+    };
+    for (const int resize : {0, 3}) {
+        g_appIni.AutoResize = resize;
+        for (const auto& file : files) {
+            const QString path = sources + QString::fromUtf8(file.name);
+            ASSERT_TRUE(Fixtures::WriteAll(path, file.bytes));
+            for (const auto& way : ways) {
+                SCOPED_TRACE(std::string(way.way) + " " + file.name + " reduction " + std::to_string(resize));
+                const QStringList projectBefore = FilesBelow(folder);
+                CMsgRecorder recorder;
+                EXPECT_EQ(way.import(path), QStringList{path});
+                EXPECT_EQ(recorder.Count(), 0) << recorder.LastText().toStdString();
+                EXPECT_EQ(FilesBelow(folder), projectBefore);
+                EXPECT_TRUE(FilesBelow(unsortedCopies).isEmpty());
+                EXPECT_EQ(store.GetPhotoCount(), 0);
+                EXPECT_EQ(rowCount(), 0);
+            }
+        }
+    }
+}
+
+// A full or read-only disk stops an import at the first photo that cannot be written: no message for
+// each photo, the photos before it whole, nothing half-written left behind, and one end message that
+// names the disk and tells how many photos arrived.
+TEST_F(PhotoImport, AFullOrReadOnlyDiskStopsTheImportAtTheFirstFailedWrite)
+{
+    QStringList files;
+    for (int i = 0; i < 40; ++i) {
+        // Copied as they are and converted: both ways write the photo.
+        files.append(sources +
+                     QStringLiteral("F_%1.%2").arg(i, 2, 10, QChar('0')).arg(i % 2 ? "png" : "JPG"));
+        ASSERT_TRUE(WriteNoisePicture(files.last(), quint32(i)));
+    }
+    const QString unsorted = g_appIni.UnsortedDir + QStringLiteral("カード/");
+    const struct
+    {
+        const char* what;
+        ScopedMount::Kind disk;
+        QString folder;
+        bool project;
+        bool someArrive;
+    } cases[] = {
+        {"full project disk", ScopedMount::SmallDisk, folder + QStringLiteral("工区1/"), true, true},
+        {"read-only project folder", ScopedMount::ReadOnly, folder + QStringLiteral("工区2/"), true, false},
+        {"full unsorted disk", ScopedMount::SmallDisk, unsorted, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(QDir().mkpath(c.folder));
+        const ScopedMount mount(c.disk, c.folder, 500 * 1024);
+        if (!mount.IsMounted())
+            GTEST_SKIP() << "mounting a test disk needs root";
+        const int photosBefore = store.GetPhotoCount();
+        CMsgRecorder recorder;
+        const CPhotoImporter::Result result =
+            c.project ? CPhotoImporter::AddToProject(&store, files, QDir(c.folder).dirName(), QString())
+                      : CPhotoImporter::CopyToFolder(&store, files, c.folder);
+        EXPECT_EQ(recorder.Count(), 0) << recorder.LastText().toStdString();
+        EXPECT_EQ(result.writeFailedIn, c.folder);
+        EXPECT_TRUE(result.skipped.isEmpty());
+        EXPECT_EQ(result.imported > 0, c.someArrive) << result.imported;
+        EXPECT_LT(result.imported, 20);
+
+        // What arrived is whole and recorded; nothing else is there.
+        QStringList arrived;
+        for (const CPhotoImporter::Entry& entry : result.entries) {
+            EXPECT_EQ(ReadFile(entry.path).size(), QFileInfo(entry.path).size());
+            EXPECT_TRUE(QImageReader(entry.path).canRead()) << entry.path.toStdString();
+            arrived.append(QFileInfo(entry.path).fileName());
+        }
+        arrived.sort();
+        EXPECT_EQ(FilesBelow(c.folder), arrived);
+        EXPECT_EQ(store.GetPhotoCount(), photosBefore + (c.project ? result.imported : 0));
+
+        const QString message = CPhotoImporter::EndMessage(result, int(files.size()));
+        EXPECT_TRUE(message.contains(QDir::toNativeSeparators(QDir::cleanPath(c.folder))))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("取り込まれた写真: %1枚（40枚中）").arg(result.imported)))
+            << message.toStdString();
+    }
 }
 
 TEST(PhotoImportSummary, NamesTheFirstTenFilesLeftOutAndCountsTheRest)

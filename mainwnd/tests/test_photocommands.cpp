@@ -25,6 +25,7 @@
 #include "qzpushbutton.h"
 #include "qztabctrl.h"
 #include "rightframe.h"
+#include "scopedmount.h"
 #include "settings.h"
 #include "twainimportdlg.h"
 
@@ -32,6 +33,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
@@ -179,7 +181,9 @@ TEST_F(PhotoCommandsTest, ATreeDropImportsIntoTheDroppedOnFolderAndDrawingsAttac
 }
 
 // A drag of files onto a widget as Qt delivers it from a drag that proposes a copy (the list's own drags do).
-bool DragAndDrop(QWidget* target, QPoint at, const QStringList& files, Qt::KeyboardModifiers modifiers = {})
+// answers, when given, gets the action the widget answered to the entry, the move and the drop.
+bool DragAndDrop(QWidget* target, QPoint at, const QStringList& files, Qt::KeyboardModifiers modifiers = {},
+                 QList<Qt::DropAction>* answers = nullptr)
 {
     QMimeData data;
     QList<QUrl> urls;
@@ -192,6 +196,8 @@ bool DragAndDrop(QWidget* target, QPoint at, const QStringList& files, Qt::Keybo
     QApplication::sendEvent(target, &move);
     QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, modifiers);
     QApplication::sendEvent(target, &drop);
+    if (answers)
+        *answers = {enter.dropAction(), move.dropAction(), drop.dropAction()};
     return drop.isAccepted();
 }
 
@@ -233,6 +239,76 @@ TEST_F(PhotoCommandsTest, PhotosDraggedOntoACategoryTabTakeItsCategoryAndNothing
     EXPECT_EQ(tabs->currentIndex(), 1);
     EXPECT_EQ(tabs->m_nDropHighlight, -1);
     EXPECT_EQ(Titles(), QStringList{QStringLiteral("一")});
+    EXPECT_EQ(m_store.GetPhotoCount(), 4);
+}
+
+// The list imports what is dropped on it, with or without Shift: the drag source is told a copy from the
+// first move on, so that a file manager that deletes on a move keeps the originals.
+TEST_F(PhotoCommandsTest, ADropOnTheListIsAnsweredAsTheCopyItIs)
+{
+    SelectFolder(0, QStringLiteral("工区1/"));
+    CMsgRecorder recorder;
+    int n = 0;
+    for (const Qt::KeyboardModifiers modifiers :
+         {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+        const QString file =
+            MainWndFixture::WriteJpeg(m_card, QStringLiteral("DROP_%1.JPG").arg(++n), 60, 40);
+        QList<Qt::DropAction> answers;
+        EXPECT_TRUE(DragAndDrop(List().viewport(), QPoint(30, 30), {file}, modifiers, &answers));
+        EXPECT_EQ(answers, QList<Qt::DropAction>(3, Qt::CopyAction)) << int(modifiers);
+        EXPECT_TRUE(QFileInfo::exists(file));
+    }
+    EXPECT_EQ(m_store.GetPhotoCount(), 6);
+    EXPECT_EQ(recorder.Count(), 0);
+}
+
+// A dropped file that is no picture is named in the one message at the end; the pictures beside it
+// arrive and nothing of it stays in the project.
+TEST_F(PhotoCommandsTest, ADroppedFileThatIsNoPictureIsNamedAndLeavesNothing)
+{
+    SelectFolder(0, QStringLiteral("工区1/"));
+    const QString noise = m_card + QStringLiteral("IMG_9002.JPG");
+    {
+        QFile file(noise);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QByteArray bytes(50000, Qt::Uninitialized);
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            bytes[i] = char((i * 7919 + 13) % 251);
+        file.write(bytes);
+    }
+    const QString picture = MainWndFixture::WriteJpeg(m_card, QStringLiteral("IMG_9001.JPG"), 60, 40);
+    const QStringList before =
+        QDir(m_project + QStringLiteral("工区1/")).entryList(QDir::Files | QDir::Hidden);
+    CMsgRecorder recorder;
+    EXPECT_TRUE(DragAndDrop(List().viewport(), QPoint(30, 30), {picture, noise}));
+    ASSERT_EQ(m_store.GetPhotoCount(), 5);
+    ASSERT_EQ(recorder.Count(), 1);
+    EXPECT_TRUE(recorder.LastText().contains(QStringLiteral("1枚の写真は取り込まれませんでした。")));
+    EXPECT_TRUE(recorder.LastText().contains(QDir::toNativeSeparators(noise)));
+    const QStringList after =
+        QDir(m_project + QStringLiteral("工区1/")).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(after.size(), before.size() + 1);
+    EXPECT_TRUE(after.contains(m_store.m_photos.at(4).FileName));
+}
+
+// Importing into a folder that cannot be written says so once, naming the disk and how many arrived.
+TEST_F(PhotoCommandsTest, AnImportIntoAReadOnlyFolderSaysSoOnce)
+{
+    SelectFolder(0, QStringLiteral("工区1/"));
+    QStringList files;
+    for (int i = 0; i < 5; ++i)
+        files << MainWndFixture::WriteJpeg(m_card, QStringLiteral("RO_%1.JPG").arg(i), 60, 40);
+    const QString target = m_project + QStringLiteral("工区1/");
+    const ScopedMount readOnly(ScopedMount::ReadOnly, target);
+    if (!readOnly.IsMounted())
+        GTEST_SKIP() << "mounting a test disk needs root";
+    CMsgRecorder recorder;
+    g_pendingImports = files;
+    EXPECT_EQ(m_handler->ImportPendingFiles(), 0);
+    ASSERT_EQ(recorder.Count(), 1);
+    EXPECT_TRUE(recorder.LastText().contains(QDir::toNativeSeparators(QDir::cleanPath(target))))
+        << recorder.LastText().toStdString();
+    EXPECT_TRUE(recorder.LastText().contains(QStringLiteral("0枚（5枚中）")));
     EXPECT_EQ(m_store.GetPhotoCount(), 4);
 }
 
@@ -335,7 +411,7 @@ TEST_F(PhotoCommandsTest, UnsortedImportsCopyAndListTheFiles)
     EXPECT_EQ(List().GetItemCount(), 2);
 }
 
-TEST_F(PhotoCommandsTest, ADamagedPhotoIsReportedSkippedAndSummedUpWhileTheBoxesTakeClicks)
+TEST_F(PhotoCommandsTest, ADamagedPhotoIsSkippedAndSummedUpWhileTheBoxTakesClicks)
 {
     SelectFolder(0, QStringLiteral("工区1/"));
     g_appIni.AutoResize = 3; // down-sized to 1280 x 960: every picture is decoded
@@ -351,11 +427,10 @@ TEST_F(PhotoCommandsTest, ADamagedPhotoIsReportedSkippedAndSummedUpWhileTheBoxes
         PersonAtTheBoxes person;
         imported = m_handler->ImportPendingFiles();
         EXPECT_EQ(person.ignored, 0);
-        ASSERT_EQ(person.texts.size(), 2);
-        EXPECT_TRUE(person.texts[0].contains(QDir::toNativeSeparators(damaged)))
-            << person.texts[0].toStdString();
-        EXPECT_EQ(person.texts[1], CPhotoImporter::SkippedSummary({damaged}));
-        EXPECT_TRUE(person.texts[1].contains(QDir::toNativeSeparators(damaged)));
+        // One message at the end names it: no box of its own stops the run.
+        ASSERT_EQ(person.texts.size(), 1);
+        EXPECT_EQ(person.texts[0], CPhotoImporter::SkippedSummary({damaged}));
+        EXPECT_TRUE(person.texts[0].contains(QDir::toNativeSeparators(damaged)));
     }
     EXPECT_EQ(imported, 2);
     EXPECT_EQ(m_store.GetPhotoCount(), 6);

@@ -155,6 +155,40 @@ TEST(DeliveryImport, AWrittenMediumComesBackIntoItsFoldersWithItsDrawingsOnce)
     EXPECT_EQ(target.store.GetPhotoCount(), 3);
 }
 
+// A medium's picture that is no picture (noise under a photo's name) is named among the refused and
+// leaves nothing in the project; the other photos come in.
+TEST(DeliveryImport, APictureFileThatIsNoPictureIsRefusedAndLeavesNothing)
+{
+    ImportProgramFolder program;
+    OpenProject source(QStringLiteral("雑音元工事"));
+    QString medium;
+    ASSERT_NO_FATAL_FAILURE(WriteMedium(source, &medium));
+    const QString pictures = medium + "PHOTO/PIC/";
+    const QStringList onMedium = QDir(pictures).entryList({"*.JPG"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(onMedium.size(), 3);
+    QFile noise(pictures + onMedium.at(1));
+    ASSERT_TRUE(noise.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    for (int i = 0; i < 50000; ++i)
+        noise.putChar(char((i * 7919 + 13) % 251));
+    noise.close();
+    OpenProject target(QStringLiteral("雑音取込工事"));
+
+    CMsgRecorder person;
+    const auto result = CDeliveryImport::Import(&target.store, medium + "INDEX_C.XML", 1, 0, {});
+    EXPECT_EQ(result.imported, 2);
+    EXPECT_EQ(result.refused,
+              QStringList{onMedium.at(1) + QStringLiteral(": 画像として読み込めないファイルです。")});
+    EXPECT_EQ(person.Count(), 0);
+    QDirIterator it(target.Folder(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    int photoFiles = 0;
+    while (it.hasNext()) {
+        const QString name = QFileInfo(it.next()).fileName();
+        if (name != QStringLiteral("TovikInfo.ini") && !name.startsWith(QStringLiteral("TovikPhoto.mdb")))
+            ++photoFiles;
+    }
+    EXPECT_EQ(photoFiles, 2 + result.drawings);
+}
+
 TEST(DeliveryImport, ACopyWithLowerCaseNamesReadsTheSame)
 {
     ImportProgramFolder program;

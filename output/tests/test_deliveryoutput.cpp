@@ -654,6 +654,42 @@ TEST(DeliveryOutput, TheIndexCarriesTheRegistrationNumberAndTheRiverOrRoute)
     EXPECT_EQ(read.m_info.RiverRoute, QStringLiteral("一級河川　渡良瀬川、国道122号"));
 }
 
+// The check reads each photo's file whole: only a JPEG that a viewer can show passes.
+TEST(DeliveryOutput, TheCheckListsEveryPhotoWhoseFileIsNoReadableJpeg)
+{
+    OutputProgramFolder program;
+    Project project;
+    const QString path = project.Folders().at(1) + QStringLiteral("P0000004.JPG");
+    const QByteArray jpeg = ReadOutputFile(path);
+    ASSERT_TRUE(jpeg.startsWith("\xFF\xD8"));
+    QByteArray noise(50000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + 13) % 251);
+    const struct
+    {
+        const char* what;
+        QByteArray bytes;
+        bool listed;
+    } cases[] = {
+        {"a whole JPEG", jpeg, false},
+        {"noise", noise, true},
+        {"a JPEG cut short", jpeg.left(jpeg.size() / 2), true},
+        {"a JPEG header alone", jpeg.left(jpeg.indexOf("\xFF\xDA")), true},
+    };
+    for (const auto& c : cases) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes);
+        file.close();
+        CDeliveryCheck check;
+        check.CheckPhoto(project.store, 3, project.Folders().at(1));
+        bool listed = false;
+        for (const auto& finding : check.Findings())
+            listed = listed || finding.field == QStringLiteral("写真ファイル");
+        EXPECT_EQ(listed, c.listed) << c.what;
+    }
+}
+
 TEST(DeliveryOutput, CharactersAStrictReaderCannotRead)
 {
     const struct
