@@ -214,16 +214,31 @@ int QZGridCtrl::ClientWidth() const
 
 void QZGridCtrl::EditCell()
 {
+    if (m_editor || !OpenEditor())
+        return;
+    m_editor->selectAll();
+}
+
+void QZGridCtrl::EditCellInPlace()
+{
+    if (!m_editor && !OpenEditor())
+        return;
+    m_editor->end(false);
+}
+
+bool QZGridCtrl::OpenEditor()
+{
     if (m_editable == kEditNone || m_editor)
-        return;
+        return false;
     if (m_row < m_fixedRows || m_col < m_fixedCols || m_row >= rowCount() || m_col >= columnCount())
-        return;
+        return false;
     bool cancel = false;
     emit BeforeEdit(m_row, m_col, &cancel);
     if (cancel || m_editor)
-        return;
+        return false;
     m_editRow = m_row;
     m_editCol = m_col;
+    m_pressEndedSelection = false;
     m_editor = new QLineEdit(viewport());
     m_editor->setFrame(false);
     m_editor->setText(TextMatrix(m_row, m_col));
@@ -232,6 +247,7 @@ void QZGridCtrl::EditCell()
     PlaceEditor();
     m_editor->show();
     m_editor->setFocus();
+    return true;
 }
 
 bool QZGridCtrl::CommitEdit()
@@ -440,8 +456,11 @@ void QZGridCtrl::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     case VirtualKey::Return:
-    case VirtualKey::F2:
         EditCell();
+        event->accept();
+        return;
+    case VirtualKey::F2:
+        EditCellInPlace();
         event->accept();
         return;
     default:
@@ -483,7 +502,7 @@ void QZGridCtrl::mousePressEvent(QMouseEvent* event)
     if (!index.isValid() || IsFixed(index.row(), index.column()))
         return;
     if (index.row() == m_row && index.column() == m_col) {
-        EditCell();
+        EditCellInPlace();
         return;
     }
     MoveTo(index.row(), index.column());
@@ -500,7 +519,7 @@ void QZGridCtrl::mouseDoubleClickEvent(QMouseEvent* event)
 {
     QModelIndex index = indexAt(event->position().toPoint());
     if (index.isValid() && index.row() == m_row && index.column() == m_col)
-        EditCell();
+        EditCellInPlace();
 }
 
 void QZGridCtrl::scrollContentsBy(int dx, int dy)
@@ -538,6 +557,8 @@ bool QZGridCtrl::eventFilter(QObject* watched, QEvent* event)
     if (m_editor && watched == m_editor) {
         if (event->type() == QEvent::KeyPress)
             return HandleEditorKey(static_cast<QKeyEvent*>(event));
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+            return HandleEditorMouse(event);
         if (event->type() == QEvent::FocusOut) {
             auto* focusEvent = static_cast<QFocusEvent*>(event);
             // Leaving the grid commits; a refused edit keeps its editor open.
@@ -562,6 +583,9 @@ bool QZGridCtrl::HandleEditorKey(QKeyEvent* event)
     case VirtualKey::Return:
         CommitEdit();
         return true;
+    case VirtualKey::F2:
+        EditCellInPlace();
+        return true;
     case VirtualKey::Escape:
         CancelEdit();
         return true;
@@ -574,4 +598,17 @@ bool QZGridCtrl::HandleEditorKey(QKeyEvent* event)
     default:
         return false;
     }
+}
+
+bool QZGridCtrl::HandleEditorMouse(QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        // The press puts the caret where it lands (the line edit's own way) and ends the selection.
+        m_pressEndedSelection = !m_editor->text().isEmpty() && m_editor->selectedText() == m_editor->text();
+        return false;
+    }
+    // A double-click on a cell whose text was selected edits at the caret rather than selecting a word.
+    const bool eat = m_pressEndedSelection;
+    m_pressEndedSelection = false;
+    return eat;
 }

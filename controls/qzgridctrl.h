@@ -76,8 +76,11 @@ public:
     void SetEditable(int mode) { m_editable = mode; }
     // The open cell editor, or null.
     QLineEdit* EditWindow() const { return m_editor; }
-    // Opens the editor on the current cell (after BeforeEdit) when editing is allowed.
+    // Opens the editor on the current cell (after BeforeEdit) when editing is allowed. Its text is
+    // selected, so typing replaces it as in any spreadsheet; EditCellInPlace (F2, a double-click) puts
+    // the caret at the end of the text instead, also in an editor already open.
     void EditCell();
+    void EditCellInPlace();
     // Commits the open editor through ValidateEdit; false when the edit was refused.
     bool CommitEdit();
     // Closes the open editor without committing.
@@ -115,7 +118,9 @@ private:
     void SyncFixedRows();
     int FixedRowsHeight() const;
     void CloseEditor();
+    bool OpenEditor();
     bool HandleEditorKey(QKeyEvent* event);
+    bool HandleEditorMouse(QEvent* event);
     void MoveByKey(int virtualKey);
 
     int m_fixedRows = 1;
@@ -132,4 +137,6 @@ private:
     QTableView* m_fixedView = nullptr;
     int m_editRow = -1;
     int m_editCol = -1;
+    // The last press on the editor ended its whole-text selection: the double-click it starts edits there.
+    bool m_pressEndedSelection = false;
 };

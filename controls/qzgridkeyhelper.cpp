@@ -3,10 +3,6 @@
 #include "qzgridctrl.h"
 #include "virtualkeys.h"
 
-#include <QApplication>
-#include <QKeyEvent>
-#include <QLineEdit>
-
 QZGridKeyHelper::QZGridKeyHelper(QWidget* grid) : m_pGrid(qobject_cast<QZGridCtrl*>(grid)), m_pWnd(grid) {}
 
 QZGridKeyHelper::~QZGridKeyHelper() = default;
@@ -77,16 +73,8 @@ void QZGridKeyHelper::HandleKeyDown(int* keyCode, int shift)
         return;
     }
     if (key == VirtualKey::Insert) {
-        if (editingAllowed) {
-            m_pGrid->EditCell();
-            // The caret goes to the end of the text.
-            if (QLineEdit* editor = m_pGrid->EditWindow()) {
-                QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
-                QKeyEvent release(QEvent::KeyRelease, Qt::Key_End, Qt::NoModifier);
-                QApplication::sendEvent(editor, &press);
-                QApplication::sendEvent(editor, &release);
-            }
-        }
+        if (editingAllowed)
+            m_pGrid->EditCellInPlace(); // the caret goes to the end of the text
         return;
     }
     const bool shifted = (shift & VirtualKey::ShiftMask) != 0;

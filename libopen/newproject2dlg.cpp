@@ -21,7 +21,6 @@
 
 namespace {
 const QString kTitle = QStringLiteral("工事情報入力");
-constexpr int kPresetRow = 7;
 
 struct Necessity
 {
@@ -198,8 +197,6 @@ bool CNewProject2Dlg::FillItemGrid()
         m_grid->SetTextMatrix(i + 1, kValueCol, QString());
         m_grid->Cell(QZGridCtrl::kCellBackColor, i + 1, 0, i + 1, 1, QVariant::fromValue(necessity.colour));
     }
-    if (m_items.size() >= kPresetRow)
-        m_grid->SetTextMatrix(kPresetRow, kValueCol, QStringLiteral("工事"));
     m_grid->SetRedraw(QZGridCtrl::kRedrawBuffered);
     m_grid->Select(1, kValueCol);
     ShowItemHelp(1);

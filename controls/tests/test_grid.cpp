@@ -2,11 +2,14 @@
 #include "qzgridkeyhelper.h"
 #include "virtualkeys.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -159,6 +162,69 @@ TEST(Grid, TypingStartsEditingAndBeforeEditCanRefuse)
     grid.SetEditable(QZGridCtrl::kEditNone);
     QTest::keyClicks(&grid, QStringLiteral("q"));
     EXPECT_EQ(grid.EditWindow(), nullptr);
+}
+
+TEST(Grid, TypingReplacesASelectedCellAndF2OrADoubleClickEditsInPlace)
+{
+    const auto editorCentre = [](QZGridCtrl& grid) { return grid.EditWindow()->rect().center(); };
+    struct Case
+    {
+        const char* how;
+        std::function<void(QZGridCtrl&)> open;
+        std::function<void(QZGridCtrl&)> type;
+        const char* expected; // "*" before the typed text: the cell's text is kept around it
+    };
+    const auto typeKeys = [](QZGridCtrl& grid) { QTest::keyClicks(grid.EditWindow(), QStringLiteral("xy")); };
+    const auto typeByInputMethod = [](QZGridCtrl& grid) {
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("xy"));
+        QApplication::sendEvent(grid.EditWindow(), &commit);
+    };
+    const Case cases[] = {
+        {"opened by the dialog", [](QZGridCtrl& grid) { grid.EditCell(); }, typeKeys, "xy"},
+        {"opened by the dialog, input method", [](QZGridCtrl& grid) { grid.EditCell(); }, typeByInputMethod,
+         "xy"},
+        {"Enter", [](QZGridCtrl& grid) { QTest::keyClick(&grid, Qt::Key_Return); }, typeKeys, "xy"},
+        {"typed over the cell", [](QZGridCtrl& grid) { QTest::keyClicks(&grid, QStringLiteral("x")); },
+         [](QZGridCtrl& grid) { QTest::keyClicks(grid.EditWindow(), QStringLiteral("y")); }, "xy"},
+        {"F2", [](QZGridCtrl& grid) { QTest::keyClick(&grid, Qt::Key_F2); }, typeKeys, "1,1xy"},
+        {"F2 in an open editor",
+         [](QZGridCtrl& grid) {
+             grid.EditCell();
+             QTest::keyClick(grid.EditWindow(), Qt::Key_F2);
+         },
+         typeKeys, "1,1xy"},
+        {"double-click",
+         [](QZGridCtrl& grid) {
+             QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {},
+                                grid.visualRect(grid.model()->index(1, 1)).center());
+         },
+         typeKeys, "1,1xy"},
+        {"double-click on an open editor",
+         [&](QZGridCtrl& grid) {
+             grid.EditCell();
+             QTest::mouseClick(grid.EditWindow(), Qt::LeftButton, {}, editorCentre(grid));
+             QTest::mouseDClick(grid.EditWindow(), Qt::LeftButton, {}, editorCentre(grid));
+         },
+         typeKeys, "*"},
+    };
+    for (const Case& c : cases) {
+        QZGridCtrl grid;
+        MakeGrid(grid, 3, 3);
+        grid.Select(1, 1);
+        c.open(grid);
+        ASSERT_NE(grid.EditWindow(), nullptr) << c.how;
+        c.type(grid);
+        ASSERT_TRUE(grid.CommitEdit());
+        QString text = grid.TextMatrix(1, 1);
+        if (QByteArray(c.expected) == "*") {
+            // Typed somewhere inside the kept text, not over it.
+            EXPECT_TRUE(text.contains(QStringLiteral("xy"))) << c.how << " " << qPrintable(text);
+            EXPECT_EQ(text.remove(QStringLiteral("xy")), QStringLiteral("1,1")) << c.how;
+        } else {
+            EXPECT_EQ(text, QString::fromUtf8(c.expected)) << c.how;
+        }
+    }
 }
 
 TEST(Grid, MoveCanBeCancelledAndRedirected)

@@ -9,8 +9,11 @@
 #include "settings.h"
 
 #include "sampleproject.h"
+#include <QApplication>
 #include <QDir>
+#include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -183,6 +186,35 @@ TEST_F(ProjectInfoDlgTest, OkStoresEveryRowAndWritesTheFile)
     EXPECT_EQ(written.ProjectContent, QStringLiteral("築堤工～護岸工"));
     EXPECT_EQ(written.OrderYear, 2006);
     EXPECT_EQ(written.Contractor, QStringLiteral("○○建設"));
+}
+
+TEST_F(ProjectInfoDlgTest, TypingOverAFilledRowReplacesItsText)
+{
+    CMsgRecorder recorder;
+    g_projectStore.m_info.ContractorCode = QStringLiteral("C1");
+    CProjectInfoDlg dlg;
+    int result = 0;
+    ASSERT_TRUE(dlg.OnInitDialog(&result));
+    dlg.show();
+    // Down from the row above opens the contractor's editor as the keys move; typing replaces.
+    dlg.m_grid->Select(11, kProjectValueCol);
+    ASSERT_NE(dlg.m_grid->EditWindow(), nullptr);
+    QTest::keyClick(dlg.m_grid->EditWindow(), Qt::Key_Down);
+    ASSERT_EQ(dlg.m_grid->Row(), 12);
+    ASSERT_NE(dlg.m_grid->EditWindow(), nullptr);
+    // Japanese arrives from the input method as committed text.
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("山田建設"));
+    QApplication::sendEvent(dlg.m_grid->EditWindow(), &commit);
+    // F2 on the next row edits in place: the text is kept and the typing goes to its end.
+    QTest::keyClick(dlg.m_grid->EditWindow(), Qt::Key_Down);
+    QTest::keyClick(dlg.m_grid->EditWindow(), Qt::Key_F2);
+    QTest::keyClicks(dlg.m_grid->EditWindow(), QStringLiteral("99"));
+    ASSERT_TRUE(dlg.OnOK());
+    EXPECT_EQ(g_projectStore.m_info.Contractor, QStringLiteral("山田建設"));
+    EXPECT_EQ(g_projectStore.m_info.ContractorCode, QStringLiteral("C199"));
+    EXPECT_EQ(g_projectStore.m_info.OrderYear, 2006);
+    EXPECT_EQ(recorder.Count(), 0) << qPrintable(recorder.LastText());
 }
 
 TEST_F(ProjectInfoDlgTest, RefusalsKeepTheDialogOpenOnTheirRow)

@@ -391,8 +391,19 @@ TEST_F(OpenDlgTest, WizardCreatesAndReturnsTheNewProject)
                 EXPECT_FALSE(page1->isVisible());
                 EXPECT_TRUE(page2->isVisible());
                 EXPECT_EQ(page2->m_grid->TextMatrix(1, 1), QStringLiteral("発注年度"));
-                EXPECT_EQ(page2->m_grid->TextMatrix(7, 2), QStringLiteral("工事"));
-                page2->m_grid->SetTextMatrix(2, 2, QStringLiteral("R6-123"));
+                // No project row takes a photo row's default.
+                EXPECT_EQ(page2->m_grid->TextMatrix(7, 1), QStringLiteral("発注者-大分類"));
+                EXPECT_EQ(page2->m_grid->TextMatrix(7, 2), QString());
+                // Typing into the filled year replaces it; Enter opens the next row's editor.
+                page2->m_grid->Select(1, 2);
+                QTest::keyClick(page2->m_grid, Qt::Key_Return);
+                ASSERT_NE(page2->m_grid->EditWindow(), nullptr);
+                QTest::keyClicks(page2->m_grid->EditWindow(), QStringLiteral("2025"));
+                QTest::keyClick(page2->m_grid->EditWindow(), Qt::Key_Return);
+                EXPECT_EQ(page2->m_grid->TextMatrix(1, 2), QStringLiteral("2025"));
+                ASSERT_NE(page2->m_grid->EditWindow(), nullptr);
+                QTest::keyClicks(page2->m_grid->EditWindow(), QStringLiteral("R6-123"));
+                QTest::keyClick(page2->m_grid->EditWindow(), Qt::Key_Return);
                 page2->m_grid->SetTextMatrix(5, 2, QStringLiteral("2024-04-01"));
                 EXPECT_EQ(page2->m_grid->TextMatrix(13, 1), QStringLiteral("工事実績システム登録番号"));
                 page2->m_grid->SetTextMatrix(13, 2, QStringLiteral("1234567890"));
@@ -438,6 +449,8 @@ TEST_F(OpenDlgTest, WizardCreatesAndReturnsTheNewProject)
     ASSERT_TRUE(store.Open(folder, true, false));
     EXPECT_EQ(store.m_info.ProjectNo, QStringLiteral("R6-123"));
     EXPECT_EQ(store.m_info.RegistrationNo, QStringLiteral("1234567890"));
+    EXPECT_EQ(store.m_info.OrderYear, 2025);
+    EXPECT_EQ(store.m_info.ClientClass1, QString());
     EXPECT_EQ(store.m_info.StartDate.wMonth, 4);
     QStringList names, tabs;
     EXPECT_GT(store.ReadCategories(names, tabs), 0);
