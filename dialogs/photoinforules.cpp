@@ -105,9 +105,23 @@ QString CPhotoInfoRules::FieldText(const _PHOTODATA& photo, Field field)
 
 void CPhotoInfoRules::StoreField(_PHOTODATA* photo, Field field, const QString& text)
 {
+    // The grid shows less than a field holds (the date without its time of day): a text left as shown
+    // leaves the field as it was.
+    if (text == FieldText(*photo, field))
+        return;
     if (field == ShotDate) {
         SYSTEMTIME date;
-        photo->ShotDate = ParseDateTimeToSystemTime(text, &date) ? date : SYSTEMTIME{};
+        if (!ParseDateTimeToSystemTime(text, &date) || text.isEmpty()) {
+            photo->ShotDate = SYSTEMTIME{};
+            return;
+        }
+        // Another day typed without a time keeps the time of day the photo was taken at.
+        if (!text.contains(QLatin1Char(':'))) {
+            date.wHour = photo->ShotDate.wHour;
+            date.wMinute = photo->ShotDate.wMinute;
+            date.wSecond = photo->ShotDate.wSecond;
+        }
+        photo->ShotDate = date;
         return;
     }
     if (field == Representative) {
@@ -184,6 +198,8 @@ QString CPhotoInfoRules::DrawingText(const _PHOTOADD& drawing, DrawingField fiel
 
 void CPhotoInfoRules::StoreDrawingField(_PHOTOADD* drawing, DrawingField field, const QString& text)
 {
+    if (text == DrawingText(*drawing, field))
+        return;
     *DrawingTextField(drawing, field) = FitField(text, DrawingFieldWidth(field));
 }
 

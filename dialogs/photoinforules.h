@@ -50,7 +50,8 @@ public:
 
     // A field as the grid shows it (the date "%04d-%02d-%02d", the representative flag as a number).
     static QString FieldText(const _PHOTODATA& photo, Field field);
-    // Stores grid text into a field: texts cut to the field, the date and the flag parsed.
+    // Stores grid text into a field: texts cut to the field, the date and the flag parsed. A text equal
+    // to FieldText leaves the field unchanged; a date typed without a time keeps the field's time of day.
     static void StoreField(_PHOTODATA* photo, Field field, const QString& text);
     // The field's width in bytes with its terminator (at most width - 1 CP932 bytes); 0 for the
     // date and the flag, which are not text.

@@ -314,6 +314,33 @@ TEST_F(PhotoInfoDlgTest, WhatIsTypedReachesTheWrittenPhotoXml)
     EXPECT_TRUE(text.contains(QStringLiteral("<撮影年月日>2006-06-15</撮影年月日>")));
 }
 
+TEST_F(PhotoInfoDlgTest, ChangingTheTitleKeepsTheShootingTime)
+{
+    CMsgRecorder recorder;
+    _PHOTODATA& photo = g_projectStore.m_photos[0];
+    photo.ShotDate.wYear = 2026;
+    photo.ShotDate.wMonth = 11;
+    photo.ShotDate.wDay = 3;
+    photo.ShotDate.wHour = 9;
+    photo.ShotDate.wMinute = 13;
+    ASSERT_TRUE(g_projectStore.SavePhoto(&photo));
+    {
+        CPhotoInfoDlg dlg;
+        dlg.SetPhotoList(&g_projectStore, &list, 0);
+        ASSERT_TRUE(dlg.OnInitDialog());
+        EXPECT_EQ(dlg.m_photoGrid->TextMatrix(10, kPhotoValueCol), QStringLiteral("2026-11-03"));
+        ASSERT_TRUE(Type(dlg.m_photoGrid, 2, QStringLiteral("床掘り完了")));
+        dlg.OnOK();
+        ASSERT_EQ(dlg.Result(), 1);
+    }
+    const _PHOTODATA saved = Reread(folder, 0);
+    EXPECT_EQ(saved.Title, QStringLiteral("床掘り完了"));
+    EXPECT_EQ(saved.ShotDate.wDay, 3);
+    EXPECT_EQ(saved.ShotDate.wHour, 9);
+    EXPECT_EQ(saved.ShotDate.wMinute, 13);
+    EXPECT_EQ(recorder.Count(), 0);
+}
+
 TEST_F(PhotoInfoDlgTest, DrawingsAreAttachedTypedAndKeptInOrder)
 {
     CMsgRecorder recorder;

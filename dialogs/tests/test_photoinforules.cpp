@@ -139,6 +139,47 @@ TEST(PhotoInfoRules, FieldsReadAsGridTextAndBack)
     EXPECT_TRUE(drawing.Spare.startsWith('2'));
 }
 
+TEST(PhotoInfoRules, AnEditKeepsWhatTheGridDoesNotShow)
+{
+    SYSTEMTIME shot;
+    shot.wYear = 2026;
+    shot.wMonth = 11;
+    shot.wDay = 3;
+    shot.wHour = 9;
+    shot.wMinute = 13;
+    struct Case
+    {
+        const char* text;
+        const char* stored; // FormatSystemTime-like "YYYY-MM-DD hh:mm:ss", empty for no date
+    } const cases[] = {
+        {"2026-11-03", "2026-11-03 09:13:00"}, // shown as it was: unchanged
+        {"2026/11/4", "2026-11-04 09:13:00"},  // another day keeps the time of day
+        {"2026-11-05 17:30", "2026-11-05 17:30:00"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        _PHOTODATA photo;
+        photo.ShotDate = shot;
+        PhotoRules::StoreField(&photo, PhotoRules::ShotDate, QString::fromUtf8(c.text));
+        const SYSTEMTIME& t = photo.ShotDate;
+        const QString stored = t.wYear == 0
+                                   ? QString()
+                                   : QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", t.wYear, t.wMonth,
+                                                       t.wDay, t.wHour, t.wMinute, t.wSecond);
+        EXPECT_EQ(stored, QString::fromUtf8(c.stored)) << c.text;
+    }
+
+    // A text longer than its field (an older record) stays whole while its row is not edited.
+    _PHOTODATA photo;
+    photo.Title = QString(200, QChar(u'長'));
+    PhotoRules::StoreField(&photo, PhotoRules::Title, PhotoRules::FieldText(photo, PhotoRules::Title));
+    EXPECT_EQ(photo.Title.size(), 200);
+    _PHOTOADD drawing;
+    drawing.Title = QString(200, QChar(u'図'));
+    PhotoRules::StoreDrawingField(&drawing, PhotoRules::DrawingTitle, drawing.Title);
+    EXPECT_EQ(drawing.Title.size(), 200);
+}
+
 TEST(PhotoInfoRules, PagedItemsAreTheSelectionOfTwoOrMore)
 {
     auto items = [](std::initializer_list<bool> selected) {
