@@ -23,7 +23,8 @@ AlbumProjectLink ResolveAlbumProject(const QString& photoRoot, const QString& pr
             return AlbumProjectLink::Refused;
     }
     const QString root = AppPaths::WithSlash(QDir::cleanPath(photoRoot));
-    const QString path = AppPaths::WithSlash(root + elements.join(QLatin1Char('/')));
+    // The header's CP932 text reads back as ～ where an older folder may be spelled 〜.
+    const QString path = AppPaths::WithSlash(ResolveCp932Path(root + elements.join(QLatin1Char('/'))));
     // A link inside the managed-photo folder may still lead out of it.
     if (!IsSameOrInside(path, root) || IsSameFolder(path, root))
         return AlbumProjectLink::Refused;

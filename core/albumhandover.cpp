@@ -49,7 +49,7 @@ QString DecodeLine(QByteArray line)
 
 bool CanHold(const QString& path)
 {
-    return Sjis::Decode(Sjis::Encode(path)) == path;
+    return Sjis::CanEncode(path);
 }
 
 bool Encode(const QString& projectFolder, const QStringList& photos, QByteArray* out, QString* unencodable)
@@ -142,12 +142,18 @@ bool Read(const QString& path, List* out)
     if (bytes.size() > kMaxFileBytes)
         return false;
     List list;
-    if (!Parse(bytes, &list) || !FolderExists(list.projectFolder))
+    if (!Parse(bytes, &list))
+        return false;
+    // The paths come back in the forms CP932 decodes to; a folder spelled with 〜 is found by its bytes.
+    list.projectFolder = WithSlash(ResolveCp932Path(list.projectFolder));
+    if (!FolderExists(list.projectFolder))
         return false;
     QStringList existing;
-    for (const QString& photo : std::as_const(list.photos))
-        if (FileExists(photo))
-            existing << photo;
+    for (const QString& photo : std::as_const(list.photos)) {
+        const QString resolved = ResolveCp932Path(photo);
+        if (FileExists(resolved) && resolved.startsWith(list.projectFolder))
+            existing << resolved;
+    }
     list.photos = existing;
     if (out)
         *out = list;

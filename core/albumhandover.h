@@ -15,7 +15,8 @@ inline const QString kPrefix = QStringLiteral("~pa");
 // A larger file is no hand-over file (10,000 photos take well under a megabyte).
 inline constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
 
-// True when the path comes back unchanged from its CP932 bytes (the editor must find the same file).
+// True when CP932 holds every character of the path. What comes back may be spelled otherwise (〜 U+301C
+// reads back as ～ U+FF5E): Read finds the file whose name has the same bytes.
 bool CanHold(const QString& path);
 
 // The file's bytes; false with the first path CP932 cannot hold in unencodable (the project folder
@@ -44,7 +45,8 @@ struct List
 // absolute folder path; photo lines must be clean absolute paths inside that folder, others are skipped.
 bool Parse(const QByteArray& bytes, List* out);
 // Reads the file: false when it is missing, no regular file, larger than kMaxFileBytes, unreadable,
-// unparsable or when its project folder does not exist. Photos that no longer exist are left out.
+// unparsable or when its project folder does not exist. Paths are those on disk whose names have the
+// file's bytes; photos that no longer exist are left out.
 bool Read(const QString& path, List* out);
 // Deletes a hand-over file once it has been read: only a file with the name prefix directly inside the work
 // folder, where the main program makes them; any other file named on a command line stays. True when the

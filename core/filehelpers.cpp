@@ -1,6 +1,7 @@
 #include "filehelpers.h"
 
 #include "apppaths.h"
+#include "codec.h"
 #include "datetime.h"
 #include "settings.h"
 
@@ -271,7 +272,7 @@ bool CopyFileWhole(const QString& from, const QString& to)
     if (!in.open(QIODevice::ReadOnly))
         return false;
     QSaveFile out(to);
-    if (!out.open(QIODevice::WriteOnly))
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) // a short write shows at once
         return false;
     while (!in.atEnd()) {
         const QByteArray chunk = in.read(1 << 20);
@@ -281,4 +282,54 @@ bool CopyFileWhole(const QString& from, const QString& to)
         }
     }
     return out.commit();
+}
+
+namespace {
+
+// The entry of folder (not "." or "..") whose name has the given CP932 bytes, or an empty text.
+QString EntryWithBytes(const QString& folder, const QByteArray& bytes)
+{
+    const QStringList entries =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries)
+        if (Sjis::CanEncode(entry) && Sjis::Encode(entry) == bytes)
+            return entry;
+    return QString();
+}
+
+} // namespace
+
+QString Cp932EntryName(const QString& folder, const QString& name)
+{
+    const QString base = AppPaths::WithSlash(folder);
+    if (name.isEmpty() || QFileInfo::exists(base + name) || !Sjis::CanEncode(name))
+        return name;
+    const QString entry = EntryWithBytes(base, Sjis::Encode(name));
+    return entry.isEmpty() ? Sjis::ToCp932Forms(name) : entry;
+}
+
+QString ResolveCp932Path(const QString& path)
+{
+    if (!path.startsWith(QLatin1Char('/')) || QFileInfo::exists(path) || !Sjis::CanEncode(path))
+        return path;
+    const QStringList elements = path.split(QLatin1Char('/'));
+    QString resolved;
+    for (qsizetype i = 0; i < elements.size(); ++i) {
+        const QString& element = elements[i];
+        if (i > 0)
+            resolved += QLatin1Char('/');
+        if (element.isEmpty() || element == QLatin1String(".") || element == QLatin1String("..")) {
+            resolved += element;
+            continue;
+        }
+        if (QFileInfo::exists(resolved + element)) {
+            resolved += element;
+            continue;
+        }
+        const QString entry = EntryWithBytes(resolved, Sjis::Encode(element));
+        if (entry.isEmpty())
+            return path;
+        resolved += entry;
+    }
+    return resolved;
 }

@@ -44,6 +44,13 @@ bool ReadFileEntry(const QString& path, qint64* size, FILETIME* lastWrite);
 // The same for a name (file-system bytes) inside a folder open as a descriptor (AT_FDCWD: the working
 // folder), so a list of many files in one folder does not walk the whole path for each.
 bool ReadFileEntryAt(int folder, const QByteArray& name, qint64* size, FILETIME* lastWrite);
+// The entry of folder whose name CP932 spells with the same bytes as name (〜 U+301C and ～ U+FF5E are one
+// character there): name itself when it exists, else such an entry, else name in the form CP932 holds.
+// What a new folder is called, so that it reads back from CP932 files as it is spelled on disk.
+QString Cp932EntryName(const QString& folder, const QString& name);
+// The existing path that a path read back from CP932 bytes names: each element missing as spelled is
+// matched by its CP932 bytes (an older folder spelled with 〜, say). The path as given when none matches.
+QString ResolveCp932Path(const QString& path);
 // A folder exists (one trailing '/' ignored); "/" is the drive root.
 bool FolderExists(const QString& path);
 // Creates every missing folder of an absolute path; true when the folder exists at the end.

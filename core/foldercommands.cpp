@@ -1,11 +1,14 @@
 #include "foldercommands.h"
 
+#include "apppaths.h"
+#include "codec.h"
 #include "filehelpers.h"
 #include "fileoperation.h"
 #include "projectstore.h"
 #include "texthelpers.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace FolderCommands {
@@ -86,10 +89,21 @@ RenameResult RenameFolder(CProjectStore* store, const QString& newPath, const QS
                           bool isProject)
 {
     const QString from = NoSlash(oldPath);
-    const QString to = NoSlash(newPath);
+    QString to = NoSlash(newPath);
+    if (isProject) {
+        // The project's name comes back from its CP932 information file: the folder bears that form.
+        const QFileInfo target(to);
+        to = target.path() + QLatin1Char('/') + Sjis::ToCp932Forms(target.fileName());
+    }
     const QString newName = QFileInfo(to).fileName();
-    if (isProject && store)
+    if (isProject && store) {
+        // Until the information file bears the new name the marker travels with the folder: an open
+        // after a kill finds it and gives the project the folder's name.
+        QFile marker(AppPaths::WithSlash(from) + kRenameMarkerName);
+        if (marker.open(QIODevice::WriteOnly))
+            marker.close();
         store->Close();
+    }
     const bool renamed = ShellFileOperation(FO_RENAME, {from}, {to}, FOF_NOCONFIRMATION | FOF_SILENT) == 0;
     if (!isProject || !store)
         return renamed ? RenameResult::Renamed : RenameResult::Failed;

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <functional>
+#include <optional>
 
 using namespace StorePrivate;
 
@@ -147,10 +148,7 @@ SYSTEMTIME StorePrivate::ParseDateText(const QString& whole)
     return date;
 }
 
-namespace {
-
-// One plain file name: no separator, not "." or "..", within the file system's length.
-bool isPlainName(const QString& name)
+bool StorePrivate::IsPlainName(const QString& name)
 {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return false;
@@ -158,8 +156,6 @@ bool isPlainName(const QString& name)
         return false;
     return QFile::encodeName(name).size() <= kMaxFileNameBytes;
 }
-
-} // namespace
 
 CProjectStore::CProjectStore() : m_szTitle(QStringLiteral("工事写真ファイル作成")) {}
 
@@ -184,6 +180,8 @@ BOOL CProjectStore::Open(const QString& projectFolder, BOOL loadPhotos, BOOL sho
     }
     if (loadPhotos)
         RecoverUnfinishedFiles(folder + QLatin1Char('/'));
+    if (showError && !m_refusedRows.isEmpty())
+        AppMsgBox(RefusedRowsMessage(folder, m_refusedRows), QString(), MB_ICONEXCLAMATION);
     _TOVIKINFO info;
     if (!ReadInfoFile(infoPath, &info)) {
         if (showError) {
@@ -195,7 +193,7 @@ BOOL CProjectStore::Open(const QString& projectFolder, BOOL loadPhotos, BOOL sho
         Close();
         return false;
     }
-    if (!isPlainName(info.ProjectName)) {
+    if (!IsPlainName(info.ProjectName)) {
         if (showError) {
             AppMsgBox(QStringLiteral("工事名称がフォルダ名として使用できないため、この工事を開けません。\n%1")
                           .arg(QDir::toNativeSeparators(folder)),
@@ -212,7 +210,33 @@ BOOL CProjectStore::Open(const QString& projectFolder, BOOL loadPhotos, BOOL sho
     m_szLibRoot = AppPaths::WithSlash(archiveDir.path());
     m_bModified = false;
     m_bLoaded = true;
+    FinishRename();
     return true;
+}
+
+void CProjectStore::FinishRename()
+{
+    const QString marker = GetFolder(true) + kRenameMarkerName;
+    if (!QFileInfo::exists(marker))
+        return;
+    // A rename was cut short (or never reached the folder): the information file takes the folder's name.
+    if (m_info.ProjectName != m_projectDirName) {
+        m_info.ProjectName = m_projectDirName;
+        if (!WriteInfoFile(GetFolder(true), &m_info))
+            return; // the marker stays for the next open
+    }
+    QFile::remove(marker);
+}
+
+QString CProjectStore::RefusedRowsMessage(const QString& projectFolder, const QStringList& names)
+{
+    constexpr int kNamesShown = 10;
+    QStringList shown = names.mid(0, kNamesShown);
+    if (names.size() > kNamesShown)
+        shown << QStringLiteral("ほか%1件").arg(names.size() - kNamesShown);
+    return QStringLiteral("工事「%1」の写真データベースに、ファイル名ではなくパスが記録された行があります。\n"
+                          "これらの行は読み込まず、そのファイルも扱いません。\n%2")
+        .arg(QDir::toNativeSeparators(projectFolder), shown.join(QLatin1Char('\n')));
 }
 
 void CProjectStore::Close()
@@ -226,6 +250,7 @@ void CProjectStore::Close()
     }
     m_db.Close();
     m_photos.clear();
+    m_refusedRows.clear();
     m_index.clear();
     ForgetNumbers();
     m_szLibRoot.clear();
@@ -244,7 +269,7 @@ void CProjectStore::SaveInfo()
 
 void CProjectStore::SetFolderName(const QString& name)
 {
-    if (isPlainName(name))
+    if (IsPlainName(name))
         m_projectDirName = name;
 }
 
@@ -288,11 +313,18 @@ BOOL CProjectStore::WriteInfoFile(const QString& folder, _TOVIKINFO* info)
 {
     if (folder.isEmpty())
         return false;
-    info->PhotoCount = GetPhotoCount();
-    int refs = 0;
-    for (const _PHOTODATA& photo : m_photos)
-        refs += int(photo.Refs.size());
-    info->RefCount = refs;
+    // Another program may add to the project meanwhile: the counts are the database's, read and written
+    // while its write lock is held, so the last writer's file holds every writer's photos.
+    std::optional<CDbTransaction> lock;
+    if (m_db.IsOpen() && !m_db.IsReadOnly() && !m_db.InTransaction())
+        lock.emplace(m_db);
+    if (!CountFromDatabase(&info->PhotoCount, &info->RefCount)) {
+        info->PhotoCount = GetPhotoCount();
+        int refs = 0;
+        for (const _PHOTODATA& photo : m_photos)
+            refs += int(photo.Refs.size());
+        info->RefCount = refs;
+    }
 
     CProfileFile ini(AppPaths::WithSlash(CleanFolder(folder)) + kInfoFileName);
     ini.BeginBatch();
@@ -339,6 +371,22 @@ BOOL CProjectStore::WriteInfoFile(const QString& folder, _TOVIKINFO* info)
     if (info != &m_info)
         m_info = *info;
     return written;
+}
+
+bool CProjectStore::CountFromDatabase(int* photos, int* refs)
+{
+    if (!m_db.IsOpen())
+        return false;
+    CDbStatement photoRows(m_db, QStringLiteral("SELECT count(*) FROM \"TPhoto\""));
+    // Drawings of photos that are gone are not loaded, so they are not counted either.
+    CDbStatement refRows(m_db, QStringLiteral("SELECT count(*) FROM \"TPhotoAdd\" AS a WHERE EXISTS "
+                                              "(SELECT 1 FROM \"TPhoto\" AS p WHERE p.\"FileName\" = "
+                                              "a.\"FileName\" COLLATE NOCASE)"));
+    if (!photoRows.Next() || !refRows.Next())
+        return false;
+    *photos = photoRows.Int(0);
+    *refs = refRows.Int(0);
+    return true;
 }
 
 QString CProjectStore::FormatDate(const SYSTEMTIME& date)
@@ -390,7 +438,7 @@ bool CProjectStore::CreateSubFolders(const QString& relPath)
                                   .split(QLatin1Char('/'), Qt::SkipEmptyParts);
     for (const QString& part : parts) {
         // A part that would leave the project folder is not a folder level.
-        if (!isPlainName(part))
+        if (!IsPlainName(part))
             return false;
         folder += part;
         if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder))

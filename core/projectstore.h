@@ -17,6 +17,8 @@
 
 inline const QString kInfoFileName = QStringLiteral("TovikInfo.ini");
 inline const QString kRecycleFolderName = QStringLiteral("ごみ箱");
+// Left in a project folder while it is renamed: the folder's name is the project's name.
+inline const QString kRenameMarkerName = QStringLiteral(".TovikRename");
 
 class CProjectStore
 {
@@ -37,8 +39,8 @@ public:
     BOOL CreateProject(const QString& photoDir, const QString& archive, const _TOVIKINFO& info);
     // After the caller renamed the project folder (to a new 工事名称): the folder the store works in.
     void SetFolderName(const QString& name);
-    // Writes folder/TovikInfo.ini from info (its counts taken from this store's photos); copies info
-    // into m_info when it is another block.
+    // Writes folder/TovikInfo.ini from info (its counts taken from the database under its write lock, or
+    // from this store's photos without one); copies info into m_info when it is another block.
     BOOL WriteInfoFile(const QString& folder, _TOVIKINFO* info);
     // Reads an information file into a block (defaults for missing keys); false when the file is missing,
     // unreadable or larger than a profile file may be.
@@ -58,6 +60,10 @@ public:
     // Queries
     int GetPhotoCount() const { return int(m_photos.size()); }
     int FindPhoto(const QString& fileName) const;
+    // The file names of the database rows the last load left out: a path rather than one plain name.
+    const QStringList& RefusedRows() const { return m_refusedRows; }
+    // What Open says of them: the project folder and the names.
+    static QString RefusedRowsMessage(const QString& projectFolder, const QStringList& names);
 
     // Photo categories of the project ([写真区分] of its information file)
     int ReadCategories(QStringList& names, QStringList& shortNames) const;
@@ -130,6 +136,9 @@ private:
     static void SetReferenceFields200407(ColumnValues* row, const _PHOTOADD* ref);
     static void SetReferenceFields200601(ColumnValues* row, const _PHOTOADD* ref);
     bool Uses200601() const;
+    void FinishRename();
+    // The photo rows and the drawing rows of existing photos in the database; false when it is not open.
+    bool CountFromDatabase(int* photos, int* refs);
     bool CheckDbOpen();
     bool WritePhotoRow(const _PHOTODATA* photo, bool insertOnly);
     BOOL ReadPhotos(CDbStatement* photos, CDbStatement* drawings, bool set200601);
@@ -162,6 +171,7 @@ private:
     bool IsRecordedName(const QString& name) const;
 
     QString m_projectDirName;            // name of the folder the project was opened from
+    QStringList m_refusedRows;
     mutable QHash<QString, int> m_index; // case-folded FileName -> index into m_photos
     mutable qsizetype m_indexedCount = -1;
     std::set<int> m_photoNumbers;

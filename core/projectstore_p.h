@@ -15,6 +15,9 @@ namespace StorePrivate {
 // Caption of the messages of photo imports.
 inline const QString kImportCaption = QStringLiteral("写真取り込み");
 
+// One plain file name: no separator, not "." or "..", within the file system's length.
+bool IsPlainName(const QString& name);
+
 // "YYYY-MM-DD" or "YYYY-MM" (day 0), with '-' or '/', optionally followed by a time; zero when invalid.
 SYSTEMTIME ParseDateText(const QString& text);
 

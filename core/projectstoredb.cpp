@@ -339,6 +339,7 @@ BOOL CProjectStore::LoadPhotos(const QString& folder)
     m_photos.clear();
     m_photos.reserve(rowCount);
     adviseHugePages(m_photos.constData(), m_photos.capacity() * qsizetype(sizeof(_PHOTODATA)));
+    m_refusedRows.clear();
     m_index.clear();
     m_indexedCount = -1;
     m_info.PhotoCount = 0;
@@ -381,6 +382,12 @@ BOOL CProjectStore::ReadPhotos(CDbStatement* photos, CDbStatement* drawings, boo
     while (photos->Next()) {
         _PHOTODATA& photo = m_photos.emplace_back();
         photo.FileName = FitField(photos->Text(fileNameColumn), PhotoWidth::FileName);
+        // A name is joined to the project folder: a path in its place is never loaded nor acted on.
+        if (!IsPlainName(photo.FileName)) {
+            m_refusedRows << photos->Text(fileNameColumn);
+            m_photos.removeLast();
+            continue;
+        }
         for (size_t i = 0; i < columns.size(); ++i) {
             if (photoIndex.at(int(i)) >= 0)
                 readPhotoValue(columns[i], *photos, photoIndex.at(int(i)), &photoTexts[i], &photo);
@@ -405,6 +412,10 @@ BOOL CProjectStore::ReadPhotos(CDbStatement* photos, CDbStatement* drawings, boo
             continue;
         _PHOTOADD ref;
         ref.FileNameAdd = FitField(drawings->Text(nameAddColumn), RefWidth::FileNameAdd);
+        if (!IsPlainName(ref.FileNameAdd)) {
+            m_refusedRows << drawings->Text(nameAddColumn);
+            continue;
+        }
         for (size_t i = 0; i < refColumns.size(); ++i) {
             if (refIndex.at(int(i)) >= 0)
                 readRefValue(refColumns[i], *drawings, refIndex.at(int(i)), &refTexts[i], &ref);

@@ -144,6 +144,9 @@ bool CNewProject1Dlg::CheckEntries()
         m_archiveEdit->setFocus();
         return false;
     }
+    // The names come back from CP932 files (the information file, albums, media): the folders bear the
+    // spelling CP932 gives back, or an existing folder's of the same bytes.
+    archiveName = Cp932EntryName(g_appIni.PhotoDir, archiveName);
     projectName = TrimSpaces(projectName);
     if (projectName.isEmpty())
         return refuse(QStringLiteral("工事名を入力して下さい。"), m_projectEdit);
@@ -155,6 +158,7 @@ bool CNewProject1Dlg::CheckEntries()
         m_projectEdit->setFocus();
         return false;
     }
+    projectName = Cp932EntryName(g_appIni.PhotoDir + archiveName, projectName);
     if (QFile::encodeName(projectName).size() > kMaxFolderNameBytes)
         return refuse(QStringLiteral("工事名が長すぎるため、フォルダ名として使用できません。"),
                       m_projectEdit);

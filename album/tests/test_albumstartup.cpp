@@ -8,6 +8,7 @@
 #include "albuminfodlg.h"
 #include "albumlayoutdlg.h"
 #include "albumopendlg.h"
+#include "albumproject.h"
 #include "albumstartup.h"
 #include "fileimagelist.h"
 #include "msgrecorder.h"
@@ -279,6 +280,40 @@ TEST_F(AlbumStartTest, AHandOverFileLeadsThroughTheNewAlbumsPagesToTheEditorWith
     EXPECT_EQ(AlbumFiles(), QStringList({QStringLiteral("南川～台帳.vlb")}));
     EXPECT_EQ(AlbumPhotos(g_appIni.AlbumDir + QStringLiteral("南川～台帳.vlb")),
               QStringList({QStringLiteral("P0000001.JPG"), QStringLiteral("P0000003.JPG")}));
+}
+
+TEST_F(AlbumStartTest, AProjectFolderSpelledWithTheInputMethodsWaveDashMakesAnAlbum)
+{
+    // 〜 U+301C as a Linux input method types it; the hand-over and the album hold CP932, which reads ～.
+    const QString name = QStringLiteral("国道123号\u301C橋梁補修工事");
+    const QString folder =
+        TestSandbox::MakeProjectFolder(g_appIni.PhotoDir + QStringLiteral("書庫/") + name + '/', name);
+    ASSERT_FALSE(folder.isEmpty());
+    const QStringList photos = {WritePhoto(folder + QStringLiteral("P0000001.JPG"), qRgb(200, 90, 60)),
+                                WritePhoto(folder + QStringLiteral("P0000002.JPG"), qRgb(60, 200, 90))};
+    const QString handover = Handover(folder, photos);
+    ASSERT_FALSE(handover.isEmpty());
+    CMsgRecorder messages;
+    QStringList pending;
+    Person person({
+        {"CAlbumLayoutDlg", [](QWidget* w) { Click(static_cast<CAlbumLayoutDlg*>(w)->m_pNext); }},
+        {"CAlbumInfoDlg", [](QWidget* w) { Click(static_cast<CAlbumInfoDlg*>(w)->m_ok); }},
+        {"CAlbumDlg", [&](QWidget* w) { CloseEditorWhenPlaced(w, &messages, &pending); }},
+    });
+    RunAlbumEditor(handover);
+    EXPECT_EQ(person.StepsLeft(), 0) << person.Seen().join(' ').toStdString();
+    EXPECT_EQ(pending, photos);
+    const QStringList albums = AlbumFiles();
+    ASSERT_EQ(albums.size(), 1);
+    EXPECT_EQ(AlbumPhotos(g_appIni.AlbumDir + albums.first()),
+              QStringList({QStringLiteral("P0000001.JPG"), QStringLiteral("P0000002.JPG")}));
+    // The album's project, read back from its header, is the folder on disk.
+    CAlbumFile album;
+    ASSERT_TRUE(album.Open(g_appIni.AlbumDir + albums.first(), 0, 1));
+    QString project;
+    EXPECT_EQ(ResolveAlbumProject(g_appIni.PhotoDir, album.Header().projectFolder, &project),
+              AlbumProjectLink::Inside);
+    EXPECT_EQ(project, folder);
 }
 
 TEST_F(AlbumStartTest, CancellingAnyPageOfTheNewAlbumEndsWithNoAlbumAndTheHandOverFileGone)

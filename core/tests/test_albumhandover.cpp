@@ -47,11 +47,11 @@ TEST(AlbumHandover, PathsCp932CannotHoldAreRefusedNamingTheFirst)
         QStringList photos;
         QString refused;
     } cases[] = {
-        // The wave dash an input method types becomes another character in CP932: the editor would look
-        // for a file of another name.
+        // The wave dash an input method types has CP932 bytes (the reader finds the folder by them);
+        // an emoji has none.
         {kProject,
          {kProject + "P1.JPG", kProject + QStringLiteral("工区〜2/P2.JPG"), kProject + "😀/P3.JPG"},
-         kProject + QStringLiteral("工区〜2/P2.JPG")},
+         kProject + "😀/P3.JPG"},
         {kProject, {kProject + QStringLiteral("é/P1.JPG")}, kProject + QStringLiteral("é/P1.JPG")},
         {QStringLiteral("/home/𠮷田/工事/"), {}, QStringLiteral("/home/𠮷田/工事/")},
     };
@@ -109,6 +109,27 @@ TEST(AlbumHandover, WritesAPrivateFileInTheWorkFolderThatReadsBack)
     // A project folder deleted since makes the file unusable.
     QDir(project).removeRecursively();
     EXPECT_FALSE(AlbumHandover::Read(path, &list));
+}
+
+TEST(AlbumHandover, AFolderSpelledWithTheInputMethodsWaveDashReadsBackAsItself)
+{
+    // An older project whose folder bears 〜 U+301C: the file holds CP932 bytes, which read back as ～.
+    const QString project = TestSandbox::NewFolder(QStringLiteral("国道123号\u301C橋梁補修工事"));
+    QDir(project).mkpath(QStringLiteral("工区\u301C2"));
+    const QStringList photos = {project + QStringLiteral("工区\u301C2/P0000001.JPG"),
+                                project + "P0000002.JPG"};
+    for (const QString& photo : photos) {
+        QFile file(photo);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QString path;
+    ASSERT_EQ(
+        AlbumHandover::Write(TestSandbox::NewFolder(QStringLiteral("work")), project, photos, &path, nullptr),
+        AlbumHandover::WriteResult::Written);
+    AlbumHandover::List list;
+    ASSERT_TRUE(AlbumHandover::Read(path, &list));
+    EXPECT_EQ(list.projectFolder, project);
+    EXPECT_EQ(list.photos, photos);
 }
 
 TEST(AlbumHandover, ParseTakesLineEndsAsTheyComeAndSkipsPathsOutsideTheFolder)

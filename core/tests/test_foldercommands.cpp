@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace FolderCommands;
@@ -199,4 +200,72 @@ TEST_F(RenameFolderTest, SubFolderRenameLeavesTheStoreOpenAndAllowsACaseChange)
     EXPECT_TRUE(QFileInfo(folder + "KISO").isDir());
     EXPECT_FALSE(QFileInfo::exists(folder + "kiso"));
     EXPECT_TRUE(store.m_bLoaded);
+}
+
+TEST_F(RenameFolderTest, ARenameKilledBeforeTheInformationFileFollowsIsRepairedAtTheNextOpen)
+{
+    OpenProject(QStringLiteral("改名前"), QStringLiteral("src"), 1);
+    ASSERT_GE(store.AddPhoto(source("a.jpg"), QString(), 1, QString(), nullptr, 0), 0);
+    const QString old = store.GetFolder(true);
+    const QString renamed = lib + QStringLiteral("2006年/改名後");
+    store.Close();
+
+    int ready[2], go[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(go), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        CProjectStore renaming;
+        char c = 0;
+        if (!renaming.Open(old, true, false) || write(ready[1], &c, 1) != 1 || read(go[0], &c, 1) != 1)
+            _exit(1);
+        RenameFolder(&renaming, renamed, old, true);
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    // The database is held, so the renaming program stops between the folder's new name and the
+    // information file that should follow it; there it is killed.
+    CDatabase holder;
+    ASSERT_TRUE(holder.Open(old + kPhotoDbName, false));
+    ASSERT_TRUE(holder.Execute(QStringLiteral("BEGIN EXCLUSIVE")));
+    ASSERT_EQ(write(go[1], &c, 1), 1);
+    for (int i = 0; i < 2000 && !QFileInfo(renamed).isDir(); ++i)
+        QThread::msleep(10);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    holder.Execute(QStringLiteral("ROLLBACK"));
+    holder.Close();
+    for (int fd : {ready[0], ready[1], go[0], go[1]})
+        close(fd);
+    ASSERT_TRUE(QFileInfo(renamed).isDir());
+    _TOVIKINFO left;
+    ASSERT_TRUE(CProjectStore::ReadInfoFile(renamed + '/' + kInfoFileName, &left));
+    ASSERT_EQ(left.ProjectName, QStringLiteral("改名前")); // the state the kill left
+
+    ASSERT_TRUE(store.Open(renamed, true, false));
+    EXPECT_EQ(store.m_info.ProjectName, QStringLiteral("改名後"));
+    EXPECT_EQ(store.GetPhotoCount(), 1);
+    _TOVIKINFO repaired;
+    ASSERT_TRUE(CProjectStore::ReadInfoFile(renamed + '/' + kInfoFileName, &repaired));
+    EXPECT_EQ(repaired.ProjectName, QStringLiteral("改名後"));
+    EXPECT_EQ(repaired.PhotoCount, 1);
+    EXPECT_FALSE(QFileInfo::exists(renamed + '/' + kRenameMarkerName));
+}
+
+TEST_F(RenameFolderTest, AProjectTakesTheNameInTheFormItsInformationFileHolds)
+{
+    OpenProject(QStringLiteral("国道123号"), QStringLiteral("src"), 1);
+    const QString old = store.GetFolder(true);
+    // As a Linux input method types it: 〜 U+301C.
+    const QString typed = lib + QStringLiteral("2006年/国道123号\u301C橋梁補修工事");
+    ASSERT_EQ(RenameFolder(&store, typed, old, true), RenameResult::Renamed);
+    const QString name = QStringLiteral("国道123号\uFF5E橋梁補修工事");
+    EXPECT_EQ(store.GetFolder(true), lib + QStringLiteral("2006年/") + name + '/');
+    EXPECT_EQ(store.m_info.ProjectName, name);
+    EXPECT_TRUE(QFileInfo(lib + QStringLiteral("2006年/") + name).isDir());
+    EXPECT_FALSE(QFileInfo::exists(typed));
+    EXPECT_FALSE(QFileInfo::exists(store.GetFolder(true) + kRenameMarkerName));
 }

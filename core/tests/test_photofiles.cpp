@@ -385,6 +385,94 @@ TEST_F(PhotoFiles, DeletingGoesToTheBinUnlessPermanentOrAlreadyThere)
     EXPECT_EQ(rowCount(), 0);
 }
 
+TEST_F(PhotoFiles, TwoWritersLeaveTheInformationFileCountingEveryPhoto)
+{
+    store.Close();
+    const int counts[] = {20, 7};
+    QStringList pictures;
+    for (int i = 0; i < counts[0] + counts[1]; ++i)
+        pictures << source(QStringLiteral("w%1.jpg").arg(i));
+    // Both programs have the project open before either adds a photo.
+    int opened[2], go[2];
+    ASSERT_EQ(pipe(opened), 0);
+    ASSERT_EQ(pipe(go), 0);
+    pid_t children[2];
+    for (int w = 0; w < 2; ++w) {
+        children[w] = fork();
+        ASSERT_GE(children[w], 0);
+        if (children[w] == 0) {
+            CProjectStore writer;
+            char c = 0;
+            if (!writer.Open(folder, true, false) || write(opened[1], &c, 1) != 1 || read(go[0], &c, 1) != 1)
+                _exit(1);
+            const int first = w == 0 ? 0 : counts[0];
+            for (int i = first; i < first + counts[w]; ++i)
+                writer.AddPhoto(pictures[i], QString(), false, QString(), nullptr, 0);
+            writer.Close();
+            _exit(0);
+        }
+    }
+    char c = 0;
+    for (int w = 0; w < 2; ++w)
+        ASSERT_EQ(read(opened[0], &c, 1), 1);
+    for (int w = 0; w < 2; ++w)
+        ASSERT_EQ(write(go[1], &c, 1), 1);
+    for (pid_t child : children) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    for (int fd : {opened[0], opened[1], go[0], go[1]})
+        close(fd);
+
+    ASSERT_TRUE(store.Open(folder, true, false));
+    // More than either writer added itself (each counted only its own photos before).
+    EXPECT_GT(store.GetPhotoCount(), counts[0]);
+    _TOVIKINFO written;
+    ASSERT_TRUE(CProjectStore::ReadInfoFile(folder + kInfoFileName, &written));
+    EXPECT_EQ(written.PhotoCount, store.GetPhotoCount());
+}
+
+TEST_F(PhotoFiles, RowsNamingAPathAreRefusedAtLoadAndNeverActedOn)
+{
+    ASSERT_EQ(store.AddPhoto(source("a.jpg"), QString(), false, QString(), nullptr, 0), 0);
+    // Files outside the project that a trusted path would reach.
+    const QString victim = lib + "v.jpg";
+    const QString drawingVictim = folder + "../d.jpg";
+    ASSERT_TRUE(ProjectFixture::WriteImage(victim, 8, 8));
+    ASSERT_TRUE(ProjectFixture::WriteImage(drawingVictim, 8, 8));
+    const char* const photoNames[] = {"../../v.jpg", "/etc/passwd", "sub/P0000009.JPG", "..", "a\\b.JPG"};
+    for (const char* name : photoNames)
+        ASSERT_TRUE(store.m_db.Execute(QStringLiteral("INSERT INTO \"TPhoto\" (\"FileName\") VALUES (?)"),
+                                       {QString::fromUtf8(name)}));
+    ASSERT_TRUE(store.m_db.Execute(
+        QStringLiteral("INSERT INTO \"TPhotoAdd\" (\"FileName\", \"FileNameAdd\") VALUES (?, ?)"),
+        {store.m_photos[0].FileName, QStringLiteral("../d.jpg")}));
+    store.Close();
+
+    CMsgRecorder recorder;
+    ASSERT_TRUE(store.Open(folder, true, true));
+    ASSERT_EQ(recorder.Count(), 1);
+    const QString message = recorder.LastText();
+    EXPECT_TRUE(message.contains(QDir::toNativeSeparators(folder.chopped(1)))) << qPrintable(message);
+    for (const char* name : photoNames)
+        EXPECT_TRUE(message.contains(QString::fromUtf8(name))) << name;
+    EXPECT_TRUE(message.contains("../d.jpg"));
+    EXPECT_EQ(store.RefusedRows().size(), 6);
+    ASSERT_EQ(store.GetPhotoCount(), 1);
+    EXPECT_TRUE(store.m_photos[0].Refs.isEmpty());
+
+    ASSERT_TRUE(store.DeletePhoto(0, folder, true, true));
+    EXPECT_TRUE(QFileInfo::exists(victim));
+    EXPECT_TRUE(QFileInfo::exists(drawingVictim));
+    // Without messages (a helper program's open) the rows are left out all the same.
+    recorder.Clear();
+    CProjectStore quiet;
+    ASSERT_TRUE(quiet.Open(folder, true, false));
+    EXPECT_EQ(quiet.GetPhotoCount(), 0);
+    EXPECT_EQ(recorder.Count(), 0);
+}
+
 // Another program on the same project holds its database while this one writes. The store does not wait
 // out its busy timeout: the first time it would wait, the other program runs its statement (finishing its
 // own write, say) and this one gives up, as a timeout running out just then would.

@@ -322,7 +322,7 @@ TEST_F(AlbumExportDlgTest, RefusalsLeaveNoFileAndKeepTheDialogOpen)
     }
     {
         // A folder whose name CP932 cannot hold: named in the message, never written as '?'.
-        const QString odd = m_project + QStringLiteral("工区〜4/");
+        const QString odd = m_project + QStringLiteral("工区😀4/");
         QDir().mkpath(odd);
         const QString photo = odd + m_store.m_photos[m_rows[0]].FileName;
         ASSERT_TRUE(QFile::rename(Path(0), photo));
