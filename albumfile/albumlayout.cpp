@@ -258,8 +258,9 @@ QString WriteLayoutFile(const AlbumPageItems& page, const QImage& pagePicture)
     if (preview.isNull() || !preview.save(pngPath, "PNG"))
         return QString();
     QSaveFile ini(iniPath);
-    if (!ini.open(QIODevice::WriteOnly) ||
-        ini.write(Sjis::Encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"))) < 0 ||
+    const QByteArray bytes = Sjis::Encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    // Unbuffered, so a short write on a full disk fails here instead of committing a cut file.
+    if (!ini.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || ini.write(bytes) != bytes.size() ||
         !ini.commit()) {
         QFile::remove(pngPath);
         return QString();

@@ -15,9 +15,16 @@ namespace {
 // program may work on one project at the same time).
 constexpr int kBusyTimeoutMs = 30000;
 
-QString engineError(sqlite3* db)
+// The engine's text, or for a file that is damaged or no database at all a message that names the file.
+QString engineError(sqlite3* db, const QString& path)
 {
-    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+    if (!db)
+        return QStringLiteral("メモリが不足しています。");
+    const int code = sqlite3_extended_errcode(db) & 0xFF;
+    if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB)
+        return QStringLiteral("データベースファイルが壊れているため読み込めません。\n%1")
+            .arg(QDir::toNativeSeparators(path));
+    return QString::fromUtf8(sqlite3_errmsg(db));
 }
 
 void showDbError(const QString& text)
@@ -48,7 +55,7 @@ bool CDatabase::Open(const QString& path, bool readOnly)
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
-        m_error = engineError(db);
+        m_error = engineError(db, path);
         sqlite3_close(db);
         return false;
     }
@@ -129,7 +136,7 @@ CDbStatement::CDbStatement(CDatabase& db, const QString& sql) : m_db(db)
     }
     const QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v2(db.Handle(), text.constData(), int(text.size()), &m_stmt, nullptr) != SQLITE_OK) {
-        db.SetError(engineError(db.Handle()));
+        db.SetError(engineError(db.Handle(), db.Path()));
         m_stmt = nullptr;
         m_failed = true;
     }
@@ -182,7 +189,7 @@ bool CDbStatement::Bind(int index, const QVariant& value)
         }
     }
     if (rc != SQLITE_OK) {
-        m_db.SetError(engineError(m_db.Handle()));
+        m_db.SetError(engineError(m_db.Handle(), m_db.Path()));
         m_failed = true;
         return false;
     }
@@ -206,7 +213,7 @@ bool CDbStatement::Next()
     if (rc == SQLITE_ROW)
         return true;
     if (rc != SQLITE_DONE) {
-        m_db.SetError(engineError(m_db.Handle()));
+        m_db.SetError(engineError(m_db.Handle(), m_db.Path()));
         m_failed = true;
     }
     return false;

@@ -146,7 +146,7 @@ int Operation::copyFile(const QString& source, const QString& target)
     if (!in.open(QIODevice::ReadOnly))
         return fail(source, QStringLiteral("ファイルを読み込めませんでした。"));
     QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) // a short write shows at once
         return fail(target, QStringLiteral("ファイルを書き込めませんでした。"));
     while (!in.atEnd()) {
         const QByteArray chunk = in.read(1 << 20);

@@ -41,9 +41,10 @@ bool Read(const QString& folder, int* order)
 bool Write(const QString& folder, int order)
 {
     QSaveFile file(QDir(folder).filePath(QString::fromLatin1(kFileName)));
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) // a short write shows at once
         return false;
-    if (file.write(Format(order)) < 0)
+    const QByteArray bytes = Format(order);
+    if (file.write(bytes) != bytes.size())
         return false;
     return file.commit();
 }

@@ -150,9 +150,10 @@ int CPhotoCommands::WriteWallpaperFile(const QString& source, const QString& tar
         if (!in.open(QIODevice::ReadOnly))
             return KitError::FileOpen;
         QSaveFile out(target);
-        if (!out.open(QIODevice::WriteOnly))
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) // a short write shows at once
             return KitError::FileWrite;
-        if (out.write(in.readAll()) < 0 || !out.commit())
+        const QByteArray bytes = in.readAll();
+        if (out.write(bytes) != bytes.size() || !out.commit())
             return KitError::FileWrite;
         return KitError::Success;
     }

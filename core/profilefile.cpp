@@ -288,11 +288,12 @@ bool CProfileFile::changed()
         return true;
     if (!m_read)
         return false; // the file holds what was not read
+    // Unbuffered, so a short write on a full disk fails here instead of committing a cut file.
     QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
-    file.write(ToBytes());
-    if (!file.commit())
+    const QByteArray bytes = ToBytes();
+    if (file.write(bytes) != bytes.size() || !file.commit())
         return false;
     m_dirty = false;
     return true;

@@ -10,6 +10,7 @@
 #include "winhelpers.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QIntValidator>
@@ -29,9 +30,10 @@ constexpr COLORREF kSizeToolBack = 0xA0B4E2;
 
 QString DefaultChooser(QWidget* owner, const QString& folder)
 {
-    return QFileDialog::getSaveFileName(owner,
-                                        QStringLiteral("パノラマ写真を保存するファイル名を入力して下さい"),
-                                        folder, QStringLiteral("JPEGファイル (*.jpg)"));
+    // The page asks before it overwrites, once the extension is on the name.
+    return QFileDialog::getSaveFileName(
+        owner, QStringLiteral("パノラマ写真を保存するファイル名を入力して下さい"), folder,
+        QStringLiteral("JPEGファイル (*.jpg)"), nullptr, QFileDialog::DontConfirmOverwrite);
 }
 
 } // namespace
@@ -324,6 +326,12 @@ bool CPanoramaSizeDlg::OnFinish()
     if (chosen.isEmpty())
         return false;
     const QString path = SavePath(chosen);
+    if (QFileInfo::exists(path) &&
+        AppMsgBox(
+            this,
+            QStringLiteral("%1 は既に存在します。\n上書きしますか？").arg(QDir::toNativeSeparators(path)),
+            kPanoramaSizeCaption, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return false;
     g_regUser.SetString(kRegistryKey, QStringLiteral("SaveDir"),
                         QFileInfo(path).absolutePath() + QLatin1Char('/'));
 

@@ -1,5 +1,6 @@
 #include "rightframe.h"
 
+#include "appmsgbox.h"
 #include "colorref.h"
 #include "commandids.h"
 #include "datetime.h"
@@ -21,6 +22,8 @@
 #include "settings.h"
 #include "winhelpers.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
@@ -317,7 +320,8 @@ void CRightFrame::RotateCurrentPhoto(BOOL right)
     KitBitmap bitmap;
     // The loader keeps away from the list while its file changes.
     m_wndList.ExitWaitThread(0);
-    if (CPhotoCommands::RotatePhotoFile(path, right, g_appIni.Quarry, &bitmap) >= 1) {
+    const int result = CPhotoCommands::RotatePhotoFile(path, right, g_appIni.Quarry, &bitmap);
+    if (result >= 1) {
         m_wndList.StoreThumbnail(index, &bitmap);
         if (m_pHost)
             m_pHost->WriteBackEditedPhoto(path, index, std::nullopt, CPhotoWriteBack::IsManagedPath(path));
@@ -326,6 +330,16 @@ void CRightFrame::RotateCurrentPhoto(BOOL right)
     DrawStatusLine();
     m_wndList.viewport()->update();
     m_wndList.StartThread();
+    if (result < 1) {
+        // A read-only project or a full disk: the photo stays as it was, and the user is told why.
+        const bool readOnly = !QFileInfo(QFileInfo(path).path()).isWritable();
+        AppMsgBox(this,
+                  QStringLiteral("写真を回転できませんでした。%1\n%2")
+                      .arg(readOnly ? QStringLiteral("写真のフォルダに書き込めません。")
+                                    : GetImageErrorText(result),
+                           QDir::toNativeSeparators(path)),
+                  QStringLiteral("写真の回転"), MB_ICONEXCLAMATION);
+    }
 }
 
 bool CRightFrame::OnCommand(int id)

@@ -496,8 +496,10 @@ int encode(const KitBitmap& bitmap, int format, int bitsPerPixel, int qualityFac
 
 int WriteWholeFile(const QString& path, const QByteArray& bytes)
 {
+    // Unbuffered: a short write on a full disk is seen here, and the old file stays (a buffered QSaveFile
+    // commits what the final flush managed to write).
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         return KitError::FileOpen;
     }
     if (file.write(bytes) != bytes.size() || !file.commit()) {

@@ -1,6 +1,8 @@
 #include "datetime.h"
 #include "filehelpers.h"
+#include "imaging/wholefile.h"
 #include "namedlock.h"
+#include "profilefile.h"
 #include "sandbox.h"
 #include "settings.h"
 #include "syshelpers.h"
@@ -8,7 +10,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <functional>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <time.h>
 
 TEST(FileHelpers, SplittingPaths)
@@ -205,6 +210,89 @@ TEST(FileHelpers, SameFolderByCanonicalPath)
     }
     EXPECT_TRUE(IsSameOrInside(base + "real", QStringLiteral("/")));
     EXPECT_EQ(CanonicalPath(base + "link/new/x.jpg"), CanonicalPath(base + "real") + "/new/x.jpg");
+}
+
+TEST(FileHelpers, NamesFromCp932FindTheFolderOfTheSameBytes)
+{
+    const QString root = TestSandbox::NewFolder(QStringLiteral("cp932"));
+    const QString older = QStringLiteral("国道\u301C工事"); // as an input method typed it
+    const QString cp932 = QStringLiteral("国道\uFF5E工事"); // as CP932 gives it back
+    QDir(root).mkpath(older + QStringLiteral("/工区\u301C1"));
+    QDir(root).mkpath(QStringLiteral("護岸工事"));
+    const struct
+    {
+        QString name, entry;
+    } entries[] = {
+        {cp932, older}, // the older folder of the same bytes
+        {older, older}, // as spelled
+        {QStringLiteral("新\u301C工事"), QStringLiteral("新\uFF5E工事")}, // none yet: the CP932 form
+        {QStringLiteral("護岸工事"), QStringLiteral("護岸工事")},
+        {QStringLiteral("😀"), QStringLiteral("😀")}, // no CP932 bytes: left alone
+    };
+    for (const auto& e : entries)
+        EXPECT_EQ(Cp932EntryName(root, e.name), e.entry) << e.name.toStdString();
+
+    const struct
+    {
+        QString path, resolved;
+    } paths[] = {
+        {root + cp932 + QStringLiteral("/工区\uFF5E1/"), root + older + QStringLiteral("/工区\u301C1/")},
+        {root + cp932, root + older},
+        {root + older, root + older},
+        {root + cp932 + QStringLiteral("/無い"), root + cp932 + QStringLiteral("/無い")},
+        {QStringLiteral("relative/") + cp932, QStringLiteral("relative/") + cp932},
+    };
+    for (const auto& p : paths)
+        EXPECT_EQ(ResolveCp932Path(p.path), p.resolved) << p.path.toStdString();
+}
+
+TEST(FileHelpers, WritersKeepTheOldFileWhenTheDiskFillsMidWrite)
+{
+    const QString folder = TestSandbox::NewFolder(QStringLiteral("full"));
+    const QByteArray old(3000, 'o');
+    const QByteArray longer(8000, 'n');
+    const QString source = folder + QStringLiteral("source.bin");
+    {
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(longer);
+    }
+    const struct
+    {
+        const char* writer;
+        QString target;
+        std::function<bool()> write;
+    } cases[] = {
+        {"whole file", folder + "whole.bin",
+         [&] { return WriteWholeFile(folder + "whole.bin", longer) >= 1; }},
+        {"copy", folder + "copy.bin", [&] { return CopyFileWhole(source, folder + "copy.bin"); }},
+        {"profile file", folder + "TovikInfo.ini",
+         [&] {
+             CProfileFile ini(folder + "TovikInfo.ini");
+             return ini.WriteString(QStringLiteral("工事情報"), QStringLiteral("工事内容"),
+                                    QString(3000, 'x'));
+         }},
+    };
+    for (const auto& c : cases) {
+        {
+            QFile file(c.target);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(old);
+        }
+        // A disk with room for a part of the new bytes only.
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit kept{};
+        getrlimit(RLIMIT_FSIZE, &kept);
+        rlimit tight = kept;
+        tight.rlim_cur = 1000;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
+        const bool written = c.write();
+        setrlimit(RLIMIT_FSIZE, &kept);
+        EXPECT_FALSE(written) << c.writer;
+        QFile file(c.target);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), old) << c.writer;
+    }
 }
 
 TEST(FileHelpers, TempFilesGoIntoTheWorkFolder)

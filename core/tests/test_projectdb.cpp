@@ -6,6 +6,7 @@
 #include "projectstore.h"
 #include "sandbox.h"
 
+#include <QDir>
 #include <QFile>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -534,7 +535,7 @@ TEST(ProjectDb, TwoConnectionsWaitForEachOther)
     EXPECT_EQ(count.Int(0), 2);
 }
 
-TEST(ProjectDb, OpenersShowTheEngineTextAndRefuseNonDatabases)
+TEST(ProjectDb, OpenersNameADamagedFileAndRefuseNonDatabases)
 {
     CMsgRecorder recorder;
     const QString folder = TestSandbox::NewFolder();
@@ -548,7 +549,32 @@ TEST(ProjectDb, OpenersShowTheEngineTextAndRefuseNonDatabases)
     jet.close();
     EXPECT_FALSE(OpenPhotoDb(folder, &db, false));
     EXPECT_FALSE(db.IsOpen());
-    EXPECT_TRUE(recorder.LastText().contains(QStringLiteral("not a database")));
+    EXPECT_EQ(recorder.LastText(), QStringLiteral("データベースファイルが壊れているため読み込めません。\n") +
+                                       QDir::toNativeSeparators(folder + kPhotoDbName));
+
+    // A project whose rows lie on damaged pages: opening it names the file in Japanese.
+    const QString project =
+        MakeProject(TestSandbox::NewFolder(), QStringLiteral("2006年"), QStringLiteral("破損"));
+    {
+        CProjectStore store;
+        ASSERT_TRUE(store.Open(project, true, false));
+        for (int i = 1; i <= 300; ++i) {
+            const _PHOTODATA photo = fullPhoto(QString::asprintf("P%07d.JPG", i));
+            ASSERT_TRUE(store.InsertPhoto(&photo));
+        }
+    }
+    QFile damaged(project + kPhotoDbName);
+    ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+    const qint64 firstPages = 4096 * 2;
+    ASSERT_GT(damaged.size(), firstPages);
+    damaged.seek(firstPages);
+    damaged.write(QByteArray(damaged.size() - firstPages, '\x5a'));
+    damaged.close();
+    recorder.Clear();
+    CProjectStore store;
+    EXPECT_FALSE(store.Open(project, true, true));
+    EXPECT_EQ(recorder.LastText(), QStringLiteral("データベースファイルが壊れているため読み込めません。\n") +
+                                       QDir::toNativeSeparators(project + kPhotoDbName));
 
     recorder.Clear();
     ASSERT_TRUE(OpenCommonDb(&db, true));

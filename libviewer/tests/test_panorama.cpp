@@ -19,6 +19,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTimer>
@@ -315,6 +317,30 @@ TEST_F(PanoramaTest, SizePageCropsSizesAndSavesByExtension)
     ASSERT_TRUE(page.OnFinish());
     ASSERT_GE(KitGetFileInfo(folder + QStringLiteral("x.png"), &info), 1);
     EXPECT_EQ(info.format, KitFormat::Png);
+
+    // A name whose file exists once the extension is added is overwritten only when the person says so.
+    const auto bytesOf = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray first = bytesOf(folder + QStringLiteral("pano.jpg"));
+    page.m_editWidth->setText(QStringLiteral("500"));
+    for (const char* typed : {"pano", "pano.jpg"}) {
+        answer = folder + QString::fromUtf8(typed);
+        recorder.Clear();
+        recorder.Answer(IDNO);
+        EXPECT_FALSE(page.OnFinish()) << typed;
+        ASSERT_EQ(recorder.Count(), 1) << typed;
+        EXPECT_EQ(recorder.LastText(), QDir::toNativeSeparators(folder + QStringLiteral("pano.jpg")) +
+                                           QStringLiteral(" は既に存在します。\n上書きしますか？"));
+        EXPECT_EQ(recorder.Messages().last().type, MB_YESNO | MB_ICONQUESTION);
+        EXPECT_EQ(bytesOf(folder + QStringLiteral("pano.jpg")), first) << typed;
+    }
+    recorder.Answer(IDYES);
+    answer = folder + QStringLiteral("pano");
+    ASSERT_TRUE(page.OnFinish());
+    ASSERT_GE(KitGetFileInfo(folder + QStringLiteral("pano.jpg"), &info), 1);
+    EXPECT_EQ(info.width, 500);
 }
 
 TEST_F(PanoramaTest, SizePageWithoutAPictureOffersOnlyBackAndCancel)

@@ -21,6 +21,7 @@
 #include "pendingimports.h"
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -29,7 +30,11 @@
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
+#include <functional>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using MainWndFixture::NewPhoto;
 
@@ -397,6 +402,58 @@ TEST_F(MainFrameTest, RotationWritesThePhotoAndItsRecord)
     QApplication::processEvents();
     EXPECT_EQ(QImage(path).size(), QSize(120, 80));
     Q_UNUSED(before);
+}
+
+TEST_F(MainFrameTest, ARotationThatCannotWriteSaysWhyAndLeavesThePhoto)
+{
+    CMainFrame& frame = Frame();
+    SelectLibraryFolder(QStringLiteral("工区1/"));
+    CPhotoImageList& list = frame.m_pRightFrame->m_wndList;
+    list.SetCurSel(0, 1);
+    const QString folder = m_project + QStringLiteral("工区1/");
+    const QString path = folder + list.Record(0)->FileName;
+    const auto readBytes = [](const QString& file) {
+        QFile in(file);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    };
+    const QByteArray before = readBytes(path);
+    struct Case
+    {
+        const char* fault;
+        std::function<void()> make, undo;
+        const char* reason;
+    };
+    rlimit kept{};
+    getrlimit(RLIMIT_FSIZE, &kept);
+    QList<Case> cases = {{"a full disk (file-size limit)",
+                          [&] {
+                              signal(SIGXFSZ, SIG_IGN);
+                              rlimit tiny = kept;
+                              tiny.rlim_cur = 1;
+                              setrlimit(RLIMIT_FSIZE, &tiny);
+                          },
+                          [&] { setrlimit(RLIMIT_FSIZE, &kept); },
+                          "ファイル書き込み中にエラーが発生しました。"}};
+    if (geteuid() != 0) // the superuser writes into read-only folders
+        cases.append(
+            {"a read-only project folder",
+             [&] { QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner); },
+             [&] { QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); },
+             "写真のフォルダに書き込めません。"});
+    for (const Case& c : cases) {
+        CMsgRecorder recorder;
+        c.make();
+        frame.OnCommand(ID_PHOTO_ROTATE_LEFT);
+        QApplication::processEvents();
+        c.undo();
+        ASSERT_EQ(recorder.Count(), 1) << c.fault;
+        EXPECT_EQ(recorder.LastText(), QStringLiteral("写真を回転できませんでした。") +
+                                           QString::fromUtf8(c.reason) + '\n' +
+                                           QDir::toNativeSeparators(path))
+            << c.fault;
+        EXPECT_EQ(recorder.LastCaption(), QStringLiteral("写真の回転"));
+        EXPECT_EQ(readBytes(path), before) << c.fault;
+    }
 }
 
 // What an editor wrote comes back to the project: an overwritten photo gives its record the new size and
