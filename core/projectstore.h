@@ -170,7 +170,7 @@ private:
     void RecoverUnfinishedFiles(const QString& folder);
     bool IsRecordedName(const QString& name) const;
 
-    QString m_projectDirName;            // name of the folder the project was opened from
+    QString m_projectDirName; // name of the folder the project was opened from
     QStringList m_refusedRows;
     mutable QHash<QString, int> m_index; // case-folded FileName -> index into m_photos
     mutable qsizetype m_indexedCount = -1;
