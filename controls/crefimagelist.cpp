@@ -66,6 +66,12 @@ void CRefImageList::LoadDrawings(const QString& folder, BOOL clear, const _PHOTO
     const bool cacheOpen =
         ownCache ? QDir().mkpath(QFileInfo(m_cachePath).absolutePath()) && m_cache.Open(m_cachePath, 0, 0)
                  : m_cache.Open(dir + kCacheName, 0, 0);
+    // With a cache of its own elsewhere, the folder's cache (a medium's) is only read: the own cache gets
+    // the thumbnails it lacks or holds out of date.
+    m_baseCache.Close();
+    m_baseCurrent.clear();
+    const bool baseOpen =
+        ownCache && QFileInfo(dir + kCacheName).isFile() && m_baseCache.Open(dir + kCacheName, 0, 1);
     if (cacheOpen && !ownCache && !m_cache.IsReadOnly()) {
         for (int i = m_cache.GetCount() - 1; i >= 0; --i)
             if (!QFileInfo::exists(dir + m_cache.GetRecord(i).name))
@@ -82,20 +88,35 @@ void CRefImageList::LoadDrawings(const QString& folder, BOOL clear, const _PHOTO
         item.extra = std::make_shared<_PHOTOADD>(drawing);
         KitBitmap thumb;
         bool haveThumb = false;
-        if (cacheOpen) {
-            const int entry = m_cache.FindItem(drawing.FileNameAdd);
-            QZImageListFileInfo disk;
-            if (entry >= 0 && QZImageListFile::GetFileInfo(item.path, &disk) &&
-                m_cache.IsChanged(entry, disk.fileSize, &disk.lastWrite) == 0) {
-                if (clock.elapsed() >= kRefSyncCacheMs) {
-                    item.state = 2;
-                } else if (QImage image; m_cache.ReadItem(entry, nullptr, &image)) {
-                    thumb = KitBitmap(std::move(image));
-                    haveThumb = true;
-                    item.state = 1;
-                } else {
-                    m_cache.Delete(entry);
-                }
+        QZImageListFileInfo disk;
+        const bool present = (cacheOpen || baseOpen) && QZImageListFile::GetFileInfo(item.path, &disk);
+        QZImageListFile* cache = nullptr;
+        int entry = -1;
+        for (QZImageListFile* candidate : {&m_baseCache, &m_cache}) {
+            const int found = present && candidate->IsOpen() ? candidate->FindItem(drawing.FileNameAdd) : -1;
+            const bool current =
+                candidate == &m_baseCache
+                    ? candidate->IsCurrent(found, disk.fileSize, disk.lastWrite)
+                    : found >= 0 && candidate->IsChanged(found, disk.fileSize, &disk.lastWrite) == 0;
+            if (current) {
+                cache = candidate;
+                entry = found;
+                break;
+            }
+        }
+        if (cache == &m_baseCache)
+            m_baseCurrent.insert(PathKey(item.path));
+        if (cache) {
+            if (clock.elapsed() >= kRefSyncCacheMs) {
+                item.state = 2;
+            } else if (QImage image; cache->ReadItem(entry, nullptr, &image)) {
+                thumb = KitBitmap(std::move(image));
+                haveThumb = true;
+                item.state = 1;
+            } else if (cache == &m_cache) {
+                m_cache.Delete(entry);
+            } else {
+                m_baseCurrent.remove(PathKey(item.path));
             }
         }
         AddItem(&item, haveThumb ? &thumb : nullptr);

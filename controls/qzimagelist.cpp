@@ -51,7 +51,7 @@ QString fileNameOf(const QString& path)
 
 QString pathKey(const QString& path)
 {
-    return path.toCaseFolded();
+    return QZImageList::PathKey(path);
 }
 
 // The picture files of a folder in name order, without regard to case. Listed without QDir's sorting, which
@@ -100,8 +100,8 @@ QZImageList::QZImageList(QWidget* parent)
     LoadBitmapResource(&m_damaged, QLatin1String(kDamagedResource));
     m_thumbs.SetBudget(kDefaultMemoryBudget);
     m_thumbs.canReload = [this](int index) {
-        return m_cache.IsOpen() && index < GetItemCount() &&
-               m_cache.FindItem(m_items[size_t(index)].path) >= 0;
+        QZImageListFile* cache = nullptr;
+        return index < GetItemCount() && CachedEntry(m_items[size_t(index)].path, &cache) >= 0;
     };
     m_thumbs.reload = [this](int index) { return reloadThumbnail(index); };
     // Runs on a worker under the pool's lock; the destructor clears it under the same lock first.
@@ -1126,9 +1126,10 @@ void QZImageList::feedLoader()
         QZImageListItem& item = m_items[size_t(index)];
         if (item.state == 1)
             continue;
-        if (item.state == 2 && m_bCacheInUse && neighbourhood > 0 &&
+        QZImageListFile* cache = nullptr;
+        if (item.state == 2 && neighbourhood > 0 &&
             (position < m_nFirstVisible || position >= m_nFirstVisible + neighbourhood) &&
-            m_cache.FindItem(item.path) >= 0) {
+            CachedEntry(item.path, &cache) >= 0 && (cache == &m_baseCache || m_bCacheInUse)) {
             m_thumbs.SetNotLoaded(index);
             item.state = 1;
             continue;
@@ -1141,11 +1142,15 @@ void QZImageList::feedLoader()
         job.path = item.path;
         job.box = QSize(m_nThumbWidth, m_nThumbHeight);
         job.encode = m_bCacheInUse && !m_cache.IsReadOnly();
-        if (item.state == 2 && m_bCacheInUse) {
-            const int entry = m_cache.FindItem(item.path);
-            if (entry >= 0 && !m_cache.ReadItemData(entry, nullptr, &job.cached)) {
+        if (item.state == 2) {
+            const int entry = CachedEntry(item.path, &cache);
+            if (entry >= 0 && (cache == &m_baseCache || m_bCacheInUse) &&
+                !cache->ReadItemData(entry, nullptr, &job.cached)) {
                 job.cached.clear();
-                m_cache.Delete(entry);
+                if (cache == &m_cache)
+                    m_cache.Delete(entry);
+                else
+                    m_baseCurrent.remove(key);
             }
         }
         m_pending.insert(key);
@@ -1199,10 +1204,11 @@ void QZImageList::prefetchAround()
         job.path = item.path;
         job.box = QSize(m_nThumbWidth, m_nThumbHeight);
         job.cached = m_thumbs.Encoded(index);
-        if (job.cached.isEmpty() && m_cache.IsOpen()) {
-            const int entry = m_cache.FindItem(item.path);
+        QZImageListFile* cache = nullptr;
+        if (job.cached.isEmpty()) {
+            const int entry = CachedEntry(item.path, &cache);
             if (entry >= 0)
-                m_cache.ReadItemData(entry, nullptr, &job.cached);
+                cache->ReadItemData(entry, nullptr, &job.cached);
         }
         if (job.cached.isEmpty())
             continue; // decoded when it is painted
@@ -1216,12 +1222,13 @@ void QZImageList::prefetchAround()
 QImage QZImageList::reloadThumbnail(int index) const
 {
     const QString& path = m_items[size_t(index)].path;
-    if (m_cache.IsOpen()) {
-        const int entry = const_cast<QZImageListFile&>(m_cache).FindItem(path);
+    QZImageListFile* cache = nullptr;
+    const int entry = const_cast<QZImageList*>(this)->CachedEntry(path, &cache);
+    if (entry >= 0) {
         QByteArray bytes;
         KitBitmap bitmap;
-        if (entry >= 0 && const_cast<QZImageListFile&>(m_cache).ReadItemData(entry, nullptr, &bytes) &&
-            KitLoadMemory(bytes, &bitmap) >= 1 && !bitmap.IsNull())
+        if (cache->ReadItemData(entry, nullptr, &bytes) && KitLoadMemory(bytes, &bitmap) >= 1 &&
+            !bitmap.IsNull())
             return bitmap.Image();
     }
     const QImage image = CThumbnailPool::LoadScaled(path, QSize(m_nThumbWidth, m_nThumbHeight));
@@ -1280,6 +1287,8 @@ void QZImageList::storeDelivery(ThumbnailResult& result)
         }
         return;
     }
+    if (result.cacheDamaged)
+        m_baseCurrent.remove(key);
     if (result.cacheDamaged && m_bCacheInUse && !m_cache.IsReadOnly()) {
         const int entry = m_cache.FindItem(result.path);
         if (entry >= 0)
@@ -1360,4 +1369,27 @@ void QZImageList::PostThumbMessage(unsigned message, qint64 lParam, QPoint point
             }
         },
         Qt::QueuedConnection);
+}
+
+QString QZImageList::PathKey(const QString& path)
+{
+    return path.toCaseFolded();
+}
+
+int QZImageList::CachedEntry(const QString& path, QZImageListFile** cache)
+{
+    *cache = nullptr;
+    if (m_baseCache.IsOpen() && m_baseCurrent.contains(PathKey(path))) {
+        const int entry = m_baseCache.FindItem(path);
+        if (entry >= 0) {
+            *cache = &m_baseCache;
+            return entry;
+        }
+    }
+    if (!m_cache.IsOpen())
+        return -1;
+    const int entry = m_cache.FindItem(path);
+    if (entry >= 0)
+        *cache = &m_cache;
+    return entry;
 }

@@ -165,6 +165,12 @@ public:
     // Cache
     QZImageListFile m_cache;
     bool m_bCacheInUse = false;
+    // A cache of someone else's, opened read-only (a delivery medium's own): the thumbnails of the items
+    // named in m_baseCurrent (path keys, their entries there being current) come from it, and m_cache
+    // only holds the others.
+    QZImageListFile m_baseCache;
+    QSet<QString> m_baseCurrent;
+    static QString PathKey(const QString& path);
 
     // Layout
     int m_nID = 0;
@@ -227,6 +233,9 @@ protected:
     BOOL IsPositionVisible(int position) const;
     void SelectRowRange(int first, int last);
     int firstScreenItemCount() const;
+    // Where an item's stored thumbnail is: the base cache when it holds the item's current entry, else
+    // the list's own cache when it is open. The entry, or -1 (*cache then null).
+    int CachedEntry(const QString& path, QZImageListFile** cache);
 
 private slots:
     void drainDeliveries();

@@ -73,6 +73,13 @@ public:
     static BOOL GetFileInfo(const QString& path, QZImageListFileInfo* out, qint64* fullSize = nullptr);
     // 1 when the entry's stored size or time differ from the given ones (or from the file on disk).
     int IsChanged(int index, quint32 size = 0, const FILETIME* lastWrite = nullptr);
+    // Whether the entry was made from a file of this size and time, in a read-only file too (where
+    // IsChanged reports nothing).
+    bool IsCurrent(int index, quint32 size, const FILETIME& lastWrite) const
+    {
+        return index >= 0 && index < m_used.size() && m_used[index].fileSize == size &&
+               m_used[index].lastWrite == lastWrite;
+    }
 
     BOOL ReadItem(int index, QZImageListFileInfo* out, QImage* image, QByteArray* extra = nullptr);
     // The same without decoding: the stored thumbnail bytes, so a caller can decode outside its lock.

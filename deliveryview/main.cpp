@@ -7,7 +7,6 @@
 #include "settings.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -22,19 +21,16 @@ int main(int argc, char** argv)
 
     const bool photoDate =
         OstviewRules::ReadPhotoDate(OstviewRules::SettingsIniPath(QCoreApplication::applicationFilePath()));
-    const QString cacheRoot =
-        QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/ostview/media");
+    const QString cacheRoot = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                              QStringLiteral("/ostview/media");
     int result = 0;
     {
         COstviewFrame frame(&g_projectStore, cacheRoot, photoDate);
         frame.show();
         frame.RestoreState();
-        const QString path =
-            OstviewRules::StartupXmlPath(QCoreApplication::arguments(), QCoreApplication::applicationDirPath());
-        QTimer::singleShot(500, &frame, [&frame, path] {
-            if (path.isEmpty() || !QFileInfo(path).isFile() || !frame.OpenXmlFile(path))
-                frame.OnCommand(COstviewFrame::ID_XML_OPEN);
-        });
+        const QString path = OstviewRules::StartupXmlPath(QCoreApplication::arguments(),
+                                                          QCoreApplication::applicationDirPath());
+        QTimer::singleShot(500, &frame, [&frame, path] { frame.OpenAtStart(path); });
         result = app.exec();
     }
     g_projectStore.Close();

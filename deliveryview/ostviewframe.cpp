@@ -1,5 +1,6 @@
 #include "ostviewframe.h"
 
+#include "aboutdlg.h"
 #include "appmsgbox.h"
 #include "cimagewnd.h"
 #include "colorref.h"
@@ -46,6 +47,21 @@ constexpr COLORREF kBarFace = 0x5E7595;
 const QString kTitle = QStringLiteral("ゾルペッタ３");
 const QString kDirKey = QStringLiteral("Default\\Markscope");
 
+// Without shooting dates a menu neither sorts by them nor names them among the display modes.
+void HideShootingDates(QMenu* menu)
+{
+    if (!menu)
+        return;
+    for (QAction* action : menu->actions()) {
+        if (action->menu())
+            HideShootingDates(action->menu());
+        else if (action->data().toInt() == ID_SORT_DATE)
+            menu->removeAction(action);
+        else if (action->data().toInt() == ID_VIEW_DATE_CATEGORY)
+            action->setText(QStringLiteral("写真ﾀｲﾄﾙ+写真区分"));
+    }
+}
+
 } // namespace
 
 COstviewFrame::COstviewFrame(CProjectStore* store, const QString& cacheRoot, bool photoDate)
@@ -81,6 +97,9 @@ COstviewFrame::COstviewFrame(CProjectStore* store, const QString& cacheRoot, boo
     m_pRight->SetHost(this);
     m_pRight->SetStore(store);
     m_pRight->Create(QRect(0, 0, 200, 100), m_splitter, 0);
+    m_pRight->m_bStatusSizes = false;
+    if (!photoDate)
+        HideShootingDates(m_pRight->m_pViewMenu);
     m_pRight->m_wndList.m_pHost = nullptr;
     m_pRight->m_wndList.setAcceptDrops(false);
     m_pRight->m_wndList.viewport()->setAcceptDrops(false);
@@ -267,6 +286,10 @@ void COstviewFrame::BuildMenus()
     refresh->setShortcut(QKeySequence(Qt::Key_F5));
     connect(refresh, &QAction::triggered, this, [this] { OnCommand(ID_VIEW_REFRESH); });
     addAction(refresh);
+    QAction* jump = new QAction(this);
+    jump->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_J));
+    connect(jump, &QAction::triggered, this, [this] { OnCommand(ID_SEARCH_JUMP); });
+    addAction(jump);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
     add(help, ID_APP_ABOUT, QStringLiteral("バージョン情報(&A)..."));
@@ -302,9 +325,11 @@ int COstviewFrame::OpenXmlFile(const QString& path)
     CProjectStore read;
     auto xml = std::make_unique<CDeliveryXmlFile>();
     if (!xml->ReadPhotoXml(&read, path)) {
+        m_unreadPath = QFileInfo(path).isFile() && !xml->m_unreadPath.isEmpty() ? xml->m_unreadPath : path;
         ShowCategory(m_tree->currentItem(), -1);
         return 0;
     }
+    m_unreadPath.clear();
     m_xml = std::move(xml);
     m_pStore->m_info = read.m_info;
     // Moved, not shared: the list fills in records' sizes, which would copy every record.
@@ -426,10 +451,26 @@ void COstviewFrame::DropFiles(const QStringList& files)
 {
     const QString xml = OstviewRules::DroppedXml(files);
     if (!xml.isEmpty() && !OpenXmlFile(xml))
-        AppMsgBox(
-            this,
-            QStringLiteral("XMLファイルを読み込めませんでした。\n%1").arg(QDir::toNativeSeparators(xml)),
-            QStringLiteral("XML読込"), MB_ICONWARNING);
+        SayUnread(m_unreadPath);
+}
+
+void COstviewFrame::SayUnread(const QString& path)
+{
+    AppMsgBox(this,
+              QStringLiteral("XMLファイルを読み込めませんでした。\n%1").arg(QDir::toNativeSeparators(path)),
+              QStringLiteral("XML読込"), MB_ICONWARNING);
+}
+
+void COstviewFrame::OpenAtStart(const QString& path)
+{
+    if (path.isEmpty()) {
+        AskAndOpen();
+        return;
+    }
+    if (OpenXmlFile(path))
+        return;
+    SayUnread(m_unreadPath);
+    AskAndOpen(QFileInfo(path).absolutePath());
 }
 
 void COstviewFrame::dragEnterEvent(QDragEnterEvent* event)
@@ -523,8 +564,17 @@ void COstviewFrame::OnCommand(int id)
     case ID_VIEW_REFRESH:
         Refresh();
         return;
-    case ID_APP_ABOUT:
-        AppMsgBox(this, QStringLiteral("%1 XMLビューアー").arg(kTitle), QStringLiteral("バージョン情報"));
+    case ID_APP_ABOUT: {
+        CAboutDlg dlg(this);
+        dlg.OnInitDialog();
+        RunDialog(&dlg);
+        return;
+    }
+    case ID_SEARCH_JUMP:
+        // Searching is not in this program; the key still asks for a photo first.
+        if (list.m_nCurItem < 0)
+            AppMsgBox(this, QStringLiteral("対象の写真を選択して下さい。"), QStringLiteral("写真検索"),
+                      MB_ICONWARNING);
         return;
     default:
         return;
@@ -611,9 +661,10 @@ void COstviewFrame::ShowProjectInfo()
     RunDialog(&dlg);
 }
 
-void COstviewFrame::AskAndOpen()
+void COstviewFrame::AskAndOpen(const QString& startFolder)
 {
-    const QString folder = g_regUser.GetString(kDirKey, QStringLiteral("dir"));
+    const QString folder =
+        startFolder.isEmpty() ? g_regUser.GetString(kDirKey, QStringLiteral("dir")) : startFolder;
     QString path;
     if (m_askXmlPath) {
         path = m_askXmlPath(folder);
@@ -631,10 +682,7 @@ void COstviewFrame::AskAndOpen()
     }
     g_regUser.SetString(kDirKey, QStringLiteral("dir"), QFileInfo(path).absolutePath());
     if (!OpenXmlFile(path))
-        AppMsgBox(
-            this,
-            QStringLiteral("XMLファイルを読み込めませんでした。\n%1").arg(QDir::toNativeSeparators(path)),
-            QStringLiteral("XML読込"), MB_ICONWARNING);
+        SayUnread(m_unreadPath);
 }
 
 void COstviewFrame::OpenSelectPane(int mode, BOOL counter)

@@ -36,8 +36,13 @@ public:
     COstviewFrame(CProjectStore* store, const QString& cacheRoot, bool photoDate);
     ~COstviewFrame() override;
 
-    // Reads a delivery file and shows it; 1 on success, 0 when the file cannot be read (nothing changes).
+    // Reads a delivery file and shows it; 1 on success, 0 when the file cannot be read (nothing changes,
+    // and m_unreadPath names the file that failed).
     int OpenXmlFile(const QString& path);
+    // The start-up open of the file the command line or the medium gives: one that is missing or cannot
+    // be read is named in a message, then the file chooser opens in its folder (the medium's root). An
+    // empty path opens the chooser alone.
+    void OpenAtStart(const QString& path);
     // Lists the photos of a tree item under the current category tab; the number listed.
     int ShowCategory(HTREEITEM item, int focusIndex);
     void OnCommand(int id);
@@ -54,6 +59,7 @@ public:
 
     std::unique_ptr<CDeliveryXmlFile> m_xml = std::make_unique<CDeliveryXmlFile>();
     QString m_xmlPath;
+    QString m_unreadPath;
     CProjectStore* m_pStore = nullptr;
     QString m_cacheRoot;
     bool m_bPhotoDate = true;
@@ -106,7 +112,9 @@ private:
     void ShowViewer();
     void ShowPhotoInfo();
     void ShowProjectInfo();
-    void AskAndOpen();
+    // The file chooser, in startFolder when given, else where the last file was chosen.
+    void AskAndOpen(const QString& startFolder = QString());
+    void SayUnread(const QString& path);
     void ToggleRefPanel();
     void Refresh();
     void SaveState();

@@ -1,5 +1,6 @@
 #include "ostviewrules.h"
 
+#include "codec.h"
 #include "profilefile.h"
 #include "settings.h"
 
@@ -11,23 +12,47 @@
 
 namespace OstviewRules {
 
+namespace {
+
+const QString kIndexName = QStringLiteral("INDEX_C.XML");
+
+} // namespace
+
+QString IndexXmlIn(const QString& mediumRoot)
+{
+    const QDir root(mediumRoot);
+    const QStringList names = root.entryList(QDir::Files | QDir::Hidden);
+    for (const QString& name : names)
+        if (name.compare(kIndexName, Qt::CaseInsensitive) == 0)
+            return root.filePath(name);
+    return QString();
+}
+
 QString FindIndexXml(const QString& programDir)
 {
     QDir up(programDir);
     if (!up.cdUp())
         return QString();
-    const QStringList names = up.entryList(QDir::Files | QDir::Hidden);
-    for (const QString& name : names)
-        if (name.compare(QStringLiteral("INDEX_C.XML"), Qt::CaseInsensitive) == 0)
-            return up.filePath(name);
-    return QString();
+    return IndexXmlIn(up.path());
 }
 
 QString StartupXmlPath(const QStringList& arguments, const QString& programDir)
 {
-    if (arguments.size() > 1 && !arguments.at(1).isEmpty())
-        return arguments.at(1);
-    return FindIndexXml(programDir);
+    if (arguments.size() > 1 && !arguments.at(1).isEmpty()) {
+        const QString& argument = arguments.at(1);
+        if (!QFileInfo(argument).isDir())
+            return argument;
+        const QString index = IndexXmlIn(argument);
+        return index.isEmpty() ? QDir(argument).filePath(kIndexName) : index;
+    }
+    const QString index = FindIndexXml(programDir);
+    if (!index.isEmpty())
+        return index;
+    // Only a viewer folder on a medium expects an index above it.
+    const QDir program(programDir);
+    if (program.dirName().compare(QStringLiteral("Markscope"), Qt::CaseInsensitive) != 0)
+        return QString();
+    return QDir::cleanPath(program.absoluteFilePath(QStringLiteral("../") + kIndexName));
 }
 
 QString SettingsIniPath(const QString& programPath)
@@ -89,8 +114,9 @@ QString CategoryAlias(const QString& fullName)
 
 QString CategoryCaption(const QString& fullName)
 {
+    // Counted in CP932 bytes, as the medium stores it: "写真" alone is four, so one more character keeps it.
     const QString suffix = QStringLiteral("写真");
-    if (fullName.size() > suffix.size() && fullName.endsWith(suffix))
+    if (Sjis::Encode(fullName).size() > 5 && fullName.endsWith(suffix))
         return fullName.left(fullName.size() - suffix.size());
     return fullName;
 }

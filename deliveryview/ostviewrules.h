@@ -14,10 +14,14 @@ class CRegistry;
 
 namespace OstviewRules {
 
-// The medium's INDEX_C.XML one folder above the program's folder (the name matched without regard to
-// case, so a lower-cased copy is found); empty when there is none.
+// A medium's INDEX_C.XML in its root folder (the name matched without regard to case, so a lower-cased
+// copy is found); empty when there is none.
+QString IndexXmlIn(const QString& mediumRoot);
+// The medium's INDEX_C.XML one folder above the program's folder; empty when there is none.
 QString FindIndexXml(const QString& programDir);
-// The file opened at start: the first argument, else the medium's index above the program's folder.
+// The file opened at start: the first argument (a medium's folder stands for its INDEX_C.XML), else the
+// medium's index above the program's folder. Where that index is missing, the path it would have, so
+// that it can be named; empty only for a program that is not in a medium's viewer folder.
 QString StartupXmlPath(const QStringList& arguments, const QString& programDir);
 // The settings file beside the program: its file name with the last suffix of the file name (not of a
 // folder) replaced by ".ini".
@@ -47,7 +51,7 @@ struct ViewerTab
 
 // The second name a category is known by on older media, or empty.
 QString CategoryAlias(const QString& fullName);
-// A tab caption: a category longer than "写真" that ends in "写真" loses it.
+// A tab caption: a category of more than five CP932 bytes that ends in "写真" loses it.
 QString CategoryCaption(const QString& fullName);
 // The tabs: from the photos' categories when any photo has one; else from the given set (fullNames and
 // captions, element 0 the set's name) with a last "(その他)"; else the built-in set.

@@ -2,6 +2,7 @@
 
 #include "colorref.h"
 #include "datetime.h"
+#include "dialogbackground.h"
 #include "drawhelpers.h"
 #include "itemmaster.h"
 #include "qzgridctrl.h"
@@ -31,7 +32,8 @@ QString DateText(const SYSTEMTIME& date)
 
 QList<CProjectInfoViewDlg::Row> CProjectInfoViewDlg::Rows(const _TOVIKINFO& info)
 {
-    const QString year = info.OrderYear > 1900 && info.OrderYear < 2200 ? QString::number(info.OrderYear) : QString();
+    const QString year =
+        info.OrderYear > 1900 && info.OrderYear < 2200 ? QString::number(info.OrderYear) : QString();
     return {
         {QStringLiteral("発注年度"), 1, year},
         {QStringLiteral("工事番号"), 1, info.ProjectNo},
@@ -93,10 +95,10 @@ CProjectInfoViewDlg::CProjectInfoViewDlg(const _TOVIKINFO& info, QWidget* parent
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* ok = new QZPushButton(this);
-    ok->setText(QStringLiteral("O K"));
-    ok->SetBkColor(g_crSkin3);
-    ok->setFixedSize(100, 28);
+    // Skinned, as every push button of the suite: without its skin the button draws no caption.
+    m_ok = MakeSkinnedButton(this, QStringLiteral("O K"), 0, 100);
+    m_ok->SetBkColor(g_crSkin3);
+    QZPushButton* ok = m_ok;
     connect(ok, &QAbstractButton::clicked, this, &QDialog::accept);
     buttons->addWidget(ok);
     outer->addLayout(buttons);

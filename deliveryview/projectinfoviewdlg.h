@@ -8,6 +8,7 @@
 #include <QString>
 
 class QZGridCtrl;
+class QZPushButton;
 
 class CProjectInfoViewDlg : public QDialog
 {
@@ -25,6 +26,7 @@ public:
     explicit CProjectInfoViewDlg(const _TOVIKINFO& info, QWidget* parent = nullptr);
 
     QZGridCtrl* m_grid = nullptr;
+    QZPushButton* m_ok = nullptr;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -149,7 +149,8 @@ CPhotoInfoDlg::CPhotoInfoDlg(QWidget* parent)
     m_refGrid = CItemMasterGrid::MakeGrid(this, 300);
     m_gridStack->addWidget(m_photoGrid);
     m_gridStack->addWidget(m_refGrid);
-    right->addWidget(MakeItemHelpBox(this, &m_description));
+    m_helpBox = MakeItemHelpBox(this, &m_description);
+    right->addWidget(m_helpBox);
 
     auto* buttons = new QHBoxLayout;
     m_pageCounter = new QLabel(this);
@@ -364,6 +365,7 @@ void CPhotoInfoDlg::SetReadOnly(bool hideShotDate)
     m_photoGrid->SetEditable(QZGridCtrl::kEditNone);
     m_refGrid->SetEditable(QZGridCtrl::kEditNone);
     m_import->hide();
+    m_helpBox->hide();
     m_refList->m_cachePath = m_drawingCachePath;
 }
 

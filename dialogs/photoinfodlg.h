@@ -123,6 +123,7 @@ public:
     QLabel* m_fileSize = nullptr;           // 1095
     QLabel* m_updated = nullptr;            // 1023
     std::array<QLabel*, 4> m_description{}; // 1244..1247: 記入内容, ﾃﾞｰﾀ表現名, LENGTH, 記入例
+    QWidget* m_helpBox = nullptr;           // the 項目説明 box around them; not in the read-only form
 
 signals:
     // The preview of the page shown now was decoded (loaded) or could not be read; a picture decoded for

@@ -2,23 +2,68 @@
 
 #include <QByteArray>
 #include <QtEndian>
+#include <dlfcn.h>
 #include <sane/sane.h>
 #include <sane/saneopts.h>
+#include <type_traits>
 
 namespace {
+
+// SANE is loaded when a scanner is first asked for, so that programs that never scan (the delivery
+// viewer among them) do not need it or the device libraries it pulls in.
+struct SaneApi
+{
+    decltype(&::sane_init) init = nullptr;
+    decltype(&::sane_exit) exit = nullptr;
+    decltype(&::sane_get_devices) get_devices = nullptr;
+    decltype(&::sane_open) open = nullptr;
+    decltype(&::sane_close) close = nullptr;
+    decltype(&::sane_get_option_descriptor) get_option_descriptor = nullptr;
+    decltype(&::sane_control_option) control_option = nullptr;
+    decltype(&::sane_get_parameters) get_parameters = nullptr;
+    decltype(&::sane_start) start = nullptr;
+    decltype(&::sane_read) read = nullptr;
+    decltype(&::sane_cancel) cancel = nullptr;
+    decltype(&::sane_strstatus) strstatus = nullptr;
+    bool loaded = false;
+};
+
+const SaneApi& Sane()
+{
+    static const SaneApi api = [] {
+        SaneApi found;
+        void* library = dlopen("libsane.so.1", RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            return found;
+        const auto bind = [library](auto& function, const char* name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
+            return function != nullptr;
+        };
+        found.loaded = bind(found.init, "sane_init") && bind(found.exit, "sane_exit") &&
+                       bind(found.get_devices, "sane_get_devices") && bind(found.open, "sane_open") &&
+                       bind(found.close, "sane_close") &&
+                       bind(found.get_option_descriptor, "sane_get_option_descriptor") &&
+                       bind(found.control_option, "sane_control_option") &&
+                       bind(found.get_parameters, "sane_get_parameters") && bind(found.start, "sane_start") &&
+                       bind(found.read, "sane_read") && bind(found.cancel, "sane_cancel") &&
+                       bind(found.strstatus, "sane_strstatus");
+        return found;
+    }();
+    return api;
+}
 
 constexpr int kReadChunk = 64 * 1024;
 
 QString StatusText(SANE_Status status)
 {
-    return QString::fromLocal8Bit(sane_strstatus(status));
+    return QString::fromLocal8Bit(Sane().strstatus(status));
 }
 
 // Sets one option by name from its text form; false when the device has no such option or refuses it.
 bool SetOption(SANE_Handle handle, const QString& name, const QString& value)
 {
     for (SANE_Int i = 1;; ++i) {
-        const SANE_Option_Descriptor* option = sane_get_option_descriptor(handle, i);
+        const SANE_Option_Descriptor* option = Sane().get_option_descriptor(handle, i);
         if (!option)
             return false;
         if (!option->name || QString::fromLatin1(option->name) != name)
@@ -30,23 +75,23 @@ bool SetOption(SANE_Handle handle, const QString& name, const QString& value)
         case SANE_TYPE_STRING: {
             QByteArray text = value.toLatin1();
             text.resize(qMax<qsizetype>(option->size, text.size() + 1), '\0');
-            status = sane_control_option(handle, i, SANE_ACTION_SET_VALUE, text.data(), nullptr);
+            status = Sane().control_option(handle, i, SANE_ACTION_SET_VALUE, text.data(), nullptr);
             break;
         }
         case SANE_TYPE_BOOL: {
             SANE_Bool on =
                 value == QLatin1String("1") || value.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
-            status = sane_control_option(handle, i, SANE_ACTION_SET_VALUE, &on, nullptr);
+            status = Sane().control_option(handle, i, SANE_ACTION_SET_VALUE, &on, nullptr);
             break;
         }
         case SANE_TYPE_INT: {
             SANE_Int number = value.toInt();
-            status = sane_control_option(handle, i, SANE_ACTION_SET_VALUE, &number, nullptr);
+            status = Sane().control_option(handle, i, SANE_ACTION_SET_VALUE, &number, nullptr);
             break;
         }
         case SANE_TYPE_FIXED: {
             SANE_Fixed number = SANE_FIX(value.toDouble());
-            status = sane_control_option(handle, i, SANE_ACTION_SET_VALUE, &number, nullptr);
+            status = Sane().control_option(handle, i, SANE_ACTION_SET_VALUE, &number, nullptr);
             break;
         }
         default:
@@ -59,13 +104,13 @@ bool SetOption(SANE_Handle handle, const QString& name, const QString& value)
 QString OptionText(SANE_Handle handle, const char* name)
 {
     for (SANE_Int i = 1;; ++i) {
-        const SANE_Option_Descriptor* option = sane_get_option_descriptor(handle, i);
+        const SANE_Option_Descriptor* option = Sane().get_option_descriptor(handle, i);
         if (!option)
             return QString();
         if (!option->name || qstrcmp(option->name, name) != 0 || option->type != SANE_TYPE_STRING)
             continue;
         QByteArray text(option->size + 1, '\0');
-        if (sane_control_option(handle, i, SANE_ACTION_GET_VALUE, text.data(), nullptr) != SANE_STATUS_GOOD)
+        if (Sane().control_option(handle, i, SANE_ACTION_GET_VALUE, text.data(), nullptr) != SANE_STATUS_GOOD)
             return QString();
         return QString::fromLatin1(text.constData());
     }
@@ -101,7 +146,7 @@ bool ReadFrame(SANE_Handle handle, QByteArray* data, SANE_Status* status)
     QByteArray chunk(kReadChunk, '\0');
     for (;;) {
         SANE_Int length = 0;
-        *status = sane_read(handle, reinterpret_cast<SANE_Byte*>(chunk.data()), kReadChunk, &length);
+        *status = Sane().read(handle, reinterpret_cast<SANE_Byte*>(chunk.data()), kReadChunk, &length);
         if (*status == SANE_STATUS_EOF)
             return true;
         if (*status != SANE_STATUS_GOOD)
@@ -121,13 +166,17 @@ QString CSaneScanner::Device::Label() const
 CSaneScanner::CSaneScanner()
 {
     SANE_Int version = 0;
-    m_open = sane_init(&version, nullptr) == SANE_STATUS_GOOD;
+    if (!Sane().loaded) {
+        m_lastError = QStringLiteral("スキャナーを使うには SANE (libsane) をインストールしてください。");
+        return;
+    }
+    m_open = Sane().init(&version, nullptr) == SANE_STATUS_GOOD;
 }
 
 CSaneScanner::~CSaneScanner()
 {
     if (m_open)
-        sane_exit();
+        Sane().exit();
 }
 
 QList<CSaneScanner::Device> CSaneScanner::Devices()
@@ -136,7 +185,7 @@ QList<CSaneScanner::Device> CSaneScanner::Devices()
     if (!m_open)
         return devices;
     const SANE_Device** list = nullptr;
-    if (sane_get_devices(&list, SANE_FALSE) != SANE_STATUS_GOOD || !list)
+    if (Sane().get_devices(&list, SANE_FALSE) != SANE_STATUS_GOOD || !list)
         return devices;
     for (int i = 0; list[i]; ++i) {
         devices.append({QString::fromLocal8Bit(list[i]->name), QString::fromLocal8Bit(list[i]->vendor),
@@ -152,7 +201,7 @@ int CSaneScanner::Acquire(const QString& deviceName, const PictureFn& onPicture,
     if (!m_open)
         return -1;
     SANE_Handle handle = nullptr;
-    SANE_Status status = sane_open(deviceName.toLocal8Bit().constData(), &handle);
+    SANE_Status status = Sane().open(deviceName.toLocal8Bit().constData(), &handle);
     if (status != SANE_STATUS_GOOD) {
         m_lastError = StatusText(status);
         return -1;
@@ -162,8 +211,8 @@ int CSaneScanner::Acquire(const QString& deviceName, const PictureFn& onPicture,
         SANE_Handle handle;
         ~Closer()
         {
-            sane_cancel(handle);
-            sane_close(handle);
+            Sane().cancel(handle);
+            Sane().close(handle);
         }
     } closer{handle};
 
@@ -174,7 +223,7 @@ int CSaneScanner::Acquire(const QString& deviceName, const PictureFn& onPicture,
 
     int pictures = 0;
     for (;;) {
-        status = sane_start(handle);
+        status = Sane().start(handle);
         if (status == SANE_STATUS_NO_DOCS && pictures > 0)
             break;
         if (status == SANE_STATUS_CANCELLED)
@@ -186,7 +235,7 @@ int CSaneScanner::Acquire(const QString& deviceName, const PictureFn& onPicture,
         QList<Frame> frames;
         for (;;) {
             SANE_Parameters parameters{};
-            status = sane_get_parameters(handle, &parameters);
+            status = Sane().get_parameters(handle, &parameters);
             if (status != SANE_STATUS_GOOD)
                 break;
             Frame frame;
@@ -199,7 +248,7 @@ int CSaneScanner::Acquire(const QString& deviceName, const PictureFn& onPicture,
             frames.append(frame);
             if (parameters.last_frame)
                 break;
-            status = sane_start(handle); // the next frame of a three-pass scan
+            status = Sane().start(handle); // the next frame of a three-pass scan
             if (status != SANE_STATUS_GOOD)
                 break;
         }

@@ -182,6 +182,8 @@ void CPhotoImageList::LoadPhotoFolder(const QString& folderIn, BOOL clear, const
         DeleteAllItems();
     m_bCacheInUse = false;
     m_cache.Close();
+    m_baseCache.Close();
+    m_baseCurrent.clear();
     const bool cacheOpen = m_cache.Open(cachePath, 0, 0);
     if (cacheOpen)
         m_cache.ClearSeenMarks();
@@ -266,6 +268,12 @@ void CPhotoImageList::LoadRecordPhotos(const QList<int>& rows, const QString& ph
     m_cache.Close();
     const bool cacheOpen = !cachePath.isEmpty() && QDir().mkpath(QFileInfo(cachePath).absolutePath()) &&
                            m_cache.Open(cachePath, 0, 0);
+    // The photo folder's own cache (a medium's) is read, never written: the per-user cache above only
+    // gets the thumbnails it lacks or holds out of date.
+    m_baseCache.Close();
+    m_baseCurrent.clear();
+    const QString baseCachePath = folder + QStringLiteral("zorpmage.tmb");
+    const bool baseOpen = QFileInfo(baseCachePath).isFile() && m_baseCache.Open(baseCachePath, 0, 1);
     m_bReadPixelSizes = true;
     m_pixelSizesRead.clear();
 
@@ -283,12 +291,17 @@ void CPhotoImageList::LoadRecordPhotos(const QList<int>& rows, const QString& ph
             item.path = folder + record.FileName;
             QZImageListFileInfo disk;
             qint64 size = 0;
-            if (!QZImageListFile::GetFileInfo(item.path, &disk, &size))
-                continue;
+            // A photo whose file is missing is listed and counted all the same: the loader cannot read
+            // it and marks it as a picture that cannot be shown.
+            const bool present = QZImageListFile::GetFileInfo(item.path, &disk, &size);
             item.counter = short(m_nCounterMin);
             item.userValue = row;
             item.state = 0;
-            if (cacheOpen) {
+            const int baseEntry = present && baseOpen ? m_baseCache.FindItem(record.FileName) : -1;
+            if (m_baseCache.IsCurrent(baseEntry, disk.fileSize, disk.lastWrite)) {
+                m_baseCurrent.insert(PathKey(item.path));
+                item.state = 2;
+            } else if (present && cacheOpen) {
                 const int entry = m_cache.FindItem(record.FileName);
                 if (entry >= 0 && m_cache.IsChanged(entry, disk.fileSize, &disk.lastWrite) == 0)
                     item.state = 2;
@@ -308,7 +321,7 @@ void CPhotoImageList::LoadRecordPhotos(const QList<int>& rows, const QString& ph
 // The cached thumbnails of the items a screen shows, read now so that the list opens with them.
 void CPhotoImageList::PlaceFirstScreenFromCache()
 {
-    if (!m_bCacheInUse)
+    if (!m_bCacheInUse && m_baseCurrent.isEmpty())
         return;
     const int end = qMin(GetItemCount(), m_nFirstVisible + firstScreenItemCount());
     for (int position = qMax(0, m_nFirstVisible); position < end; ++position) {
@@ -316,15 +329,22 @@ void CPhotoImageList::PlaceFirstScreenFromCache()
         QZImageListItem& item = m_items[size_t(index)];
         if (item.state != 2)
             continue;
-        const int entry = m_cache.FindItem(item.path);
+        QZImageListFile* cache = nullptr;
+        const int entry = CachedEntry(item.path, &cache);
         QImage image;
-        if (entry < 0 || !m_cache.ReadItem(entry, nullptr, &image)) {
-            if (entry >= 0)
+        if (entry < 0 || !cache->ReadItem(entry, nullptr, &image)) {
+            if (cache == &m_cache)
                 m_cache.Delete(entry);
+            else
+                m_baseCurrent.remove(PathKey(item.path));
             item.state = 0;
             continue;
         }
+        // A thumbnail of the base cache is not copied into the list's own.
+        const bool cacheInUse = m_bCacheInUse;
+        m_bCacheInUse = cacheInUse && cache == &m_cache;
         item.state = SetBitmap(index, KitBitmap(std::move(image))) == 1 ? 1 : 0;
+        m_bCacheInUse = cacheInUse;
     }
 }
 

@@ -201,6 +201,12 @@ QString totalKBText(qint64 bytes)
 
 QString PhotoStatusText(int count, qint64 totalBytes, int selectedCount, qint64 selectedBytes)
 {
+    if (totalBytes < 0) {
+        QString text = QStringLiteral("全 %1ファイル").arg(count);
+        if (selectedCount > 0)
+            text += QStringLiteral("  うち %1個のファイルを選択").arg(selectedCount);
+        return text;
+    }
     QString text = QStringLiteral("全 %1ファイル (%2 KB)").arg(count).arg(totalKBText(totalBytes));
     if (selectedCount > 0)
         text += QStringLiteral("  うち %1個のファイルを選択 (%2 KB)")

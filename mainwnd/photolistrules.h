@@ -64,7 +64,8 @@ QSize PhotoCellSize(int step, int mode, int clientWidth, int marginX);
 int ZoomMenuCommand(int sliderPosition);
 int ZoomSliderPosition(int command);
 
-// "全 %dファイル (%s KB)" with the selected part when something is selected.
+// "全 %dファイル (%s KB)" with the selected part when something is selected; a negative totalBytes gives
+// the counts alone.
 QString PhotoStatusText(int count, qint64 totalBytes, int selectedCount, qint64 selectedBytes);
 
 // The effect of dropping files on the list: none without files, when the list shows no folder (the search

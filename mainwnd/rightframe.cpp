@@ -280,6 +280,8 @@ QString CRightFrame::StatusText() const
                 selectedTotal += record->filesize;
         }
     }
+    if (!m_bStatusSizes)
+        return PhotoStatusText(n, -1, selected, -1);
     return PhotoStatusText(n, total, selected, selectedTotal);
 }
 

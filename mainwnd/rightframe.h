@@ -47,6 +47,7 @@ public:
     QFont m_font;
     BOOL m_bShowInfo = 0;
     bool m_bShowShotDate = true; // the information area has a 撮影年月日 line
+    bool m_bStatusSizes = true;  // the status line adds the files' KB totals to the counts
     QRect m_rcInfo;
     BOOL m_bNonLibrary = 0;
     QMenu* m_pViewMenu = nullptr;

@@ -4,6 +4,7 @@
 #include "deliverylayout.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -17,24 +18,23 @@ using namespace DeliveryLayout;
 
 namespace {
 
-// Files of the program folder copied onto each medium, in this order: source name, name on the medium.
-// The viewer's shared libraries (every "lib*.so*" of the program folder) follow the settings files.
-// The Windows runtime, the installer and the toolkit's and controls' libraries have no counterpart here.
+// Files of the program folder copied onto each medium before the viewer folder, in this order: source
+// name, name on the medium. The viewer folder (the program folder's own "Markscope", composed by the
+// build: the viewer with the libraries and plugins it loads) follows, its program last.
+// The Windows runtime, the installer and the controls' libraries have no counterpart here.
 struct ProgramFile
 {
     const char* source;
     const char* target;
 };
-const ProgramFile kViewerFilesBeforeLibraries[] = {
+const ProgramFile kViewerFiles[] = {
     {"AUTORUN.INF", "AUTORUN.INF"},
     {"CustomPaper.ini", "Markscope/CustomPaper.ini"},
     {"ShasinKbn.ini", "Markscope/ShasinKbn.ini"},
     {"ZorpTovik.ini", "Markscope/ZorpTovik.ini"},
-};
-const ProgramFile kViewerFilesAfterLibraries[] = {
     {"logo.bmp", "Markscope/logo.bmp"},
-    {"Ostview", "Markscope/Markscope"},
 };
+const QString kViewerProgram = QStringLiteral("Markscope");
 
 } // namespace
 
@@ -103,18 +103,27 @@ QStringList CDeliveryMediumCopier::CopyViewerFiles() const
     if (!QDir().mkpath(m_rootDir + kViewerFolder))
         return {kViewerFolder};
     QStringList failed;
-    const auto copy = [&](const QString& sourceName, const QString& mediumName) {
-        const QString source = AppPaths::ReadableDataFile(sourceName);
+    const auto copy = [&](const QString& source, const QString& mediumName) {
         if (QFileInfo(source).isFile() && !CopyFileKeepTime(source, m_rootDir + mediumName))
             failed << mediumName;
     };
-    for (const ProgramFile& file : kViewerFilesBeforeLibraries)
-        copy(QString::fromUtf8(file.source), QString::fromUtf8(file.target));
-    const QStringList libraries =
-        QDir(AppPaths::ProgramDir()).entryList({QStringLiteral("lib*.so*")}, QDir::Files, QDir::Name);
-    for (const QString& library : libraries)
-        copy(library, kViewerFolder + QLatin1Char('/') + library);
-    for (const ProgramFile& file : kViewerFilesAfterLibraries)
-        copy(QString::fromUtf8(file.source), QString::fromUtf8(file.target));
+    for (const ProgramFile& file : kViewerFiles)
+        copy(AppPaths::ReadableDataFile(QString::fromUtf8(file.source)), QString::fromUtf8(file.target));
+
+    const QDir viewerFolder(AppPaths::ProgramDir() + QLatin1Char('/') + kViewerFolder);
+    QStringList names;
+    QDirIterator it(viewerFolder.path(), QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        names << viewerFolder.relativeFilePath(it.next());
+    names.sort();
+    names.removeOne(kViewerProgram);
+    names << kViewerProgram;
+    for (const QString& name : names) {
+        const QString mediumName = kViewerFolder + QLatin1Char('/') + name;
+        if (!QDir().mkpath(QFileInfo(m_rootDir + mediumName).absolutePath()))
+            failed << mediumName;
+        else
+            copy(viewerFolder.filePath(name), mediumName);
+    }
     return failed;
 }

@@ -18,7 +18,8 @@ public:
     // A file of the program folder to a path under the medium root; false when the program folder lacks
     // it or the copy fails.
     bool CopyProgramFile(const QString& sourceName, const QString& mediumName) const;
-    // The viewer folder: its settings files, the shared libraries and the viewer program. Gives the names
+    // The viewer folder: its settings files, then the program folder's viewer folder whole (libraries,
+    // plugins, the viewer program last). Gives the names
     // on the medium that could not be written (the viewer folder itself when it cannot be made); a file
     // the program folder does not have is left out and is no failure.
     QStringList CopyViewerFiles() const;

@@ -605,6 +605,7 @@ int CDeliveryXmlFile::ReadPhotoXml(CProjectStore* store, const QString& xmlPath)
     m_drawingDir = reader.m_drawingDir;
     m_refusedNames = reader.m_refusedNames;
     m_outsideNames = reader.m_outsideNames;
+    m_unreadPath = reader.m_unreadPath;
     m_standardCode = reader.StandardCode();
     return result;
 }

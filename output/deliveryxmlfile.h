@@ -46,6 +46,9 @@ public:
     int ReadPhotoXml(CProjectStore* store, const QString& xmlPath);
 
     int StandardCode() const { return m_standardCode; }
+    // After a read that gave 0: the file that could not be read (PHOTO.XML when an index's photo list
+    // failed).
+    QString m_unreadPath;
     // Bytes of the open PHOTO.XML written so far (0 when none is open).
     qint64 PhotoXmlLength() const;
     // Whether the last PHOTO.XML finished by Close was written whole.

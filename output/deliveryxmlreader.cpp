@@ -83,12 +83,17 @@ int CDeliveryXmlReader::ReadPhotoXml(CProjectStore* store, const QString& xmlPat
         return 0;
     const QString path = QDir::fromNativeSeparators(xmlPath);
     const QFileInfo file(path);
+    m_unreadPath.clear();
     if (file.fileName().contains(QLatin1String("INDEX_"), Qt::CaseInsensitive)) {
         const QString folder = SlashEnded(file.absolutePath());
         const QString photoFolder = folder + ResolveEntry(folder, kPhotoFolder) + QLatin1Char('/');
         if (!ReadPhotoXml(store, photoFolder + ResolveEntry(photoFolder, kPhotoXml)))
             return 0;
-        return ReadXmlFile(store, path, XmlFile::Index);
+        if (!ReadXmlFile(store, path, XmlFile::Index)) {
+            m_unreadPath = path;
+            return 0;
+        }
+        return 1;
     }
 
     m_refusedNames.clear();
@@ -104,6 +109,7 @@ int CDeliveryXmlReader::ReadPhotoXml(CProjectStore* store, const QString& xmlPat
     if (!ReadXmlFile(store, path, XmlFile::Photos)) {
         store->m_info = _TOVIKINFO();
         store->m_photos.clear();
+        m_unreadPath = path;
         return 0;
     }
     ResolveReadNames(store);

@@ -29,6 +29,9 @@ public:
     QStringList m_refusedNames;
     // Photos and drawings the last read left out because a link leads them out of the XML's folder.
     QStringList m_outsideNames;
+    // After a read that gave 0: the file that could not be read (PHOTO.XML when an index's photo list
+    // failed).
+    QString m_unreadPath;
 
 private:
     // Which of the medium's two files is read: the photo list (PHOTO.XML) or the medium index (INDEX_C.XML).

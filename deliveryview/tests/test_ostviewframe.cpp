@@ -1,3 +1,4 @@
+#include "aboutdlg.h"
 #include "apppaths.h"
 #include "codec.h"
 #include "commandids.h"
@@ -5,6 +6,7 @@
 #include "cselect.h"
 #include "deliveryxmlfile.h"
 #include "indexprintdlg.h"
+#include "msgrecorder.h"
 #include "ostviewframe.h"
 #include "pdftools.h"
 #include "photoimagelist.h"
@@ -15,7 +17,9 @@
 #include "projectstore.h"
 #include "qzbutton.h"
 #include "qzgridctrl.h"
+#include "qzimagelistfile.h"
 #include "qzmenubutton.h"
+#include "qzpushbutton.h"
 #include "qzskinbitmap.h"
 #include "qztabctrl.h"
 #include "refdrawingview.h"
@@ -27,15 +31,18 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 #include <QXmlStreamReader>
@@ -278,6 +285,155 @@ TEST(OstviewFrame, OpensWrittenLowerCasedAndForeignMediaAlike)
     }
 }
 
+// A medium whose index or photo list cannot be read is named in a message at start, and the chooser opens
+// in the medium's root; the same file is named when it is chosen later.
+TEST(OstviewFrame, AFileThatCannotBeReadIsNamedAndTheChooserStartsAtTheMediumRoot)
+{
+    const struct
+    {
+        const char* damaged; // file changed below the medium, and what is done to it
+        const char* how;
+        const char* named; // the file the message names
+    } cases[] = {
+        {"PHOTO/PHOTO.XML", "truncate", "PHOTO/PHOTO.XML"}, {"PHOTO/PHOTO.XML", "random", "PHOTO/PHOTO.XML"},
+        {"PHOTO/PHOTO.XML", "remove", "PHOTO/PHOTO.XML"},   {"INDEX_C.XML", "random", "INDEX_C.XML"},
+        {"INDEX_C.XML", "remove", "INDEX_C.XML"},
+    };
+    for (const auto& c : cases) {
+        const QString medium = WriteMedium(QStringLiteral("工事"));
+        const QString damaged = medium + c.damaged;
+        QFile file(damaged);
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        file.close();
+        if (QByteArray(c.how) == "remove") {
+            ASSERT_TRUE(QFile::remove(damaged));
+        } else {
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(QByteArray(c.how) == "truncate" ? bytes.left(bytes.size() / 2)
+                                                       : QByteArray("\x93\xfe\x7fPK\x03\x04 garbage"));
+            file.close();
+        }
+        const QString expected = QDir::toNativeSeparators(medium + c.named);
+        const QString startPath = OstviewRules::StartupXmlPath({"Markscope"}, medium + "Markscope");
+        Frame f;
+        QStringList chooserFolders;
+        f.frame.m_askXmlPath = [&](const QString& folder) {
+            chooserFolders << folder;
+            return QString();
+        };
+        CMsgRecorder messages;
+        f.frame.OpenAtStart(startPath);
+        ASSERT_EQ(messages.Count(), 1) << c.damaged << " " << c.how;
+        EXPECT_TRUE(messages.LastText().contains(expected)) << qPrintable(messages.LastText());
+        EXPECT_EQ(chooserFolders, QStringList{QDir(medium).absolutePath()});
+
+        // Chosen through the open command: the same file is named.
+        messages.Clear();
+        f.frame.m_askXmlPath = [&](const QString&) { return medium + "INDEX_C.XML"; };
+        f.frame.OnCommand(COstviewFrame::ID_XML_OPEN);
+        ASSERT_EQ(messages.Count(), 1);
+        EXPECT_TRUE(messages.LastText().contains(expected)) << qPrintable(messages.LastText());
+    }
+
+    // The medium's folder given at start opens like its index, without a word.
+    const QString medium = WriteMedium(QStringLiteral("工事"));
+    Frame f;
+    f.frame.m_askXmlPath = [](const QString&) -> QString {
+        ADD_FAILURE() << "the chooser opened";
+        return QString();
+    };
+    CMsgRecorder messages;
+    f.frame.OpenAtStart(OstviewRules::StartupXmlPath({"Markscope", medium}, "/elsewhere"));
+    EXPECT_EQ(messages.Count(), 0);
+    EXPECT_EQ(f.Listed(), 6);
+}
+
+// A photo whose file is gone from the medium is listed, counted and shown as a picture that cannot be read.
+TEST(OstviewFrame, AMissingPhotoFileIsListedMarkedAndCounted)
+{
+    const QString medium = WriteMedium(QStringLiteral("工事"));
+    ASSERT_TRUE(QFile::remove(medium + "PHOTO/PIC/P0000004.JPG"));
+    Frame f;
+    ASSERT_EQ(f.frame.OpenXmlFile(medium + "INDEX_C.XML"), 1);
+    CPhotoImageList& list = f.frame.m_pRight->m_wndList;
+    ASSERT_EQ(f.Listed(), 6);
+    EXPECT_EQ(f.frame.m_pRight->StatusText(), QStringLiteral("全 6ファイル"));
+    EXPECT_EQ(f.TreeLines().first(), QStringLiteral("工事 (2/6)"));
+    int missing = -1;
+    for (int i = 0; i < f.Listed(); ++i)
+        if (list.m_items[size_t(i)].path.endsWith("P0000004.JPG"))
+            missing = i;
+    ASSERT_GE(missing, 0);
+    ASSERT_FALSE(list.m_damaged.IsNull());
+    // The loader finds no file and marks the item (no assertion on the time it takes).
+    KitBitmap shown;
+    for (int i = 0; i < 2000; ++i) {
+        if (list.GetBitmap(missing, &shown) >= 1 && shown.Image() == list.m_damaged.Image())
+            break;
+        QTest::qWait(10);
+    }
+    EXPECT_EQ(shown.Image(), list.m_damaged.Image());
+}
+
+// PhotoDate=0 leaves the shooting date out of the frame's menus and the right pane's display and order
+// menus alike.
+TEST(OstviewFrame, HiddenShootingDatesLeaveEveryMenu)
+{
+    for (const bool photoDate : {true, false}) {
+        Frame f(photoDate);
+        QList<QAction*> actions;
+        std::function<void(QMenu*)> collect = [&](QMenu* menu) {
+            for (QAction* action : menu->actions()) {
+                if (action->menu())
+                    collect(action->menu());
+                else
+                    actions << action;
+            }
+        };
+        collect(f.frame.m_pRight->m_pViewMenu);
+        for (QAction* action : f.frame.menuBar()->actions())
+            if (action->menu())
+                collect(action->menu());
+        int sortByDate = 0;
+        QStringList modeTexts;
+        for (QAction* action : actions) {
+            if (action->data().toInt() == ID_SORT_DATE)
+                ++sortByDate;
+            if (action->data().toInt() == ID_VIEW_DATE_CATEGORY)
+                modeTexts << action->text();
+        }
+        EXPECT_EQ(sortByDate, photoDate ? 2 : 0);
+        const QString mode =
+            photoDate ? QStringLiteral("撮影日付+写真区分") : QStringLiteral("写真ﾀｲﾄﾙ+写真区分");
+        EXPECT_EQ(modeTexts, QStringList({mode, mode}));
+    }
+}
+
+// Ctrl+J asks for a photo first; the about box is the suite's.
+TEST(OstviewFrame, SearchKeyAsksForAPhotoAndTheAboutBoxShows)
+{
+    Frame f;
+    ASSERT_EQ(f.frame.OpenXmlFile(WriteMedium(QStringLiteral("工事")) + "INDEX_C.XML"), 1);
+    f.frame.m_pRight->m_wndList.SetCurSel(-1, 1);
+    f.frame.m_pRight->m_wndList.m_nCurItem = -1;
+    CMsgRecorder messages;
+    f.frame.OnCommand(ID_SEARCH_JUMP);
+    ASSERT_EQ(messages.Count(), 1);
+    EXPECT_EQ(messages.LastText(), QStringLiteral("対象の写真を選択して下さい。"));
+    EXPECT_EQ(messages.LastCaption(), QStringLiteral("写真検索"));
+    f.frame.m_pRight->m_wndList.SetCurSel(0, 1);
+    f.frame.OnCommand(ID_SEARCH_JUMP);
+    EXPECT_EQ(messages.Count(), 1);
+
+    f.inspect = [](QDialog* dialog) {
+        auto* about = qobject_cast<CAboutDlg*>(dialog);
+        ASSERT_TRUE(about);
+        EXPECT_TRUE(about->m_version->text().contains(QStringLiteral("Version")));
+    };
+    f.frame.OnCommand(COstviewFrame::ID_APP_ABOUT);
+    EXPECT_EQ(f.dialogs, 1);
+}
+
 TEST(OstviewFrame, TabsFilterTheListedPhotos)
 {
     Frame f;
@@ -363,6 +519,46 @@ TEST(OstviewFrame, ASecondOpenShowsCachedThumbnailsAndReadsPicturesOnlyWhenShown
     EXPECT_EQ(std::count(states.begin(), states.end(), 0), 0);
 }
 
+// The medium's own thumbnail cache is read where its entries are current; the per-user cache only gets
+// the thumbnails the medium's lacks, and nothing on the medium changes.
+TEST(OstviewFrame, TheMediumsOwnThumbnailsAreReadAndOnlyTheOutdatedOnesMade)
+{
+    const QString medium = WriteMedium(QStringLiteral("工事"));
+    const QString photoFolder = medium + "PHOTO/PIC/";
+    ASSERT_TRUE(QFileInfo::exists(photoFolder + "zorpmage.tmb"));
+    // One photo changed after the medium was written: its cached thumbnail is out of date.
+    {
+        QFile changed(photoFolder + "P0000002.JPG");
+        ASSERT_TRUE(changed.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(
+            changed.setFileTime(QDateTime::currentDateTime().addDays(1), QFileDevice::FileModificationTime));
+    }
+    const auto before = Walk(medium);
+    Frame f;
+    f.frame.show();
+    ASSERT_EQ(f.frame.OpenXmlFile(medium + "INDEX_C.XML"), 1);
+    CPhotoImageList& list = f.frame.m_pRight->m_wndList;
+    ASSERT_EQ(f.Listed(), 6);
+    // Wait for every thumbnail (no assertion on the time it takes).
+    for (int i = 0; i < 2000 && std::any_of(list.m_items.begin(), list.m_items.end(),
+                                            [](const QZImageListItem& item) { return item.state != 1; });
+         ++i)
+        QTest::qWait(10);
+    list.ExitWaitThread(0);
+    for (const QZImageListItem& item : list.m_items)
+        EXPECT_EQ(item.state, 1) << qPrintable(item.path);
+    list.m_cache.Close();
+
+    QZImageListFile own;
+    ASSERT_TRUE(own.Open(
+        OstviewRules::MediumCachePath(f.cache, f.frame.m_xml->m_photoDir, medium + "INDEX_C.XML"), 0, 1));
+    QStringList made;
+    for (int i = 0; i < own.GetCount(); ++i)
+        made << own.GetRecord(i).name;
+    EXPECT_EQ(made, QStringList{"P0000002.JPG"});
+    EXPECT_EQ(Walk(medium), before);
+}
+
 TEST(OstviewFrame, InformationDialogsOnlyShow)
 {
     Frame f;
@@ -377,6 +573,14 @@ TEST(OstviewFrame, InformationDialogsOnlyShow)
         project->m_grid->Select(4, 2);
         project->m_grid->EditCell();
         EXPECT_FALSE(project->m_grid->findChild<QLineEdit*>());
+        // The OK button draws its caption: more than its background on it.
+        const QImage button = project->m_ok->grab().toImage();
+        QSet<QRgb> colours;
+        for (int y = 0; y < button.height(); ++y)
+            for (int x = 0; x < button.width(); ++x)
+                colours.insert(button.pixel(x, y));
+        EXPECT_GT(colours.size(), 4);
+        EXPECT_EQ(project->m_ok->text(), QStringLiteral("O K"));
     };
     f.frame.OnCommand(COstviewFrame::ID_PROJECT_INFO);
     EXPECT_EQ(f.dialogs, 1);
@@ -390,6 +594,7 @@ TEST(OstviewFrame, InformationDialogsOnlyShow)
         EXPECT_EQ(photo->PageCount(), 6);
         EXPECT_EQ(photo->windowTitle(), QStringLiteral("写真情報確認"));
         EXPECT_TRUE(photo->m_import->isHidden());
+        EXPECT_TRUE(photo->m_helpBox->isHidden()); // no 項目説明 to read without editing
         photo->m_photoGrid->Select(2, 2);
         photo->m_photoGrid->EditCell();
         EXPECT_FALSE(photo->m_photoGrid->findChild<QLineEdit*>());
@@ -733,4 +938,142 @@ TEST(OstviewFrame, EveryCommandShowsOrChangesSomething)
         const QStringList effect = witness.Run([&] { trigger.run(f.frame); });
         EXPECT_FALSE(effect.isEmpty()) << trigger.name.toStdString() << " does nothing";
     }
+namespace {
+
+// The base list's file-name patterns: libraries the receiving machine is expected to have.
+QList<QRegularExpression> BaseLibraries()
+{
+    QFile file(TestSandbox::SourceDir() + "/deliveryview/baselibraries.txt");
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    QList<QRegularExpression> patterns;
+    for (const QByteArray& raw : file.readAll().split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (!line.isEmpty() && !line.startsWith('#'))
+            patterns << QRegularExpression(QRegularExpression::wildcardToRegularExpression(line));
+    }
+    EXPECT_GT(patterns.size(), 10);
+    return patterns;
+}
+
+bool OnBaseList(const QList<QRegularExpression>& base, const QString& fileName)
+{
+    return std::any_of(base.begin(), base.end(),
+                       [&](const QRegularExpression& pattern) { return pattern.match(fileName).hasMatch(); });
+}
+
+// A folder copied whole into a fresh one, names and permissions kept.
+QString CopyTree(const QString& from)
+{
+    const QString to = TestSandbox::NewFolder("copy");
+    QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString target = to + QDir(from).relativeFilePath(path);
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        EXPECT_TRUE(QFile::copy(path, target)) << qPrintable(path);
+    }
+    return to;
+}
+
+QStringList NeededLibraries(const QString& elfFile)
+{
+    QProcess readelf;
+    readelf.start("readelf", {"-d", "-W", elfFile});
+    EXPECT_TRUE(readelf.waitForFinished(-1));
+    QStringList needed;
+    static const QRegularExpression line(R"(\(NEEDED\)\s+Shared library: \[([^\]]+)\])");
+    for (auto match = line.globalMatch(QString::fromLocal8Bit(readelf.readAllStandardOutput()));
+         match.hasNext();)
+        needed << match.next().captured(1);
+    return needed;
+}
+
+bool IsElf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(4) == QByteArray("\x7f"
+                                                                        "ELF");
+}
+
+} // namespace
+
+// A medium copied anywhere opens in its own viewer on a machine that has only the base libraries: every
+// library a file of the viewer folder needs is in that folder or on the base list, and the running viewer
+// maps every other library from the copy. Nothing on the copy changes.
+TEST(OstviewMedium, TheViewerFolderCarriesAllButTheBaseAndStartsFromACopy)
+{
+    const QList<QRegularExpression> base = BaseLibraries();
+    const QString copy = CopyTree(WriteMedium(QStringLiteral("国道〜改良工事")));
+    const QString folder = copy + "Markscope/";
+    const auto before = Walk(copy);
+
+    const QStringList beside = QDir(folder).entryList(QDir::Files);
+    int elfFiles = 0;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (!IsElf(path))
+            continue;
+        ++elfFiles;
+        for (const QString& needed : NeededLibraries(path))
+            EXPECT_TRUE(beside.contains(needed) || OnBaseList(base, needed))
+                << qPrintable(QDir(folder).relativeFilePath(path)) << " needs " << qPrintable(needed);
+    }
+    EXPECT_GT(elfFiles, 20);
+    // The viewer links only what it uses: nothing of scanners, cameras or mail came along.
+    for (const QString& name : beside)
+        EXPECT_FALSE(name.contains(QRegularExpression("^lib(sane|usb|gphoto2|ieee1284|v4l|curl|gsasl)")))
+            << qPrintable(name);
+    EXPECT_TRUE(QFileInfo::exists(folder + "qt.conf"));
+    EXPECT_TRUE(QFileInfo::exists(folder + "plugins/platforms/libqoffscreen.so"));
+
+    QProcess viewer;
+    QProcessEnvironment empty;
+    empty.insert("HOME", QString());
+    viewer.setProcessEnvironment(empty);
+    viewer.setWorkingDirectory(folder);
+    viewer.start(folder + "Markscope", {"-platform", "offscreen"});
+    ASSERT_TRUE(viewer.waitForStarted(-1));
+    const QString maps = QStringLiteral("/proc/%1/maps").arg(viewer.processId());
+    auto mapped = [&maps] {
+        QFile file(maps);
+        QSet<QString> paths;
+        if (file.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : file.readAll().split('\n')) {
+                const int slash = line.indexOf('/');
+                if (slash >= 0 && line.contains(".so"))
+                    paths.insert(QString::fromLocal8Bit(line.mid(slash)));
+            }
+        return paths;
+    };
+    // The platform plugin shows the window; the medium opens half a second later and its thumbnails follow.
+    for (int i = 0; i < 300 && viewer.state() == QProcess::Running; ++i) {
+        const QSet<QString> now = mapped();
+        if (std::any_of(now.begin(), now.end(),
+                        [](const QString& path) { return path.endsWith("libqoffscreen.so"); }))
+            break;
+        QTest::qWait(100);
+    }
+    QTest::qWait(3000);
+    ASSERT_EQ(viewer.state(), QProcess::Running) << viewer.readAllStandardError().constData();
+    const QSet<QString> libraries = mapped();
+    viewer.kill();
+    viewer.waitForFinished(-1);
+
+    const QString mediumFolder = QFileInfo(folder).canonicalFilePath() + "/";
+    int fromCopy = 0;
+    for (const QString& path : libraries) {
+        if (path.startsWith(mediumFolder)) {
+            ++fromCopy;
+            continue;
+        }
+        EXPECT_TRUE(OnBaseList(base, QFileInfo(path).fileName()))
+            << qPrintable(path) << " is not from the medium";
+    }
+    EXPECT_TRUE(libraries.contains(mediumFolder + "libQt6Core.so.6"))
+        << qPrintable(QStringList(libraries.begin(), libraries.end()).join('\n'));
+    EXPECT_TRUE(libraries.contains(mediumFolder + "libTovikCore.so"));
+    EXPECT_TRUE(libraries.contains(mediumFolder + "plugins/platforms/libqoffscreen.so"));
+    EXPECT_GT(fromCopy, 20);
+    EXPECT_EQ(Walk(copy), before);
 }

@@ -29,19 +29,38 @@ QStringList Captions(const QList<ViewerTab>& tabs)
 
 TEST(OstviewRules, TabsComeFromThePhotosInTheOrderTheyFirstOccur)
 {
-    const QList<_PHOTODATA> photos = {Photo(QStringLiteral("着手前及び完成写真")), Photo(QString()),
-                                      Photo(QStringLiteral("施工状況写真")),
-                                      Photo(QStringLiteral("着手前及び完成写真")), Photo(QStringLiteral("写真"))};
+    const QList<_PHOTODATA> photos = {
+        Photo(QStringLiteral("着手前及び完成写真")), Photo(QString()), Photo(QStringLiteral("施工状況写真")),
+        Photo(QStringLiteral("着手前及び完成写真")), Photo(QStringLiteral("写真"))};
     const QList<ViewerTab> tabs = BuildViewerTabs(photos, {}, {});
     EXPECT_EQ(Captions(tabs), (QStringList{"(全て)", "(未入力)", "着手前及び完成", "施工状況", "写真"}));
+}
+
+TEST(OstviewRules, TabCaptionsDropATrailingPhotoWordOnlyAfterFiveBytes)
+{
+    const struct
+    {
+        const char* category;
+        const char* caption;
+    } cases[] = {
+        {"写真", "写真"},                                                   // four bytes
+        {"A写真", "A写真"},                                                 // five bytes: kept
+        {"AB写真", "AB"},                                                   // six bytes
+        {"ｱ写真", "ｱ写真"},                                                 // a half-width kana is one byte
+        {"ｱｲ写真", "ｱｲ"},   {"災害写真", "災害"}, {"写真撮影", "写真撮影"}, // not at the end
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CategoryCaption(QString::fromUtf8(c.category)), QString::fromUtf8(c.caption)) << c.category;
 }
 
 TEST(OstviewRules, TabsKeepExactCategoriesAndTheirAliases)
 {
     // Photos of one category only: the tabs come from the set, with "(その他)" last.
-    const QList<ViewerTab> fromSet = BuildViewerTabs({Photo(QString())}, {"set", "着手前及び完成写真", "施工状況写真"},
-                                                     {"set", "着手前及び完成", "施工状況"});
-    ASSERT_EQ(Captions(fromSet), (QStringList{"(全て)", "(未入力)", "着手前及び完成", "施工状況", "(その他)"}));
+    const QList<ViewerTab> fromSet =
+        BuildViewerTabs({Photo(QString())}, {"set", "着手前及び完成写真", "施工状況写真"},
+                        {"set", "着手前及び完成", "施工状況"});
+    ASSERT_EQ(Captions(fromSet),
+              (QStringList{"(全て)", "(未入力)", "着手前及び完成", "施工状況", "(その他)"}));
     // A set whose last category is itself called "(その他)" keeps it as a category tab.
     const QList<ViewerTab> odd = BuildViewerTabs({}, {"set", "(その他)"}, {"set", "(その他)"});
     ASSERT_EQ(odd.size(), 4);
@@ -63,8 +82,8 @@ TEST(OstviewRules, TabsKeepExactCategoriesAndTheirAliases)
         {&fromSet, 2, "", false},
         {&fromSet, 3, "施工状況", true},
         {&fromSet, 3, "着手前完成", false},
-        {&fromSet, 4, "災害写真", true},     // matches no tab
-        {&fromSet, 4, "", true},             // no category
+        {&fromSet, 4, "災害写真", true},      // matches no tab
+        {&fromSet, 4, "", true},              // no category
         {&fromSet, 4, "施工状況写真", false}, // has its tab
         {&fromSet, 4, "施工状況", false},     // alias of a tab
         {&odd, 2, "(その他)", true},
@@ -80,8 +99,8 @@ TEST(OstviewRules, TabsKeepExactCategoriesAndTheirAliases)
 TEST(OstviewRules, WithoutAnyCategoryTheBuiltInSetIsUsed)
 {
     const QList<ViewerTab> tabs = BuildViewerTabs({Photo(QString())}, {}, {});
-    EXPECT_EQ(Captions(tabs), (QStringList{"(全て)", "(未入力)", "着手前及び完成", "施工状況", "安全管理", "使用材料",
-                                           "品質管理", "出来形管理", "災害", "(その他)"}));
+    EXPECT_EQ(Captions(tabs), (QStringList{"(全て)", "(未入力)", "着手前及び完成", "施工状況", "安全管理",
+                                           "使用材料", "品質管理", "出来形管理", "災害", "(その他)"}));
     EXPECT_TRUE(TabKeeps(tabs, 8, QStringLiteral("災害写真")));
     EXPECT_TRUE(TabKeeps(tabs, 6, QStringLiteral("品質")));
 }
@@ -135,10 +154,17 @@ TEST(OstviewRules, TheIndexIsFoundAboveTheProgramFolderInAnyCase)
         EXPECT_EQ(FindIndexXml(medium + "Markscope"), QDir(medium).filePath(name)) << name;
         EXPECT_EQ(StartupXmlPath({"prog"}, medium + "Markscope"), QDir(medium).filePath(name));
         EXPECT_EQ(StartupXmlPath({"prog", "/x/PHOTO.XML"}, medium + "Markscope"), "/x/PHOTO.XML");
+        // The medium's folder stands for its index.
+        EXPECT_EQ(StartupXmlPath({"prog", medium}, "/elsewhere/bin"), QDir(medium).filePath(name));
     }
     const QString empty = TestSandbox::NewFolder("medium");
-    QDir().mkpath(empty + "Markscope");
-    EXPECT_TRUE(FindIndexXml(empty + "Markscope").isEmpty());
+    QDir().mkpath(empty + "markscope");
+    EXPECT_TRUE(FindIndexXml(empty + "markscope").isEmpty());
+    // A missing index is named where it should be, so that it can be said; outside a viewer folder
+    // nothing is expected.
+    EXPECT_EQ(StartupXmlPath({"prog"}, empty + "markscope"), QDir(empty).filePath("INDEX_C.XML"));
+    EXPECT_EQ(StartupXmlPath({"prog", empty}, "/elsewhere/bin"), QDir(empty).filePath("INDEX_C.XML"));
+    EXPECT_TRUE(StartupXmlPath({"prog"}, empty).isEmpty());
 }
 
 TEST(OstviewRules, OnlyAFirstDroppedXmlFileIsOpened)

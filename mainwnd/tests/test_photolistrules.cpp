@@ -203,6 +203,9 @@ TEST(PhotoStatus, TextWithAndWithoutSelection)
     EXPECT_EQ(PhotoStatusText(2000, 6 * 1024 * 1024 * 1024LL + 511, 1200, (4LL << 30) + 512),
               QStringLiteral("全 2000ファイル (6,291,456 KB)  うち 1200個のファイルを選択 (4,194,305 KB)"));
     EXPECT_EQ(PhotoStatusText(9, 3LL << 40, 0, 0), QStringLiteral("全 9ファイル (3,221,225,472 KB)"));
+    // Counts only, as the delivery viewer shows them.
+    EXPECT_EQ(PhotoStatusText(20, -1, 0, -1), QStringLiteral("全 20ファイル"));
+    EXPECT_EQ(PhotoStatusText(20, -1, 3, -1), QStringLiteral("全 20ファイル  うち 3個のファイルを選択"));
 }
 
 TEST(PhotoTexts, HiddenShootingDatesLeaveNoLineAndTheRestMovesUp)

@@ -204,7 +204,8 @@ TEST(DeliveryOutput, TheViewerFilesCountAgainstEachMedium)
     OutputProgramFolder program;
     Project project;
     const qint64 photo = CDeliveryOutput::PhotoBytes(project.store, 0, project.Folders().at(0));
-    QFile library(qEnvironmentVariable("TOVIK_APP_DIR") + "libTovikCore.so");
+    QDir().mkpath(qEnvironmentVariable("TOVIK_APP_DIR") + "Markscope");
+    QFile library(qEnvironmentVariable("TOVIK_APP_DIR") + "Markscope/libTovikCore.so");
     ASSERT_TRUE(library.open(QIODevice::WriteOnly));
     library.write(QByteArray(int(photo * 3 / 2), 'x'));
     library.close();

@@ -322,10 +322,15 @@ TEST(DeliveryXmlFile, CopiesTheViewerFilesTheProgramFolderHas)
     XmlProgramFolder program;
     WriteAll(program.Path() + "ZorpTovik.ini", "[ソフト情報]\r\n");
     WriteAll(program.Path() + "AUTORUN.INF", "[autorun]\r\n");
-    WriteAll(program.Path() + "Ostview", "#!/bin/sh\n");
-    QFile::setPermissions(program.Path() + "Ostview", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // The viewer folder the build composes: the viewer, its libraries and plugins.
+    QDir().mkpath(program.Path() + "Markscope/plugins/platforms");
+    WriteAll(program.Path() + "Markscope/Markscope", "#!/bin/sh\n");
+    QFile::setPermissions(program.Path() + "Markscope/Markscope",
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    WriteAll(program.Path() + "Markscope/libTovikCore.so", "ELF");
+    WriteAll(program.Path() + "Markscope/plugins/platforms/libqxcb.so", "ELF");
     WriteAll(program.Path() + "mfc42.dll", "MZ");
-    WriteAll(program.Path() + "libTovikCore.so", "ELF");
+    WriteAll(program.Path() + "libTovikDialogs.so", "ELF"); // the program folder's own: not the viewer's
 
     CProjectStore store;
     CDeliveryXmlFile writer;
@@ -337,7 +342,9 @@ TEST(DeliveryXmlFile, CopiesTheViewerFilesTheProgramFolderHas)
     EXPECT_EQ(ReadXmlFile(medium + "AUTORUN.INF"), QByteArray("[autorun]\r\n"));
     EXPECT_TRUE(QFileInfo(medium + "Markscope/Markscope").isExecutable());
     EXPECT_FALSE(QFileInfo::exists(medium + "Markscope/mfc42.dll"));
+    EXPECT_FALSE(QFileInfo::exists(medium + "Markscope/libTovikDialogs.so"));
     EXPECT_EQ(ReadXmlFile(medium + "Markscope/libTovikCore.so"), QByteArray("ELF"));
+    EXPECT_EQ(ReadXmlFile(medium + "Markscope/plugins/platforms/libqxcb.so"), QByteArray("ELF"));
     // No drawings: the empty drawing cache is removed at the end.
     EXPECT_FALSE(QFileInfo::exists(medium + "PHOTO/DRA/sankou.tmb"));
 }
@@ -348,7 +355,8 @@ TEST(DeliveryXmlFile, ViewerFilesThatCannotBeWrittenAreReported)
     XmlProgramFolder program;
     WriteAll(program.Path() + "ZorpTovik.ini", "[ソフト情報]\r\n");
     WriteAll(program.Path() + "CustomPaper.ini", "[paper]\r\n");
-    WriteAll(program.Path() + "libTovikCore.so", "ELF");
+    QDir().mkpath(program.Path() + "Markscope");
+    WriteAll(program.Path() + "Markscope/libTovikCore.so", "ELF");
     CProjectStore store;
     const struct
     {
