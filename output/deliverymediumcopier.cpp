@@ -111,6 +111,16 @@ QStringList CDeliveryMediumCopier::CopyViewerFiles() const
         copy(AppPaths::ReadableDataFile(QString::fromUtf8(file.source)), QString::fromUtf8(file.target));
 
     const QDir viewerFolder(AppPaths::ProgramDir() + QLatin1Char('/') + kViewerFolder);
+    if (!viewerFolder.exists()) {
+        // An installed suite has no composed viewer folder: the viewer and the suite's libraries.
+        const QStringList libraries =
+            QDir(AppPaths::ProgramDir()).entryList({QStringLiteral("lib*.so*")}, QDir::Files, QDir::Name);
+        for (const QString& library : libraries)
+            copy(AppPaths::ReadableDataFile(library), kViewerFolder + QLatin1Char('/') + library);
+        copy(AppPaths::ReadableDataFile(QStringLiteral("Ostview")),
+             kViewerFolder + QLatin1Char('/') + kViewerProgram);
+        return failed;
+    }
     QStringList names;
     QDirIterator it(viewerFolder.path(), QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
     while (it.hasNext())
