@@ -286,10 +286,6 @@ void COstviewFrame::BuildMenus()
     refresh->setShortcut(QKeySequence(Qt::Key_F5));
     connect(refresh, &QAction::triggered, this, [this] { OnCommand(ID_VIEW_REFRESH); });
     addAction(refresh);
-    QAction* jump = new QAction(this);
-    jump->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_J));
-    connect(jump, &QAction::triggered, this, [this] { OnCommand(ID_SEARCH_JUMP); });
-    addAction(jump);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
     add(help, ID_APP_ABOUT, QStringLiteral("バージョン情報(&A)..."));

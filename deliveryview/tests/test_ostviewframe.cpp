@@ -938,6 +938,8 @@ TEST(OstviewFrame, EveryCommandShowsOrChangesSomething)
         const QStringList effect = witness.Run([&] { trigger.run(f.frame); });
         EXPECT_FALSE(effect.isEmpty()) << trigger.name.toStdString() << " does nothing";
     }
+}
+
 namespace {
 
 // The base list's file-name patterns: libraries the receiving machine is expected to have.
