@@ -12,17 +12,8 @@
 #include <QFile>
 #include <QProcess>
 #include <cstdio>
-#include <sys/resource.h>
 
 namespace {
-
-double childrenCpuMs()
-{
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-}
 
 struct Figure
 {
@@ -50,14 +41,14 @@ Figure djpegAll(const QStringList& files)
 {
     QElapsedTimer timer;
     timer.start();
-    const double cpu = childrenCpuMs();
+    const double cpu = BenchTiming::ChildrenCpuMs();
     for (const QString& path : files) {
         if (QProcess::execute(QStringLiteral("djpeg"),
                               {QStringLiteral("-outfile"), QStringLiteral("/dev/null"), path}) != 0) {
             std::fprintf(stderr, "djpeg failed on %s\n", qPrintable(path));
         }
     }
-    return {BenchTiming::Ms(timer), childrenCpuMs() - cpu};
+    return {BenchTiming::Ms(timer), BenchTiming::ChildrenCpuMs() - cpu};
 }
 
 } // namespace

@@ -14,17 +14,8 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <cstdio>
-#include <sys/resource.h>
 
 namespace {
-
-double ChildrenCpuMs()
-{
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-}
 
 struct Figure
 {
@@ -37,7 +28,7 @@ bool RunSqlite(const QString& database, Figure* figure)
 {
     QProcess sqlite;
     sqlite.setStandardOutputFile(QProcess::nullDevice());
-    const double cpuBefore = ChildrenCpuMs();
+    const double cpuBefore = BenchTiming::ChildrenCpuMs();
     QElapsedTimer timer;
     timer.start();
     sqlite.start(QStringLiteral("sqlite3"),
@@ -46,7 +37,7 @@ bool RunSqlite(const QString& database, Figure* figure)
     if (!sqlite.waitForFinished(-1) || sqlite.exitCode() != 0)
         return false;
     figure->wallMs = BenchTiming::Ms(timer);
-    figure->cpuMs = ChildrenCpuMs() - cpuBefore;
+    figure->cpuMs = BenchTiming::ChildrenCpuMs() - cpuBefore;
     return true;
 }
 
