@@ -4,6 +4,8 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <algorithm>
+#include <limits>
 
 void SplitText(const QString& text, QStringList& out, const QString& drop, const QString& keep,
                const QString& quotes, const QString& escapes)
@@ -122,12 +124,21 @@ int DrawTextFrame(QPainter* dc, const QString& text, const QRect& frame, int lin
     const QFontMetrics metrics(dc->font());
     const QStringList lines = LayoutTextFrameLines(
         text, frame.width(), [&](const QString& s) { return metrics.horizontalAdvance(s); });
+    // A stored frame may be as wide as an int holds: sums are taken in 64 bits and each drawn rectangle
+    // ends inside the int range.
+    const auto inRange = [](qint64 value, qint64 low, qint64 high) {
+        return int(std::clamp(value, low, high));
+    };
+    constexpr qint64 kMax = std::numeric_limits<int>::max();
+    constexpr qint64 kMin = std::numeric_limits<int>::min();
+    const int drawWidth = inRange(qint64(frame.width()) * 4, 0, kMax - std::max(0, frame.left()));
+    const qint64 height = std::max(lineHeight, metrics.height());
     int top = frame.top();
     for (const QString& line : lines) {
         if (!line.isEmpty())
-            dc->drawText(QRect(frame.left(), top, frame.width() * 4, std::max(lineHeight, metrics.height())),
+            dc->drawText(QRect(frame.left(), top, drawWidth, inRange(height, 0, kMax - std::max(0, top))),
                          Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, line);
-        top += lineHeight;
+        top = inRange(qint64(top) + lineHeight, kMin, kMax);
     }
-    return int(lines.size()) * lineHeight;
+    return inRange(qint64(lines.size()) * lineHeight, kMin, kMax);
 }
