@@ -15,11 +15,7 @@
 
 namespace {
 
-struct Figure
-{
-    double wallMs = 0;
-    double cpuMs = 0;
-};
+using BenchTiming::Figure;
 
 Figure decodeAll(const QStringList& files, qint64* checksum)
 {

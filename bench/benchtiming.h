@@ -23,6 +23,13 @@ inline double CpuMs()
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
+// One timed run: wall time and CPU time.
+struct Figure
+{
+    double wallMs = 0;
+    double cpuMs = 0;
+};
+
 // CPU time of the finished child processes (the anchors a benchmark runs), user and system.
 inline double ChildrenCpuMs()
 {

@@ -17,11 +17,7 @@
 
 namespace {
 
-struct Figure
-{
-    double wallMs = 0;
-    double cpuMs = 0;
-};
+using BenchTiming::Figure;
 
 // The anchor: the command-line shell reads both tables whole, output thrown away.
 bool RunSqlite(const QString& database, Figure* figure)
