@@ -99,12 +99,12 @@ TEST_F(PhotoEditTest, CorrectionOverwritesOnePhotoAndAddsAnotherAsANewPhoto)
 
 TEST_F(PhotoEditTest, CorrectionOfAnUnsortedPhotoLandsBesideItUnderTheNextFreeName)
 {
-    const QString folder = g_appIni.UnsortedDir + QStringLiteral("現場%1/").arg(m_number);
+    const QString folder = g_appIni.UnsortedDir + QStringLiteral("補正現場%1/").arg(m_number);
     const QString a = MainWndFixture::WriteJpeg(folder, QStringLiteral("a.jpg"), 200, 150);
     MainWndFixture::WriteJpeg(folder, QStringLiteral("a(1).jpg"), 200, 150);
     m_frame->m_pLeftFrame->FillTrees();
     m_frame->m_pLeftFrame->m_treeUnsorted.LoadFolderTree(g_appIni.UnsortedDir, QString(), 1);
-    SelectFolder(1, QStringLiteral("現場%1/").arg(m_number));
+    SelectFolder(1, QStringLiteral("補正現場%1/").arg(m_number));
     const int index = List().FindItem(a);
     ASSERT_GE(index, 0);
     List().SelectAll(0, 0);
