@@ -286,6 +286,12 @@ void COstviewFrame::BuildMenus()
     refresh->setShortcut(QKeySequence(Qt::Key_F5));
     connect(refresh, &QAction::triggered, this, [this] { OnCommand(ID_VIEW_REFRESH); });
     addAction(refresh);
+    // Ctrl+J has no menu item: it only asks for a photo when none is current.
+    QAction* jump = new QAction(this);
+    jump->setData(ID_SEARCH_JUMP);
+    jump->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_J));
+    connect(jump, &QAction::triggered, this, [this] { OnCommand(ID_SEARCH_JUMP); });
+    addAction(jump);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
     add(help, ID_APP_ABOUT, QStringLiteral("バージョン情報(&A)..."));

@@ -416,13 +416,16 @@ TEST(OstviewFrame, SearchKeyAsksForAPhotoAndTheAboutBoxShows)
     ASSERT_EQ(f.frame.OpenXmlFile(WriteMedium(QStringLiteral("工事")) + "INDEX_C.XML"), 1);
     f.frame.m_pRight->m_wndList.SetCurSel(-1, 1);
     f.frame.m_pRight->m_wndList.m_nCurItem = -1;
+    f.frame.show();
+    f.frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.frame));
     CMsgRecorder messages;
-    f.frame.OnCommand(ID_SEARCH_JUMP);
+    QTest::keyClick(&f.frame.m_pRight->m_wndList, Qt::Key_J, Qt::ControlModifier);
     ASSERT_EQ(messages.Count(), 1);
     EXPECT_EQ(messages.LastText(), QStringLiteral("対象の写真を選択して下さい。"));
     EXPECT_EQ(messages.LastCaption(), QStringLiteral("写真検索"));
     f.frame.m_pRight->m_wndList.SetCurSel(0, 1);
-    f.frame.OnCommand(ID_SEARCH_JUMP);
+    QTest::keyClick(&f.frame.m_pRight->m_wndList, Qt::Key_J, Qt::ControlModifier);
     EXPECT_EQ(messages.Count(), 1);
 
     f.inspect = [](QDialog* dialog) {
@@ -821,6 +824,7 @@ TEST(OstviewFrame, EveryCommandShowsOrChangesSomething)
         QString name;
         int id;
         std::function<void(COstviewFrame&)> run;
+        bool withoutCurrent = false; // the command acts only when no photo is current
     };
     QList<Trigger> triggers;
     {
@@ -848,7 +852,8 @@ TEST(OstviewFrame, EveryCommandShowsOrChangesSomething)
                                         for (QAction* a : frame.actions())
                                             if (a->shortcut() == key)
                                                 a->trigger();
-                                    }};
+                                    },
+                                    action->data().toInt() == ID_SEARCH_JUMP};
             }
         for (QZButton* button : f.frame.m_pBottom->findChildren<QZButton*>()) {
             const QString caption = button->text();
@@ -909,6 +914,10 @@ TEST(OstviewFrame, EveryCommandShowsOrChangesSomething)
             f.frame.OnCommand(otherOfGroup(trigger.id));
         if (trigger.name.startsWith(QLatin1String("key"))) // the refresh shows the list afresh, unselected
             list.SelectAll(1, 1);
+        if (trigger.withoutCurrent) {
+            list.SetCurSel(-1, 1);
+            list.m_nCurItem = -1;
+        }
         auto facts = [&] {
             QStringList out{
                 QStringLiteral("shown %1 title %2").arg(f.frame.isVisible()).arg(f.frame.windowTitle()),
