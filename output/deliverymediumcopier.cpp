@@ -112,12 +112,14 @@ QStringList CDeliveryMediumCopier::CopyViewerFiles() const
 
     const QDir viewerFolder(AppPaths::ProgramDir() + QLatin1Char('/') + kViewerFolder);
     if (!viewerFolder.exists()) {
-        // An installed suite has no composed viewer folder: the viewer and the suite's libraries.
+        // An installed suite has no composed viewer folder: the viewer and the suite's libraries, from the
+        // program folder only.
+        const QDir programDir(AppPaths::ProgramDir());
         const QStringList libraries =
-            QDir(AppPaths::ProgramDir()).entryList({QStringLiteral("lib*.so*")}, QDir::Files, QDir::Name);
+            programDir.entryList({QStringLiteral("lib*.so*")}, QDir::Files, QDir::Name);
         for (const QString& library : libraries)
-            copy(AppPaths::ReadableDataFile(library), kViewerFolder + QLatin1Char('/') + library);
-        copy(AppPaths::ReadableDataFile(QStringLiteral("Ostview")),
+            copy(programDir.filePath(library), kViewerFolder + QLatin1Char('/') + library);
+        copy(programDir.filePath(QStringLiteral("Ostview")),
              kViewerFolder + QLatin1Char('/') + kViewerProgram);
         return failed;
     }

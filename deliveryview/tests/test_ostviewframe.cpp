@@ -1006,6 +1006,45 @@ bool IsElf(const QString& path)
                                                                         "ELF");
 }
 
+QSet<QString> MappedLibraries(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/maps").arg(pid));
+    QSet<QString> paths;
+    if (file.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            const int slash = line.indexOf('/');
+            if (slash >= 0 && line.contains(".so"))
+                paths.insert(QString::fromLocal8Bit(line.mid(slash)));
+        }
+    return paths;
+}
+
+// Starts a medium's viewer offscreen in its own folder and gives the libraries it has mapped a few seconds
+// after its platform plugin loaded (the medium opens half a second later and its thumbnails follow); empty
+// when it stopped.
+QSet<QString> RunViewer(const QString& folder, const QProcessEnvironment& environment)
+{
+    QProcess viewer;
+    viewer.setProcessEnvironment(environment);
+    viewer.setWorkingDirectory(folder);
+    viewer.start(folder + "Markscope", {"-platform", "offscreen"});
+    EXPECT_TRUE(viewer.waitForStarted(-1));
+    for (int i = 0; i < 300 && viewer.state() == QProcess::Running; ++i) {
+        const QSet<QString> now = MappedLibraries(viewer.processId());
+        if (std::any_of(now.begin(), now.end(),
+                        [](const QString& path) { return path.endsWith("libqoffscreen.so"); }))
+            break;
+        QTest::qWait(100);
+    }
+    QTest::qWait(3000);
+    EXPECT_EQ(viewer.state(), QProcess::Running) << viewer.readAllStandardError().constData();
+    const QSet<QString> libraries =
+        viewer.state() == QProcess::Running ? MappedLibraries(viewer.processId()) : QSet<QString>();
+    viewer.kill();
+    viewer.waitForFinished(-1);
+    return libraries;
+}
+
 } // namespace
 
 // A medium copied anywhere opens in its own viewer on a machine that has only the base libraries: every
@@ -1038,38 +1077,10 @@ TEST(OstviewMedium, TheViewerFolderCarriesAllButTheBaseAndStartsFromACopy)
     EXPECT_TRUE(QFileInfo::exists(folder + "qt.conf"));
     EXPECT_TRUE(QFileInfo::exists(folder + "plugins/platforms/libqoffscreen.so"));
 
-    QProcess viewer;
     QProcessEnvironment empty;
     empty.insert("HOME", QString());
-    viewer.setProcessEnvironment(empty);
-    viewer.setWorkingDirectory(folder);
-    viewer.start(folder + "Markscope", {"-platform", "offscreen"});
-    ASSERT_TRUE(viewer.waitForStarted(-1));
-    const QString maps = QStringLiteral("/proc/%1/maps").arg(viewer.processId());
-    auto mapped = [&maps] {
-        QFile file(maps);
-        QSet<QString> paths;
-        if (file.open(QIODevice::ReadOnly))
-            for (const QByteArray& line : file.readAll().split('\n')) {
-                const int slash = line.indexOf('/');
-                if (slash >= 0 && line.contains(".so"))
-                    paths.insert(QString::fromLocal8Bit(line.mid(slash)));
-            }
-        return paths;
-    };
-    // The platform plugin shows the window; the medium opens half a second later and its thumbnails follow.
-    for (int i = 0; i < 300 && viewer.state() == QProcess::Running; ++i) {
-        const QSet<QString> now = mapped();
-        if (std::any_of(now.begin(), now.end(),
-                        [](const QString& path) { return path.endsWith("libqoffscreen.so"); }))
-            break;
-        QTest::qWait(100);
-    }
-    QTest::qWait(3000);
-    ASSERT_EQ(viewer.state(), QProcess::Running) << viewer.readAllStandardError().constData();
-    const QSet<QString> libraries = mapped();
-    viewer.kill();
-    viewer.waitForFinished(-1);
+    const QSet<QString> libraries = RunViewer(folder, empty);
+    ASSERT_FALSE(libraries.isEmpty());
 
     const QString mediumFolder = QFileInfo(folder).canonicalFilePath() + "/";
     int fromCopy = 0;
@@ -1086,5 +1097,62 @@ TEST(OstviewMedium, TheViewerFolderCarriesAllButTheBaseAndStartsFromACopy)
     EXPECT_TRUE(libraries.contains(mediumFolder + "libTovikCore.so"));
     EXPECT_TRUE(libraries.contains(mediumFolder + "plugins/platforms/libqoffscreen.so"));
     EXPECT_GT(fromCopy, 20);
+    EXPECT_EQ(Walk(copy), before);
+}
+
+// An installed suite has no composed viewer folder: its media carry the viewer and the suite's own libraries,
+// taken from the program folder (never from the user's data folder), and the copy starts with the suite's
+// libraries from beside itself and the rest from the receiving machine.
+TEST(OstviewMedium, AnInstalledSuitesMediumCarriesItsViewerAndItsLibraries)
+{
+    const QString installed = TestSandbox::NewFolder("installed");
+    const QString build = AppPaths::ProgramDir();
+    QStringList suiteLibraries;
+    for (const QFileInfo& file : QDir(build).entryInfoList(QDir::Files)) {
+        if (file.fileName().startsWith("bench") || file.fileName().endsWith("_bench"))
+            continue;
+        ASSERT_TRUE(QFile::copy(file.filePath(), installed + file.fileName())) << qPrintable(file.fileName());
+        if (file.fileName().startsWith("lib"))
+            suiteLibraries << file.fileName();
+    }
+    ASSERT_GE(suiteLibraries.size(), 5);
+    // A file of the user's data folder that happens to carry a library's name is not code for the medium.
+    QFile decoy(AppPaths::UserDataDir() + "libTovikCore.so");
+    ASSERT_TRUE(decoy.open(QIODevice::WriteOnly));
+    decoy.write("not a library");
+    decoy.close();
+
+    const QByteArray appDir = qgetenv("TOVIK_APP_DIR");
+    qputenv("TOVIK_APP_DIR", installed.toLocal8Bit());
+    const QString medium = WriteMedium(QStringLiteral("国道〜維持工事"));
+    qputenv("TOVIK_APP_DIR", appDir);
+    QFile::remove(decoy.fileName());
+
+    const QString copy = CopyTree(medium);
+    const QString folder = copy + "Markscope/";
+    EXPECT_TRUE(QFileInfo(folder + "Markscope").isExecutable());
+    for (const QString& library : suiteLibraries) {
+        QFile original(installed + library), carried(folder + library);
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly) && carried.open(QIODevice::ReadOnly))
+            << qPrintable(library);
+        EXPECT_TRUE(original.readAll() == carried.readAll()) << qPrintable(library);
+    }
+    const auto before = Walk(copy);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("LD_LIBRARY_PATH");
+    environment.remove("TOVIK_APP_DIR");
+    environment.insert("HOME", TestSandbox::NewFolder("home"));
+    const QSet<QString> libraries = RunViewer(folder, environment);
+    ASSERT_FALSE(libraries.isEmpty());
+    const QString mediumFolder = QFileInfo(folder).canonicalFilePath() + "/";
+    int suiteMapped = 0;
+    for (const QString& path : libraries) {
+        const QString name = QFileInfo(path).fileName();
+        if (!suiteLibraries.contains(name))
+            continue;
+        ++suiteMapped;
+        EXPECT_TRUE(path.startsWith(mediumFolder)) << qPrintable(path) << " is not from the medium";
+    }
+    EXPECT_GE(suiteMapped, 5);
     EXPECT_EQ(Walk(copy), before);
 }
