@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QHash>
+#include <QHeaderView>
 #include <QMimeData>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -52,6 +53,9 @@ CPhotoLibTree::CPhotoLibTree(QWidget* parent) : QTreeWidget(parent)
 {
     setHeaderHidden(true);
     setColumnCount(1);
+    // One column as wide as its longest item: a long name or count scrolls into view instead of being cut.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setDragDropMode(QAbstractItemView::DropOnly);
     setAcceptDrops(false);
@@ -60,6 +64,14 @@ CPhotoLibTree::CPhotoLibTree(QWidget* parent) : QTreeWidget(parent)
 }
 
 CPhotoLibTree::~CPhotoLibTree() = default;
+
+QModelIndex CPhotoLibTree::indexAt(const QPoint& point) const
+{
+    const QModelIndex index = QTreeWidget::indexAt(point);
+    if (index.isValid() || point.x() < header()->sectionViewportPosition(0))
+        return index;
+    return QTreeWidget::indexAt(QPoint(header()->sectionViewportPosition(0), point.y()));
+}
 
 BOOL CPhotoLibTree::InitIcons()
 {
@@ -661,18 +673,13 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QStyledItemDelegate::paint(painter, option, index);
-        QTreeWidgetItem* item = m_tree->itemFromIndex(index);
-        if (!item)
-            return;
-        int subtree = -1;
-        const int own = m_tree->GetPhotoCounts(item, &subtree);
-        const QString text = CPhotoLibTree::CountText(own, subtree);
+        const QString text = countText(index);
         if (text.isEmpty())
             return;
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);
         const QRect textRect = m_tree->style()->subElementRect(QStyle::SE_ItemViewItemText, &opt, m_tree);
-        const int left = textRect.left() + opt.fontMetrics.horizontalAdvance(opt.text) + 6;
+        const int left = textRect.left() + opt.fontMetrics.horizontalAdvance(opt.text) + kCountGap;
         painter->save();
         painter->setPen(ColorFromRef(kPhotoCountColour));
         painter->drawText(
@@ -681,9 +688,30 @@ public:
         painter->restore();
     }
 
+    // The count belongs to the item's width, so the tree scrolls to it instead of cutting it off.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        const QString text = countText(index);
+        if (!text.isEmpty())
+            size.rwidth() += kCountGap + option.fontMetrics.horizontalAdvance(text) + kCountGap;
+        return size;
+    }
+
 private:
+    QString countText(const QModelIndex& index) const
+    {
+        QTreeWidgetItem* item = m_tree->itemFromIndex(index);
+        if (!item)
+            return QString();
+        int subtree = -1;
+        const int own = m_tree->GetPhotoCounts(item, &subtree);
+        return CPhotoLibTree::CountText(own, subtree);
+    }
+
     static constexpr COLORREF kPhotoCountColour = 0xFF0000; // blue
     static constexpr COLORREF kUntickedColour = 0x888888;
+    static constexpr int kCountGap = 6;
     CPhotoLibTree* m_tree;
     bool m_greyUnticked;
 };

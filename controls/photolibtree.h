@@ -120,6 +120,9 @@ public:
     void SetItemOrder(Item item, int order) override;
     void MoveItem(Item item, Item newParent, int index) override;
 
+    // A row answers across the whole width, also right of its column.
+    QModelIndex indexAt(const QPoint& point) const override;
+
     // The project store of the folders shown; null means the program's open project.
     CProjectStore* m_pStore = nullptr;
 

@@ -11,6 +11,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -370,6 +371,36 @@ TEST(PhotoLibTree, RendersFoldersIconsAndSelection)
     EXPECT_EQ(tree.currentItem()->text(0), QStringLiteral("基礎工"));
     EXPECT_FALSE(tree.RootItem()->icon(0).pixmap(16, 16).isNull());
     EXPECT_FALSE(tree.RootItem()->icon(0).pixmap(16, 16, QIcon::Selected).isNull());
+}
+
+TEST(PhotoLibTree, ANarrowTreeScrollsToLongNamesAndCountsAndItsRowsAnswerAcross)
+{
+    const QString root = TestSandbox::NewFolder(QStringLiteral("幅"));
+    MakeFolders(root, {"施工状況写真（橋梁下部工）", "完成"});
+    CPhotoLibTree tree;
+    tree.ShowPhotoCounts();
+    tree.resize(120, 160);
+    tree.LoadFolderTree(root, QString(), true);
+    HTREEITEM longItem = tree.FindItemByPath(tree.RootItem(), QStringLiteral("施工状況写真（橋梁下部工）"));
+    HTREEITEM shortItem = tree.FindItemByPath(tree.RootItem(), QStringLiteral("完成"));
+    tree.SetItemPhotoCount(longItem, 1234);
+    tree.show();
+    QApplication::processEvents();
+    tree.grab().save(qEnvironmentVariable("TOVIK_SHOT_DIR", TestSandbox::Root()) +
+                     QStringLiteral("/photolibtree-narrow.png"));
+
+    // The column reaches past the name and its count; the rest is a scroll away, not cut off.
+    const QFontMetrics metrics(tree.font());
+    const QRect row = tree.visualItemRect(longItem);
+    const int needed = row.left() + metrics.horizontalAdvance(longItem->text(0) + QStringLiteral("(1234)"));
+    EXPECT_GE(tree.columnWidth(0), needed);
+    EXPECT_GT(tree.horizontalScrollBar()->maximum(), 0);
+    // In a wide tree a row still answers right of its column, where a drop or click lands.
+    tree.resize(800, 160);
+    QApplication::processEvents();
+    ASSERT_LT(tree.columnWidth(0), tree.viewport()->width() - 10);
+    const QRect shortRow = tree.visualItemRect(shortItem);
+    EXPECT_EQ(tree.itemAt(QPoint(tree.viewport()->width() - 2, shortRow.center().y())), shortItem);
 }
 
 TEST(PhotoLibTree, DragOverAndDropThroughQtEventsReachTheHostingWindow)
