@@ -50,6 +50,8 @@ void Init()
         setEnv("TOVIK_APP_DIR", QString::fromUtf8(TOVIK_BUILD_APP_DIR));
     if (qEnvironmentVariableIsEmpty("TOVIK_SOURCE_DIR"))
         setEnv("TOVIK_SOURCE_DIR", QString::fromUtf8(TOVIK_BUILD_SOURCE_DIR));
+    // SANE reads its configuration folder once per process: a test never reaches the machine's scanners.
+    ConfigureSane(false);
 }
 
 void Cleanup()
