@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <functional>
 #include <optional>
 
@@ -377,15 +378,29 @@ bool CProjectStore::CountFromDatabase(int* photos, int* refs)
 {
     if (!m_db.IsOpen())
         return false;
-    CDbStatement photoRows(m_db, QStringLiteral("SELECT count(*) FROM \"TPhoto\""));
-    // Drawings of photos that are gone are not loaded, so they are not counted either.
-    CDbStatement refRows(m_db, QStringLiteral("SELECT count(*) FROM \"TPhotoAdd\" AS a WHERE EXISTS "
-                                              "(SELECT 1 FROM \"TPhoto\" AS p WHERE p.\"FileName\" = "
-                                              "a.\"FileName\" COLLATE NOCASE)"));
-    if (!photoRows.Next() || !refRows.Next())
+    // Counted as a load shows them: a row whose name is a path is refused, and a drawing counts only with
+    // its photo shown.
+    QSet<QString> shown;
+    int photoCount = 0;
+    CDbStatement photoRows(m_db, QStringLiteral("SELECT \"FileName\" FROM \"TPhoto\""));
+    while (photoRows.Next()) {
+        const QString name = FitField(photoRows.Text(0), PhotoWidth::FileName);
+        if (!IsPlainName(name))
+            continue;
+        shown.insert(name.toCaseFolded());
+        ++photoCount;
+    }
+    CDbStatement refRows(m_db, QStringLiteral("SELECT \"FileName\", \"FileNameAdd\" FROM \"TPhotoAdd\""));
+    int refCount = 0;
+    while (refRows.Next()) {
+        if (shown.contains(refRows.Text(0).toCaseFolded()) &&
+            IsPlainName(FitField(refRows.Text(1), RefWidth::FileNameAdd)))
+            ++refCount;
+    }
+    if (!photoRows.IsValid() || !refRows.IsValid() || photoRows.HasError() || refRows.HasError())
         return false;
-    *photos = photoRows.Int(0);
-    *refs = refRows.Int(0);
+    *photos = photoCount;
+    *refs = refCount;
     return true;
 }
 

@@ -137,7 +137,7 @@ private:
     static void SetReferenceFields200601(ColumnValues* row, const _PHOTOADD* ref);
     bool Uses200601() const;
     void FinishRename();
-    // The photo rows and the drawing rows of existing photos in the database; false when it is not open.
+    // The photo and drawing rows of the database that a load shows; false when it is not open.
     bool CountFromDatabase(int* photos, int* refs);
     bool CheckDbOpen();
     bool WritePhotoRow(const _PHOTODATA* photo, bool insertOnly);
@@ -146,6 +146,9 @@ private:
     void RebuildIndex() const;
     // Used numbers of photo names ('P') or drawing names ('D'), read once and kept in step.
     std::set<int>& UsedNumbers(QChar prefix);
+    // The next free photo ('P') or drawing ('D') name whose file is not in folder yet. Called under the
+    // write lock, so that no other program on the project takes the name before the row is in.
+    QString TakeFreeName(QChar prefix, const QString& folder, const QString& extension);
     void ForgetNumbers();
     void RemovePhotoRecord(int index);
     BOOL DeletePhotoImpl(int index, const QString& folder, bool deleteFiles, bool permanently,

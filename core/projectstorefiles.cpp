@@ -107,6 +107,16 @@ QString hiddenBeside(const QString& path, QLatin1String suffix)
 
 const QLatin1String kUnfinishedSuffix("tmp");
 const QLatin1String kParkedSuffix("del");
+// What a new photo or drawing is written as until its own name is chosen: no record holds this name, so
+// the next open removes what a kill leaves of it.
+const QLatin1String kStagedName("~new");
+
+// Renames a file over any file of the target's name (a hidden one of this process id left by an earlier
+// run).
+bool renameOver(const QString& source, const QString& target)
+{
+    return ::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0;
+}
 
 // Copies source into a new file at target, keeping the source's last-write time as the system's file
 // copy does. A failure leaves no target.
@@ -140,7 +150,7 @@ CopyResult copyFileWhole(const QString& source, const QString& target)
     const CopyResult result = copyFileTo(source, tmp);
     if (result != CopyResult::Done)
         return result;
-    if (::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(target).constData()) == 0)
+    if (renameOver(tmp, target))
         return CopyResult::Done;
     QFile::remove(tmp);
     return CopyResult::WriteFailed;
@@ -354,30 +364,21 @@ int CProjectStore::AddPhoto(const QString& src, const QString& subFolder, BOOL s
     const bool fromLibraryRoot = !convert && IsSameFolder(srcFolder, m_szLibRoot);
     const QSize newSize = fromLibraryRoot ? QSize() : DownSize(resizeMode, record.Width, record.Height);
 
-    // A file that already carries the next free name (left behind, never registered) is not overwritten:
-    // its number counts as taken.
-    for (;;) {
-        const int n = NewPhotoName(&record.FileName);
-        if (!QFileInfo::exists(destFolder + record.FileName))
-            break;
-        UsedNumbers(QLatin1Char('P')).insert(n);
-    }
-    // The file is written under a hidden name and takes its own only once its row is committed, so that
-    // a kill at any point leaves nothing the next open cannot finish or remove.
-    const UnfinishedFile file{hiddenBeside(destFolder + record.FileName, kUnfinishedSuffix),
-                              destFolder + record.FileName, fromLibraryRoot ? src : QString()};
+    // The picture is written first under a hidden name that no record holds (the slow part, without the
+    // write lock); its own name is chosen under the lock, so another program cannot take it meanwhile.
+    const QString staged = hiddenBeside(destFolder + kStagedName, kUnfinishedSuffix);
     if (!convert && !newSize.isValid()) {
-        const CopyResult copied = copyFileTo(src, file.path);
+        const CopyResult copied = copyFileTo(src, staged);
         if (copied != CopyResult::Done) {
             setFailure(failure,
                        copied == CopyResult::WriteFailed ? AddFailure::WriteFailed : AddFailure::Other);
             return -1;
         }
     } else {
-        const int result = writeJpeg(src, file.path, newSize.isValid() ? &newSize : nullptr, &record.Width,
+        const int result = writeJpeg(src, staged, newSize.isValid() ? &newSize : nullptr, &record.Width,
                                      &record.Height, &record.filesize);
         if (result < 1) {
-            ForceDeleteFile(file.path);
+            ForceDeleteFile(staged);
             if (isWriteError(result)) {
                 setFailure(failure, AddFailure::WriteFailed);
             } else {
@@ -391,9 +392,19 @@ int CProjectStore::AddPhoto(const QString& src, const QString& subFolder, BOOL s
     // it behind for a file that is taken away again: a busy database stops the photo here.
     CDbTransaction transaction(m_db);
     if (!transaction.IsActive()) {
-        AppMsgBox(m_db.LastError(), kImportCaption, MB_ICONERROR);
+        ForceDeleteFile(staged);
         ForgetNumbers();
-        ForceDeleteFile(file.path);
+        AppMsgBox(m_db.LastError(), kImportCaption, MB_ICONERROR);
+        return -1;
+    }
+    record.FileName = TakeFreeName(QLatin1Char('P'), destFolder, QString());
+    // The file goes under the hidden name of its place, which a kill leaves for the next open to settle.
+    const UnfinishedFile file{hiddenBeside(destFolder + record.FileName, kUnfinishedSuffix),
+                              destFolder + record.FileName, fromLibraryRoot ? src : QString()};
+    if (!renameOver(staged, file.path)) {
+        transaction.Rollback();
+        ForceDeleteFile(staged);
+        setFailure(failure, AddFailure::WriteFailed);
         return -1;
     }
     if (!InsertPhoto(&record) || !transaction.Commit()) {
@@ -435,30 +446,41 @@ int CProjectStore::AddReference(const QString& src, const QString& subFolder, in
     if (!rel.isEmpty() && !CreateSubFolders(rel))
         return -1;
     const QString destFolder = GetFolder(true) + (rel.isEmpty() ? QString() : withSlash(rel));
-    for (;;) {
-        const int n = NewReferenceName(&ref.FileNameAdd, extension);
-        if (!QFileInfo::exists(destFolder + ref.FileNameAdd))
-            break;
-        UsedNumbers(QLatin1Char('D')).insert(n);
-    }
-    const UnfinishedFile file{hiddenBeside(destFolder + ref.FileNameAdd, kUnfinishedSuffix),
-                              destFolder + ref.FileNameAdd, QString()};
+    // Written first under a hidden name no record holds; named under the write lock (as AddPhoto does).
+    const QString staged = hiddenBeside(destFolder + kStagedName, kUnfinishedSuffix);
     if (!convert) {
-        if (copyFileTo(src, file.path) != CopyResult::Done)
+        if (copyFileTo(src, staged) != CopyResult::Done)
             return -1;
     } else {
-        const int result = writeJpeg(src, file.path, nullptr, &ref.Width, &ref.Height, &ref.filesize);
+        const int result = writeJpeg(src, staged, nullptr, &ref.Width, &ref.Height, &ref.filesize);
         if (result < 1) {
-            ForceDeleteFile(file.path);
+            ForceDeleteFile(staged);
             showImageError(result, src, kRefImportCaption);
             return -1;
         }
     }
 
+    CDbTransaction transaction(m_db);
+    if (!transaction.IsActive()) {
+        ForceDeleteFile(staged);
+        ForgetNumbers();
+        AppMsgBox(m_db.LastError(), kRefImportCaption, MB_ICONERROR);
+        return -1;
+    }
+    ref.FileNameAdd = TakeFreeName(QLatin1Char('D'), destFolder, extension);
+    const UnfinishedFile file{hiddenBeside(destFolder + ref.FileNameAdd, kUnfinishedSuffix),
+                              destFolder + ref.FileNameAdd, QString()};
+    if (!renameOver(staged, file.path)) {
+        transaction.Rollback();
+        ForceDeleteFile(staged);
+        return -1;
+    }
     _PHOTODATA& photo = m_photos[photoIndex];
     photo.Refs.append(ref);
-    if (!SaveReferences(&photo)) {
+    if (!SaveReferences(&photo) || !transaction.Commit()) {
+        transaction.Rollback();
         photo.Refs.removeLast();
+        ForgetNumbers();
         ForceDeleteFile(file.path);
         return -1;
     }
@@ -472,6 +494,19 @@ int CProjectStore::AddReference(const QString& src, const QString& subFolder, in
 
 // ---------------------------------------------------------------------------------------------------
 // Files that wait for their rows
+
+QString CProjectStore::TakeFreeName(QChar prefix, const QString& folder, const QString& extension)
+{
+    // A file that already carries the next free name (left behind, never registered) is not overwritten:
+    // its number counts as taken.
+    for (;;) {
+        QString name;
+        const int n = prefix == QLatin1Char('D') ? NewReferenceName(&name, extension) : NewPhotoName(&name);
+        if (!QFileInfo::exists(folder + name))
+            return name;
+        UsedNumbers(prefix).insert(n);
+    }
+}
 
 bool CProjectStore::IsRecordedName(const QString& name) const
 {

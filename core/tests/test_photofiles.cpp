@@ -428,6 +428,8 @@ TEST_F(PhotoFiles, TwoWritersLeaveTheInformationFileCountingEveryPhoto)
     ASSERT_TRUE(store.Open(folder, true, false));
     // More than either writer added itself (each counted only its own photos before).
     EXPECT_GT(store.GetPhotoCount(), counts[0]);
+    // Neither writer lost a photo to a name the other took meanwhile.
+    EXPECT_EQ(store.GetPhotoCount(), counts[0] + counts[1]);
     _TOVIKINFO written;
     ASSERT_TRUE(CProjectStore::ReadInfoFile(folder + kInfoFileName, &written));
     EXPECT_EQ(written.PhotoCount, store.GetPhotoCount());
@@ -461,6 +463,13 @@ TEST_F(PhotoFiles, RowsNamingAPathAreRefusedAtLoadAndNeverActedOn)
     EXPECT_EQ(store.RefusedRows().size(), 6);
     ASSERT_EQ(store.GetPhotoCount(), 1);
     EXPECT_TRUE(store.m_photos[0].Refs.isEmpty());
+    // The information file counts what is shown, not the refused rows.
+    store.SetModified(true);
+    store.SaveInfo();
+    _TOVIKINFO written;
+    ASSERT_TRUE(CProjectStore::ReadInfoFile(folder + kInfoFileName, &written));
+    EXPECT_EQ(written.PhotoCount, 1);
+    EXPECT_EQ(written.RefCount, 0);
 
     ASSERT_TRUE(store.DeletePhoto(0, folder, true, true));
     EXPECT_TRUE(QFileInfo::exists(victim));
@@ -531,6 +540,74 @@ TEST_F(PhotoFiles, RowsAndFilesFollowTheCommitWhenTheDatabaseIsBusy)
     ASSERT_EQ(store.AddPhoto(source("c.jpg"), QString(), false, QString(), nullptr, 0), 0);
     EXPECT_EQ(rowCount(), 1);
     EXPECT_EQ(QDir(folder).entryList({"*.JPG*"}, QDir::Files | QDir::Hidden).size(), 1);
+}
+
+// Another program on the project that, the first time the store waits for its lock, takes the next free
+// name (a row and its file) and commits; then the store goes on.
+struct NameTakingProgram
+{
+    CDatabase* db = nullptr;
+    QString insert;   // the row's statement
+    QVariantList row; // its values
+    QString file;     // the file it writes, holding its own path
+    int waits = 0;
+
+    static int takeNameThenGoOn(void* data, int)
+    {
+        auto* other = static_cast<NameTakingProgram*>(data);
+        if (other->waits++ == 0) {
+            other->db->Execute(other->insert, other->row);
+            QFile file(other->file);
+            if (file.open(QIODevice::WriteOnly))
+                file.write(other->file.toUtf8());
+            file.close();
+            other->db->Execute(QStringLiteral("COMMIT"));
+        }
+        return 1;
+    }
+};
+
+TEST_F(PhotoFiles, AnotherProgramTakingTheNextNameMeanwhileCostsNoPhotoAndNoFile)
+{
+    ASSERT_EQ(store.AddPhoto(source("a.jpg"), QString(), false, QString(), nullptr, 0), 0);
+    CDatabase db;
+    ASSERT_TRUE(db.Open(folder + kPhotoDbName, false));
+    CMsgRecorder recorder;
+
+    // While this program writes the picture, the other one adds P0000002 with its file: the photo takes
+    // the next free name instead of failing on the taken one.
+    ASSERT_TRUE(db.Execute(QStringLiteral("BEGIN IMMEDIATE")));
+    NameTakingProgram photoTaker{&db,
+                                 QStringLiteral("INSERT INTO \"TPhoto\" (\"FileName\") VALUES (?)"),
+                                 {QStringLiteral("P0000002.JPG")},
+                                 folder + "P0000002.JPG"};
+    sqlite3_busy_handler(store.m_db.Handle(), &NameTakingProgram::takeNameThenGoOn, &photoTaker);
+    _PHOTODATA added;
+    EXPECT_EQ(store.AddPhoto(source("b.jpg"), QString(), false, QString(), &added, 0), 1);
+    EXPECT_EQ(photoTaker.waits, 1);
+    EXPECT_EQ(added.FileName, QStringLiteral("P0000003.JPG"));
+    EXPECT_TRUE(isJpeg(folder + "P0000003.JPG"));
+    EXPECT_EQ(ReadFile(folder + "P0000002.JPG"), (folder + "P0000002.JPG").toUtf8());
+    EXPECT_EQ(rowCount(), 3);
+
+    // The same for a drawing that the other program adds to a photo of its own.
+    ASSERT_TRUE(db.Execute(QStringLiteral("BEGIN IMMEDIATE")));
+    NameTakingProgram drawingTaker{
+        &db,
+        QStringLiteral("INSERT INTO \"TPhotoAdd\" (\"FileName\", \"FileNameAdd\") VALUES (?, ?)"),
+        {QStringLiteral("P0000002.JPG"), QStringLiteral("D0000001.JPG")},
+        folder + "D0000001.JPG"};
+    sqlite3_busy_handler(store.m_db.Handle(), &NameTakingProgram::takeNameThenGoOn, &drawingTaker);
+    _PHOTOADD drawing;
+    EXPECT_EQ(store.AddReference(source("plan.jpg"), QString(), 0, &drawing), 0);
+    EXPECT_EQ(drawingTaker.waits, 1);
+    EXPECT_EQ(drawing.FileNameAdd, QStringLiteral("D0000002.JPG"));
+    EXPECT_TRUE(isJpeg(folder + "D0000002.JPG"));
+    EXPECT_EQ(ReadFile(folder + "D0000001.JPG"), (folder + "D0000001.JPG").toUtf8());
+    EXPECT_EQ(rowCount("TPhotoAdd"), 2);
+    EXPECT_EQ(recorder.Count(), 0) << qPrintable(recorder.LastText());
+    sqlite3_busy_handler(store.m_db.Handle(), nullptr, nullptr);
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).filter(".~").isEmpty());
 }
 
 TEST_F(PhotoFiles, UnsortedFilesGoToTheirOwnBinUnderAUniqueName)
