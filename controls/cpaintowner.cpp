@@ -55,6 +55,7 @@ CPaintOwner::CPaintOwner(QWidget* parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true); // the cursor follows the selection's handles
     m_hScroll = new QScrollBar(Qt::Horizontal, this);
     m_vScroll = new QScrollBar(Qt::Vertical, this);
     m_hScroll->hide();
@@ -276,8 +277,7 @@ int CPaintOwner::HitTestObjects(int x, int y)
     }
     m_tracker.m_rect = savedRect;
     std::copy(savedPts, savedPts + 4, m_tracker.m_pts);
-    if (found >= 0 && window() && !window()->isActiveWindow())
-        window()->activateWindow();
+    // A hit test is a question: it leaves the stacking and activation of windows to the click itself.
     return found;
 }
 
@@ -914,6 +914,7 @@ void CPaintOwner::mousePressEvent(QMouseEvent* event)
     const QPoint pos = event->position().toPoint();
     if (event->button() == Qt::LeftButton) {
         OnLButtonDown(pos.x(), pos.y());
+        UpdateCursor(pos.x(), pos.y());
         return;
     }
     if (event->button() == Qt::RightButton && m_bMoving) {
@@ -1012,11 +1013,24 @@ void CPaintOwner::OnLButtonDown(int x, int y)
         setFocus(Qt::MouseFocusReason);
 }
 
+void CPaintOwner::UpdateCursor(int x, int y)
+{
+    if (m_bSelShown && m_nSelected >= 0 && m_nSelected < int(m_objects.size())) {
+        SyncTracker(m_nSelected, false);
+        if (m_tracker.SetCursor(this, x, y))
+            return;
+    }
+    unsetCursor();
+}
+
 void CPaintOwner::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!m_bMoving || m_nMoveIndex < 0 || m_nMoveIndex >= int(m_objects.size()))
-        return QWidget::mouseMoveEvent(event);
     const QPoint pos = event->position().toPoint();
+    if (!m_bMoving || m_nMoveIndex < 0 || m_nMoveIndex >= int(m_objects.size())) {
+        if (!(event->buttons() & Qt::LeftButton))
+            UpdateCursor(pos.x(), pos.y());
+        return QWidget::mouseMoveEvent(event);
+    }
     int px, py;
     ClientToImage(&px, &py, pos.x(), pos.y());
     const QPoint d = QPoint(px, py) - m_ptMoveStart;
@@ -1045,8 +1059,8 @@ void CPaintOwner::mouseReleaseEvent(QMouseEvent* event)
 
 bool CPaintOwner::event(QEvent* event)
 {
-    // Arrow keys move the selection rather than the focus.
-    if (event->type() == QEvent::KeyPress) {
+    // Arrow keys move the selection rather than the focus; without a selection they are not ours.
+    if (event->type() == QEvent::KeyPress && HasMovableSelection()) {
         auto* key = static_cast<QKeyEvent*>(event);
         switch (key->key()) {
         case Qt::Key_Left:
@@ -1067,9 +1081,14 @@ void CPaintOwner::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
+bool CPaintOwner::HasMovableSelection() const
+{
+    return m_nSelected >= 0 && m_nSelected < int(m_objects.size()) && m_bEditable;
+}
+
 void CPaintOwner::OnKeyDown(int key, bool shift)
 {
-    if (m_nSelected < 0 || m_nSelected >= int(m_objects.size()) || !m_bEditable)
+    if (!HasMovableSelection())
         return;
     const int step = std::max(1, shift ? m_nZoom * 10 / 100 : m_nZoom / 100);
     int dx = 0, dy = 0;

@@ -184,6 +184,9 @@ protected:
 
     void OnLButtonDown(int x, int y);
     void OnKeyDown(int key, bool shift);
+    // The tracker's cursor over the shown selection's frame and handles, else the window's own.
+    void UpdateCursor(int x, int y);
+    bool HasMovableSelection() const;
 
 private:
     // Appends obj with its corners set from its rectangle; its index.

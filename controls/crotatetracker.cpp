@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QWidget>
 #include <cstdlib>
 
@@ -207,7 +208,7 @@ int CRotateTracker::HitTest(int x, int y) const
     return hitNothing;
 }
 
-Qt::CursorShape CRotateTracker::CursorFor(int code)
+QCursor CRotateTracker::CursorFor(int code)
 {
     switch (code) {
     case 0:
@@ -228,8 +229,11 @@ Qt::CursorShape CRotateTracker::CursorFor(int code)
     case 10:
     case 11:
     case 12:
-    case 13:
-        return Qt::CrossCursor; // the turn handles
+    case 13: {
+        // Made once and shared, like the other cursors of the tracker.
+        static const QCursor turn(QPixmap(QStringLiteral(":/icons/IDC_CURROT.png")), 16, 16);
+        return turn;
+    }
     default:
         return Qt::ArrowCursor;
     }
@@ -238,7 +242,12 @@ Qt::CursorShape CRotateTracker::CursorFor(int code)
 BOOL CRotateTracker::SetCursor(QWidget* wnd) const
 {
     const QPoint pt = wnd->mapFromGlobal(QCursor::pos());
-    const int code = HitTest(pt.x(), pt.y());
+    return SetCursor(wnd, pt.x(), pt.y());
+}
+
+BOOL CRotateTracker::SetCursor(QWidget* wnd, int x, int y) const
+{
+    const int code = HitTest(x, y);
     if (code < 0)
         return false;
     wnd->setCursor(CursorFor(code));
@@ -494,11 +503,13 @@ BOOL CRotateTracker::Track(QWidget* wnd, int x, int y, int* angleOut, int, QWidg
 
     TrackFilter filter;
     filter.wnd = wnd;
+    // Only the last outline and the new one are painted again, each a pixel wider than its frame.
+    auto outlineArea = [](const WinRect& r) { return r.ToQRect().normalized().adjusted(-1, -1, 2, 2); };
     auto step = [&](int mx, int my) {
         lastMouse = QPoint(mx, my);
         ApplyDrag(code, &lastAngle, x, y, mx, my, &startRect, startPts);
         moved = true;
-        wnd->repaint();
+        wnd->repaint(QRegion(outlineArea(m_rectLast)) + outlineArea(m_rect));
         m_rectLast = m_rect;
     };
     filter.move = step;
@@ -506,7 +517,7 @@ BOOL CRotateTracker::Track(QWidget* wnd, int x, int y, int* angleOut, int, QWidg
     filter.modifier = [&] { step(lastMouse.x(), lastMouse.y()); };
     filter.cancel = [&] {
         moved = false;
-        wnd->repaint();
+        wnd->repaint(outlineArea(m_rectLast));
     };
     QPointer<QWidget> guard(wnd);
     m_bTracking = true;
@@ -531,8 +542,11 @@ BOOL CRotateTracker::Track(QWidget* wnd, int x, int y, int* angleOut, int, QWidg
         for (int i = 0; i < 4; ++i)
             m_pts[i] = startPts[i];
     }
+    // The window's own painting comes back where the outline was and where the frame started.
+    const int handle = qMax(m_sizeHandle.width(), m_sizeHandle.height());
     if (guard)
-        guard->update();
+        guard->update(QRegion(outlineArea(m_rectLast).adjusted(-handle, -handle, handle, handle)) +
+                      outlineArea(startRect).adjusted(-handle, -handle, handle, handle));
     return m_rect != startRect;
 }
 

@@ -6,6 +6,7 @@
 #include "winrect.h"
 #include "wintypes.h"
 
+#include <QCursor>
 #include <QImage>
 #include <QPoint>
 #include <QPointer>
@@ -47,10 +48,13 @@ public:
     void GetHandleRect(int code, WinRect* out) const;
     bool IsHandleActive(int code) const;
     int HitTest(int x, int y) const;
-    // The cursor shape for a hit code (an arrow for -1).
-    static Qt::CursorShape CursorFor(int code);
-    // Sets the cursor of the point under the mouse; false when nothing is hit.
+    // The cursor for a hit code: sizing arrows on the handles, a turning arrow on the turn handles, an
+    // arrow for -1.
+    static QCursor CursorFor(int code);
+    // Sets the window's cursor for the point under the mouse (or the client point x, y); false when
+    // nothing is hit.
     BOOL SetCursor(QWidget* wnd) const;
+    BOOL SetCursor(QWidget* wnd, int x, int y) const;
     void Draw(QPainter* dc) const;
 
     // The points turned upright about their centre; returns the turn that was undone.

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QtMath>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -264,6 +265,40 @@ QImage DrawAboutPicture()
     return image;
 }
 
+// The canvas's turn cursor: a circular arrow, black with a white rim, its hot spot in the middle.
+QImage DrawTurnCursor()
+{
+    QImage image(32, 32, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF ring(6, 6, 20, 20);
+    const int start = 120 * 16, span = 270 * 16;
+    QPainterPath arrow;
+    // The head at the arc's end (300 degrees, counter-clockwise), pointing along the turn.
+    const double end = qDegreesToRadians(120.0 + 270.0);
+    const QPointF tip(16 + 10 * std::cos(end), 16 - 10 * std::sin(end));
+    const QPointF along(-std::sin(end), -std::cos(end)); // direction of travel on screen
+    const QPointF out(std::cos(end), -std::sin(end));
+    arrow.moveTo(tip + along * 6);
+    arrow.lineTo(tip + out * 5);
+    arrow.lineTo(tip - out * 5);
+    arrow.closeSubpath();
+    for (const auto& [colour, width] :
+         {std::pair{QColor(Qt::white), 5.0}, std::pair{QColor(Qt::black), 2.0}}) {
+        p.setPen(QPen(colour, width, Qt::SolidLine, Qt::FlatCap));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(ring, start, span);
+        p.setPen(QPen(colour, width - 2.0, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin));
+        p.setBrush(colour);
+        p.drawPath(arrow);
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    p.drawEllipse(QPointF(16, 16), 1.5, 1.5);
+    return image;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -292,5 +327,6 @@ int main(int argc, char** argv)
     }
     ok = DrawAboutPicture().save(out.filePath(QStringLiteral("362.png"))) && ok;
     ok = DrawDamaged().save(out.filePath(QStringLiteral("IDB_DAMAGED.png"))) && ok;
+    ok = DrawTurnCursor().save(out.filePath(QStringLiteral("IDC_CURROT.png"))) && ok;
     return ok ? 0 : 1;
 }

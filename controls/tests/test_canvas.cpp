@@ -441,3 +441,131 @@ TEST_F(CanvasTest, TooLargeAPictureIsRefusedWithAMessage)
     EXPECT_EQ(recorder.LastCaption(), QStringLiteral("PaintOwner"));
     EXPECT_TRUE(out.IsNull());
 }
+
+TEST_F(CanvasTest, TheCursorFollowsTheSelectionsHandlesAndTurnHandles)
+{
+    const WinRect a = R(50, 50, 150, 150);
+    canvas.AddImage(Solid(100, 100, Qt::red), false, &a, false, false, 0);
+    const QPoint corner = C(50, 50);
+    KitTest::Move(&canvas, corner);
+    EXPECT_EQ(canvas.cursor().shape(), Qt::ArrowCursor); // nothing selected yet
+    KitTest::Press(&canvas, C(100, 100));
+    KitTest::Release(&canvas, C(100, 100));
+    ASSERT_EQ(canvas.m_nSelected, 0);
+
+    WinRect turnHandle;
+    canvas.m_tracker.GetHandleRect(CRotateTracker::hitRotate0, &turnHandle);
+    const struct
+    {
+        QPoint at;
+        Qt::CursorShape shape;
+    } hovers[] = {{corner, Qt::SizeFDiagCursor},    {C(150, 50), Qt::SizeBDiagCursor},
+                  {C(100, 50), Qt::SizeVerCursor},  {C(150, 100), Qt::SizeHorCursor},
+                  {C(100, 100), Qt::SizeAllCursor}, {turnHandle.ToQRect().center(), Qt::BitmapCursor},
+                  {C(300, 250), Qt::ArrowCursor}};
+    for (const auto& h : hovers) {
+        KitTest::Move(&canvas, h.at);
+        EXPECT_EQ(canvas.cursor().shape(), h.shape) << h.at.x() << "," << h.at.y();
+    }
+    // The turn handles have a cursor of their own, not a cross.
+    EXPECT_FALSE(CRotateTracker::CursorFor(CRotateTracker::hitRotate0).pixmap().isNull());
+
+    KitTest::Press(&canvas, C(300, 250)); // clears the selection
+    KitTest::Move(&canvas, corner);
+    EXPECT_EQ(canvas.cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(CanvasTest, AHitTestLeavesTheActiveWindowAlone)
+{
+    const WinRect a = R(50, 50, 150, 150);
+    canvas.AddImage(Solid(100, 100, Qt::red), false, &a, false, false, 0);
+    QWidget other;
+    other.resize(100, 100);
+    other.show();
+    other.activateWindow();
+    KitTest::Pump();
+    ASSERT_EQ(QApplication::activeWindow(), &other);
+    EXPECT_EQ(canvas.HitTestObjects(C(100, 100).x(), C(100, 100).y()), 0);
+    KitTest::Pump();
+    EXPECT_EQ(QApplication::activeWindow(), &other);
+}
+
+TEST(PaintOwner, ArrowKeysMoveTheSelectionAndOtherwiseReachTheOwner)
+{
+    // The owner window hears the keys the canvas leaves.
+    class Owner : public QWidget
+    {
+    public:
+        std::vector<int> keys;
+
+    protected:
+        void keyPressEvent(QKeyEvent* event) override { keys.push_back(event->key()); }
+    } owner;
+    owner.resize(420, 320);
+    auto* canvas = new TestCanvas;
+    canvas->setParent(&owner);
+    canvas->resize(420, 320);
+    canvas->m_nPicWidth = 400;
+    canvas->m_nPicHeight = 300;
+    owner.show();
+    canvas->SetZoom(100, false);
+    const WinRect a = R(50, 50, 150, 150);
+    canvas->AddImage(Solid(100, 100, Qt::red), false, &a, false, false, 0);
+
+    for (int key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down})
+        KitTest::Key(canvas, key);
+    EXPECT_EQ(owner.keys, (std::vector<int>{Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down}));
+    EXPECT_EQ(canvas->m_objects[0].rc, a);
+
+    int x, y;
+    canvas->ImageToClient(&x, &y, 100, 100);
+    KitTest::Press(canvas, QPoint(x, y));
+    KitTest::Release(canvas, QPoint(x, y));
+    ASSERT_EQ(canvas->m_nSelected, 0);
+    owner.keys.clear();
+    KitTest::Key(canvas, Qt::Key_Right);
+    EXPECT_TRUE(owner.keys.empty());
+    EXPECT_EQ(canvas->m_objects[0].rc, R(51, 50, 151, 150));
+}
+
+TEST_F(CanvasTest, TrackingRepaintsOnlyTheOutlinesItMoves)
+{
+    const WinRect a = R(50, 50, 150, 150);
+    canvas.AddImage(Solid(100, 100, Qt::red), false, &a, false, false, 0);
+    KitTest::Press(&canvas, C(100, 100));
+    KitTest::Release(&canvas, C(100, 100));
+    ASSERT_EQ(canvas.m_nSelected, 0);
+    KitTest::Pump();
+
+    // Paints while the loop tracks: each step's area, not the whole window.
+    struct PaintLog : QObject
+    {
+        CPaintOwner* canvas = nullptr;
+        std::vector<QRect> areas;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint && canvas->m_tracker.IsTracking())
+                areas.push_back(static_cast<QPaintEvent*>(event)->rect());
+            return false;
+        }
+    } log;
+    log.canvas = &canvas;
+    canvas.installEventFilter(&log);
+    const QPoint handle = C(150, 150);
+    for (int step = 1; step <= 3; ++step)
+        PostMouse(&canvas, QEvent::MouseMove, handle + QPoint(10 * step, 5 * step), Qt::NoButton,
+                  Qt::LeftButton);
+    PostMouse(&canvas, QEvent::MouseButtonRelease, handle + QPoint(40, 20), Qt::LeftButton, Qt::NoButton);
+    canvas.OnLButtonDown(handle.x(), handle.y());
+    canvas.removeEventFilter(&log);
+    EXPECT_GT(canvas.m_objects[0].rc.right, 150);
+
+    // Each step paints the outline's old and new places: well inside the frame's reach, never the window.
+    ASSERT_GE(log.areas.size(), 3u);
+    const QRect reach = QRect(C(50, 50), handle + QPoint(60, 40)).adjusted(-2, -2, 2, 2);
+    for (const QRect& area : log.areas) {
+        EXPECT_NE(area, canvas.rect());
+        EXPECT_TRUE(reach.contains(area))
+            << area.x() << "," << area.y() << " " << area.width() << "x" << area.height();
+    }
+}
