@@ -19,9 +19,13 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
+#include <QSet>
 
 namespace {
 constexpr int kSelectHeaderHeight = 26;
+constexpr int kTitleLeft = 14;
+constexpr int kCloseSpace = 30; // the close button and a gap before it
+constexpr int kSmallestTitlePixels = 11;
 const QString kSelectCaption = QStringLiteral("写真選択");
 
 struct PaneButton
@@ -176,7 +180,18 @@ void CSelect::OnAddPhotos()
     QList<QZImageListItem> items;
     for (const QZImageListItem* item : selected)
         items.append(*item);
+    // A photo already collected stays once (with its drawings): a job takes each photo once, and the
+    // counter gives copies.
+    QSet<QString> collected;
+    QZImageListItem present;
+    for (int i = 0; i < m_wndList->GetItemCount(); ++i) {
+        if (m_wndList->GetItem(i, &present) && itemData(present).drawing < 0)
+            collected.insert(present.path);
+    }
     for (const QZImageListItem& source : items) {
+        if (collected.contains(source.path))
+            continue;
+        collected.insert(source.path);
         KitBitmap thumb;
         m_pSource->GetBitmap(source.id, &thumb);
         const int row = source.userValue;
@@ -360,11 +375,20 @@ void CSelect::resizeEvent(QResizeEvent*)
     LayoutButtons();
 }
 
-QRect CSelect::TitleRect() const
+QFont CSelect::TitleFont() const
 {
     QFont font;
     MakeFont(&font, QStringLiteral("MS UI Gothic"), 12, true, false);
-    return QRect(QPoint(14, 4), QFontMetrics(font).size(Qt::TextSingleLine, Title()));
+    // A title wider than the room before the close button is set smaller, down to a readable size.
+    const int room = width() - kTitleLeft - kCloseSpace;
+    while (QFontMetrics(font).horizontalAdvance(Title()) > room && font.pixelSize() > kSmallestTitlePixels)
+        font.setPixelSize(font.pixelSize() - 1);
+    return font;
+}
+
+QRect CSelect::TitleRect() const
+{
+    return QRect(QPoint(kTitleLeft, 4), QFontMetrics(TitleFont()).size(Qt::TextSingleLine, Title()));
 }
 
 void CSelect::LayoutButtons()
@@ -372,12 +396,8 @@ void CSelect::LayoutButtons()
     if (!m_count) // still being built: the buttons look at the pane while they are made
         return;
     const int cx = width(), cy = height();
-    // A title too long for the header beside the run button (a narrow pane) puts the button under it.
-    const QRect beside(qMax(0, cx - 92), 2, 62, 22);
-    if (TitleRect().right() + 4 < beside.left())
-        m_run->setGeometry(beside);
-    else
-        m_run->setGeometry(qMax(0, cx - 66), kSelectHeaderHeight + 2, 62, 22);
+    // The header holds the title and the close button; the run button has the row under it in every mode.
+    m_run->setGeometry(qMax(0, cx - 66), kSelectHeaderHeight + 2, 62, 22);
     m_close->setGeometry(qMax(0, cx - 26), 2, 22, 22);
     for (int i = 0; i < 5; ++i)
         m_buttons[i]->setGeometry(2, 55 + i * 26, 22, 22);
@@ -411,9 +431,9 @@ void CSelect::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.fillRect(rect(), ColorFromRef(g_crSkin1));
     DrawHeaderGradient(&painter, QRect(0, 0, width(), kSelectHeaderHeight));
-    QFont font;
-    MakeFont(&font, QStringLiteral("MS UI Gothic"), 12, true, false);
-    painter.setFont(font);
+    painter.setFont(TitleFont());
     painter.setPen(ColorFromRef(0x303030));
-    painter.drawText(QRect(14, 4, width() - 40, kSelectHeaderHeight - 4), Qt::AlignLeft | Qt::AlignTop, Title());
+    painter.drawText(
+        QRect(kTitleLeft, 4, qMax(0, width() - kTitleLeft - kCloseSpace), kSelectHeaderHeight - 4),
+        Qt::AlignLeft | Qt::AlignTop, Title());
 }

@@ -7,6 +7,7 @@
 #include "printitem.h"
 #include "wintypes.h"
 
+#include <QFont>
 #include <QKeyCombination>
 #include <QList>
 #include <QWidget>
@@ -73,8 +74,9 @@ public:
     static int KeyCommand(QKeyCombination key);
     void OnCommand(int id);
     QString Title() const;
-    // Where the title is drawn; the run button keeps clear of it.
+    // Where the title is drawn, in the font it is drawn with; it keeps clear of the close button.
     QRect TitleRect() const;
+    QFont TitleFont() const;
 
     int m_bCountMode = 0;
     int m_bShown = 0;

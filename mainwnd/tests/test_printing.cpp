@@ -26,6 +26,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -576,25 +577,70 @@ TEST_F(SelectPaneTest, CollectsThePhotosWithTheirDrawingsAndCountsCopies)
     EXPECT_EQ(pane->m_count->text(), QStringLiteral("写真枚数：5"));
 }
 
-// In the narrow pane the run button stays clear of every title, of the close button and of the list.
-TEST_F(SelectPaneTest, TheRunButtonNeverCoversTheTitle)
+// In the narrow pane every title shows whole before the close button, and the run button keeps one place
+// in every mode, clear of the title, the other buttons and the list, with its caption whole.
+TEST_F(SelectPaneTest, TitlesRunButtonAndCloseButtonKeepClearOfEachOther)
 {
     ShowPhotos();
     MainList().SelectAll(1, 1);
     CSelect* pane = m_frame->m_pSelect;
+    QRect firstPlace;
     for (int mode :
          {CSelect::ModePrint, CSelect::ModeSlideShow, CSelect::ModeIndexPrint, CSelect::ModePanorama}) {
-        pane->Open(mode, 0);
+        m_frame->OpenSelectPane(mode, 0);
         QApplication::processEvents();
+        ASSERT_EQ(pane->width(), 153); // the frame's side pane
+        const QString title = pane->Title();
         auto* run = pane->findChild<QZToolButton*>();
         ASSERT_NE(run, nullptr);
         const QRect button = run->geometry();
-        EXPECT_FALSE(button.intersects(pane->TitleRect())) << qPrintable(pane->Title());
-        EXPECT_TRUE(pane->rect().contains(button)) << qPrintable(pane->Title());
-        EXPECT_FALSE(button.intersects(pane->m_wndList->geometry())) << qPrintable(pane->Title());
-        for (auto* other : pane->findChildren<QZIconButton*>())
-            EXPECT_FALSE(button.intersects(other->geometry())) << qPrintable(pane->Title());
+        if (firstPlace.isNull())
+            firstPlace = button;
+        EXPECT_EQ(button, firstPlace) << qPrintable(title);
+        EXPECT_GE(button.width(), QFontMetrics(run->font()).horizontalAdvance(QStringLiteral("実行(R)")) + 8)
+            << qPrintable(title);
+        EXPECT_FALSE(button.intersects(pane->TitleRect())) << qPrintable(title);
+        EXPECT_TRUE(pane->rect().contains(button)) << qPrintable(title);
+        EXPECT_FALSE(button.intersects(pane->m_wndList->geometry())) << qPrintable(title);
+        const QList<QZIconButton*> others = pane->findChildren<QZIconButton*>();
+        ASSERT_EQ(others.size(), 6);
+        for (auto* other : others) {
+            EXPECT_FALSE(button.intersects(other->geometry())) << qPrintable(title);
+            // The close button among them: the title ends before every one.
+            EXPECT_FALSE(pane->TitleRect().intersects(other->geometry())) << qPrintable(title);
+        }
+        EXPECT_GE(pane->TitleFont().pixelSize(), 11) << qPrintable(title);
+        EXPECT_GE(pane->m_count->width(),
+                  QFontMetrics(pane->m_count->font()).horizontalAdvance(pane->m_count->text()))
+            << qPrintable(title);
     }
+    pane->grab().save(qEnvironmentVariable("TOVIK_SHOT_DIR", TestSandbox::Root()) +
+                      QStringLiteral("/selectpane-panorama.png"));
+}
+
+// A photo collected once is not collected again (nor its drawings): a job would print it twice.
+TEST_F(SelectPaneTest, APhotoAlreadyCollectedIsNotAddedAgain)
+{
+    AddDrawings(m_rows[0]);
+    ShowPhotos();
+    MainList().SetCurSel(0, 1);
+    Open(ID_FILE_PRINT_INDEX);
+    CSelect* pane = m_frame->m_pSelect;
+    ASSERT_EQ(pane->PrintItems().size(), 3); // the photo and its two drawings
+    MainList().SelectAll(1, 1);
+    pane->OnAddPhotos();
+    pane->OnAddPhotos();
+    QStringList paths;
+    QList<int> rows;
+    for (const _PRINTITEM& item : pane->PrintItems()) {
+        paths << item.path;
+        if (item.drawingIndex < 0)
+            rows << item.photoRow;
+    }
+    EXPECT_EQ(paths.size(), 5);
+    EXPECT_EQ(QSet<QString>(paths.begin(), paths.end()).size(), paths.size());
+    EXPECT_EQ(rows, (QList<int>{m_rows[0], m_rows[1], m_rows[2]}));
+    EXPECT_EQ(pane->m_count->text(), QStringLiteral("写真枚数：5"));
 }
 
 TEST_F(SelectPaneTest, DeletesMovesAndClears)
