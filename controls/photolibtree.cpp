@@ -353,8 +353,10 @@ int CPhotoLibTree::GetPhotoCounts(HTREEITEM item, int* subtreeTotal) const
     return own;
 }
 
-QString CPhotoLibTree::CountText(int own, int subtreeTotal)
+QString CPhotoLibTree::CountText(int own, int subtreeTotal, CountRule rule)
 {
+    if (rule == CountRule::OwnPhotos && own == 0)
+        return QString();
     if (subtreeTotal < 0)
         return own == 0 ? QString() : QStringLiteral("(%1)").arg(own);
     if (own + subtreeTotal == 0)
@@ -704,9 +706,7 @@ private:
         QTreeWidgetItem* item = m_tree->itemFromIndex(index);
         if (!item)
             return QString();
-        int subtree = -1;
-        const int own = m_tree->GetPhotoCounts(item, &subtree);
-        return CPhotoLibTree::CountText(own, subtree);
+        return m_tree->ItemCountText(item);
     }
 
     static constexpr COLORREF kPhotoCountColour = 0xFF0000; // blue
@@ -718,7 +718,15 @@ private:
 
 } // namespace
 
-void CPhotoLibTree::ShowPhotoCounts(bool greyUnticked)
+QString CPhotoLibTree::ItemCountText(HTREEITEM item) const
 {
+    int subtree = -1;
+    const int own = GetPhotoCounts(item, &subtree);
+    return CountText(own, subtree, m_countRule);
+}
+
+void CPhotoLibTree::ShowPhotoCounts(bool greyUnticked, CountRule rule)
+{
+    m_countRule = rule;
     setItemDelegate(new PhotoCountDelegate(this, greyUnticked));
 }

@@ -75,12 +75,21 @@ public:
     // The item's own count; with subtreeTotal the total of the item and its descendants, or -1
     // when the item has no children.
     int GetPhotoCounts(HTREEITEM item, int* subtreeTotal) const;
+    // Which folders are labelled: every folder with photos in it or below it, or only a folder with photos
+    // of its own.
+    enum class CountRule
+    {
+        AnyPhotos,
+        OwnPhotos
+    };
     // The count text drawn after a folder's name: "(own)" or "(own/subtree)"; empty when nothing is shown.
     // subtreeTotal is -1 for a folder without sub-folders.
-    static QString CountText(int own, int subtreeTotal);
+    static QString CountText(int own, int subtreeTotal, CountRule rule = CountRule::AnyPhotos);
     // Paints each folder's photo counts in blue behind its name; with greyUnticked a folder whose stored
     // check is off is named in grey.
-    void ShowPhotoCounts(bool greyUnticked = false);
+    void ShowPhotoCounts(bool greyUnticked = false, CountRule rule = CountRule::AnyPhotos);
+    // The count text painted after the item's name by the tree's rule.
+    QString ItemCountText(HTREEITEM item) const;
     void ExpandBranch(HTREEITEM item, BOOL expand);
 
     // The work-type levels of a record (工種, 種別, 細別 and the two spare levels) up to the first empty one.
@@ -150,4 +159,5 @@ private:
     QList<QIcon> m_icons;
     HTREEITEM m_dropHighlight = nullptr;
     bool m_bCheckBoxes = false;
+    CountRule m_countRule = CountRule::AnyPhotos;
 };

@@ -37,7 +37,8 @@ CPhotoMoveDlg::CPhotoMoveDlg(QWidget* parent) : QDialog(parent), m_pStore(&g_pro
     m_tree = new CPhotoLibTree(this);
     SetDlgCtrlID(m_tree, kTreeId);
     m_tree->InitIcons();
-    m_tree->ShowPhotoCounts();
+    // Only a folder with photos of its own is labelled, whatever its sub-folders hold.
+    m_tree->ShowPhotoCounts(false, CPhotoLibTree::CountRule::OwnPhotos);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(10, 48, 10, 8);
     outer->addWidget(m_tree, 1);

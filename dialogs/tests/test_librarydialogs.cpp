@@ -344,7 +344,19 @@ TEST_F(LibraryDialogsTest, MoveDialogOffersTheOtherAreaWithCountsAndNoBin)
     int subtree = 0;
     EXPECT_EQ(tree->GetPhotoCounts(area1, &subtree), 2);
     EXPECT_EQ(subtree, 3);
-    EXPECT_EQ(CPhotoLibTree::CountText(2, 3), QStringLiteral("(2/3)"));
+    // Counts label only folders with photos of their own: the root holds none of its own.
+    const struct
+    {
+        const char* path;
+        const char* text;
+    } labels[] = {{"", ""}, {"工区1/", "(2/3)"}, {"工区1/基礎/", "(1)"}};
+    for (const auto& label : labels) {
+        QTreeWidgetItem* item = *label.path
+                                    ? tree->FindItemByPath(tree->RootItem(), QString::fromUtf8(label.path))
+                                    : tree->RootItem();
+        ASSERT_NE(item, nullptr) << label.path;
+        EXPECT_EQ(tree->ItemCountText(item), QString::fromUtf8(label.text)) << label.path;
+    }
     ASSERT_TRUE(toProject.OnOK());
     EXPECT_EQ(toProject.m_szFolderPath, project + QStringLiteral("工区1/基礎/"));
 
@@ -356,6 +368,8 @@ TEST_F(LibraryDialogsTest, MoveDialogOffersTheOtherAreaWithCountsAndNoBin)
     QTreeWidgetItem* camera = tree->FindItemByPath(tree->RootItem(), QStringLiteral("カメラ/"));
     ASSERT_NE(camera, nullptr);
     EXPECT_EQ(tree->GetPhotoCounts(camera, nullptr), 2);
+    EXPECT_EQ(tree->ItemCountText(camera), QStringLiteral("(2)"));
+    EXPECT_EQ(tree->ItemCountText(tree->RootItem()), QString());
     tree->setCurrentItem(camera);
     ASSERT_TRUE(toUnsorted.OnOK());
     EXPECT_EQ(toUnsorted.m_szFolderPath, unsorted + QStringLiteral("カメラ/"));
