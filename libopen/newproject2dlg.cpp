@@ -4,19 +4,17 @@
 #include "codec.h"
 #include "database.h"
 #include "datetime.h"
+#include "itemmastergrid.h"
 #include "newproject1dlg.h"
 #include "newproject3dlg.h"
 #include "projectstore.h"
 #include "qzgridctrl.h"
-#include "qzgridkeyhelper.h"
 #include "qzpushbutton.h"
 #include "texthelpers.h"
-#include "virtualkeys.h"
 
 #include <QDate>
 #include <QGridLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QVBoxLayout>
 
 namespace {
@@ -64,48 +62,28 @@ CNewProject2Dlg::CNewProject2Dlg(CTovikOpenDlg* owner, CNewProject1Dlg* page1)
     MakeButtons(outer, true, QStringLiteral("次へ(&N)"));
     connect(m_next, &QAbstractButton::clicked, this, &CNewProject2Dlg::OnNext);
 
-    m_keys = std::make_unique<QZGridKeyHelper>(m_grid);
-    connect(m_grid, &QZGridCtrl::BeforeRowColChange, this,
-            [this](int, int oldCol, int newRow, int newCol, bool* cancel) {
-                if (newCol == kValueCol)
-                    return;
-                *cancel = true;
-                if (newCol != oldCol && newRow >= 1)
-                    m_grid->SetRow(newRow);
-            });
+    // A refusal is said once per typed text, whether the editor is left by Enter, a click or 次へ.
+    auto* itemGrid = new CItemMasterGrid(m_grid, this, kTitle, [this](int row, const QString& typed) {
+        std::optional<CPhotoInfoRules::Check> check;
+        if (row > m_items.size())
+            return check;
+        check.emplace();
+        check->text = typed;
+        check->message = ValidateValue(row, m_items.at(row - 1), &check->text);
+        check->accepted = check->message.isEmpty();
+        return check;
+    });
+    itemGrid->UseValueColumnKeys();
     connect(m_grid, &QZGridCtrl::AfterRowColChange, this,
             [this](int, int, int newRow, int) { ShowItemHelp(newRow); });
-    connect(m_grid, &QZGridCtrl::KeyDown, this,
-            [this](int* key, int shift) { m_keys->HandleKeyDown(key, shift); });
-    connect(m_grid, &QZGridCtrl::KeyDownEdit, this, [this](int row, int col, int* key, int shift) {
-        const bool enter = *key == VirtualKey::Return;
-        m_keys->HandleKeyDownEdit(row, col, key, shift);
-        if (enter)
-            m_grid->EditCell();
-    });
     connect(m_grid, &QZGridCtrl::BeforeEdit, this, [this](int row, int, bool*) {
         if (row > 0 && row <= m_items.size())
             m_ime.SetMode(m_items.at(row - 1).expressionCode.contains('Z') ? kImeHiragana : kImeClosed);
     });
-    connect(m_grid, &QZGridCtrl::ValidateEdit, this, [this](int row, int, bool* cancel) {
-        if (row <= 0 || row > m_items.size() || !m_grid->EditWindow())
-            return;
-        QLineEdit* editor = m_grid->EditWindow();
-        QString text = editor->text();
-        const QString message = ValidateValue(row, m_items.at(row - 1), &text);
-        if (!message.isEmpty()) {
-            // 次へ after the editor lost the focus to it checks the same text again: say it once.
-            if (!(m_checkingForNext && m_refusalShown))
-                AppMsgBox(this, message, kTitle, MB_ICONEXCLAMATION);
-            m_refusalShown = true;
-            connect(editor, &QLineEdit::textChanged, this, &CNewProject2Dlg::OnRefusedTextChanged,
-                    Qt::UniqueConnection);
-            *cancel = true;
-            return;
-        }
-        m_refusalShown = false;
-        editor->setText(text);
-    });
+    // キャンセル drops the cell being typed unchecked: a click takes no focus from its editor, which is
+    // closed before the page goes.
+    m_cancel->setFocusPolicy(Qt::TabFocus);
+    connect(m_cancel, &QAbstractButton::clicked, m_grid, &QZGridCtrl::CancelEdit);
     m_ime.Attach(this);
     resize(560, 520);
 }
@@ -221,17 +199,9 @@ QStringList CNewProject2Dlg::Values() const
     return values;
 }
 
-void CNewProject2Dlg::OnRefusedTextChanged()
-{
-    m_refusalShown = false;
-}
-
 bool CNewProject2Dlg::CheckDates()
 {
-    m_checkingForNext = true;
-    const bool committed = m_grid->CommitEdit();
-    m_checkingForNext = false;
-    if (!committed)
+    if (!m_grid->CommitEdit())
         return false; // the refused text stays in its editor for correction
     SYSTEMTIME start, end;
     const QString startText = m_grid->TextMatrix(kStartDateRow, kValueCol);

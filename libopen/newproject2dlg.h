@@ -5,13 +5,11 @@
 #include "wizardpage.h"
 
 #include <QList>
-#include <memory>
 
 class CNewProject1Dlg;
 class CTovikOpenDlg;
 class QLabel;
 class QZGridCtrl;
-class QZGridKeyHelper;
 
 // One item of the item master.
 struct NewProjectItem
@@ -60,9 +58,5 @@ protected:
     bool OnInitDialog() override;
 
 private:
-    void OnRefusedTextChanged();
     CImeMode m_ime;
-    std::unique_ptr<QZGridKeyHelper> m_keys;
-    bool m_checkingForNext = false;
-    bool m_refusalShown = false; // the editor's text was refused with a message and not changed since
 };

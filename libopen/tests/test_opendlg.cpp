@@ -559,6 +559,38 @@ TEST_F(OpenDlgTest, PageTwoRefusesABadDateOnceAndKeepsIt)
     EXPECT_EQ(recorder.Count(), 1);
 }
 
+TEST_F(OpenDlgTest, PageTwoSaysABadDateOnceOnEnterAndCancelsWithItStillTyped)
+{
+    CMsgRecorder recorder;
+    CNewProject2Dlg page(nullptr, nullptr);
+    int messagesAfterEnter = -1;
+    bool editorKept = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* window = page.window();
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        page.m_grid->Select(CNewProject2Dlg::kStartDateRow, CNewProject2Dlg::kValueCol);
+        page.m_grid->EditCell();
+        QLineEdit* editor = page.m_grid->EditWindow();
+        if (!editor)
+            return;
+        editor->setText(QStringLiteral("2026/13/45"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        messagesAfterEnter = recorder.Count();
+        editorKept =
+            page.m_grid->EditWindow() && page.m_grid->EditWindow()->text() == QStringLiteral("2026/13/45");
+        // A bad text is still in the cell: one click on キャンセル ends the wizard without a word.
+        page.m_grid->EditWindow()->setText(QStringLiteral("2026/14/45"));
+        QTest::mouseClick(page.m_cancel, Qt::LeftButton);
+    });
+    EXPECT_EQ(page.DoModal(), IDCANCEL);
+    EXPECT_EQ(messagesAfterEnter, 1);
+    EXPECT_TRUE(editorKept);
+    EXPECT_EQ(recorder.Count(), 1);
+    EXPECT_EQ(recorder.LastText(), QStringLiteral("正しい日付を入力して下さい。"));
+}
+
 TEST_F(OpenDlgTest, PageTwoNormalisesAndLimitsValues)
 {
     QList<NewProjectItem> items;
