@@ -48,6 +48,11 @@ CNewProject3Dlg::CNewProject3Dlg(CTovikOpenDlg* owner, CNewProject1Dlg* page1, C
     grid->setColumnStretch(0, 2);
     grid->setColumnStretch(1, 3);
     outer->addLayout(grid, 1);
+    // Says what 次へ waits for while a class is chosen but none of its work types; its line is kept so
+    // that the trees do not move.
+    m_hint = new QLabel(this);
+    m_hint->setMinimumHeight(m_hint->fontMetrics().height());
+    outer->addWidget(m_hint);
     MakeButtons(outer, true, QStringLiteral("次へ(&N)"));
 
     connect(m_next, &QAbstractButton::clicked, this, &CNewProject3Dlg::OnNext);
@@ -66,8 +71,12 @@ bool CNewProject3Dlg::OnInitDialog()
 void CNewProject3Dlg::UpdateNext()
 {
     // Without a class the page goes on without the master; with one, a node below its root is needed.
+    const bool waitsForWorkType = m_editor->HasChosenClass() && !ChosenWorkType();
     m_next->setEnabled(!m_editor->HasChosenClass() ? m_classTree->currentItem() != nullptr
-                                                   : ChosenWorkType() != nullptr);
+                                                   : !waitsForWorkType);
+    m_hint->setText(waitsForWorkType
+                        ? QStringLiteral("写真フォルダを作る工種体系を右の一覧から選択して下さい。")
+                        : QString());
 }
 
 QTreeWidgetItem* CNewProject3Dlg::ChosenWorkType() const

@@ -8,6 +8,7 @@
 class CNewProject1Dlg;
 class CNewProject2Dlg;
 class CTovikOpenDlg;
+class QLabel;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -35,6 +36,7 @@ public:
     CWorkTypeEditor* m_editor;
     QTreeWidget* m_classTree;
     QTreeWidget* m_workTree;
+    QLabel* m_hint = nullptr;
 
 protected:
     bool OnInitDialog() override;

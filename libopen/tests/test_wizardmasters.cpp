@@ -37,6 +37,7 @@ TEST_F(WizardMastersTest, WorkTypePageEditsTheMasterThroughItsTrees)
               classIcon.pixmap(16, 16, QIcon::Selected).toImage());
     EXPECT_FALSE(page.m_classTree->topLevelItem(0)->icon(0).isNull());
     EXPECT_TRUE(page.m_next->isEnabled());
+    EXPECT_EQ(page.m_hint->text(), QString());
     EXPECT_EQ(page.m_workTree->topLevelItemCount(), 0);
 
     page.OnAddBusinessClass();
@@ -46,6 +47,7 @@ TEST_F(WizardMastersTest, WorkTypePageEditsTheMasterThroughItsTrees)
     page.m_classTree->closePersistentEditor(added);
     EXPECT_EQ(page.m_workTree->topLevelItem(0)->text(0), QStringLiteral("新規事業区分"));
     EXPECT_FALSE(page.m_next->isEnabled()); // the class root itself is no choice
+    EXPECT_TRUE(page.m_hint->isVisible());  // and the page says what it waits for
 
     // A refused label goes back to the old text; an accepted one renames the rows and the tree root.
     added->setText(0, QStringLiteral("全角で二十一文字を超える長すぎる事業区分の名前"));
@@ -62,6 +64,7 @@ TEST_F(WizardMastersTest, WorkTypePageEditsTheMasterThroughItsTrees)
     ASSERT_NE(division, nullptr);
     EXPECT_EQ(division->text(0), QStringLiteral("新規工事区分"));
     EXPECT_TRUE(page.m_next->isEnabled());
+    EXPECT_EQ(page.m_hint->text(), QString());
     division->setText(0, QStringLiteral("防波堤"));
     EXPECT_EQ(CNewProject3Dlg::ItemPath(division),
               (QStringList{QStringLiteral("港湾"), QStringLiteral("防波堤")}));
