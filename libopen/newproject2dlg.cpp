@@ -58,6 +58,9 @@ CNewProject2Dlg::CNewProject2Dlg(CTovikOpenDlg* owner, CNewProject1Dlg* page1)
     }
     help->addWidget(new QLabel(QStringLiteral("◎必須記入\n○条件付き必須記入\n△任意記入"), this), 0, 2, 4, 1);
     help->setColumnStretch(1, 1);
+    // The longest explanation of the master takes two lines at the page's smallest width.
+    m_help[3]->setMinimumHeight(2 * m_help[3]->fontMetrics().lineSpacing());
+    setMinimumWidth(440);
     outer->addLayout(help);
     MakeButtons(outer, true, QStringLiteral("次へ(&N)"));
     connect(m_next, &QAbstractButton::clicked, this, &CNewProject2Dlg::OnNext);
