@@ -3,10 +3,12 @@
 #include "settings.h"
 
 #include <QFile>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPainter>
 #include <QScreen>
+#include <QStringList>
 #include <cmath>
 
 namespace {
@@ -331,4 +333,38 @@ void FitSize(int width, int height, int& boxWidth, int& boxHeight, bool enlarge)
         boxHeight = int(double(bw) * height / width);
     else
         boxWidth = int(double(bh) * width / height);
+}
+
+namespace {
+// How many characters from the start of text fit into width (whole surrogate pairs).
+int fittingChars(const QString& text, int from, const QFontMetrics& metrics, int width)
+{
+    int n = 0;
+    while (from + n < text.size()) {
+        const int step = text.at(from + n).isHighSurrogate() && from + n + 1 < text.size() ? 2 : 1;
+        if (metrics.horizontalAdvance(text.mid(from, n + step)) > width)
+            break;
+        n += step;
+    }
+    return n;
+}
+} // namespace
+
+QString WrapPathToLines(const QString& path, const QFontMetrics& metrics, int width, int maxLines)
+{
+    if (maxLines < 1 || width <= 0)
+        return QString();
+    QStringList lines;
+    int from = 0;
+    while (from < path.size() && lines.size() < maxLines) {
+        const int n = qMax(1, fittingChars(path, from, metrics, width));
+        lines << path.mid(from, n);
+        from += n;
+    }
+    if (from < path.size()) {
+        // Too long for the lines: keep the start on the first lines and the end on the last one.
+        const QString tail = path.mid(from - lines.last().size());
+        lines.last() = metrics.elidedText(tail, lines.size() == 1 ? Qt::ElideMiddle : Qt::ElideLeft, width);
+    }
+    return lines.join('\n');
 }

@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QString>
 
+class QFontMetrics;
 class QPainter;
 
 // Means "the default pane colour" where a COLORREF is expected.
@@ -59,6 +60,11 @@ void DrawLineCurrentPen(QPainter* painter, int x1, int y1, int x2, int y2);
 void DrawEtchedLine(QPainter* painter, int x1, int y1, int x2, int y2);
 // Draws text into the rectangle from (x, y) to the bounds' right and bottom edges.
 void DrawTextAt(QPainter* painter, int x, int y, const QRect& bounds, const QString& text, int flags);
+
+// A path broken over at most maxLines lines of at most width pixels each, anywhere (a path has no
+// spaces to break at); a path still too long loses its middle to "…", so that its start and its last
+// folders show.
+QString WrapPathToLines(const QString& path, const QFontMetrics& metrics, int width, int maxLines);
 
 // An icon of the program's resources (":/icons/<name>.png", ".svg" or ".ico", or a resource or file path)
 // at cx x cy; a null pixmap when there is none.

@@ -30,6 +30,7 @@ const QString kDateTemplate = QStringLiteral("[1-2][0-9][0-9][0-9]/[0-1][0-9]/[0
 constexpr int kSizeFigures = 6;
 constexpr int kSearchHeaderHeight = 36;
 constexpr int kEtchedFromBottom = 48;
+constexpr int kPlaceTextLines = 3; // the searched folder's path
 
 // Control ids of the dialog's resource.
 enum : int
@@ -169,7 +170,8 @@ CPhotoSearchDlg::CPhotoSearchDlg(QWidget* parent) : QDialog(parent)
     m_subFolders->Create(&g_skin107, QStringLiteral("ｻﾌﾞﾌｫﾙﾀﾞも探す"), 0, QRect(380, y + 24, 130, 20), this,
                          IDC_SUB_FOLDERS);
     m_placeText = new QLabel(this);
-    m_placeText->setGeometry(20, y + 48, 480, 20);
+    m_placeText->setGeometry(20, y + 48, 480, kPlaceTextLines * QFontMetrics(font).lineSpacing() + 4);
+    m_placeText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_placeText->setTextFormat(Qt::PlainText);
     SetDlgCtrlID(m_placeText, IDC_PLACE_TEXT);
 
@@ -245,7 +247,11 @@ void CPhotoSearchDlg::OnPlaceChanged()
         shown = m_szLibraryFolder;
     else
         shown = m_szUnsortedFolder;
-    m_placeText->setText(QDir::toNativeSeparators(shown));
+    // A deep folder wraps rather than running out of the dialog; the whole path is in the tip.
+    shown = QDir::toNativeSeparators(shown);
+    m_placeText->setText(
+        WrapPathToLines(shown, QFontMetrics(m_placeText->font()), m_placeText->width(), kPlaceTextLines));
+    m_placeText->setToolTip(shown);
     m_subFolders->EnableButton(place != PhotoSearch::WholeProject);
 }
 

@@ -219,3 +219,41 @@ TEST(DrawHelpers, IconsByNameOrPath)
     EXPECT_EQ(loaded.size(), QSize(16, 16));
     QFile::remove(file);
 }
+
+TEST(DrawHelpers, PathsWrapOverTheirLinesAndLoseTheirMiddleLast)
+{
+    QFont font(SubstituteFontFace(QStringLiteral("MS UI Gothic")));
+    font.setPixelSize(12);
+    const QFontMetrics metrics(font);
+    const QString deep =
+        QStringLiteral("/home/sato/ゾルペッタデータ/写真管理/書庫/国道一号線舗装工事（その２）/"
+                       "施工状況写真（橋梁下部工）/工区01");
+    const struct
+    {
+        QString path;
+        int width;
+        int maxLines;
+        int lines;
+        bool whole;
+    } cases[] = {
+        {QStringLiteral("/home/sato/未整理"), 480, 2, 1, true},
+        {deep, 400, 2, 2, true},
+        {deep, 160, 2, 2, false},
+        {deep, 100, 1, 1, false},
+        {QStringLiteral("/写真𠮷管理/𠮷𠮷𠮷𠮷𠮷𠮷𠮷𠮷𠮷𠮷"), 40, 3, 3, false},
+    };
+    for (const auto& c : cases) {
+        const QString text = WrapPathToLines(c.path, metrics, c.width, c.maxLines);
+        const QStringList lines = text.split('\n');
+        EXPECT_EQ(lines.size(), c.lines) << qPrintable(text);
+        for (const QString& line : lines) {
+            EXPECT_LE(metrics.horizontalAdvance(line), c.width) << qPrintable(line);
+            EXPECT_FALSE(line.endsWith(QChar::fromUcs2(0xD842))) << "a character cut in two";
+        }
+        EXPECT_EQ(QString(text).remove('\n') == c.path, c.whole) << qPrintable(text);
+        // The start and the last folder always show.
+        EXPECT_TRUE(text.startsWith(c.path.left(1))) << qPrintable(text);
+        if (c.width >= 100)
+            EXPECT_TRUE(text.endsWith(c.path.right(3))) << qPrintable(text);
+    }
+}

@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QTest>
 #include <deque>
@@ -201,6 +202,36 @@ TEST_F(LibraryDialogsTest, SearchPlaceFollowsWhatExists)
         EXPECT_EQ(dlg.m_placeProject->isEnabled(), c.store);
         EXPECT_EQ(dlg.m_placeUnsorted->isEnabled(), *c.unsortedFolder != 0);
     }
+}
+
+// A deep folder's path shows whole in the place text, over its lines, each inside the dialog.
+TEST_F(LibraryDialogsTest, SearchPlaceTextShowsADeepFolderWhole)
+{
+    const QString deep = TestSandbox::NewFolder(QStringLiteral("未整理写真")) +
+                         QStringLiteral("国道一号線舗装工事（その２）/施工状況写真（橋梁下部工）/工区01");
+    ASSERT_TRUE(QDir().mkpath(deep));
+    CPhotoSearchDlg dlg;
+    dlg.m_pStore = &g_projectStore;
+    dlg.m_szUnsortedFolder = deep;
+    dlg.m_nPlace = 2;
+    dlg.OnInitDialog();
+    dlg.show();
+    QApplication::processEvents();
+    dlg.grab().save(qEnvironmentVariable("TOVIK_SHOT_DIR", TestSandbox::Root()) +
+                    QStringLiteral("/photosearch-deep.png"));
+    const QLabel* place = dlg.m_placeText;
+    const QString shown = place->text();
+    EXPECT_EQ(QString(shown).remove('\n'), QDir::toNativeSeparators(deep));
+    const QFontMetrics metrics(place->font());
+    const QStringList lines = shown.split('\n');
+    EXPECT_GT(lines.size(), 1);
+    EXPECT_LE(lines.size() * metrics.lineSpacing(), place->height());
+    for (const QString& line : lines)
+        EXPECT_LE(metrics.horizontalAdvance(line), place->width()) << qPrintable(line);
+    EXPECT_TRUE(dlg.rect().contains(place->geometry()));
+    // The place text stays above the buttons' etched line.
+    EXPECT_LT(place->geometry().bottom(), dlg.height() - 48);
+    EXPECT_EQ(place->toolTip(), QDir::toNativeSeparators(deep));
 }
 
 namespace {
