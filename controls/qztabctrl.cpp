@@ -22,6 +22,7 @@ constexpr COLORREF kOutline = 0x404040;
 constexpr int kMaxTabText = 48;
 constexpr int kMaxDroppedName = 255;
 constexpr int kImageGap = 3;
+constexpr int kSmallestFitPixels = 11; // a squeezed tab's caption stays readable
 
 QStringList DroppedFiles(const QMimeData* data)
 {
@@ -103,22 +104,92 @@ void QZTabCtrl::SetPadding(QSize padding)
     update();
 }
 
-QSize QZTabCtrl::tabSizeHint(int index) const
+void QZTabCtrl::SetFitTabs(BOOL fit)
 {
-    const QFontMetrics fm(font());
+    m_bFitTabs = fit;
+    setUsesScrollButtons(!fit);
+    setElideMode(fit ? Qt::ElideRight : Qt::ElideNone);
+    updateGeometry();
+    update();
+}
+
+QFont QZTabCtrl::FontAt(int level) const
+{
+    QFont smaller = font();
+    if (level > 1 && smaller.pixelSize() > 0)
+        smaller.setPixelSize(std::max(kSmallestFitPixels, smaller.pixelSize() - (level - 1)));
+    return smaller;
+}
+
+int QZTabCtrl::MaxFitLevel() const
+{
+    if (!m_bFitTabs)
+        return 0;
+    return 1 + std::max(0, font().pixelSize() - kSmallestFitPixels);
+}
+
+QSize QZTabCtrl::SizeAt(int index, int level) const
+{
+    const QFontMetrics fm(FontAt(level));
     int w = fm.horizontalAdvance(tabText(index).left(kMaxTabText)) + 2 * m_szPadding.width() + 4;
     const int image = GetItemImage(index);
-    if (image >= 0 && image < m_imageList.size())
+    if (level == 0 && image >= 0 && image < m_imageList.size())
         w += m_imageList[image].width() + kImageGap;
     const int h = m_szItem.height() > 0 ? m_szItem.height() : fm.height() + 2 * m_szPadding.height();
     return QSize(std::max(w, m_szItem.width()), h);
+}
+
+int QZTabCtrl::FitLevel() const
+{
+    const int last = MaxFitLevel();
+    for (int level = 0; level < last; ++level) {
+        int total = 0;
+        for (int i = 0; i < count(); ++i)
+            total += SizeAt(i, level).width();
+        if (total <= width())
+            return level;
+    }
+    return last;
+}
+
+QSize QZTabCtrl::tabSizeHint(int index) const
+{
+    const int level = FitLevel();
+    QSize size = SizeAt(index, level);
+    if (!m_bFitTabs || level < MaxFitLevel())
+        return size;
+    // Even the smallest font is too wide: the tabs share the strip in proportion to their names.
+    int total = 0;
+    for (int i = 0; i < count(); ++i)
+        total += SizeAt(i, level).width();
+    if (total > width() && total > 0)
+        size.setWidth(size.width() * width() / total);
+    return size;
+}
+
+QSize QZTabCtrl::minimumTabSizeHint(int index) const
+{
+    return m_bFitTabs ? tabSizeHint(index) : QTabBar::minimumTabSizeHint(index);
+}
+
+QString QZTabCtrl::DisplayedText(int index) const
+{
+    const QString caption = tabText(index).left(kMaxTabText);
+    if (!m_bFitTabs)
+        return caption;
+    const int room = tabRect(index).width() - 2 * m_szPadding.width() - 4;
+    const QFontMetrics metrics(FontAt(FitLevel()));
+    if (metrics.horizontalAdvance(caption) <= room)
+        return caption;
+    return metrics.elidedText(caption, Qt::ElideRight, std::max(0, room));
 }
 
 void QZTabCtrl::paintEvent(QPaintEvent*)
 {
     QPainter dc(this);
     dc.fillRect(rect(), ColorFromRef(m_clrBack));
-    dc.setFont(font());
+    const int level = FitLevel();
+    dc.setFont(FontAt(level));
     const int current = currentIndex();
     for (int i = 0; i < count(); ++i) {
         const QRect tab = tabRect(i);
@@ -144,9 +215,9 @@ void QZTabCtrl::paintEvent(QPaintEvent*)
         if (i == current)
             KitPaint::Line(dc, r - 2, b, l + 1, b, kCurrentFace);
 
-        const QString caption = tabText(i).left(kMaxTabText);
+        const QString caption = DisplayedText(i);
         const int textWidth = dc.fontMetrics().horizontalAdvance(caption);
-        const int image = GetItemImage(i);
+        const int image = level == 0 ? GetItemImage(i) : -1;
         int x;
         if (image >= 0 && image < m_imageList.size()) {
             const QPixmap& pixmap = m_imageList[image];

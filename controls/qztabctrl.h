@@ -39,6 +39,11 @@ public:
     int GetItemImage(int index) const;
     void SetItemSize(QSize size);
     void SetPadding(QSize padding);
+    // Tabs that never scroll: when they do not fit the width they drop their images, then take a smaller
+    // font, and only then are cut short with "…".
+    void SetFitTabs(BOOL fit);
+    // A tab's caption as it is drawn (cut short only when even the smallest fitting font is too wide).
+    QString DisplayedText(int index) const;
     // The tab under the point, -1 off every tab.
     int HitTest(QPoint pt) const { return tabAt(pt); }
 
@@ -74,6 +79,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     QSize tabSizeHint(int index) const override;
+    QSize minimumTabSizeHint(int index) const override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
@@ -81,6 +87,13 @@ protected:
 
 private:
     void SetDropHighlight(int tab);
+    // How far the tabs are squeezed to fit the width: 0 not at all, 1 without images, then one pixel of
+    // font size less per step.
+    int FitLevel() const;
+    int MaxFitLevel() const;
+    QFont FontAt(int level) const;
+    QSize SizeAt(int index, int level) const;
+    bool m_bFitTabs = false;
     QSize m_szItem;
     QSize m_szPadding{6, 3};
     bool m_bDropEnabled = false;

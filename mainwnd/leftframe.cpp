@@ -99,6 +99,7 @@ bool CLeftFrame::Create(const QRect& rect, QWidget* parent, int id)
     m_wndTab->InsertItem(1, QStringLiteral("未整理"), 1);
     m_wndTab->SetPadding(QSize(6, 0));
     m_wndTab->SetTabFont(QStringLiteral("MS UI Gothic"), 11, 0);
+    m_wndTab->SetFitTabs(1); // a narrow pane keeps every tab's name, never a scrolled part of one
     connect(m_wndTab, &QTabBar::currentChanged, this, [this](int tab) {
         if (!m_wndTab->signalsBlocked())
             SwitchTab(tab);

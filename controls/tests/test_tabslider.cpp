@@ -123,6 +123,52 @@ TEST(TabCtrl, DropEffectDependsOnTheProjectFolder)
             << c.file;
 }
 
+// Fitted tabs never scroll: at any width each tab lies inside the strip; while the names fit they show
+// whole (images dropped first, then a smaller font), and only a strip too narrow for that cuts them.
+TEST(TabCtrl, FittedTabsStayInsideTheStripAndKeepTheirNamesWhileTheyCan)
+{
+    InitGlobalSettings();
+    QWidget parent;
+    QZTabCtrl tabs;
+    tabs.Create(0, QRect(0, 4, 247, 24), &parent, 1);
+    tabs.m_imageList = {LoadIconById(167, 16, 16), LoadIconById(167, 16, 16), LoadIconById(167, 16, 16)};
+    tabs.SetItemSize(QSize(10, 20));
+    tabs.InsertItem(0, QStringLiteral("整理済み"), 0);
+    tabs.InsertItem(1, QStringLiteral("未整理"), 1);
+    tabs.InsertItem(2, QStringLiteral("検索結果"), 2);
+    tabs.SetPadding(QSize(6, 0));
+    tabs.SetTabFont(QStringLiteral("MS UI Gothic"), 11, 0);
+    tabs.SetFitTabs(1);
+    parent.show();
+    const struct
+    {
+        int width;
+        bool whole;
+    } widths[] = {{400, true}, {247, true}, {190, true}, {120, false}};
+    for (const auto& w : widths) {
+        tabs.resize(w.width, 24);
+        for (int current : {2, 0}) {
+            tabs.setCurrentIndex(current);
+            QApplication::processEvents();
+            for (int i = 0; i < tabs.count(); ++i) {
+                EXPECT_TRUE(tabs.rect().contains(tabs.tabRect(i))) << w.width << " tab " << i;
+                const QString shown = tabs.DisplayedText(i);
+                if (w.whole)
+                    EXPECT_EQ(shown, tabs.tabText(i)) << w.width;
+                else
+                    EXPECT_TRUE(shown.isEmpty() || shown.endsWith(QChar(0x2026)) || shown == tabs.tabText(i))
+                        << w.width << " " << qPrintable(shown);
+                EXPECT_TRUE(tabs.tabText(i).startsWith(QString(shown).remove(QChar(0x2026))))
+                    << w.width << " " << qPrintable(shown);
+            }
+        }
+    }
+    tabs.resize(247, 24);
+    QApplication::processEvents();
+    parent.grab().save(qEnvironmentVariable("TOVIK_SHOT_DIR", TestSandbox::Root()) +
+                       QStringLiteral("/tabs-fitted.png"));
+}
+
 TEST_F(TabTest, HitTestAndDragHighlight)
 {
     EXPECT_EQ(tabs.HitTest(CentreOf(1)), 1);

@@ -74,6 +74,13 @@ TEST_F(LibraryCommandsTest, SearchResultsCarryFullPathsAndPhotoCommandsWorkOnThe
     ASSERT_TRUE(Search(QStringLiteral("配筋")));
     EXPECT_EQ(m_frame->m_pLeftFrame->m_wndTab->count(), 3);
     EXPECT_EQ(m_frame->GetCurTab(), 2);
+    // The third tab does not push the first out of the pane: all three show their names whole.
+    QApplication::processEvents();
+    const QZTabCtrl* tabs = m_frame->m_pLeftFrame->m_wndTab;
+    for (int i = 0; i < tabs->count(); ++i) {
+        EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(i))) << i;
+        EXPECT_EQ(tabs->DisplayedText(i), tabs->tabText(i));
+    }
     ASSERT_EQ(List().GetItemCount(), 2);
     QStringList paths;
     for (const QZImageListItem& item : List().m_items) {
