@@ -154,6 +154,7 @@ bool CAlbumInfoDlg::OnInitDialog(int* result)
 {
     CDatabase common;
     if (!OpenCommonDb(&common, true)) {
+        AppMsgBox(this, DbError(common));
         *result = kBackResult;
         return false;
     }

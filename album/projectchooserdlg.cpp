@@ -198,7 +198,9 @@ void CProjectChooserDlg::OnAdvance()
     m_project = item.info.ProjectName;
     g_regUser.SetString(kOpenKey, QStringLiteral("Folder"), m_archive);
     // The folder the shelf lists is opened, whatever the project's name says.
-    if (!g_projectStore.Open(item.path, 1, 1)) {
+    const bool opened = g_projectStore.Open(item.path, 1, 1);
+    AppMsgBox(this, g_projectStore.TakeErrors());
+    if (!opened) {
         AppMsgBox(this, kOpenFailed, kChooserCaption, MB_ICONEXCLAMATION);
         return;
     }
@@ -211,7 +213,9 @@ void CProjectChooserDlg::OnAdvance()
 
 void CProjectChooserDlg::OpenPresetFolder()
 {
-    if (!g_projectStore.Open(m_presetFolder, 1, 1)) {
+    const bool opened = g_projectStore.Open(m_presetFolder, 1, 1);
+    AppMsgBox(this, g_projectStore.TakeErrors());
+    if (!opened) {
         AppMsgBox(this, kOpenFailed, kChooserCaption, MB_ICONEXCLAMATION);
         done(IDCANCEL);
         return;

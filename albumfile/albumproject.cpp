@@ -45,6 +45,7 @@ AlbumProjectLink OpenAlbumProject(const AlbumHeader& header)
             QStringLiteral("工事写真台帳"), MB_ICONEXCLAMATION);
     } else if (link == AlbumProjectLink::Inside) {
         g_projectStore.Open(folder, 1, 0);
+        AppMsgBox(nullptr, g_projectStore.TakeErrors()); // a database that cannot be read
     }
     return link;
 }

@@ -366,7 +366,7 @@ void CAlbumOpenDlg::OnDelete()
                   MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return;
     // The operation reports its own failure.
-    if (ShellFileOperation(FO_DELETE, {item.path}, {}, FOF_ALLOWUNDO | FOF_NOCONFIRMATION) != 0)
+    if (ShellFileOperation(this, FO_DELETE, {item.path}, {}, FOF_ALLOWUNDO | FOF_NOCONFIRMATION) != 0)
         return;
     m_shelf->DeleteItem(item.index);
     const int current = m_shelf->m_nCurrent;
@@ -401,7 +401,7 @@ void CAlbumOpenDlg::OnBackup()
     }
     g_regUser.SetString(kBackupKey, QStringLiteral("AlbumBackup"), target);
     // A clash asks before it replaces; a failure is reported by the operation.
-    if (ShellFileOperation(FO_COPY, {path}, {target}, FOF_FILESONLY) != 0)
+    if (ShellFileOperation(this, FO_COPY, {path}, {target}, FOF_FILESONLY) != 0)
         return;
     AppMsgBox(this, QStringLiteral("バックアップ完了しました。"), kBackupCaption, MB_ICONEXCLAMATION);
 }

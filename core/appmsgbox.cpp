@@ -76,3 +76,23 @@ int AppMsgBox(QObject* owner, const QString& text, const QString& caption, unsig
     std::fprintf(stderr, "[%s] %s\n", qPrintable(request.caption), qPrintable(request.text));
     return DefaultMsgBoxResult(type, buttons);
 }
+
+int AppMsgBox(QObject* owner, const CoreError& error)
+{
+    if (!error.IsSet())
+        return IDOK;
+    return AppMsgBox(owner, error.Text(), error.caption, error.icon);
+}
+
+void AppMsgBox(QObject* owner, const CoreErrors& errors)
+{
+    for (const CoreError& error : errors)
+        AppMsgBox(owner, error);
+}
+
+CoreQuestion AppQuestion(QObject* owner)
+{
+    return [owner](const QString& text, const QString& caption, unsigned type) {
+        return AppMsgBox(owner, text, caption, type);
+    };
+}

@@ -2,6 +2,7 @@
 // Every message of every program reaches the user through AppMsgBox. The core has no widgets:
 // the common controls library installs the dialog that shows it, and tests install a recorder.
 
+#include "coreerror.h"
 #include "wintypes.h"
 
 #include <QString>
@@ -40,6 +41,13 @@ inline int AppMsgBox(const QString& text, const QString& caption = QString(), un
 {
     return AppMsgBox(nullptr, text, caption, type);
 }
+
+// Shows what an operation of the core could not do, under its caption and icon (nothing when unset).
+int AppMsgBox(QObject* owner, const CoreError& error);
+// Shows each error in turn.
+void AppMsgBox(QObject* owner, const CoreErrors& errors);
+// A question of the core asked through AppMsgBox over owner.
+CoreQuestion AppQuestion(QObject* owner = nullptr);
 
 // The result the default button of a box of this type gives (MB_DEFBUTTONn picks among its buttons;
 // for the custom type, among the buttons whose captions are given).

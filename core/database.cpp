@@ -1,6 +1,5 @@
 #include "database.h"
 
-#include "appmsgbox.h"
 #include "apppaths.h"
 #include "settings.h"
 
@@ -25,11 +24,6 @@ QString engineError(sqlite3* db, const QString& path)
         return QStringLiteral("データベースファイルが壊れているため読み込めません。\n%1")
             .arg(QDir::toNativeSeparators(path));
     return QString::fromUtf8(sqlite3_errmsg(db));
-}
-
-void showDbError(const QString& text)
-{
-    AppMsgBox(text, QString(), MB_ICONWARNING);
 }
 
 } // namespace
@@ -360,14 +354,6 @@ void CDbTransaction::Rollback()
 
 namespace {
 
-BOOL openShown(CDatabase* db, const QString& path, BOOL readOnly)
-{
-    if (db->Open(path, readOnly))
-        return true;
-    showDbError(db->LastError());
-    return false;
-}
-
 // The data root, where the work-type master lives.
 QString masterDbFolder()
 {
@@ -378,7 +364,7 @@ QString masterDbFolder()
 
 BOOL OpenCommonDb(CDatabase* db, BOOL readOnly)
 {
-    return openShown(db, AppPaths::ReadableDataFile(kCommonDbName), readOnly);
+    return db->Open(AppPaths::ReadableDataFile(kCommonDbName), readOnly);
 }
 
 BOOL OpenMasterDb(CDatabase* db, BOOL readOnly)
@@ -396,12 +382,12 @@ BOOL OpenMasterDb(CDatabase* db, BOOL readOnly)
             QFile::setPermissions(path, QFile::permissions(path) | QFile::WriteOwner);
         }
     }
-    return openShown(db, path, readOnly);
+    return db->Open(path, readOnly);
 }
 
 BOOL OpenPhotoDb(const QString& folder, CDatabase* db, BOOL readOnly)
 {
-    if (!openShown(db, AppPaths::WithSlash(folder) + kPhotoDbName, readOnly))
+    if (!db->Open(AppPaths::WithSlash(folder) + kPhotoDbName, readOnly))
         return false;
     // Older projects lack the display-order column; a read-only database stays as it is.
     if (!readOnly && !db->HasColumn(QStringLiteral("TPhoto"), QStringLiteral("sortNo")))
@@ -417,10 +403,16 @@ QString QuoteSql(const QString& text)
 
 BOOL ExecuteSql(CDatabase* db, const QString& sql, const QVariantList& params)
 {
-    if (db->Execute(sql, params))
-        return true;
-    showDbError(db->LastError());
-    return false;
+    return db->Execute(sql, params);
+}
+
+CoreError DbError(const CDatabase& db, unsigned icon, const QString& caption)
+{
+    CoreError error;
+    error.why = db.LastError();
+    error.caption = caption;
+    error.icon = icon;
+    return error;
 }
 
 QString SqlIdentifier(const QString& name)

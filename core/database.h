@@ -3,6 +3,7 @@
 // Values always travel as bound parameters; identifiers in statements are double-quoted.
 // Nothing here throws: failures come back as results with the engine's own text in LastError().
 
+#include "coreerror.h"
 #include "wintypes.h"
 
 #include <QString>
@@ -118,7 +119,8 @@ inline const QString kMasterDbName = QStringLiteral("TovikMst.mdb");
 inline const QString kCommonDbName = QStringLiteral("Common.mdb");
 inline const QString kPhotoTemplateDbName = QStringLiteral("Photo土木200601.mdb");
 
-// The item master (program folder). A failure shows the engine's text (MB_ICONWARNING) and gives FALSE.
+// The item master (program folder). A failure gives FALSE with the engine's text in db->LastError(), which
+// the window shows (DbError, MB_ICONWARNING).
 BOOL OpenCommonDb(CDatabase* db, BOOL readOnly);
 // The work-type master in the data root, copied there from the program folder when missing.
 BOOL OpenMasterDb(CDatabase* db, BOOL readOnly);
@@ -127,8 +129,10 @@ BOOL OpenPhotoDb(const QString& folder, CDatabase* db, BOOL readOnly);
 
 // The text with every "'" doubled, for callers that show or compare statement texts.
 QString QuoteSql(const QString& text);
-// Runs one statement with bound values; a failure shows the engine's text (MB_ICONWARNING) and gives FALSE.
+// Runs one statement with bound values; a failure gives FALSE with the engine's text in db->LastError().
 BOOL ExecuteSql(CDatabase* db, const QString& sql, const QVariantList& params = {});
+// The database's last failure as an error for a window to show.
+CoreError DbError(const CDatabase& db, unsigned icon = MB_ICONWARNING, const QString& caption = QString());
 // A name written as a double-quoted SQL identifier.
 QString SqlIdentifier(const QString& name);
 // Copies a text value read from a row (null or empty gives "").

@@ -1,6 +1,5 @@
 #include "fileoperation.h"
 
-#include "appmsgbox.h"
 #include "filehelpers.h"
 #include "waitcursor.h"
 
@@ -47,7 +46,10 @@ int countFiles(const QString& path)
 class Operation
 {
 public:
-    Operation(unsigned op, unsigned flags, const QString& title) : m_op(op), m_flags(flags), m_title(title) {}
+    Operation(unsigned op, unsigned flags, const QString& title, CoreError* error, const CoreQuestion& ask)
+        : m_op(op), m_flags(flags), m_title(title), m_error(error), m_ask(ask)
+    {
+    }
 
     int run(const QStringList& from, const QStringList& to);
 
@@ -66,6 +68,8 @@ private:
     unsigned m_op;
     unsigned m_flags;
     QString m_title;
+    CoreError* m_error;
+    const CoreQuestion& m_ask;
     int m_clashAnswer = 0; // the answer to the first clash, kept for the rest of the run
     std::unique_ptr<CFileProgress> m_progress;
     int m_done = 0;
@@ -85,9 +89,7 @@ bool Operation::stepFile(const QString& current)
 
 int Operation::fail(const QString& path, const QString& what)
 {
-    if (!(m_flags & FOF_NOERRORUI))
-        AppMsgBox(nullptr, QStringLiteral("%1\n%2").arg(what, QDir::toNativeSeparators(path)), QString(),
-                  MB_OK | MB_ICONEXCLAMATION);
+    SetCoreError(m_error, {.what = what, .file = QDir::toNativeSeparators(path)});
     return FOERR_FAILED;
 }
 
@@ -121,11 +123,11 @@ int Operation::resolveClash(QString& target, bool* skip)
     *skip = false;
     if (!(m_flags & (FOF_RENAMEONCOLLISION | FOF_NOCONFIRMATION)) && !QFileInfo(target).isDir()) {
         if (!m_clashAnswer)
-            m_clashAnswer = AppMsgBox(nullptr,
-                                      QStringLiteral("「%1」は既に存在します。\n置き換えますか？\n\n"
-                                                     "※この後の同じ名前のファイルも同じように扱います。")
-                                          .arg(GetPathFileName(target)),
-                                      QString(), MB_YESNOCANCEL | MB_ICONQUESTION);
+            m_clashAnswer = AskCore(m_ask,
+                                    QStringLiteral("「%1」は既に存在します。\n置き換えますか？\n\n"
+                                                   "※この後の同じ名前のファイルも同じように扱います。")
+                                        .arg(GetPathFileName(target)),
+                                    QString(), MB_YESNOCANCEL | MB_ICONQUESTION);
         const int answer = m_clashAnswer;
         if (answer == IDCANCEL)
             return FOERR_CANCELLED;
@@ -290,7 +292,7 @@ int Operation::run(const QStringList& from, const QStringList& to)
             sources.size() == 1
                 ? QStringLiteral("「%1」を削除しますか？").arg(GetPathFileName(sources.first()))
                 : QStringLiteral("これらの %1 個の項目を削除しますか？").arg(sources.size());
-        if (AppMsgBox(nullptr, question, QString(), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        if (AskCore(m_ask, question, QString(), MB_YESNO | MB_ICONQUESTION) != IDYES)
             return FOERR_CANCELLED;
     }
 
@@ -382,11 +384,11 @@ FileProgressFactory SetFileProgressFactory(FileProgressFactory factory)
 }
 
 int ShellFileOperation(unsigned operation, const QStringList& from, const QStringList& to, unsigned flags,
-                       const QString& title)
+                       const QString& title, CoreError* error, const CoreQuestion& ask)
 {
     if (operation < FO_MOVE || operation > FO_RENAME || from.isEmpty())
         return FOERR_FAILED;
     WaitCursor wait;
-    Operation op(operation, flags, title);
+    Operation op(operation, flags, title, error, ask);
     return op.run(from, to);
 }

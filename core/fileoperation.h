@@ -4,6 +4,8 @@
 // desktop's trash, folders are copied without following links, every file is written whole or not at
 // all, and long runs report progress through the installed progress handler.
 
+#include "coreerror.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -21,7 +23,7 @@ constexpr unsigned FOF_NOCONFIRMATION = 0x10;   // no questions (a clash gets a 
 constexpr unsigned FOF_ALLOWUNDO = 0x40;        // deleting moves to the trash
 constexpr unsigned FOF_FILESONLY = 0x80;        // wildcards match files only
 constexpr unsigned FOF_NOCONFIRMMKDIR = 0x200;
-constexpr unsigned FOF_NOERRORUI = 0x400; // failures are not shown
+constexpr unsigned FOF_NOERRORUI = 0x400; // the window shows no failure (the operation itself never does)
 
 // Results besides 0 (success).
 constexpr int FOERR_NOT_FOUND = 2;
@@ -50,6 +52,9 @@ bool MoveToDesktopTrash(const QString& path);
 // for copy and move one destination folder, or one destination per source with FOF_MULTIDESTFILES,
 // or the new name of a single source; for rename the new path. The first name clash asks once and its
 // answer holds for the rest of the run. The progress shows title (a default by the operation when empty)
-// and counts files. Returns 0 on success.
+// and counts files. Returns 0 on success; a failure's file and reason go to *error. The clash and
+// the delete (without FOF_NOCONFIRMATION) are asked through ask. A window runs it through the overload
+// in libcommon/winhelpers.h, which asks and shows over the window.
 int ShellFileOperation(unsigned operation, const QStringList& from, const QStringList& to, unsigned flags,
-                       const QString& title = QString());
+                       const QString& title = QString(), CoreError* error = nullptr,
+                       const CoreQuestion& ask = {});

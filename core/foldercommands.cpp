@@ -86,7 +86,7 @@ bool SiblingFolderExists(const QString& parent, const QString& name, const QStri
 }
 
 RenameResult RenameFolder(CProjectStore* store, const QString& newPath, const QString& oldPath,
-                          bool isProject)
+                          bool isProject, CoreError* error)
 {
     const QString from = NoSlash(oldPath);
     QString to = NoSlash(newPath);
@@ -104,7 +104,8 @@ RenameResult RenameFolder(CProjectStore* store, const QString& newPath, const QS
             marker.close();
         store->Close();
     }
-    const bool renamed = ShellFileOperation(FO_RENAME, {from}, {to}, FOF_NOCONFIRMATION | FOF_SILENT) == 0;
+    const bool renamed =
+        ShellFileOperation(FO_RENAME, {from}, {to}, FOF_NOCONFIRMATION | FOF_SILENT, QString(), error) == 0;
     if (!isProject || !store)
         return renamed ? RenameResult::Renamed : RenameResult::Failed;
     if (renamed && store->Open(to, true, false)) {
@@ -115,7 +116,8 @@ RenameResult RenameFolder(CProjectStore* store, const QString& newPath, const QS
     }
     // The project is never left closed when it can be helped: a renamed folder that does not open is
     // given its old name back.
-    if (renamed && ShellFileOperation(FO_RENAME, {to}, {from}, FOF_NOCONFIRMATION | FOF_SILENT) != 0)
+    if (renamed &&
+        ShellFileOperation(FO_RENAME, {to}, {from}, FOF_NOCONFIRMATION | FOF_SILENT, QString(), error) != 0)
         return store->Open(to, true, false) ? RenameResult::Renamed : RenameResult::ProjectClosed;
     return store->Open(from, true, false) ? RenameResult::Failed : RenameResult::ProjectClosed;
 }

@@ -4,6 +4,8 @@
 // again), handing a folder's files to a recycle bin before it is deleted, and the checks of a backup's
 // source and destination. No function here shows a message; the caller words each refusal.
 
+#include "coreerror.h"
+
 #include <QString>
 
 class CProjectStore;
@@ -31,9 +33,9 @@ enum class RenameResult
 };
 // Renames oldPath to newPath (the same parent folder). With isProject the store is closed first and
 // opened again afterwards; after a rename its 工事名称 becomes the new name and the information file is
-// written again when the store is closed or saved.
+// written again when the store is closed or saved. Why the folder could not be renamed goes to *error.
 RenameResult RenameFolder(CProjectStore* store, const QString& newPath, const QString& oldPath,
-                          bool isProject);
+                          bool isProject, CoreError* error = nullptr);
 
 // Before a folder is deleted its files go to the bin: the two thumbnail caches are dropped, every file
 // of the folder and of its sub-folders (not those whose name begins with '.') is moved into bin,

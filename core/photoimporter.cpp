@@ -56,7 +56,8 @@ CPhotoImporter::Result CPhotoImporter::AddToProject(CProjectStore* store, const 
 }
 
 CPhotoImporter::Result CPhotoImporter::CopyToFolder(CProjectStore* store, const QStringList& files,
-                                                    const QString& destFolder, const ProgressFn& progress)
+                                                    const QString& destFolder, const ProgressFn& progress,
+                                                    const CoreQuestion& ask)
 {
     Result result;
     if (!store || destFolder.isEmpty())
@@ -73,7 +74,7 @@ CPhotoImporter::Result CPhotoImporter::CopyToFolder(CProjectStore* store, const 
             continue;
         }
         CProjectStore::AddFailure failure;
-        const int code = store->CopyToFolder(files.at(i), folder, &failure);
+        const int code = store->CopyToFolder(files.at(i), folder, &failure, ask);
         if (code == 0 && failure == CProjectStore::AddFailure::WriteFailed) {
             result.writeFailedIn = folder;
             break;

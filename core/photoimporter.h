@@ -3,6 +3,8 @@
 // or into a folder of the unsorted area. Each photo is committed on its own, so a cancel or a kill
 // between photos leaves every photo either fully imported or absent.
 
+#include "coreerror.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -38,9 +40,10 @@ public:
     // stops at the first file that cannot be written (a full or read-only disk).
     static Result AddToProject(CProjectStore* store, const QStringList& files, const QString& subFolder,
                                const QString& category, const ProgressFn& progress = {});
-    // Copies each file into destFolder (a folder of the unsorted area, full path).
+    // Copies each file into destFolder (a folder of the unsorted area, full path); ask decides whether
+    // a file of the same name there is replaced.
     static Result CopyToFolder(CProjectStore* store, const QStringList& files, const QString& destFolder,
-                               const ProgressFn& progress = {});
+                               const ProgressFn& progress = {}, const CoreQuestion& ask = {});
     // Moves each file into destFolder (a folder of the project or of the unsorted area, full path).
     static Result MoveToFolder(CProjectStore* store, const QStringList& files, const QString& destFolder);
 

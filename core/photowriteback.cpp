@@ -28,7 +28,8 @@ bool CPhotoWriteBack::IsEditingTempFile(const QString& file, const QString& work
 }
 
 int CPhotoWriteBack::RegisterNewFile(CProjectStore* store, const QString& file, const QString& subFolder,
-                                     bool managed, int sourceRow, const QString& workFolder)
+                                     bool managed, int sourceRow, const QString& workFolder,
+                                     const CoreQuestion& ask)
 {
     if (!store)
         return managed ? NewFileFailed : NewFileKept;
@@ -51,7 +52,7 @@ int CPhotoWriteBack::RegisterNewFile(CProjectStore* store, const QString& file, 
         // A file already in its destination folder stays where it is.
         if (IsSameFolder(QFileInfo(file).absolutePath(), destFolder))
             return NewFileKept;
-        result = store->CopyToFolder(file, destFolder);
+        result = store->CopyToFolder(file, destFolder, nullptr, ask);
         if (result == 0)
             return NewFileFailed;
     }

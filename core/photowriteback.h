@@ -4,6 +4,8 @@
 // made in the work folder is ever deleted afterwards; a file the user saved elsewhere, or any photo of
 // the project or of the unsorted area, is kept. Paths are compared canonically.
 
+#include "coreerror.h"
+
 #include <QString>
 
 class CProjectStore;
@@ -28,9 +30,11 @@ public:
     // Registers a new file beside its source photo. Managed: a new photo in subFolder (relative to the
     // project folder) whose record starts as a copy of sourceRow when that row exists; returns the new row
     // or NewFileFailed. Unsorted: copied into the unsorted folder subFolder; returns a NewFileResult.
-    // Afterwards the file is deleted when it is an editing dialog's temporary file (workFolder).
+    // Afterwards the file is deleted when it is an editing dialog's temporary file (workFolder). ask
+    // decides whether an unsorted file of the same name is replaced.
     static int RegisterNewFile(CProjectStore* store, const QString& file, const QString& subFolder,
-                               bool managed, int sourceRow, const QString& workFolder);
+                               bool managed, int sourceRow, const QString& workFolder,
+                               const CoreQuestion& ask = {});
 
     // The photo of row was overwritten by file: its width, height and size are read again and the row saved.
     static bool UpdateOverwrittenRow(CProjectStore* store, int row, const QString& file);

@@ -2,7 +2,6 @@
 
 #include "projectstore.h"
 
-#include "appmsgbox.h"
 #include "codec.h"
 #include "profilefile.h"
 #include "projectstore_p.h"
@@ -13,6 +12,7 @@
 #include <QSet>
 #include <functional>
 #include <optional>
+#include <utility>
 
 using namespace StorePrivate;
 
@@ -172,7 +172,7 @@ BOOL CProjectStore::Open(const QString& projectFolder, BOOL loadPhotos, BOOL sho
     const QString infoPath = folder + QLatin1Char('/') + kInfoFileName;
     if (!QFileInfo(infoPath).isFile()) {
         if (showError)
-            AppMsgBox(QStringLiteral("指定の工事情報が存在しませんでした。"), QString(), MB_ICONEXCLAMATION);
+            Report({.what = QStringLiteral("指定の工事情報が存在しませんでした。")});
         return false;
     }
     if (loadPhotos && !LoadPhotos(folder)) {
@@ -182,23 +182,22 @@ BOOL CProjectStore::Open(const QString& projectFolder, BOOL loadPhotos, BOOL sho
     if (loadPhotos)
         RecoverUnfinishedFiles(folder + QLatin1Char('/'));
     if (showError && !m_refusedRows.isEmpty())
-        AppMsgBox(RefusedRowsMessage(folder, m_refusedRows), QString(), MB_ICONEXCLAMATION);
+        Report({.what = RefusedRowsMessage(folder, m_refusedRows)});
     _TOVIKINFO info;
     if (!ReadInfoFile(infoPath, &info)) {
         if (showError) {
-            AppMsgBox(
-                QStringLiteral("工事情報ファイルが大きすぎるか読み込めないため、この工事を開けません。\n%1")
-                    .arg(QDir::toNativeSeparators(infoPath)),
-                QString(), MB_ICONEXCLAMATION);
+            Report({.what = QStringLiteral(
+                        "工事情報ファイルが大きすぎるか読み込めないため、この工事を開けません。"),
+                    .file = QDir::toNativeSeparators(infoPath)});
         }
         Close();
         return false;
     }
     if (!IsPlainName(info.ProjectName)) {
         if (showError) {
-            AppMsgBox(QStringLiteral("工事名称がフォルダ名として使用できないため、この工事を開けません。\n%1")
-                          .arg(QDir::toNativeSeparators(folder)),
-                      QString(), MB_ICONEXCLAMATION);
+            Report(
+                {.what = QStringLiteral("工事名称がフォルダ名として使用できないため、この工事を開けません。"),
+                 .file = QDir::toNativeSeparators(folder)});
         }
         Close();
         return false;
@@ -238,6 +237,17 @@ QString CProjectStore::RefusedRowsMessage(const QString& projectFolder, const QS
     return QStringLiteral("工事「%1」の写真データベースに、ファイル名ではなくパスが記録された行があります。\n"
                           "これらの行は読み込まず、そのファイルも扱いません。\n%2")
         .arg(QDir::toNativeSeparators(projectFolder), shown.join(QLatin1Char('\n')));
+}
+
+CoreErrors CProjectStore::TakeErrors()
+{
+    return std::exchange(m_errors, {});
+}
+
+bool CProjectStore::Report(CoreError error)
+{
+    m_errors.append(std::move(error));
+    return false;
 }
 
 void CProjectStore::Close()

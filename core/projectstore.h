@@ -29,13 +29,15 @@ public:
     CProjectStore& operator=(const CProjectStore&) = delete;
 
     // Lifecycle and information file
+    // With showError a missing or unreadable information file and rows left out are reported
+    // (TakeErrors); a database that cannot be read always is.
     BOOL Open(const QString& projectFolder, BOOL loadPhotos, BOOL showError);
     void Close();
     void SaveInfo();
     void SetModified(BOOL modified) { m_bModified = modified; }
     // Makes a new project folder below photoDir/archive/ with its information file (from info) and its
-    // database (from the program's template), and loads it into the store. A failure is shown
-    // and leaves nothing of the new project behind.
+    // database (from the program's template), and loads it into the store. A failure is reported
+    // (TakeErrors) and leaves nothing of the new project behind.
     BOOL CreateProject(const QString& photoDir, const QString& archive, const _TOVIKINFO& info);
     // After the caller renamed the project folder (to a new 工事名称): the folder the store works in.
     void SetFolderName(const QString& name);
@@ -64,6 +66,10 @@ public:
     const QStringList& RefusedRows() const { return m_refusedRows; }
     // What Open says of them: the project folder and the names.
     static QString RefusedRowsMessage(const QString& projectFolder, const QStringList& names);
+    // What the store's operations could not do (or, for Open, left out) since the last call, oldest
+    // first. The store shows nothing: the window that ran them shows them (AppMsgBox(owner, errors)),
+    // gathers them into one summary or drops them.
+    CoreErrors TakeErrors();
 
     // Photo categories of the project ([写真区分] of its information file)
     int ReadCategories(QStringList& names, QStringList& shortNames) const;
@@ -99,7 +105,10 @@ public:
     void SetWorkTypesFromPath(const QString& relFolder, _PHOTODATA* photo);
     int AddPhoto(const QString& src, const QString& subFolder, BOOL submit, const QString& category,
                  _PHOTODATA* io, int resizeMode, AddFailure* failure = nullptr);
-    int CopyToFolder(const QString& src, const QString& destFolder, AddFailure* failure = nullptr);
+    // An existing file of the same name is replaced only when ask answers IDYES (without ask: the
+    // default button, as a message box nobody sees).
+    int CopyToFolder(const QString& src, const QString& destFolder, AddFailure* failure = nullptr,
+                     const CoreQuestion& ask = {});
     BOOL DeletePhoto(int index, const QString& folder, BOOL deleteFiles, BOOL permanently);
     BOOL DeletePhotoFile(const QString& path, BOOL deleteFiles, BOOL permanently);
     BOOL DeleteUnsortedFile(const QString& path, BOOL permanently);
@@ -135,6 +144,8 @@ private:
     static void SetPhotoFields200601(ColumnValues* row, const _PHOTODATA* photo);
     static void SetReferenceFields200407(ColumnValues* row, const _PHOTOADD* ref);
     static void SetReferenceFields200601(ColumnValues* row, const _PHOTOADD* ref);
+    // Keeps an error for TakeErrors; false, for `return Report(...)`.
+    bool Report(CoreError error);
     bool Uses200601() const;
     void FinishRename();
     // The photo and drawing rows of the database that a load shows; false when it is not open.
@@ -175,6 +186,7 @@ private:
 
     QString m_projectDirName; // name of the folder the project was opened from
     QStringList m_refusedRows;
+    CoreErrors m_errors;
     mutable QHash<QString, int> m_index; // case-folded FileName -> index into m_photos
     mutable qsizetype m_indexedCount = -1;
     std::set<int> m_photoNumbers;

@@ -2,7 +2,6 @@
 
 #include "projectstore.h"
 
-#include "appmsgbox.h"
 #include "filehelpers.h"
 #include "projectstore_p.h"
 #include "texthelpers.h"
@@ -14,6 +13,8 @@ using namespace StorePrivate;
 
 namespace {
 
+const QString kCreateCaption = QStringLiteral("工事写真ファイル作成");
+
 // Longest folder name the file system takes, in bytes of its encoding.
 constexpr int kMaxFolderNameBytes = 255;
 
@@ -21,11 +22,6 @@ bool isFolderName(const QString& name)
 {
     return IsValidFileName(name) && name != QLatin1String("..") &&
            QFile::encodeName(name).size() <= kMaxFolderNameBytes;
-}
-
-void showCreateError(const QString& text)
-{
-    AppMsgBox(text, QStringLiteral("工事写真ファイル作成"), MB_ICONEXCLAMATION);
 }
 
 // Removes what a failed creation made, and only that.
@@ -62,27 +58,24 @@ BOOL CProjectStore::CreateProject(const QString& photoDir, const QString& archiv
     Close();
     const QString failed = QStringLiteral("工事写真ファイルの作成に失敗しました。");
     if (!isFolderName(archive) || !isFolderName(info.ProjectName)) {
-        showCreateError(failed);
-        return false;
+        return Report({.what = failed, .caption = kCreateCaption});
     }
     CreationUndo undo;
     const QString archiveFolder = AppPaths::WithSlash(CleanFolder(photoDir)) + archive + QLatin1Char('/');
     if (!FolderExists(archiveFolder)) {
         if (!CreateFolderTree(archiveFolder)) {
-            showCreateError(failed);
-            return false;
+            return Report({.what = failed, .caption = kCreateCaption});
         }
         undo.MadeArchive(archiveFolder);
     }
     const QString folder = archiveFolder + info.ProjectName + QLatin1Char('/');
     if (QFileInfo::exists(folder + kInfoFileName)) {
-        showCreateError(QStringLiteral("既に同じ工事写真ファイルが存在します。"));
-        return false;
+        return Report(
+            {.what = QStringLiteral("既に同じ工事写真ファイルが存在します。"), .caption = kCreateCaption});
     }
     if (!FolderExists(folder)) {
         if (!QDir().mkdir(folder)) {
-            showCreateError(failed);
-            return false;
+            return Report({.what = failed, .caption = kCreateCaption});
         }
         undo.MadeProject(folder);
     }
@@ -91,19 +84,16 @@ BOOL CProjectStore::CreateProject(const QString& photoDir, const QString& archiv
     const QString infoTemplate = appDir + kInfoFileName;
     undo.MadeFile(folder + kInfoFileName);
     if (QFileInfo(infoTemplate).isFile() && !CopyFileWhole(infoTemplate, folder + kInfoFileName)) {
-        showCreateError(failed);
-        return false;
+        return Report({.what = failed, .caption = kCreateCaption});
     }
     _TOVIKINFO written = info;
     if (!WriteInfoFile(folder, &written)) {
-        showCreateError(failed);
-        return false;
+        return Report({.what = failed, .caption = kCreateCaption});
     }
     // Without its database the project could not take a single photo: a failed copy fails the creation.
     undo.MadeFile(folder + kPhotoDbName);
     if (!CopyFileWhole(appDir + kPhotoTemplateDbName, folder + kPhotoDbName)) {
-        showCreateError(failed);
-        return false;
+        return Report({.what = failed, .caption = kCreateCaption});
     }
 
     undo.Keep();

@@ -1,6 +1,5 @@
 // Project store: photo rows in the project database.
 
-#include "appmsgbox.h"
 #include "projectstore.h"
 #include "projectstore_p.h"
 
@@ -292,11 +291,6 @@ void adviseHugePages(const void* data, qsizetype bytes)
         madvise(reinterpret_cast<void*>(begin), size_t(end - begin), MADV_HUGEPAGE);
 }
 
-void showWriteError(const CDatabase& db)
-{
-    AppMsgBox(db.LastError(), QString(), MB_ICONERROR);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -313,7 +307,7 @@ BOOL CProjectStore::LoadPhotos(const QString& folder)
     m_db.Close();
     ForgetNumbers();
     if (!OpenPhotoDb(folder, &m_db, false))
-        return false;
+        return Report(DbError(m_db));
 
     m_info.StandardCode = kDefaultStandardCode;
     m_info.StandardName = kDefaultStandardName;
@@ -344,14 +338,12 @@ BOOL CProjectStore::LoadPhotos(const QString& folder)
     m_indexedCount = -1;
     m_info.PhotoCount = 0;
     m_info.RefCount = 0;
-    if (!photos.IsValid() || !drawings.IsValid()) {
-        AppMsgBox(m_db.LastError(), QString(), MB_ICONWARNING);
-        return false;
-    }
+    if (!photos.IsValid() || !drawings.IsValid())
+        return Report(DbError(m_db));
     const BOOL read = m_info.StandardCode == kStandardCode200601 ? ReadPhotos200601(&photos, &drawings)
                                                                  : ReadPhotos200407(&photos, &drawings);
     if (!read) {
-        AppMsgBox(m_db.LastError(), QString(), MB_ICONWARNING);
+        Report(DbError(m_db));
         m_photos.clear();
         return false;
     }
@@ -452,8 +444,9 @@ bool CProjectStore::CheckDbOpen()
 {
     if (m_db.IsOpen())
         return true;
-    AppMsgBox(QStringLiteral("データベースが開かれていません。"), kImportCaption, MB_ICONERROR);
-    return false;
+    return Report({.what = QStringLiteral("データベースが開かれていません。"),
+                   .caption = kImportCaption,
+                   .icon = MB_ICONERROR});
 }
 
 void CProjectStore::SetPhotoFields200407(ColumnValues* row, const _PHOTODATA* photo)
@@ -520,7 +513,7 @@ bool CProjectStore::WritePhotoRow(const _PHOTODATA* photo, bool insertOnly)
                                    .arg(SqlIdentifier(kPhotoTable), sets.join(QStringLiteral(", ")),
                                         SqlIdentifier(kFileNameColumn));
         if (!m_db.Execute(update, values + QVariantList{fileName})) {
-            showWriteError(m_db);
+            Report(DbError(m_db, MB_ICONERROR));
             return false;
         }
         if (m_db.Changes() > 0)
@@ -528,7 +521,7 @@ bool CProjectStore::WritePhotoRow(const _PHOTODATA* photo, bool insertOnly)
     }
     if (!m_db.Execute(insertStatement(kPhotoTable, {kFileNameColumn}, columns),
                       QVariantList{fileName} + values)) {
-        showWriteError(m_db);
+        Report(DbError(m_db, MB_ICONERROR));
         return false;
     }
     if (m_numbersValid) {
@@ -581,7 +574,7 @@ BOOL CProjectStore::SaveReferences(const _PHOTODATA* photo)
     ok = ok && transaction.Commit();
     m_numbersValid = false;
     if (!ok) {
-        showWriteError(m_db);
+        Report(DbError(m_db, MB_ICONERROR));
         return false;
     }
     m_bModified = true;
@@ -602,7 +595,7 @@ bool CProjectStore::BeginBatch()
         return true;
     m_batch.reset();
     m_batchDepth = 0;
-    showWriteError(m_db);
+    Report(DbError(m_db, MB_ICONERROR));
     return false;
 }
 
@@ -619,7 +612,7 @@ bool CProjectStore::EndBatch()
         return true;
     }
     // The rows of the batch are gone: make the records agree with the file again.
-    showWriteError(m_db);
+    Report(DbError(m_db, MB_ICONERROR));
     DropUnfinished();
     const QString folder = GetFolder(true);
     if (!folder.isEmpty())

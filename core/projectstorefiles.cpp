@@ -1,6 +1,5 @@
 // Project store: photo files (naming, adding, copying, moving, deleting, counting).
 
-#include "appmsgbox.h"
 #include "datetime.h"
 #include "drawhelpers.h"
 #include "filehelpers.h"
@@ -35,7 +34,7 @@ namespace {
 const QString kRefImportCaption = QStringLiteral("参考図取り込み");
 const QString kDeleteCaption = QStringLiteral("写真削除");
 const QString kImageFileCaption = QStringLiteral("画像ファイル");
-const QString kDeleteFailedText = QStringLiteral("この写真を削除する事が出来ませんでした。\n%1");
+const QString kDeleteFailedText = QStringLiteral("この写真を削除する事が出来ませんでした。");
 
 // Pictures are written as 24-bit JPEG.
 constexpr int kJpegBits = 24;
@@ -248,11 +247,10 @@ bool isWriteError(int imagingResult)
     return imagingResult == KitError::FileWrite || imagingResult == KitError::FileOpen;
 }
 
-// Shows an imaging failure that is not the disk's: the error's text with the source's path.
-void showImageError(int imagingResult, const QString& source, const QString& caption)
+// An imaging failure that is not the disk's: the error's text with the source's path.
+CoreError imageError(int imagingResult, const QString& source, const QString& caption)
 {
-    AppMsgBox(GetImageErrorText(imagingResult) + QLatin1Char('\n') + nativePath(source), caption,
-              MB_ICONEXCLAMATION);
+    return {.what = GetImageErrorText(imagingResult), .file = nativePath(source), .caption = caption};
 }
 
 void setFailure(CProjectStore::AddFailure* out, CProjectStore::AddFailure failure)
@@ -382,7 +380,7 @@ int CProjectStore::AddPhoto(const QString& src, const QString& subFolder, BOOL s
             if (isWriteError(result)) {
                 setFailure(failure, AddFailure::WriteFailed);
             } else {
-                showImageError(result, src, kImportCaption);
+                Report(imageError(result, src, kImportCaption));
             }
             return -1;
         }
@@ -394,7 +392,7 @@ int CProjectStore::AddPhoto(const QString& src, const QString& subFolder, BOOL s
     if (!transaction.IsActive()) {
         ForceDeleteFile(staged);
         ForgetNumbers();
-        AppMsgBox(m_db.LastError(), kImportCaption, MB_ICONERROR);
+        Report(DbError(m_db, MB_ICONERROR, kImportCaption));
         return -1;
     }
     record.FileName = TakeFreeName(QLatin1Char('P'), destFolder, QString());
@@ -455,7 +453,7 @@ int CProjectStore::AddReference(const QString& src, const QString& subFolder, in
         const int result = writeJpeg(src, staged, nullptr, &ref.Width, &ref.Height, &ref.filesize);
         if (result < 1) {
             ForceDeleteFile(staged);
-            showImageError(result, src, kRefImportCaption);
+            Report(imageError(result, src, kRefImportCaption));
             return -1;
         }
     }
@@ -464,7 +462,7 @@ int CProjectStore::AddReference(const QString& src, const QString& subFolder, in
     if (!transaction.IsActive()) {
         ForceDeleteFile(staged);
         ForgetNumbers();
-        AppMsgBox(m_db.LastError(), kRefImportCaption, MB_ICONERROR);
+        Report(DbError(m_db, MB_ICONERROR, kRefImportCaption));
         return -1;
     }
     ref.FileNameAdd = TakeFreeName(QLatin1Char('D'), destFolder, extension);
@@ -575,11 +573,12 @@ void CProjectStore::RecoverUnfinishedFiles(const QString& folder)
 // ---------------------------------------------------------------------------------------------------
 // Copying to the unsorted area
 
-int CProjectStore::CopyToFolder(const QString& src, const QString& destFolder, AddFailure* failure)
+int CProjectStore::CopyToFolder(const QString& src, const QString& destFolder, AddFailure* failure,
+                                const CoreQuestion& ask)
 {
     setFailure(failure, AddFailure::Other);
     if (!IsSupportedImageFile(src)) {
-        AppMsgBox(QStringLiteral("この画像形式は対応していません。"), kImageFileCaption, MB_ICONEXCLAMATION);
+        Report({.what = QStringLiteral("この画像形式は対応していません。"), .caption = kImageFileCaption});
         return 0;
     }
     QString srcFolder, name;
@@ -613,7 +612,7 @@ int CProjectStore::CopyToFolder(const QString& src, const QString& destFolder, A
         QStringLiteral("このフォルダには既に同一ファイル'%1'が存在します。\n\n現在のファイル\n     %2\n\n"
                        "に次の新しいファイルを上書きしますか？\n     %3\n\n")
             .arg(name, describe(existing), describe(source));
-    if (AppMsgBox(question, kImageFileCaption, MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (AskCore(ask, question, kImageFileCaption, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return 0;
     return copy(2);
 }
@@ -654,8 +653,9 @@ BOOL CProjectStore::DeletePhotoImpl(int index, const QString& folder, bool delet
             !ExecuteSql(&m_db, QStringLiteral("DELETE FROM \"TPhoto\" WHERE \"FileName\" = ?"),
                         {photo.FileName}) ||
             !ExecuteSql(&m_db, QStringLiteral("DELETE FROM \"TPhotoAdd\" WHERE \"FileName\" = ?"),
-                        {photo.FileName}))
-            return false;
+                        {photo.FileName})) {
+            return Report(DbError(m_db));
+        }
     }
     QString parked;
     if (deleteFiles && FileExists(path)) {
@@ -663,15 +663,13 @@ BOOL CProjectStore::DeletePhotoImpl(int index, const QString& folder, bool delet
         if (!removed) {
             if (transaction)
                 transaction->Rollback();
-            AppMsgBox(kDeleteFailedText.arg(nativePath(path)), kDeleteCaption, MB_ICONEXCLAMATION);
-            return false;
+            return Report({.what = kDeleteFailedText, .file = nativePath(path), .caption = kDeleteCaption});
         }
     }
     if (transaction && !transaction->Commit()) {
         if (!parked.isEmpty())
             QFile::rename(parked, path);
-        AppMsgBox(m_db.LastError(), QString(), MB_ICONERROR);
-        return false;
+        return Report(DbError(m_db, MB_ICONERROR));
     }
     if (!parked.isEmpty() && !ForceDeleteFile(parked))
         QFile::rename(parked, path); // left in view rather than hidden
@@ -711,8 +709,7 @@ BOOL CProjectStore::DeleteUnsortedFile(const QString& path, BOOL permanently)
         permanently || ComponentsBelow(storeFolderOf(path), UnsortedRoot()).contains(kRecycleFolderName);
     const bool removed = permanent ? ForceDeleteFile(path) : moveToBin(path, unsortedBin);
     if (!removed) {
-        AppMsgBox(kDeleteFailedText.arg(GetPathFileName(path)), kDeleteCaption, MB_ICONEXCLAMATION);
-        return false;
+        return Report({.what = kDeleteFailedText, .file = GetPathFileName(path), .caption = kDeleteCaption});
     }
     return true;
 }
@@ -727,8 +724,9 @@ BOOL CProjectStore::DeleteReference(int photoIndex, int refIndex, const QString&
     const _PHOTOADD ref = photo.Refs.at(refIndex);
     if (!ExecuteSql(
             &m_db, QStringLiteral("DELETE FROM \"TPhotoAdd\" WHERE \"FileName\" = ? AND \"FileNameAdd\" = ?"),
-            {photo.FileName, ref.FileNameAdd}))
-        return false;
+            {photo.FileName, ref.FileNameAdd})) {
+        return Report(DbError(m_db));
+    }
     if (deleteFile)
         ForceDeleteFile(withSlash(folder) + ref.FileNameAdd);
     photo.Refs.removeAt(refIndex);

@@ -48,8 +48,10 @@ bool ReadPhotoRows(CProjectStore* store, const QString& category, QList<_ITEMROW
     if (store && store->HasItemTable())
         return ReadRows(store->m_db, QStringLiteral("MItem"), category, rows, error);
     CDatabase common;
-    if (!OpenCommonDb(&common, true))
+    if (!OpenCommonDb(&common, true)) {
+        *error = common.LastError();
         return false;
+    }
     return ReadRows(common, QStringLiteral("M項目"), category, rows, error);
 }
 

@@ -37,7 +37,7 @@ bool ReadRows(CDatabase& db, const QString& table, const QString& category, QLis
 
 // The rows of the photo dialog's grids: the project's MItem when it has one, else Common.mdb's
 // M項目 (opened read-only for the call). False when Common.mdb cannot be opened (no rows) or on a
-// database error (error holds its text).
+// database error; error holds the engine's text.
 bool ReadPhotoRows(CProjectStore* store, const QString& category, QList<_ITEMROW>* rows, QString* error);
 
 // The mark of column 0 and its label colour (COLORREF) by 必要度2; an unknown value gets no mark.

@@ -557,6 +557,7 @@ bool CPhotoInfoDlg::StorePending()
             CPhotoInfoRules::StoreField(record, m_layout.at(r),
                                         m_photoGrid->TextMatrix(r + 1, CItemMasterGrid::kValueCol));
         m_pStore->SavePhoto(record);
+        AppMsgBox(this, m_pStore->TakeErrors());
         m_bPhotoChanged = false;
         m_bSaved = true;
     }
@@ -568,6 +569,7 @@ bool CPhotoInfoDlg::StorePending()
                 CPhotoInfoRules::StoreDrawingField(&drawing, layout.at(r),
                                                    m_refGrid->TextMatrix(r + 1, CItemMasterGrid::kValueCol));
             m_pStore->SaveReferences(record);
+            AppMsgBox(this, m_pStore->TakeErrors());
             // The list's copy of the record follows (its caption shows the title).
             if (m_nCurRef < m_refList->GetItemCount())
                 m_refList->m_items[size_t(m_nCurRef)].extra = std::make_shared<_PHOTOADD>(drawing);
@@ -647,6 +649,7 @@ void CPhotoInfoDlg::AttachPendingDrawings()
             for (const QString& file : std::as_const(g_pendingImports)) {
                 _PHOTOADD drawing;
                 m_pStore->AddReference(file, subFolder, row, &drawing);
+                AppMsgBox(this, m_pStore->TakeErrors());
             }
         }
     }

@@ -85,6 +85,7 @@ bool CProjectInfoDlg::OnInitDialog(int* result)
 {
     CDatabase common;
     if (!OpenCommonDb(&common, true)) {
+        AppMsgBox(this, DbError(common));
         *result = 2;
         return false;
     }

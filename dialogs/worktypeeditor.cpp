@@ -82,6 +82,7 @@ void CWorkTypeEditor::SetClassIcon(const QIcon& icon, const QIcon& noMasterIcon)
 bool CWorkTypeEditor::Open()
 {
     if (!OpenMasterDb(&m_db, false)) {
+        AppMsgBox(m_owner, DbError(m_db));
         AppMsgBox(m_owner, QStringLiteral("工事工種体系データの読み込みに失敗しました。"), m_caption,
                   MB_ICONEXCLAMATION);
         return false;

@@ -23,6 +23,15 @@ void showDbError(const QString& text)
     AppMsgBox(text, QString(), MB_ICONWARNING);
 }
 
+// Runs an edit; the engine's text is shown when it fails.
+bool executeShown(CDatabase* db, const QString& sql, const QVariantList& params = {})
+{
+    if (ExecuteSql(db, sql, params))
+        return true;
+    showDbError(db->LastError());
+    return false;
+}
+
 } // namespace
 
 QString CWorkTypeMaster::LevelColumn(int depth)
@@ -165,10 +174,11 @@ bool CWorkTypeMaster::AddBusinessClass(BusinessClass* added)
     const QString name = FreeName(QString::fromUtf16(kNewNames[0]), LevelColumn(1), {});
     if (name.isEmpty())
         return false;
-    if (!ExecuteSql(m_db,
-                    QStringLiteral("INSERT INTO %1 (\"共通\",\"事業区分\",\"事業区分ODR\") VALUES ('0',?,?)")
-                        .arg(kTable),
-                    {name, order}))
+    if (!executeShown(
+            m_db,
+            QStringLiteral("INSERT INTO %1 (\"共通\",\"事業区分\",\"事業区分ODR\") VALUES ('0',?,?)")
+                .arg(kTable),
+            {name, order}))
         return false;
     *added = {name, order};
     return true;
@@ -201,13 +211,13 @@ QString CWorkTypeMaster::CheckBusinessClassName(const QString& oldName, const QS
 
 bool CWorkTypeMaster::RenameBusinessClass(const QString& oldName, const QString& newName)
 {
-    return ExecuteSql(m_db, QStringLiteral("UPDATE %1 SET \"事業区分\"=? WHERE \"事業区分\"=?").arg(kTable),
-                      {newName, oldName});
+    return executeShown(m_db, QStringLiteral("UPDATE %1 SET \"事業区分\"=? WHERE \"事業区分\"=?").arg(kTable),
+                        {newName, oldName});
 }
 
 bool CWorkTypeMaster::DeleteBusinessClass(const QString& name)
 {
-    return ExecuteSql(m_db, QStringLiteral("DELETE FROM %1 WHERE \"事業区分\"=?").arg(kTable), {name});
+    return executeShown(m_db, QStringLiteral("DELETE FROM %1 WHERE \"事業区分\"=?").arg(kTable), {name});
 }
 
 bool CWorkTypeMaster::AddWorkType(const QStringList& path, QString* added)
@@ -252,7 +262,7 @@ bool CWorkTypeMaster::AddWorkType(const QStringList& path, QString* added)
     insertColumns << SqlIdentifier(LevelColumn(depth + 1)) << SqlIdentifier(OrderColumn(depth + 1));
     values << name << newOrder;
     const QString marks = QStringList(values.size(), QStringLiteral("?")).join(',');
-    if (!ExecuteSql(
+    if (!executeShown(
             m_db,
             QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(kTable, insertColumns.join(','), marks),
             values))
@@ -294,10 +304,10 @@ bool CWorkTypeMaster::RenameWorkType(const QStringList& path, const QString& new
         return false;
     QVariantList params{newName};
     const QString condition = PathCondition(path, &params);
-    return ExecuteSql(m_db,
-                      QStringLiteral("UPDATE %1 SET %2=?%3")
-                          .arg(kTable, SqlIdentifier(LevelColumn(int(path.size()))), condition),
-                      params);
+    return executeShown(m_db,
+                        QStringLiteral("UPDATE %1 SET %2=?%3")
+                            .arg(kTable, SqlIdentifier(LevelColumn(int(path.size()))), condition),
+                        params);
 }
 
 bool CWorkTypeMaster::DeleteWorkType(const QStringList& path)
@@ -316,7 +326,7 @@ bool CWorkTypeMaster::DeleteWorkType(const QStringList& path)
     }
     QVariantList params;
     const QString condition = PathCondition(path, &params);
-    if (!ExecuteSql(m_db, QStringLiteral("DELETE FROM %1%2").arg(kTable, condition), params))
+    if (!executeShown(m_db, QStringLiteral("DELETE FROM %1%2").arg(kTable, condition), params))
         return false;
     bool left = true;
     if (classRow.isEmpty() || path.size() == 1 ||
@@ -324,7 +334,7 @@ bool CWorkTypeMaster::DeleteWorkType(const QStringList& path)
                 &left) ||
         left)
         return true;
-    return ExecuteSql(
+    return executeShown(
         m_db,
         QStringLiteral("INSERT INTO %1 (\"共通\",\"事業区分\",\"事業区分ODR\") VALUES (?,?,?)").arg(kTable),
         classRow);

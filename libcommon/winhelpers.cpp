@@ -3,6 +3,7 @@
 #include "appmsgbox.h"
 #include "apppaths.h"
 #include "codec.h"
+#include "fileoperation.h"
 
 #include "qztoolbutton.h"
 #include "settings.h"
@@ -206,4 +207,14 @@ void SaveWindowRect(const QWidget* window, const QString& key, const QString& pr
     g_regUser.SetInt(key, prefix + QLatin1String("top"), quint32(r.top()));
     g_regUser.SetInt(key, prefix + QLatin1String("right"), quint32(r.right() + 1));
     g_regUser.SetInt(key, prefix + QLatin1String("bottom"), quint32(r.bottom() + 1));
+}
+
+int ShellFileOperation(QWidget* owner, unsigned operation, const QStringList& from, const QStringList& to,
+                       unsigned flags, const QString& title)
+{
+    CoreError error;
+    const int result = ShellFileOperation(operation, from, to, flags, title, &error, AppQuestion(owner));
+    if (result != 0 && !(flags & FOF_NOERRORUI))
+        AppMsgBox(owner, error);
+    return result;
 }

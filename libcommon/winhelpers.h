@@ -5,6 +5,7 @@
 
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 class QKeyEvent;
 class QTreeWidget;
@@ -65,3 +66,8 @@ QString GetTreeItemPath(const QTreeWidget* tree, const QTreeWidgetItem* item = n
 // Text that Shift-JIS cannot hold is refused where it is typed: shows "使用できない文字が含まれています。"
 // with the characters concerned and returns false; true when the text can be encoded.
 bool CheckEncodableText(QWidget* owner, const QString& text, const QString& caption);
+
+// ShellFileOperation (core/fileoperation.h) run for a window: its questions are asked over owner, and
+// its failure is shown there unless flags hold FOF_NOERRORUI.
+int ShellFileOperation(QWidget* owner, unsigned operation, const QStringList& from, const QStringList& to,
+                       unsigned flags, const QString& title = QString());

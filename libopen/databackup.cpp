@@ -5,6 +5,7 @@
 #include "filehelpers.h"
 #include "fileoperation.h"
 #include "settings.h"
+#include "winhelpers.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -101,7 +102,8 @@ int ReplaceWhole(const QString& source, const QString& destination, const QStrin
         return FOERR_FAILED;
     }
     const QString staging = stagingPath(target);
-    const int copied = ShellFileOperation(FO_COPY, {plainPath(source)}, {staging}, FOF_NOCONFIRMATION, title);
+    const int copied =
+        ShellFileOperation(nullptr, FO_COPY, {plainPath(source)}, {staging}, FOF_NOCONFIRMATION, title);
     if (copied != 0) {
         removeCreated(staging);
         return copied;

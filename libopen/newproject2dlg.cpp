@@ -110,8 +110,10 @@ bool CNewProject2Dlg::ReadItems(QList<NewProjectItem>* items)
 {
     items->clear();
     CDatabase db;
-    if (!OpenCommonDb(&db, true))
+    if (!OpenCommonDb(&db, true)) {
+        AppMsgBox(nullptr, DbError(db));
         return false;
+    }
     CDbStatement query(
         db, QStringLiteral("SELECT * FROM \"M項目\" WHERE \"ｶﾃｺﾞﾘｰ\"='TOVIK' ORDER BY \"Renban\""));
     const auto column = [&](const char* name) { return query.ColumnIndex(QString::fromUtf8(name)); };

@@ -1,5 +1,6 @@
 #include "newprojectrequest.h"
 
+#include "appmsgbox.h"
 #include "codec.h"
 #include "datetime.h"
 #include "settings.h"
@@ -74,8 +75,10 @@ bool CreateNewProject(const NewProjectRequest& request, CProjectStore* store)
     const _TOVIKINFO info = BuildProjectInfo(request);
     if (info.ProjectName != request.projectName)
         return false;
-    if (!store->CreateProject(request.photoDir, request.archiveName, info))
+    if (!store->CreateProject(request.photoDir, request.archiveName, info)) {
+        AppMsgBox(nullptr, store->TakeErrors());
         return false;
+    }
     if (request.workTypeTree && request.workTypeItem)
         store->CreateTreeFolders(request.workTypeTree, request.workTypeItem);
     if (request.categoryNames.size() > 1)

@@ -307,7 +307,7 @@ void CTovikOpenDlg::OnRenameArchive()
         askArchiveName(this, root, QStringLiteral("書庫名"), QStringLiteral("書庫名変更"), old);
     if (name.isEmpty() || name == old)
         return;
-    if (ShellFileOperation(FO_RENAME, {root + old}, {root + name}, 0) != 0)
+    if (ShellFileOperation(this, FO_RENAME, {root + old}, {root + name}, 0) != 0)
         return;
     m_archive = name;
     FillArchives(root);
@@ -331,7 +331,7 @@ void CTovikOpenDlg::OnDelete()
                 .arg(QFileInfo(item.path).fileName());
         if (AppMsgBox(this, question, caption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
             return;
-        if (ShellFileOperation(FO_DELETE, {item.path}, {}, FOF_ALLOWUNDO | FOF_NOCONFIRMATION) != 0)
+        if (ShellFileOperation(this, FO_DELETE, {item.path}, {}, FOF_ALLOWUNDO | FOF_NOCONFIRMATION) != 0)
             return;
         const int index = m_shelf->m_nCurrent;
         m_shelf->DeleteItem(index);
@@ -358,7 +358,7 @@ void CTovikOpenDlg::OnDelete()
         IDYES)
         return;
     // The archive holds no project that the shelf lists; whatever else lies in it goes to the trash.
-    if (ShellFileOperation(FO_DELETE, {root + archive}, {}, FOF_ALLOWUNDO | FOF_NOCONFIRMATION) != 0)
+    if (ShellFileOperation(this, FO_DELETE, {root + archive}, {}, FOF_ALLOWUNDO | FOF_NOCONFIRMATION) != 0)
         return;
     const int row = m_archives->currentRow();
     {

@@ -295,7 +295,7 @@ void CFolderCommandHandler::DeleteFolder()
     bool ok = inBin || m_frame->MoveFolderContentsToBin(folder, bin);
     if (ok) {
         m_frame->setEnabled(false);
-        ok = ShellFileOperation(FO_DELETE, {NoSlash(folder)}, {}, FOF_NOCONFIRMATION) == 0;
+        ok = ShellFileOperation(m_frame, FO_DELETE, {NoSlash(folder)}, {}, FOF_NOCONFIRMATION) == 0;
         m_frame->setEnabled(true);
     }
     if (ok) {
@@ -341,8 +341,10 @@ void CFolderCommandHandler::EmptyRecycleBin()
                 store->DeletePhotoFile(file.filePath(), 1, 0);
             else
                 ForceDeleteFile(file.filePath());
+            m_frame->ShowStoreErrors();
         }
     }
+    m_frame->ShowStoreErrors();
     m_frame->ShowFolder(bin, -1);
     m_frame->m_pLeftFrame->CountTree(tree);
     QApplication::restoreOverrideCursor();
@@ -390,7 +392,7 @@ bool CFolderCommandHandler::CopyFolder(const QString& source, const QString& des
 {
     m_frame->setEnabled(false);
     const int result =
-        ShellFileOperation(FO_COPY, {source}, {destination}, FOF_NOCONFIRMMKDIR | flags, title);
+        ShellFileOperation(m_frame, FO_COPY, {source}, {destination}, FOF_NOCONFIRMMKDIR | flags, title);
     m_frame->setEnabled(true);
     return result == 0;
 }
@@ -523,7 +525,13 @@ void CFolderCommandHandler::OpenProject()
     path += project;
     m_frame->ClearPhotoList();
     store->Close();
-    if (!store->Open(path, 1, 1) && !store->Open(current, 1, 1)) {
+    bool opened = store->Open(path, 1, 1);
+    m_frame->ShowStoreErrors();
+    if (!opened) {
+        opened = store->Open(current, 1, 1);
+        m_frame->ShowStoreErrors();
+    }
+    if (!opened) {
         m_frame->ReopenAnyProject();
         return;
     }
@@ -556,6 +564,7 @@ void CFolderCommandHandler::XmlImport()
                                          });
         m_frame->ShowProgress(false, 0, 0);
     }
+    m_frame->ShowStoreErrors();
     const QString caption = QStringLiteral("XML取り込み");
     if (!result.read) {
         Warn(m_frame, QStringLiteral("XMLファイルの取り込みに失敗しました。"), caption);

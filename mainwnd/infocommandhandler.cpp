@@ -134,6 +134,7 @@ bool CInfoCommandHandler::DeleteFocusedDrawing()
         return false;
     pane->m_wndList.ExitWaitThread(0);
     if (!store->DeleteReference(pane->m_nPhotoRow, drawing, pane->m_szFolder, 1)) {
+        m_frame->ShowStoreErrors();
         AppMsgBox(m_frame, QStringLiteral("参考図を削除できませんでした。"), QStringLiteral("参考図削除"),
                   MB_ICONEXCLAMATION);
         return false;

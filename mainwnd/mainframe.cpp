@@ -382,6 +382,13 @@ void CMainFrame::OnCommand(int id)
     if (!IsCommandEnabled(id))
         return;
     m_handlers[id]();
+    ShowStoreErrors(); // what the command's own steps did not show
+}
+
+void CMainFrame::ShowStoreErrors()
+{
+    if (m_pStore)
+        AppMsgBox(this, m_pStore->TakeErrors());
 }
 
 void CMainFrame::PostCommand(int id)
@@ -824,13 +831,16 @@ int CMainFrame::RenameFolderOnDisk(const QString& newPath, const QString& oldPat
     if (m_pRefView)
         m_pRefView->Clear();
     FolderCommands::RenameResult result;
+    CoreError error;
     {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         setEnabled(false);
-        result = FolderCommands::RenameFolder(m_pStore, to, from, isProject);
+        result = FolderCommands::RenameFolder(m_pStore, to, from, isProject, &error);
         setEnabled(true);
         QGuiApplication::restoreOverrideCursor();
     }
+    AppMsgBox(this, error);
+    ShowStoreErrors();
     if (result == FolderCommands::RenameResult::ProjectClosed) {
         AppMsgBox(this,
                   QStringLiteral("工事を開き直せませんでした。\n%1").arg(QDir::toNativeSeparators(from)),
@@ -894,6 +904,7 @@ bool CMainFrame::ReopenAnyProject()
         path += archive;
         AddBackslash(path);
         m_pStore->Open(path + project, 1, 1);
+        ShowStoreErrors();
     }
     if (!m_pStore || !m_pStore->m_bLoaded) {
         close();
@@ -982,7 +993,8 @@ int CMainFrame::WriteBackEditedPhoto(const QString& path, int index, const std::
         // the caller reloads the folder.
         const int sourceRow = managed ? index : -1;
         const int result = CPhotoWriteBack::RegisterNewFile(m_pStore, path, *subFolder, managed, sourceRow,
-                                                            AppPaths::WorkDir());
+                                                            AppPaths::WorkDir(), AppQuestion(this));
+        ShowStoreErrors();
         return result == CPhotoWriteBack::NewFileFailed ? 0 : 1;
     }
     if (index < 0 || index >= list.GetItemCount())
@@ -991,6 +1003,7 @@ int CMainFrame::WriteBackEditedPhoto(const QString& path, int index, const std::
     if (managed) {
         if (item.userValue >= 0 && m_pStore)
             CPhotoWriteBack::UpdateOverwrittenRow(m_pStore, item.userValue, path);
+        ShowStoreErrors();
     } else {
         auto info = std::make_shared<_IMGFILEINFO>();
         if (GetImageFileInfo(path, info.get(), 2))

@@ -56,6 +56,8 @@ public:
 
     // Commands: the same number serves the menu item, the key and the pane button.
     void OnCommand(int id);
+    // Shows what the project store's operations could not do, in order.
+    void ShowStoreErrors();
     bool IsCommandEnabled(int id) const;
     bool IsCommandChecked(int id) const;
     // Adds (or replaces) the handler of a command; commands without one are greyed and their keys do nothing.

@@ -120,10 +120,12 @@ CPhotoImporter::Result CPhotoCommandHandler::ImportWithProgress(const ImportRun&
     const int total = int(g_pendingImports.size());
     CBusyInput busy(m_frame);
     m_frame->ShowProgress(true, 0, total);
-    return run([&](int done, int) {
+    CPhotoImporter::Result result = run([&](int done, int) {
         m_frame->StepProgress(done);
         return done == total || !busy.Cancelled();
     });
+    m_frame->ShowStoreErrors();
+    return result;
 }
 
 void CPhotoCommandHandler::FinishImport(CPhotoLibTree* tree, bool library,
@@ -159,6 +161,7 @@ int CPhotoCommandHandler::ImportPendingRefDrawings(int photoRow)
             _PHOTOADD drawing;
             if (store->AddReference(g_pendingImports.at(i), subFolder, photoRow, &drawing) >= 0)
                 ++added;
+            m_frame->ShowStoreErrors();
         }
     }
     m_frame->ShowProgress(false, 0, 0);
@@ -203,7 +206,7 @@ int CPhotoCommandHandler::CopyPendingToFolder()
     if (!tree.currentItem() || !tree.GetSelectedPath(&dest, 1) || dest.isEmpty())
         return 0;
     const CPhotoImporter::Result result = ImportWithProgress([&](const CPhotoImporter::ProgressFn& progress) {
-        return CPhotoImporter::CopyToFolder(store, g_pendingImports, dest, progress);
+        return CPhotoImporter::CopyToFolder(store, g_pendingImports, dest, progress, AppQuestion(m_frame));
     });
     m_lastImported.clear();
     QZImageList& list = m_frame->m_pRightFrame->m_wndList;
@@ -238,6 +241,7 @@ void CPhotoCommandHandler::MovePendingPhotos(const QString& folder)
         // Each move is committed on its own: a kill leaves every photo in one folder or the other.
         result = CPhotoImporter::MoveToFolder(store, g_pendingImports, folder);
     }
+    m_frame->ShowStoreErrors();
     m_frame->m_pRightFrame->update();
     const QString message = CPhotoImporter::EndMessage(result, int(g_pendingImports.size()));
     if (!message.isEmpty())
@@ -270,6 +274,7 @@ void CPhotoCommandHandler::SetPendingPhotosCategory(int tab)
                 store->m_photos[row] = photo;
                 ++changed;
             }
+            m_frame->ShowStoreErrors();
         }
     }
     if (changed > 0)
@@ -377,6 +382,7 @@ void CPhotoCommandHandler::DeleteSelected()
             const bool ok = lastManaged ? store && store->DeletePhotoFile(path, 1, 0)
                                         : store && store->DeleteUnsortedFile(path, 0);
             deleted += ok ? 1 : 0;
+            m_frame->ShowStoreErrors();
         }
     }
     if (deleted > 0) {

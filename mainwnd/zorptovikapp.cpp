@@ -1,6 +1,7 @@
 #include "zorptovikapp.h"
 
 #include "aboutdlg.h"
+#include "appmsgbox.h"
 #include "apppaths.h"
 #include "commandids.h"
 #include "mainframe.h"
@@ -52,7 +53,9 @@ bool CZorpTovikApp::InitInstance()
         if (RunOpenDialog(root, archive, project) != IDOK)
             return false;
         const QString folder = AppPaths::WithSlash(root) + archive + '/' + project;
-        if (g_projectStore.Open(folder, 1, 1))
+        const bool opened = g_projectStore.Open(folder, 1, 1);
+        AppMsgBox(nullptr, g_projectStore.TakeErrors());
+        if (opened)
             break;
     }
     // The open dialog may have run the settings dialog, which writes the registry.

@@ -71,13 +71,24 @@ private:
     ProgressSeen* m_seen;
 };
 
+// The operation as a window runs it: its questions and its failure go to the message box.
+int runAsWindow(unsigned operation, const QStringList& from, const QStringList& to, unsigned flags,
+                const QString& title = QString())
+{
+    CoreError error;
+    const int result = ShellFileOperation(operation, from, to, flags, title, &error, AppQuestion());
+    if (result != 0 && !(flags & FOF_NOERRORUI))
+        AppMsgBox(nullptr, error);
+    return result;
+}
+
 } // namespace
 
 TEST(FileOperation, CopiesFilesAndFoldersIntoAFolder)
 {
     Fixture f;
     CMsgRecorder recorder;
-    ASSERT_EQ(ShellFileOperation(FO_COPY, {f.src + "*"}, {f.dst}, FOF_SILENT), 0);
+    ASSERT_EQ(runAsWindow(FO_COPY, {f.src + "*"}, {f.dst}, FOF_SILENT), 0);
     EXPECT_EQ(readFile(f.dst + "P0000001.JPG"), QByteArray("one"));
     EXPECT_EQ(readFile(f.dst + "sub/inner.txt"), QByteArray("inner"));
     EXPECT_EQ(readFile(f.src + "P0000002.JPG"), QByteArray("two"));
@@ -86,12 +97,12 @@ TEST(FileOperation, CopiesFilesAndFoldersIntoAFolder)
 
     // Only files with FOF_FILESONLY; a single source to a new name.
     const QString second = TestSandbox::NewFolder("dst2");
-    ASSERT_EQ(ShellFileOperation(FO_COPY, {f.src + "*"}, {second}, FOF_SILENT | FOF_FILESONLY), 0);
+    ASSERT_EQ(runAsWindow(FO_COPY, {f.src + "*"}, {second}, FOF_SILENT | FOF_FILESONLY), 0);
     EXPECT_FALSE(QFileInfo::exists(second + "sub"));
-    ASSERT_EQ(ShellFileOperation(FO_COPY, {f.src + "P0000001.JPG"}, {second + "renamed.jpg"}, FOF_SILENT), 0);
+    ASSERT_EQ(runAsWindow(FO_COPY, {f.src + "P0000001.JPG"}, {second + "renamed.jpg"}, FOF_SILENT), 0);
     EXPECT_EQ(readFile(second + "renamed.jpg"), QByteArray("one"));
     // A pattern always names a destination folder, even when it matches one file.
-    ASSERT_EQ(ShellFileOperation(FO_COPY, {f.src + "*1.JPG"}, {second + "newfolder"}, FOF_SILENT), 0);
+    ASSERT_EQ(runAsWindow(FO_COPY, {f.src + "*1.JPG"}, {second + "newfolder"}, FOF_SILENT), 0);
     EXPECT_EQ(readFile(second + "newfolder/P0000001.JPG"), QByteArray("one"));
     EXPECT_EQ(recorder.Count(), 0);
 }
@@ -118,8 +129,7 @@ TEST(FileOperation, NameClashesAskOrGetAUniqueName)
         CMsgRecorder recorder;
         if (c.answer)
             recorder.Answer(c.answer);
-        EXPECT_EQ(ShellFileOperation(FO_COPY, {f.src + "P0000001.JPG"}, {f.dst}, c.flags), c.result)
-            << c.flags;
+        EXPECT_EQ(runAsWindow(FO_COPY, {f.src + "P0000001.JPG"}, {f.dst}, c.flags), c.result) << c.flags;
         EXPECT_EQ(recorder.Count(), c.answer ? 1 : 0);
         EXPECT_EQ(readFile(f.dst + "P0000001.JPG"), c.existing);
         EXPECT_EQ(QFileInfo::exists(f.dst + "P0000001(1).JPG"), c.uniqueCopy);
@@ -127,7 +137,7 @@ TEST(FileOperation, NameClashesAskOrGetAUniqueName)
 
     // A copy onto itself always gets a new name.
     Fixture f;
-    ASSERT_EQ(ShellFileOperation(FO_COPY, {f.src + "P0000001.JPG"}, {f.src}, FOF_SILENT), 0);
+    ASSERT_EQ(runAsWindow(FO_COPY, {f.src + "P0000001.JPG"}, {f.src}, FOF_SILENT), 0);
     EXPECT_EQ(readFile(f.src + "P0000001(1).JPG"), QByteArray("one"));
 }
 
@@ -150,7 +160,7 @@ TEST(FileOperation, AFolderCopyCountsItsFilesUnderItsTitleAndAsksOnceForEveryCla
         const FileProgressFactory old =
             SetFileProgressFactory([&seen] { return std::make_unique<StepLog>(&seen); });
         const int result =
-            ShellFileOperation(FO_COPY, {f.src}, {f.dst}, 0, QStringLiteral("フォトフォルダ バックアップ"));
+            runAsWindow(FO_COPY, {f.src}, {f.dst}, 0, QStringLiteral("フォトフォルダ バックアップ"));
         SetFileProgressFactory(old);
         ASSERT_EQ(result, 0) << c.answer;
         EXPECT_EQ(recorder.Count(), 1) << c.answer;
@@ -170,14 +180,14 @@ TEST(FileOperation, MovingKeepsWhatWasSkipped)
     writeFile(f.dst + "sub/inner.txt", "theirs");
     CMsgRecorder recorder;
     recorder.Answer(IDNO);
-    ASSERT_EQ(ShellFileOperation(FO_MOVE, {f.src + "sub", f.src + "P0000001.JPG"}, {f.dst}, FOF_SILENT), 0);
+    ASSERT_EQ(runAsWindow(FO_MOVE, {f.src + "sub", f.src + "P0000001.JPG"}, {f.dst}, FOF_SILENT), 0);
     EXPECT_EQ(readFile(f.dst + "sub/inner.txt"), QByteArray("theirs"));
     EXPECT_EQ(readFile(f.src + "sub/inner.txt"), QByteArray("inner")); // not replaced, so not removed
     EXPECT_EQ(readFile(f.dst + "P0000001.JPG"), QByteArray("one"));
     EXPECT_FALSE(QFileInfo::exists(f.src + "P0000001.JPG"));
 
     // A folder cannot go into itself.
-    EXPECT_NE(ShellFileOperation(FO_MOVE, {f.src}, {f.src + "sub"}, FOF_SILENT | FOF_NOERRORUI), 0);
+    EXPECT_NE(runAsWindow(FO_MOVE, {f.src}, {f.src + "sub"}, FOF_SILENT | FOF_NOERRORUI), 0);
     EXPECT_TRUE(QFileInfo(f.src + "sub").isDir());
 }
 
@@ -186,24 +196,23 @@ TEST(FileOperation, DeleteAsksAndMayGoToTheTrash)
     Fixture f;
     CMsgRecorder recorder;
     recorder.Answer(IDNO);
-    EXPECT_EQ(ShellFileOperation(FO_DELETE, {f.src + "P0000001.JPG"}, {}, FOF_SILENT), FOERR_CANCELLED);
+    EXPECT_EQ(runAsWindow(FO_DELETE, {f.src + "P0000001.JPG"}, {}, FOF_SILENT), FOERR_CANCELLED);
     EXPECT_TRUE(QFileInfo::exists(f.src + "P0000001.JPG"));
     EXPECT_EQ(recorder.LastText(), QStringLiteral("「P0000001.JPG」を削除しますか？"));
 
-    ASSERT_EQ(ShellFileOperation(FO_DELETE, {f.src + "P0000001.JPG"}, {}, FOF_SILENT | FOF_NOCONFIRMATION),
-              0);
+    ASSERT_EQ(runAsWindow(FO_DELETE, {f.src + "P0000001.JPG"}, {}, FOF_SILENT | FOF_NOCONFIRMATION), 0);
     EXPECT_FALSE(QFileInfo::exists(f.src + "P0000001.JPG"));
 
     // A folder holding a link: the link goes, what it points at stays.
     const QString outside = TestSandbox::NewFolder("outside");
     writeFile(outside + "keep.jpg", "keep");
     ASSERT_TRUE(QFile::link(outside + "keep.jpg", f.src + "sub/link.jpg"));
-    ASSERT_EQ(ShellFileOperation(FO_DELETE, {f.src + "sub"}, {}, FOF_SILENT | FOF_NOCONFIRMATION), 0);
+    ASSERT_EQ(runAsWindow(FO_DELETE, {f.src + "sub"}, {}, FOF_SILENT | FOF_NOCONFIRMATION), 0);
     EXPECT_FALSE(QFileInfo::exists(f.src + "sub"));
     EXPECT_EQ(readFile(outside + "keep.jpg"), QByteArray("keep"));
 
     recorder.Answer(IDYES);
-    ASSERT_EQ(ShellFileOperation(FO_DELETE, {f.src + "P0000002.JPG"}, {}, FOF_SILENT | FOF_ALLOWUNDO), 0);
+    ASSERT_EQ(runAsWindow(FO_DELETE, {f.src + "P0000002.JPG"}, {}, FOF_SILENT | FOF_ALLOWUNDO), 0);
     EXPECT_FALSE(QFileInfo::exists(f.src + "P0000002.JPG"));
     const QString trash = QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + "/Trash/files/";
     EXPECT_FALSE(QDir(trash).entryList({"P0000002*"}).isEmpty());
@@ -233,13 +242,12 @@ TEST(FileOperation, RenameNeverReplaces)
 {
     Fixture f;
     CMsgRecorder recorder;
-    EXPECT_EQ(ShellFileOperation(FO_RENAME, {f.src + "P0000001.JPG"}, {f.src + "P0000002.JPG"}, 0),
-              FOERR_EXISTS);
+    EXPECT_EQ(runAsWindow(FO_RENAME, {f.src + "P0000001.JPG"}, {f.src + "P0000002.JPG"}, 0), FOERR_EXISTS);
     EXPECT_EQ(readFile(f.src + "P0000002.JPG"), QByteArray("two"));
     EXPECT_EQ(recorder.Count(), 1);
-    EXPECT_EQ(ShellFileOperation(FO_RENAME, {f.src + "P0000001.JPG"}, {f.src + "P0000009.JPG"}, 0), 0);
+    EXPECT_EQ(runAsWindow(FO_RENAME, {f.src + "P0000001.JPG"}, {f.src + "P0000009.JPG"}, 0), 0);
     EXPECT_EQ(readFile(f.src + "P0000009.JPG"), QByteArray("one"));
-    EXPECT_EQ(ShellFileOperation(FO_COPY, {f.src + "missing.jpg"}, {f.dst}, FOF_NOERRORUI), FOERR_NOT_FOUND);
+    EXPECT_EQ(runAsWindow(FO_COPY, {f.src + "missing.jpg"}, {f.dst}, FOF_NOERRORUI), FOERR_NOT_FOUND);
 }
 
 TEST(FileOperation, ProgressCanCancel)
@@ -249,8 +257,7 @@ TEST(FileOperation, ProgressCanCancel)
     QStringList log;
     const FileProgressFactory old =
         SetFileProgressFactory([&log] { return std::make_unique<RecordingProgress>(&log, 1); });
-    const int result =
-        ShellFileOperation(FO_COPY, {f.src + "P0000001.JPG", f.src + "P0000002.JPG"}, {f.dst}, 0);
+    const int result = runAsWindow(FO_COPY, {f.src + "P0000001.JPG", f.src + "P0000002.JPG"}, {f.dst}, 0);
     SetFileProgressFactory(old);
     EXPECT_EQ(result, FOERR_CANCELLED);
     EXPECT_EQ(log, (QStringList{"begin 2", "end"}));

@@ -252,6 +252,7 @@ TEST_F(PhotoFiles, AddNeverOverwritesAndLeavesNothingBehindOnFailure)
     CProjectStore::AddFailure failure = CProjectStore::AddFailure::None;
     EXPECT_EQ(store.AddPhoto(sources + "broken.png", QString(), false, QString(), nullptr, 0, &failure), -1);
     EXPECT_EQ(failure, CProjectStore::AddFailure::NotAPicture);
+    AppMsgBox(nullptr, store.TakeErrors()); // as the window that ran it shows them
     EXPECT_EQ(recorder.Count(), 0);
     EXPECT_EQ(store.AddPhoto(sources + "missing.jpg", QString(), false, QString(), nullptr, 0), -1);
     EXPECT_EQ(store.GetPhotoCount(), 1);
@@ -315,6 +316,7 @@ TEST_F(PhotoFiles, CopyToFolderAsksBeforeOverwriting)
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.close();
     EXPECT_EQ(store.CopyToFolder(sources + "memo.txt", unsorted), 0);
+    AppMsgBox(nullptr, store.TakeErrors()); // as the window that ran it shows them
     EXPECT_EQ(recorder.LastText(), QStringLiteral("この画像形式は対応していません。"));
     EXPECT_EQ(recorder.LastCaption(), QStringLiteral("画像ファイル"));
 
@@ -325,7 +327,7 @@ TEST_F(PhotoFiles, CopyToFolderAsksBeforeOverwriting)
     ASSERT_TRUE(WriteImage(jpg, 200, 100, Qt::blue)); // a newer, different file of the same name
     recorder.Clear();
     recorder.Answer(IDNO);
-    EXPECT_EQ(store.CopyToFolder(jpg, unsorted), 0);
+    EXPECT_EQ(store.CopyToFolder(jpg, unsorted, nullptr, AppQuestion()), 0);
     ASSERT_EQ(recorder.Count(), 1);
     const MsgBoxRequest& question = recorder.Messages().last();
     EXPECT_EQ(question.caption, QStringLiteral("画像ファイル"));
@@ -336,7 +338,7 @@ TEST_F(PhotoFiles, CopyToFolderAsksBeforeOverwriting)
     EXPECT_TRUE(question.text.contains(QStringLiteral("\n\nに次の新しいファイルを上書きしますか？\n     ")));
     EXPECT_NE(imageSize(unsorted + "IMG_0001.JPG"), QSize(200, 100));
     recorder.Answer(IDYES);
-    EXPECT_EQ(store.CopyToFolder(jpg, unsorted), 2);
+    EXPECT_EQ(store.CopyToFolder(jpg, unsorted, nullptr, AppQuestion()), 2);
     EXPECT_EQ(imageSize(unsorted + "IMG_0001.JPG"), QSize(200, 100));
 }
 
@@ -372,6 +374,7 @@ TEST_F(PhotoFiles, DeletingGoesToTheBinUnlessPermanentOrAlreadyThere)
     const bool canWriteAnyway = QFileInfo(folder).isWritable() && geteuid() == 0;
     if (!canWriteAnyway) {
         EXPECT_FALSE(store.DeletePhoto(0, folder, true, true));
+        AppMsgBox(nullptr, store.TakeErrors());
         EXPECT_EQ(recorder.LastText(), QStringLiteral("この写真を削除する事が出来ませんでした。\n") +
                                            QDir::toNativeSeparators(folder + "P0000002.JPG"));
         EXPECT_EQ(recorder.LastCaption(), QStringLiteral("写真削除"));
@@ -454,6 +457,7 @@ TEST_F(PhotoFiles, RowsNamingAPathAreRefusedAtLoadAndNeverActedOn)
 
     CMsgRecorder recorder;
     ASSERT_TRUE(store.Open(folder, true, true));
+    AppMsgBox(nullptr, store.TakeErrors()); // as the window that opens it shows them
     ASSERT_EQ(recorder.Count(), 1);
     const QString message = recorder.LastText();
     EXPECT_TRUE(message.contains(QDir::toNativeSeparators(folder.chopped(1)))) << qPrintable(message);
@@ -478,6 +482,7 @@ TEST_F(PhotoFiles, RowsNamingAPathAreRefusedAtLoadAndNeverActedOn)
     recorder.Clear();
     CProjectStore quiet;
     ASSERT_TRUE(quiet.Open(folder, true, false));
+    AppMsgBox(nullptr, quiet.TakeErrors());
     EXPECT_EQ(quiet.GetPhotoCount(), 0);
     EXPECT_EQ(recorder.Count(), 0);
 }
@@ -517,6 +522,7 @@ TEST_F(PhotoFiles, RowsAndFilesFollowTheCommitWhenTheDatabaseIsBusy)
     EXPECT_EQ(rowCount(), 1);
     EXPECT_EQ(store.GetPhotoCount(), 1);
     EXPECT_FALSE(QFileInfo::exists(folder + "P0000002.JPG"));
+    AppMsgBox(nullptr, store.TakeErrors()); // as the window that ran it shows them
     EXPECT_EQ(recorder.Count(), 1);
 
     // The other program reads: deleting for good cannot commit, and the file is still there.
@@ -529,6 +535,7 @@ TEST_F(PhotoFiles, RowsAndFilesFollowTheCommitWhenTheDatabaseIsBusy)
     EXPECT_TRUE(QFileInfo::exists(folder + "P0000001.JPG"));
     EXPECT_EQ(rowCount(), 1);
     EXPECT_EQ(store.GetPhotoCount(), 1);
+    AppMsgBox(nullptr, store.TakeErrors());
     EXPECT_EQ(recorder.Count(), 2);
 
     // Once the other program is done, both go through, and nothing is left beside the photos.

@@ -347,7 +347,7 @@ TEST_F(PhotoImport, UnsortedCopiesAskBeforeReplacingAndDropsKeepOnlyPictures)
 
     CMsgRecorder recorder;
     recorder.Answer(IDNO);
-    CPhotoImporter::Result result = CPhotoImporter::CopyToFolder(&store, files, dest);
+    CPhotoImporter::Result result = CPhotoImporter::CopyToFolder(&store, files, dest, {}, AppQuestion());
     EXPECT_EQ(result.imported, 1);
     ASSERT_EQ(result.entries.size(), 1);
     EXPECT_EQ(result.entries[0].path, dest + QStringLiteral("IMG_0001.JPG"));
@@ -357,7 +357,7 @@ TEST_F(PhotoImport, UnsortedCopiesAskBeforeReplacingAndDropsKeepOnlyPictures)
     EXPECT_EQ(QImageReader(dest + QStringLiteral("IMG_0002.JPG")).size(), QSize(10, 10));
 
     recorder.Answer(IDYES);
-    result = CPhotoImporter::CopyToFolder(&store, {b}, dest);
+    result = CPhotoImporter::CopyToFolder(&store, {b}, dest, {}, AppQuestion());
     ASSERT_EQ(result.entries.size(), 1);
     EXPECT_EQ(result.entries[0].code, 2);
     EXPECT_EQ(ReadFile(dest + QStringLiteral("IMG_0002.JPG")), ReadFile(b));
@@ -424,6 +424,7 @@ TEST_F(PhotoImport, FilesThatAreNoPictureAreRefusedByEveryWayInAndLeaveNothing)
                 const QStringList projectBefore = FilesBelow(folder);
                 CMsgRecorder recorder;
                 EXPECT_EQ(way.import(path), QStringList{path});
+                AppMsgBox(nullptr, store.TakeErrors()); // as the window that ran it shows them
                 EXPECT_EQ(recorder.Count(), 0) << recorder.LastText().toStdString();
                 EXPECT_EQ(FilesBelow(folder), projectBefore);
                 EXPECT_TRUE(FilesBelow(unsortedCopies).isEmpty());
@@ -470,6 +471,7 @@ TEST_F(PhotoImport, AFullOrReadOnlyDiskStopsTheImportAtTheFirstFailedWrite)
         const CPhotoImporter::Result result =
             c.project ? CPhotoImporter::AddToProject(&store, files, QDir(c.folder).dirName(), QString())
                       : CPhotoImporter::CopyToFolder(&store, files, c.folder);
+        AppMsgBox(nullptr, store.TakeErrors()); // as the window that ran it shows them
         EXPECT_EQ(recorder.Count(), 0) << recorder.LastText().toStdString();
         EXPECT_EQ(result.writeFailedIn, c.folder);
         EXPECT_TRUE(result.skipped.isEmpty());

@@ -354,6 +354,7 @@ TEST(ProjectDb, AWriteThatFailsOnAColumnIsReportedAndLeavesNoRow)
     EXPECT_FALSE(store.InsertPhoto(&p));
     EXPECT_FALSE(store.SavePhoto(&p));
     EXPECT_FALSE(store.SaveReferences(&p));
+    AppMsgBox(nullptr, store.TakeErrors()); // as the window that ran them shows them
     ASSERT_EQ(recorder.Count(), 3);
     for (const MsgBoxRequest& m : recorder.Messages())
         EXPECT_TRUE(m.text.contains(QStringLiteral("column"))) << m.text.toStdString();
@@ -366,6 +367,7 @@ TEST(ProjectDb, AWriteThatFailsOnAColumnIsReportedAndLeavesNoRow)
     CProjectStore closed;
     recorder.Clear();
     EXPECT_FALSE(closed.InsertPhoto(&p));
+    AppMsgBox(nullptr, closed.TakeErrors());
     EXPECT_EQ(recorder.LastText(), QStringLiteral("データベースが開かれていません。"));
     EXPECT_EQ(recorder.LastCaption(), QStringLiteral("写真取り込み"));
 }
@@ -541,6 +543,7 @@ TEST(ProjectDb, OpenersNameADamagedFileAndRefuseNonDatabases)
     const QString folder = TestSandbox::NewFolder();
     CDatabase db;
     EXPECT_FALSE(OpenPhotoDb(folder, &db, false));
+    AppMsgBox(nullptr, DbError(db)); // as a window shows it
     EXPECT_EQ(recorder.Count(), 1);
     EXPECT_EQ(recorder.Messages().last().type, MB_ICONWARNING);
     QFile jet(folder + kPhotoDbName);
@@ -548,6 +551,7 @@ TEST(ProjectDb, OpenersNameADamagedFileAndRefuseNonDatabases)
     jet.write(QByteArray("\x00\x01\x00\x00Standard Jet DB", 19) + QByteArray(2000, '\x5a'));
     jet.close();
     EXPECT_FALSE(OpenPhotoDb(folder, &db, false));
+    AppMsgBox(nullptr, DbError(db));
     EXPECT_FALSE(db.IsOpen());
     EXPECT_EQ(recorder.LastText(), QStringLiteral("データベースファイルが壊れているため読み込めません。\n") +
                                        QDir::toNativeSeparators(folder + kPhotoDbName));
@@ -573,6 +577,7 @@ TEST(ProjectDb, OpenersNameADamagedFileAndRefuseNonDatabases)
     recorder.Clear();
     CProjectStore store;
     EXPECT_FALSE(store.Open(project, true, true));
+    AppMsgBox(nullptr, store.TakeErrors());
     EXPECT_EQ(recorder.LastText(), QStringLiteral("データベースファイルが壊れているため読み込めません。\n") +
                                        QDir::toNativeSeparators(project + kPhotoDbName));
 
@@ -587,6 +592,7 @@ TEST(ProjectDb, OpenersNameADamagedFileAndRefuseNonDatabases)
             "INSERT INTO \"M工事工種\" (\"共通\", \"事業区分\", \"事業区分ODR\") VALUES (?, ?, ?)"),
         {QStringLiteral("0"), QStringLiteral("新規事業区分 'x'"), 1}));
     EXPECT_FALSE(ExecuteSql(&db, QStringLiteral("SELECT * FROM \"no table\"")));
+    AppMsgBox(nullptr, DbError(db));
     EXPECT_EQ(recorder.Count(), 1);
     EXPECT_TRUE(recorder.LastText().contains(QStringLiteral("no such table")));
 

@@ -223,10 +223,12 @@ TEST(ProjectStore, RefusesMissingInformationAndNamesThatAreNoPlainFolderName)
     CMsgRecorder recorder;
     CProjectStore store;
     EXPECT_FALSE(store.Open(lib + "archive/none", false, true));
+    AppMsgBox(nullptr, store.TakeErrors()); // as the window that opens it shows them
     ASSERT_EQ(recorder.Count(), 1);
     EXPECT_EQ(recorder.LastText(), QStringLiteral("指定の工事情報が存在しませんでした。"));
     EXPECT_EQ(recorder.Messages().last().type, MB_ICONEXCLAMATION);
     EXPECT_FALSE(store.Open(lib + "archive/none", false, false));
+    AppMsgBox(nullptr, store.TakeErrors());
     EXPECT_EQ(recorder.Count(), 1);
 
     const QString folder = MakeProject(lib, "archive", "p");
@@ -235,6 +237,7 @@ TEST(ProjectStore, RefusesMissingInformationAndNamesThatAreNoPlainFolderName)
         writeSjisFile(folder + kInfoFileName,
                       QStringLiteral("[工事情報]\r\n工事名称=%1\r\n").arg(QString::fromUtf8(bad)));
         EXPECT_FALSE(store.Open(folder, true, true)) << bad;
+        AppMsgBox(nullptr, store.TakeErrors());
         EXPECT_FALSE(store.m_bLoaded);
         EXPECT_FALSE(store.m_db.IsOpen());
         EXPECT_EQ(recorder.Count(), 1) << bad;
@@ -252,6 +255,7 @@ TEST(ProjectStore, RefusesMissingInformationAndNamesThatAreNoPlainFolderName)
     _TOVIKINFO info;
     EXPECT_FALSE(CProjectStore::ReadInfoFile(folder + kInfoFileName, &info));
     EXPECT_FALSE(store.Open(folder, true, true));
+    AppMsgBox(nullptr, store.TakeErrors());
     EXPECT_FALSE(store.m_bLoaded);
     ASSERT_EQ(recorder.Count(), 1);
     EXPECT_TRUE(recorder.LastText().contains(QDir::toNativeSeparators(folder + kInfoFileName)))
