@@ -283,13 +283,21 @@ int SaveImageFile(const QString& path, const KitBitmap& bitmap, int format, int 
 }
 
 int ConvertImageFile(const QString& source, const QString& target, int format, int bitsPerPixel,
-                     int qualityFactor, const QSize* size)
+                     int qualityFactor, const QSize* size, bool* sourceRead)
 {
+    if (sourceRead) {
+        *sourceRead = false;
+    }
     KitBitmap bitmap;
     KitFileInfo info;
-    int result = KitLoadFile(source, &bitmap, 0, &info);
+    int result = size && !size->isEmpty()
+                     ? KitLoadFileReduced(source, &bitmap, size->width(), size->height(), &info)
+                     : KitLoadFile(source, &bitmap, 0, &info);
     if (result < 1) {
         return result;
+    }
+    if (sourceRead) {
+        *sourceRead = true;
     }
     const bool resize = size && (!sameFormat(info.format, format) || *size != QSize(info.width, info.height));
     if (sameFormat(info.format, format) && !resize) {

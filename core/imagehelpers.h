@@ -23,10 +23,11 @@ int SaveImageFile(const QString& path, const KitBitmap& bitmap, int format, int 
                   int qualityFactor, unsigned flags = 0);
 // Converts source into target with the format, depth, quality factor and, when size is given, that size.
 // Every JPEG is the same format: a JPEG that needs no resizing is copied byte for byte, and a camera
-// JPEG written anew keeps its Exif fields (pixel size updated).
-// Returns 1 or the layer's error code.
+// JPEG written anew keeps its Exif fields (pixel size updated). A JPEG reduced in size is decoded at the
+// smallest DCT scale that covers the size. Returns 1 or the layer's error code; *sourceRead tells whether
+// the source was read whole as a picture, so that a failure after it is the target's.
 int ConvertImageFile(const QString& source, const QString& target, int format, int bitsPerPixel,
-                     int qualityFactor, const QSize* size = nullptr);
+                     int qualityFactor, const QSize* size = nullptr, bool* sourceRead = nullptr);
 // Whether the imaging layer reads the file as a whole picture: its format told by its bytes and every
 // pixel decoded (a JPEG at its smallest scale, which still reads the whole stream). Returns 1 or the
 // layer's error code; *format gets the format code the bytes show.

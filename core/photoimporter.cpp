@@ -4,10 +4,15 @@
 #include "imagehelpers.h"
 #include "projectstore.h"
 #include "settings.h"
+#include "thumbnailpool.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QStorageInfo>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -17,6 +22,76 @@ bool ShouldContinue(const CPhotoImporter::ProgressFn& progress, int done, int to
 {
     return !progress || progress(done, total);
 }
+
+using PreparedPhoto = CProjectStore::PreparedPhoto;
+
+// The photos of one import prepared on the program's workers, taken in the order of the files.
+class PreparedPhotos
+{
+public:
+    PreparedPhotos(const CProjectStore::PhotoPlan& plan, const QStringList& files)
+        : m_plan(std::make_shared<const CProjectStore::PhotoPlan>(plan)), m_files(files),
+          m_slots(std::make_shared<std::vector<PreparedPhoto>>(size_t(files.size()))),
+          m_client(CThumbnailPool::Instance().NewClient())
+    {
+    }
+    ~PreparedPhotos() { Stop(); }
+    PreparedPhotos(const PreparedPhotos&) = delete;
+    PreparedPhotos& operator=(const PreparedPhotos&) = delete;
+
+    // Hands the files from first on to the workers.
+    void SubmitFrom(int first)
+    {
+        for (int i = first; i < int(m_files.size()); ++i) {
+            ThumbnailJob job;
+            job.ticket = quint64(i);
+            // Each worker writes only its own slot, and the slot is read after its ticket came back.
+            job.work = [plan = m_plan, results = m_slots, file = m_files.at(i), i] {
+                (*results)[size_t(i)] = CProjectStore::PreparePhoto(*plan, file, i);
+            };
+            m_client->Submit(std::move(job));
+        }
+    }
+
+    // The photo of the file at index, once it is prepared.
+    PreparedPhoto Take(int index)
+    {
+        while (!m_ready.contains(index)) {
+            m_client->WaitForResult(-1);
+            collect();
+        }
+        m_ready.remove(index);
+        return std::exchange((*m_slots)[size_t(index)], PreparedPhoto());
+    }
+
+    // Takes back the files not begun, waits for the running ones and removes every photo prepared but not
+    // taken.
+    void Stop()
+    {
+        m_client->CancelQueued();
+        while (m_client->Busy() > 0) {
+            m_client->WaitForResult(-1);
+            collect();
+        }
+        collect();
+        for (const int index : std::as_const(m_ready))
+            CProjectStore::DiscardPrepared(std::exchange((*m_slots)[size_t(index)], PreparedPhoto()));
+        m_ready.clear();
+    }
+
+private:
+    void collect()
+    {
+        for (const ThumbnailResult& result : m_client->TakeResults())
+            m_ready.insert(int(result.ticket));
+    }
+
+    std::shared_ptr<const CProjectStore::PhotoPlan> m_plan;
+    QStringList m_files;
+    std::shared_ptr<std::vector<PreparedPhoto>> m_slots;
+    std::shared_ptr<CThumbnailClient> m_client;
+    QSet<int> m_ready;
+};
 
 } // namespace
 
@@ -31,27 +106,60 @@ CPhotoImporter::Result CPhotoImporter::AddToProject(CProjectStore* store, const 
     if (!folder.isEmpty())
         folder = AppPaths::WithSlash(folder);
     const int total = int(files.size());
-    for (int i = 0; i < total; ++i) {
-        if (!ShouldContinue(progress, i, total)) {
-            result.cancelled = true;
-            return result;
+    if (!ShouldContinue(progress, 0, total)) {
+        result.cancelled = true;
+        return result;
+    }
+    CProjectStore::PhotoPlan plan;
+    if (total > 0 &&
+        !store->PlanPhotos(folder, g_appIni.Output, category, nullptr, g_appIni.AutoResize, &plan))
+        result.writeFailedIn = store->GetFolder(true) + folder;
+
+    // The photos are made on the workers and taken in the files' order: the progress, a cancel and a
+    // full disk stop at a file as if each was made in turn.
+    QList<PreparedPhoto> accepted;
+    if (result.writeFailedIn.isEmpty() && total > 0) {
+        PreparedPhotos prepared(plan, files);
+        prepared.SubmitFrom(0);
+        for (int i = 0; i < total; ++i) {
+            if (i > 0 && !ShouldContinue(progress, i, total)) {
+                result.cancelled = true;
+                break;
+            }
+            PreparedPhoto photo = prepared.Take(i);
+            if (photo.failure == CProjectStore::AddFailure::WriteFailed) {
+                // The files of later photos may have taken the space: tried once more without them.
+                prepared.Stop();
+                photo = CProjectStore::PreparePhoto(plan, files.at(i), i);
+                if (photo.failure != CProjectStore::AddFailure::WriteFailed)
+                    prepared.SubmitFrom(i + 1);
+            }
+            if (photo.failure == CProjectStore::AddFailure::WriteFailed) {
+                result.writeFailedIn = store->GetFolder(true) + folder;
+                break;
+            }
+            if (photo.failure != CProjectStore::AddFailure::None) {
+                result.skipped.append(files.at(i));
+                continue;
+            }
+            accepted.append(std::move(photo));
         }
-        _PHOTODATA record;
-        CProjectStore::AddFailure failure;
-        const int row = store->AddPhoto(files.at(i), folder, g_appIni.Output, category, &record,
-                                        g_appIni.AutoResize, &failure);
-        if (row < 0 && failure == CProjectStore::AddFailure::WriteFailed) {
-            result.writeFailedIn = store->GetFolder(true) + folder;
-            break;
-        }
-        if (row < 0) {
-            result.skipped.append(files.at(i));
-            continue;
-        }
-        result.entries.append({files.at(i), store->GetFolder(true) + folder + record.FileName, row, 0});
+    }
+
+    // Registered in order in one batch; a kill before its commit leaves only work files, which the next
+    // open removes.
+    QList<int> rows;
+    if (!accepted.isEmpty() && !store->RegisterPhotos(accepted, &rows)) {
+        for (const PreparedPhoto& photo : accepted)
+            result.skipped.append(photo.source);
+    }
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QString path = store->GetFolder(true) + folder + store->m_photos.at(rows.at(i)).FileName;
+        result.entries.append({accepted.at(i).source, path, rows.at(i), 0});
         ++result.imported;
     }
-    ShouldContinue(progress, total, total);
+    if (!result.cancelled)
+        ShouldContinue(progress, total, total);
     return result;
 }
 

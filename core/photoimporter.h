@@ -1,7 +1,7 @@
 #pragma once
-// Imports a list of picture files, one photo at a time, into the open project (rows and photo files)
-// or into a folder of the unsorted area. Each photo is committed on its own, so a cancel or a kill
-// between photos leaves every photo either fully imported or absent.
+// Imports a list of picture files into the open project (rows and photo files) or into a folder of the
+// unsorted area. The project's photos are made on the program's workers and registered in the files'
+// order in one batch, so a cancel or a kill leaves every photo either fully imported or absent.
 
 #include "coreerror.h"
 

@@ -105,6 +105,39 @@ public:
     void SetWorkTypesFromPath(const QString& relFolder, _PHOTODATA* photo);
     int AddPhoto(const QString& src, const QString& subFolder, BOOL submit, const QString& category,
                  _PHOTODATA* io, int resizeMode, AddFailure* failure = nullptr);
+
+    // AddPhoto in steps, for imports that make many photos' files on worker threads: PlanPhotos takes on
+    // the store's thread what every photo shares, PreparePhoto makes one photo's file on any thread
+    // (converted, reduced or copied) under a hidden name of its own, and RegisterPhotos gives the prepared
+    // photos their names and rows in order in one transaction.
+    struct PhotoPlan
+    {
+        QString destFolder;       // the folder the photos go to, ending with '/'
+        QString libRoot;          // a JPEG taken from the library root moves into the project
+        _PHOTODATA base;          // submission, category and work types of the new records
+        bool givenRecord = false; // base is the whole record, to be kept
+        int resizeMode = 0;
+        int quality = 0;
+    };
+    struct PreparedPhoto
+    {
+        QString source;
+        _PHOTODATA record; // all but its name
+        QString workFile;  // its file until it is registered
+        QString sourceToRemove;
+        AddFailure failure = AddFailure::Other;
+        int imagingError = 0; // a conversion that failed but not for the disk
+    };
+    bool PlanPhotos(const QString& subFolder, BOOL submit, const QString& category, const _PHOTODATA* given,
+                    int resizeMode, PhotoPlan* plan);
+    // slot tells apart the photos prepared at one time (their work files).
+    static PreparedPhoto PreparePhoto(const PhotoPlan& plan, const QString& src, int slot);
+    // Each prepared photo takes the next free name and a row; their files follow the commit. Gives the new
+    // rows' indexes; false when the database refused them, and then none is registered. The work files
+    // are gone afterwards either way.
+    bool RegisterPhotos(const QList<PreparedPhoto>& photos, QList<int>* rows = nullptr);
+    // Removes a prepared photo's file that will not be registered.
+    static void DiscardPrepared(const PreparedPhoto& photo);
     // An existing file of the same name is replaced only when ask answers IDYES (without ask: the
     // default button, as a message box nobody sees).
     int CopyToFolder(const QString& src, const QString& destFolder, AddFailure* failure = nullptr,

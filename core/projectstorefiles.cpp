@@ -224,12 +224,13 @@ QString relativeSubFolder(const QString& subFolder)
     return rel;
 }
 
-// Writes the picture as a JPEG of the settings' quality (resized when a size is given) and reads back
-// what was written. Returns the imaging layer's result.
-int writeJpeg(const QString& source, const QString& target, const QSize* size, int* width, int* height,
-              qint64* fileSize)
+// Writes the picture as a JPEG of the quality factor (resized when a size is given) and reads back what was
+// written. Returns the imaging layer's result; *sourceRead as ConvertImageFile gives it.
+int writeJpeg(const QString& source, const QString& target, const QSize* size, int qualityFactor, int* width,
+              int* height, qint64* fileSize, bool* sourceRead = nullptr)
 {
-    const int result = ConvertImageFile(source, target, KitFormat::Jfif, kJpegBits, g_appIni.Quarry, size);
+    const int result =
+        ConvertImageFile(source, target, KitFormat::Jfif, kJpegBits, qualityFactor, size, sourceRead);
     if (result < 1)
         return result;
     _IMGFILEINFO written;
@@ -319,11 +320,53 @@ int CProjectStore::AddPhoto(const QString& src, const QString& subFolder, BOOL s
     setFailure(failure, AddFailure::Other);
     if (!m_bLoaded)
         return -1;
-    // Only what the imaging layer reads as a whole picture becomes a photo.
-    if (CheckImageFile(src) < 1) {
-        setFailure(failure, AddFailure::NotAPicture);
+    const bool given = io && !io->FileName.isEmpty();
+    PhotoPlan plan;
+    if (!PlanPhotos(subFolder, submit, category, given ? io : nullptr, resizeMode, &plan)) {
+        setFailure(failure, AddFailure::WriteFailed);
         return -1;
     }
+    const PreparedPhoto photo = PreparePhoto(plan, src, 0);
+    if (photo.failure != AddFailure::None) {
+        setFailure(failure, photo.failure);
+        if (photo.imagingError)
+            Report(imageError(photo.imagingError, src, kImportCaption));
+        return -1;
+    }
+    QList<int> rows;
+    if (!RegisterPhotos({photo}, &rows))
+        return -1;
+    if (io)
+        *io = m_photos.at(rows.first());
+    setFailure(failure, AddFailure::None);
+    return rows.first();
+}
+
+bool CProjectStore::PlanPhotos(const QString& subFolder, BOOL submit, const QString& category,
+                               const _PHOTODATA* given, int resizeMode, PhotoPlan* plan)
+{
+    const QString rel = relativeSubFolder(subFolder);
+    if (!m_bLoaded || (!rel.isEmpty() && !CreateSubFolders(rel)))
+        return false;
+    plan->destFolder = GetFolder(true) + (rel.isEmpty() ? QString() : withSlash(rel));
+    plan->libRoot = m_szLibRoot;
+    plan->resizeMode = resizeMode;
+    plan->quality = g_appIni.Quarry;
+    plan->givenRecord = given != nullptr;
+    plan->base = given ? *given : _PHOTODATA();
+    if (given)
+        return true;
+    plan->base.Submit = submit ? 1 : 0;
+    if (!category.isEmpty())
+        plan->base.Category = FitField(category, PhotoWidth::Category);
+    SetWorkTypesFromPath(subFolder, &plan->base);
+    return true;
+}
+
+CProjectStore::PreparedPhoto CProjectStore::PreparePhoto(const PhotoPlan& plan, const QString& src, int slot)
+{
+    PreparedPhoto photo;
+    photo.source = src;
     QString srcFolder, srcName, extension;
     splitPath(src, &srcFolder, &srcName);
     SplitExtension(srcName, nullptr, &extension);
@@ -331,10 +374,9 @@ int CProjectStore::AddPhoto(const QString& src, const QString& subFolder, BOOL s
 
     _IMGFILEINFO info;
     GetImageFileInfo(src, &info, 1);
-
-    _PHOTODATA record;
-    if (io && !io->FileName.isEmpty()) {
-        record = *io;
+    _PHOTODATA& record = photo.record;
+    record = plan.base;
+    if (plan.givenRecord) {
         record.Refs.clear(); // drawings are added afterwards
     } else {
         record.JapaneseName = FitField(srcName, PhotoWidth::JapaneseName);
@@ -342,10 +384,6 @@ int CProjectStore::AddPhoto(const QString& src, const QString& subFolder, BOOL s
         record.Title = FitField(info.description, PhotoWidth::Title);
         if (info.shootingTime.dwLowDateTime && info.shootingTime.dwHighDateTime)
             FileTimeToSystemTime(info.shootingTime, &record.ShotDate);
-        record.Submit = submit ? 1 : 0;
-        if (!category.isEmpty())
-            record.Category = FitField(category, PhotoWidth::Category);
-        SetWorkTypesFromPath(subFolder, &record);
     }
     record.Width = info.width;
     record.Height = info.height;
@@ -353,72 +391,105 @@ int CProjectStore::AddPhoto(const QString& src, const QString& subFolder, BOOL s
     if (record.sortNo < 1)
         record.sortNo = kDefaultSortNo;
 
-    const QString rel = relativeSubFolder(subFolder);
-    if (!rel.isEmpty() && !CreateSubFolders(rel)) {
-        setFailure(failure, AddFailure::WriteFailed);
-        return -1;
-    }
-    const QString destFolder = GetFolder(true) + (rel.isEmpty() ? QString() : withSlash(rel));
-    const bool fromLibraryRoot = !convert && IsSameFolder(srcFolder, m_szLibRoot);
-    const QSize newSize = fromLibraryRoot ? QSize() : DownSize(resizeMode, record.Width, record.Height);
-
-    // The picture is written first under a hidden name that no record holds (the slow part, without the
-    // write lock); its own name is chosen under the lock, so another program cannot take it meanwhile.
-    const QString staged = hiddenBeside(destFolder + kStagedName, kUnfinishedSuffix);
+    const bool fromLibraryRoot = !convert && IsSameFolder(srcFolder, plan.libRoot);
+    const QSize newSize = fromLibraryRoot ? QSize() : DownSize(plan.resizeMode, record.Width, record.Height);
+    // Written first under a hidden name that no record holds (the slow part, without the write lock); the
+    // next open removes what a kill leaves of it.
+    photo.workFile = hiddenBeside(plan.destFolder + kStagedName + QString::number(slot), kUnfinishedSuffix);
+    if (fromLibraryRoot)
+        photo.sourceToRemove = src;
     if (!convert && !newSize.isValid()) {
-        const CopyResult copied = copyFileTo(src, staged);
+        // Only what the imaging layer reads as a whole picture becomes a photo.
+        if (CheckImageFile(src) < 1) {
+            photo.failure = AddFailure::NotAPicture;
+            return photo;
+        }
+        const CopyResult copied = copyFileTo(src, photo.workFile);
         if (copied != CopyResult::Done) {
-            setFailure(failure,
-                       copied == CopyResult::WriteFailed ? AddFailure::WriteFailed : AddFailure::Other);
-            return -1;
+            photo.failure = copied == CopyResult::WriteFailed ? AddFailure::WriteFailed : AddFailure::Other;
+            return photo;
         }
     } else {
-        const int result = writeJpeg(src, staged, newSize.isValid() ? &newSize : nullptr, &record.Width,
-                                     &record.Height, &record.filesize);
+        // The conversion reads the whole picture: what it cannot read is no picture.
+        bool sourceRead = false;
+        const int result =
+            writeJpeg(src, photo.workFile, newSize.isValid() ? &newSize : nullptr, plan.quality,
+                      &record.Width, &record.Height, &record.filesize, &sourceRead);
         if (result < 1) {
-            ForceDeleteFile(staged);
-            if (isWriteError(result)) {
-                setFailure(failure, AddFailure::WriteFailed);
-            } else {
-                Report(imageError(result, src, kImportCaption));
-            }
-            return -1;
+            ForceDeleteFile(photo.workFile);
+            if (!sourceRead)
+                photo.failure = AddFailure::NotAPicture;
+            else if (isWriteError(result))
+                photo.failure = AddFailure::WriteFailed;
+            else
+                photo.imagingError = result;
+            return photo;
         }
     }
+    photo.failure = AddFailure::None;
+    return photo;
+}
 
-    // Without its own transaction the row would be written at once, and a later failure would leave
-    // it behind for a file that is taken away again: a busy database stops the photo here.
-    CDbTransaction transaction(m_db);
-    if (!transaction.IsActive()) {
-        ForceDeleteFile(staged);
+bool CProjectStore::RegisterPhotos(const QList<PreparedPhoto>& photos, QList<int>* rows)
+{
+    QList<UnfinishedFile> files;
+    QList<_PHOTODATA> records;
+    std::optional<CDbTransaction> transaction;
+    // A failure takes back the rows and removes every file, hidden under its place or still a work file.
+    const auto undo = [&] {
+        if (transaction)
+            transaction->Rollback();
         ForgetNumbers();
-        Report(DbError(m_db, MB_ICONERROR, kImportCaption));
-        return -1;
+        for (const UnfinishedFile& file : files)
+            ForceDeleteFile(file.path);
+        for (qsizetype i = files.size(); i < photos.size(); ++i)
+            DiscardPrepared(photos.at(i));
+        return false;
+    };
+    if (!m_bLoaded)
+        return undo();
+    // Without their own transaction the rows would be written at once, and a later failure would leave
+    // them behind for files that are taken away again: a busy database stops the photos here.
+    transaction.emplace(m_db);
+    if (!transaction->IsActive()) {
+        CoreError error = DbError(m_db, MB_ICONERROR, kImportCaption);
+        undo();
+        return Report(std::move(error));
     }
-    record.FileName = TakeFreeName(QLatin1Char('P'), destFolder, QString());
-    // The file goes under the hidden name of its place, which a kill leaves for the next open to settle.
-    const UnfinishedFile file{hiddenBeside(destFolder + record.FileName, kUnfinishedSuffix),
-                              destFolder + record.FileName, fromLibraryRoot ? src : QString()};
-    if (!renameOver(staged, file.path)) {
-        transaction.Rollback();
-        ForceDeleteFile(staged);
-        setFailure(failure, AddFailure::WriteFailed);
-        return -1;
+    for (const PreparedPhoto& photo : photos) {
+        _PHOTODATA record = photo.record;
+        const QString folder = storeFolderOf(photo.workFile);
+        // Named under the write lock, so that another program cannot take the name meanwhile.
+        record.FileName = TakeFreeName(QLatin1Char('P'), folder, QString());
+        // The file waits under the hidden name of its place and takes the name once its row is committed,
+        // so that a kill at any point leaves nothing the next open cannot finish or remove.
+        const UnfinishedFile file{hiddenBeside(folder + record.FileName, kUnfinishedSuffix),
+                                  folder + record.FileName, photo.sourceToRemove};
+        if (!renameOver(photo.workFile, file.path))
+            return undo();
+        files.append(file);
+        if (!InsertPhoto(&record))
+            return undo();
+        records.append(record);
     }
-    if (!InsertPhoto(&record) || !transaction.Commit()) {
-        transaction.Rollback();
-        ForgetNumbers();
-        ForceDeleteFile(file.path);
-        return -1;
+    if (!transaction->Commit())
+        return undo();
+    for (const _PHOTODATA& record : records) {
+        m_photos.append(record);
+        if (rows)
+            rows->append(GetPhotoCount() - 1);
     }
-    m_photos.append(record);
     m_info.PhotoCount = GetPhotoCount();
     m_bModified = true;
-    FinishFile(file);
-    if (io)
-        *io = record;
-    setFailure(failure, AddFailure::None);
-    return GetPhotoCount() - 1;
+    for (const UnfinishedFile& file : files)
+        FinishFile(file);
+    return true;
+}
+
+void CProjectStore::DiscardPrepared(const PreparedPhoto& photo)
+{
+    if (!photo.workFile.isEmpty() && QFileInfo::exists(photo.workFile))
+        ForceDeleteFile(photo.workFile);
 }
 
 int CProjectStore::AddReference(const QString& src, const QString& subFolder, int photoIndex, _PHOTOADD* io)
@@ -450,7 +521,8 @@ int CProjectStore::AddReference(const QString& src, const QString& subFolder, in
         if (copyFileTo(src, staged) != CopyResult::Done)
             return -1;
     } else {
-        const int result = writeJpeg(src, staged, nullptr, &ref.Width, &ref.Height, &ref.filesize);
+        const int result =
+            writeJpeg(src, staged, nullptr, g_appIni.Quarry, &ref.Width, &ref.Height, &ref.filesize);
         if (result < 1) {
             ForceDeleteFile(staged);
             Report(imageError(result, src, kRefImportCaption));

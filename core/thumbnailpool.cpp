@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QPainter>
 #include <algorithm>
+#include <new>
+#include <pthread.h>
 
 namespace {
 
@@ -107,7 +109,32 @@ void CThumbnailClient::SetNotify(std::function<void()> notify)
 CThumbnailPool& CThumbnailPool::Instance()
 {
     static CThumbnailPool pool;
+    static std::once_flag forkHandlers;
+    // A process forked while the workers run (the tests' writers that are killed) has no workers: its
+    // pool starts its own. The lock is taken across the fork so that the child finds it free.
+    std::call_once(forkHandlers, [] {
+        pthread_atfork([] { pool.m_mutex.lock(); }, [] { pool.m_mutex.unlock(); },
+                       [] {
+                           pool.m_mutex.unlock();
+                           pool.forgetWorkers();
+                       });
+    });
     return pool;
+}
+
+void CThumbnailPool::forgetWorkers()
+{
+    // The parent's waiting workers are still counted in the conditions' state: the child's are new.
+    new (&m_wake) std::condition_variable;
+    new (&m_done) std::condition_variable;
+    // The threads are not there to be joined: their handles are kept aside, never destroyed.
+    static std::vector<std::thread>* abandoned = nullptr;
+    if (!abandoned)
+        abandoned = new std::vector<std::thread>;
+    for (std::thread& thread : m_threads)
+        abandoned->push_back(std::move(thread));
+    m_threads.clear();
+    m_started = false;
 }
 
 int CThumbnailPool::DefaultWorkerCount()
@@ -275,6 +302,10 @@ ThumbnailResult CThumbnailPool::Make(const ThumbnailJob& job)
     ThumbnailResult result;
     result.ticket = job.ticket;
     result.path = job.path;
+    if (job.work) {
+        job.work();
+        return result;
+    }
     if (!job.cached.isEmpty()) {
         KitBitmap bitmap;
         if (KitLoadMemory(job.cached, &bitmap) >= 1 && !bitmap.IsNull()) {

@@ -1,8 +1,9 @@
 #pragma once
 // Makes thumbnails on a few worker threads for every part of a program that needs them (the thumbnail
-// lists, the delivery writer). Each user owns a client: it submits numbered jobs, pauses and stops its
-// own jobs and takes the finished results on its own thread. A worker never touches the user's data:
-// a job carries copies of what it needs and its result waits in the client until it is taken.
+// lists, the delivery writer), and the photo files of imports. Each user owns a client: it submits numbered
+// jobs, pauses and stops its own jobs and takes the finished results on its own thread. A worker never
+// touches the user's data: a job carries copies of what it needs and its result waits in the client until it
+// is taken.
 
 #include <QByteArray>
 #include <QImage>
@@ -27,6 +28,9 @@ struct ThumbnailJob
     bool encode = false; // also give the thumbnail in the cache's encoding
     // Another rule than the lists' (the delivery writer's); the box is not used then.
     std::function<QImage(const QString& path)> make;
+    // Other work for the workers (an import's photos): run instead of a thumbnail; it leaves its own
+    // result, which the job's ticket announces.
+    std::function<void()> work;
 };
 
 struct ThumbnailResult
@@ -116,6 +120,8 @@ private:
     };
     void run(int slot);
     void startWorkers(std::unique_lock<std::mutex>& lock);
+    // In a forked child, which has none of the workers.
+    void forgetWorkers();
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake; // a job was queued, a client resumed, or workers must leave

@@ -215,6 +215,10 @@ int KitLoadFile(const QString& path, KitBitmap* out, int bitsPerPixel = 0, KitFi
 // that is not smaller than the target, then resized smoothly.
 int KitLoadFileScaled(const QString& path, KitBitmap* out, int width, int height,
                       KitFileInfo* info = nullptr);
+// Loads for a caller that resizes afterwards: a JPEG at the smallest DCT scale (1/8 .. 8/8) that still gives
+// at least minWidth x minHeight, other formats whole. info tells the picture's own size.
+int KitLoadFileReduced(const QString& path, KitBitmap* out, int minWidth, int minHeight,
+                       KitFileInfo* info = nullptr);
 // Writes the file whole or not at all (a temporary file renamed over the target). Saved as Exif (98), a
 // bitmap loaded from a camera picture keeps the camera's Exif fields; saved as JFIF (10) it has none
 // (ConvertImageFile in imagehelpers.h keeps them whenever a camera JPEG becomes a JPEG).

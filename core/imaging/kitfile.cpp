@@ -560,6 +560,19 @@ int KitLoadFileScaled(const QString& path, KitBitmap* out, int width, int height
     return loadFrom(file.Data(), file.Size(), file.Extension(), width, height, 0, info, out);
 }
 
+int KitLoadFileReduced(const QString& path, KitBitmap* out, int minWidth, int minHeight, KitFileInfo* info)
+{
+    if (minWidth <= 0 || minHeight <= 0) {
+        return KitError::InvalidSize;
+    }
+    FileBytes file;
+    const int result = file.Open(path);
+    if (result < 1) {
+        return result;
+    }
+    return loadFrom(file.Data(), file.Size(), file.Extension(), minWidth, minHeight, 0, info, out, true);
+}
+
 int KitSaveFile(const QString& path, const KitBitmap& bitmap, int format, int bitsPerPixel, int qualityFactor,
                 unsigned flags)
 {

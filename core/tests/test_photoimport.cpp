@@ -15,6 +15,7 @@
 #include "sandbox.h"
 #include "scopedmount.h"
 #include "settings.h"
+#include "thumbnailpool.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -74,10 +75,10 @@ QByteArray Noise(int size, quint32 seed)
     return bytes;
 }
 
-// A picture of noise, which compresses badly: about 60 KB as a JPEG of the tests' quality.
-bool WriteNoisePicture(const QString& path, quint32 seed)
+// A picture of noise, which compresses badly: about 60 KB as a JPEG of the tests' quality at 260 x 200.
+bool WriteNoisePicture(const QString& path, quint32 seed, int width = 260, int height = 200)
 {
-    QImage image(260, 200, QImage::Format_RGB32);
+    QImage image(width, height, QImage::Format_RGB32);
     QRandomGenerator random(seed);
     for (int y = 0; y < image.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
@@ -183,6 +184,123 @@ TEST_F(PhotoImport, DownSizedCameraPhotosKeepTheirExif)
     }
 }
 
+// Sets the program's workers for one scope.
+class ScopedWorkers
+{
+public:
+    explicit ScopedWorkers(int count) : m_before(CThumbnailPool::Instance().WorkerCount())
+    {
+        CThumbnailPool::Instance().SetWorkerCount(count);
+    }
+    ~ScopedWorkers() { CThumbnailPool::Instance().SetWorkerCount(m_before); }
+
+private:
+    int m_before;
+};
+
+// A card whose first photos take longest to make: big noisy pictures to be reduced, then small ones copied
+// as they are, a PNG, camera dates, and two files that are no picture (returned in *notPictures).
+QStringList MixedCard(const QString& sources, const QString& prefix, int count, QStringList* notPictures)
+{
+    QStringList files;
+    for (int i = 0; i < count; ++i) {
+        const QString path =
+            sources +
+            QStringLiteral("%1_%2.%3").arg(prefix).arg(i, 2, 10, QChar('0')).arg(i == 9 ? "png" : "JPG");
+        files.append(path);
+        if (i == 5 || i == 14) {
+            const QByteArray bytes = i == 5 ? Noise(40000, quint32(i)) : ReadFile(files.first()).left(5000);
+            EXPECT_TRUE(Fixtures::WriteAll(path, bytes));
+            notPictures->append(path);
+            continue;
+        }
+        const bool big = i % 7 == 0;
+        EXPECT_TRUE(WriteNoisePicture(path, quint32(i), big ? 1700 : 60 + i, big ? 1300 : 40 + i));
+        if (i % 3 == 1) {
+            Fixtures::WriteExif(
+                path, {{"Exif.Photo.DateTimeOriginal",
+                        QStringLiteral("2007:01:%1 08:30:00").arg(i + 1, 2, 10, QChar('0')).toStdString()}});
+        }
+    }
+    return files;
+}
+
+// With several workers the photos are still registered in the card's order and named in turn, with the
+// same files and records as one worker makes them one after another; what is no picture is named among
+// the files left out.
+TEST_F(PhotoImport, SeveralWorkersRegisterTheCardsOrderWithTheFilesOfOneWorker)
+{
+    g_appIni.AutoResize = 1;
+    QStringList notPictures;
+    const QStringList files = MixedCard(sources, QStringLiteral("W"), 24, &notPictures);
+    QStringList pictures = files;
+    for (const QString& file : notPictures)
+        pictures.removeOne(file);
+
+    QList<CPhotoImporter::Result> results;
+    for (const int workers : {1, 6}) {
+        const ScopedWorkers scoped(workers);
+        results.append(
+            CPhotoImporter::AddToProject(&store, files, QStringLiteral("工区%1").arg(workers), QString()));
+    }
+    ASSERT_EQ(store.GetPhotoCount(), 2 * pictures.size());
+    for (const CPhotoImporter::Result& result : results) {
+        EXPECT_EQ(result.skipped, notPictures);
+        EXPECT_TRUE(CPhotoImporter::EndMessage(result, int(files.size()))
+                        .contains(QDir::toNativeSeparators(notPictures.last())));
+        ASSERT_EQ(result.entries.size(), pictures.size());
+    }
+    const qsizetype n = pictures.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        SCOPED_TRACE(pictures.at(i).toStdString());
+        const CPhotoImporter::Entry& one = results[0].entries.at(i);
+        const CPhotoImporter::Entry& several = results[1].entries.at(i);
+        EXPECT_EQ(several.source, pictures.at(i));
+        EXPECT_EQ(several.row, n + i);
+        const _PHOTODATA& first = store.m_photos.at(i);
+        const _PHOTODATA& second = store.m_photos.at(n + i);
+        EXPECT_EQ(second.FileName, QStringLiteral("P%1.JPG").arg(n + i + 1, 7, 10, QChar('0')));
+        EXPECT_EQ(second.JapaneseName, QFileInfo(pictures.at(i)).fileName());
+        EXPECT_TRUE(QImageReader(several.path).canRead());
+        EXPECT_EQ(ReadFile(several.path), ReadFile(one.path));
+        EXPECT_EQ(second.filesize, first.filesize);
+        EXPECT_EQ(QSize(second.Width, second.Height), QSize(first.Width, first.Height));
+        EXPECT_EQ(second.ShotDate.wDay, first.ShotDate.wDay);
+        EXPECT_EQ(second.WorkType, QStringLiteral("工区6"));
+    }
+    EXPECT_EQ(store.m_photos.at(n + 1).ShotDate.wDay, 2); // from the camera's date
+    EXPECT_EQ(QImageReader(results[1].entries.at(0).path).size(), CProjectStore::DownSize(1, 1700, 1300));
+    EXPECT_EQ(FilesBelow(folder + QStringLiteral("工区6")).size(), n); // no work file left
+}
+
+// A cancel while the workers are at later files keeps the photos before it, in order, and nothing of the
+// files made after it.
+TEST_F(PhotoImport, ACancelAmongSeveralWorkersKeepsThePhotosBeforeItAndNothingAfter)
+{
+    g_appIni.AutoResize = 1;
+    QStringList notPictures;
+    const QStringList files = MixedCard(sources, QStringLiteral("C"), 30, &notPictures);
+    const ScopedWorkers scoped(6);
+    int calls = 0;
+    const CPhotoImporter::Result result =
+        CPhotoImporter::AddToProject(&store, files, QStringLiteral("取消"), QString(), [&](int done, int) {
+            ++calls;
+            return done < 8;
+        });
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_EQ(calls, 9);
+    EXPECT_EQ(result.skipped, QStringList{files.at(5)});
+    ASSERT_EQ(result.imported, 7);
+    QStringList names;
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(result.entries.at(i).source, files.at(i < 5 ? i : i + 1));
+        names.append(store.m_photos.at(i).FileName);
+    }
+    EXPECT_EQ(FilesBelow(folder + QStringLiteral("取消")), names);
+    EXPECT_EQ(rowCount(), 7);
+    expectConsistent(QStringLiteral("取消/"));
+}
+
 TEST_F(PhotoImport, ThreeHundredPhotosCancelledHalfwayLeaveWholePhotosOnly)
 {
     QStringList files;
@@ -204,11 +322,15 @@ TEST_F(PhotoImport, ThreeHundredPhotosCancelledHalfwayLeaveWholePhotosOnly)
     expectConsistent(QString());
 }
 
+// The photos of an import are registered in one batch at its end: a kill before it leaves no photo, and
+// the files made for them are gone after the next open.
 TEST_F(PhotoImport, AKilledImportLeavesEveryPhotoWholeOrAbsent)
 {
     QStringList files;
     for (int i = 0; i < 300; ++i)
         files.append(source(QStringLiteral("K_%1.png").arg(i, 4, 10, QChar('0')), 60, 40));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("工種")));
+    const QStringList before = FilesBelow(folder);
     ASSERT_NO_FATAL_FAILURE(KillAfterSteps(40, [&](int stepFd) {
         CProjectStore importer;
         if (!importer.Open(folder, true, false))
@@ -218,8 +340,9 @@ TEST_F(PhotoImport, AKilledImportLeavesEveryPhotoWholeOrAbsent)
     }));
     store.Close();
     ASSERT_TRUE(store.Open(folder, true, true));
-    EXPECT_GE(store.GetPhotoCount(), 38); // every photo the progress went past is there
-    expectConsistent(QStringLiteral("工種/"));
+    EXPECT_EQ(store.GetPhotoCount(), 0);
+    store.Close();
+    EXPECT_EQ(FilesBelow(folder), before);
 }
 
 // An import killed while a photo was written but its row not yet committed (the database held by another
