@@ -431,7 +431,7 @@ int CAlbumDlg::AddPhoto(const QString& path, BOOL intoGiven)
     if (!projectFolder.isEmpty() && path.startsWith(projectFolder)) {
         const int row = g_projectStore.FindPhoto(file.fileName());
         if (row >= 0) {
-            photo = &g_projectStore.m_photos.at(row);
+            photo = &g_projectStore.Photos().at(row);
             caption = BuildAlbumCaption(*photo, g_appIni.AlbumText);
             record.title = photo->Title;
             if (IsValidSystemTime(photo->ShotDate)) {

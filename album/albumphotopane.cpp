@@ -232,7 +232,7 @@ void CAlbumPhotoPane::LoadReferences(int photoRow)
     if (m_pPhotoList->GetCurSel(&current) < 0)
         return;
     SplitFolderAndName(current.path, &folder, &name);
-    m_pRefList->LoadDrawings(folder, 1, &g_projectStore.m_photos.at(photoRow));
+    m_pRefList->LoadDrawings(folder, 1, &g_projectStore.Photos().at(photoRow));
 }
 
 void CAlbumPhotoPane::ToggleReferences()

@@ -42,8 +42,10 @@ bool MakePhotos(CProjectStore& store, int folders, int perFolder, const QString&
                                            categories[(f * 7 + n) % categories.size()], &record, 0);
             if (row < 0)
                 return false;
-            store.m_photos[row].Title = QStringLiteral("写真%1").arg((n * 37) % perFolder);
-            store.SavePhoto(&store.m_photos[row]);
+            record = store.Photos().at(row);
+            record.Title = QStringLiteral("写真%1").arg((n * 37) % perFolder);
+            store.SavePhoto(&record);
+            store.UpdatePhoto(row, record);
         }
         batch.End();
         std::printf("made folder %d of %d\n", f + 1, folders);

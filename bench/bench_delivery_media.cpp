@@ -35,21 +35,23 @@ int main(int argc, char** argv)
         const QStringList names = QDir(projectFolder)
                                       .entryList({"*.jpg", "*.jpeg", "*.png", "*.tif", "*.tiff", "*.bmp"},
                                                  QDir::Files, QDir::Name | QDir::IgnoreCase);
+        QList<_PHOTODATA> records;
         for (const QString& name : names) {
             _PHOTODATA photo;
             photo.FileName = name;
             photo.Title = name;
             photo.MajorClass = QStringLiteral("工事");
             photo.Submit = 1;
-            store.m_photos.append(photo);
+            records.append(photo);
         }
+        store.ReplaceContent(std::move(records));
     }
 
     if (prepareCache) {
         QZImageListFile cache;
         if (!cache.Open(projectFolder + QStringLiteral("zorpmage.tmb"), false, false))
             return 1;
-        for (const _PHOTODATA& photo : store.m_photos) {
+        for (const _PHOTODATA& photo : store.Photos()) {
             QZImageListFileInfo key;
             if (cache.FindItem(photo.FileName) >= 0 ||
                 !QZImageListFile::GetFileInfo(projectFolder + photo.FileName, &key))
@@ -67,10 +69,10 @@ int main(int argc, char** argv)
     writer.m_mediumNo = 1;
     if (!writer.BeginMedium(medium, &store))
         return 1;
-    for (int i = 0; i < store.m_photos.size(); ++i) {
+    for (int i = 0; i < store.Photos().size(); ++i) {
         if (!writer.AddPhoto(i, projectFolder))
             return 1;
-        bytes += QFileInfo(projectFolder + store.m_photos[i].FileName).size();
+        bytes += QFileInfo(projectFolder + store.Photos()[i].FileName).size();
     }
     writer.Close();
     writer.m_mediumCount = 1;
@@ -78,7 +80,7 @@ int main(int argc, char** argv)
         return 1;
     const double seconds = timer.nsecsElapsed() / 1e9;
     std::printf("%lld photos, %.1f MB, %.3f s, %.1f photos/s\n",
-                static_cast<long long>(store.m_photos.size()), bytes / 1048576.0, seconds,
-                store.m_photos.size() / seconds);
+                static_cast<long long>(store.Photos().size()), bytes / 1048576.0, seconds,
+                store.Photos().size() / seconds);
     return 0;
 }

@@ -150,6 +150,7 @@ int main(int argc, char** argv)
     QStringList photos;
     std::map<QString, QString> sourceOf;
     qint64 totalBytes = 0;
+    QList<_PHOTODATA> records;
     for (int i = 0; i < photoCount; ++i) {
         const QString folder = folders.at(i % folderCount);
         QDir().mkpath(folder);
@@ -166,8 +167,9 @@ int main(int argc, char** argv)
         sourceOf[path] = pictures.at(i % pictures.size());
         totalBytes += QFileInfo(path).size();
         photos << path;
-        store.m_photos.append(photo);
+        records.append(photo);
     }
+    store.ReplaceContent(std::move(records));
     // The caches hold what the list would have made; each distinct photo's thumbnail is made once.
     std::map<QString, QImage> thumbnails;
     for (const QString& picture : pictures)

@@ -33,6 +33,7 @@ bool WriteMedium(const QString& work, const QStringList& cameraPhotos, int photo
     QDir().mkpath(medium);
     CProjectStore store;
     store.m_info.ProjectName = QStringLiteral("ベンチマーク工事");
+    QList<_PHOTODATA> records;
     for (int i = 0; i < photos; ++i) {
         _PHOTODATA photo;
         photo.FileName = QStringLiteral("P%1.JPG").arg(i + 1, 7, 10, QLatin1Char('0'));
@@ -49,14 +50,15 @@ bool WriteMedium(const QString& work, const QStringList& cameraPhotos, int photo
         photo.WorkKind = QStringLiteral("種別%1").arg(i % 3);
         photo.Category = i % 2 ? QStringLiteral("施工状況写真") : QStringLiteral("品質管理写真");
         photo.Submit = 1;
-        store.m_photos << photo;
+        records << photo;
     }
+    store.ReplaceContent(std::move(records));
     CDeliveryXmlFile writer;
     writer.ResetCounters();
     writer.m_mediumNo = 1;
     if (!writer.BeginMedium(medium, &store))
         return false;
-    for (int i = 0; i < store.m_photos.size(); ++i)
+    for (int i = 0; i < store.Photos().size(); ++i)
         if (!writer.AddPhoto(i, project))
             return false;
     writer.Close();
@@ -161,7 +163,7 @@ int main(int argc, char** argv)
         reader.ReadPhotoXml(&store, index);
         xmlRead.push_back(BenchTiming::Ms(clock));
         if (run == 0)
-            std::printf("%d photos in the medium\n", int(store.m_photos.size()));
+            std::printf("%d photos in the medium\n", int(store.Photos().size()));
     }
     const QString cache = work + "cache";
     std::vector<double> coldTree, coldScreen, warmTree, warmScreen;

@@ -128,7 +128,7 @@ int main(int argc, char** argv)
     QZImageList list;
     for (int row = 0; row < store.GetPhotoCount(); ++row) {
         QZImageListItem item;
-        item.path = folder + store.m_photos[row].FileName;
+        item.path = folder + store.Photos()[row].FileName;
         item.userValue = row;
         item.selected = (row % step == 0 && row / step < selected) ? 1 : 0;
         list.AddItem(&item, nullptr);
@@ -207,7 +207,7 @@ int main(int argc, char** argv)
     }
     // Every page was stored.
     int stored = 0;
-    for (const _PHOTODATA& photo : store.m_photos)
+    for (const _PHOTODATA& photo : store.Photos())
         stored += photo.Title.startsWith(QStringLiteral("表層工 転圧状況 %1-").arg(kPasses - 1)) ? 1 : 0;
     std::printf("pages stored in the last pass: %d of %d\n", stored, selected);
     return stored == selected ? 0 : 1;

@@ -477,6 +477,11 @@ int CPhotoLibTree::NumberPhotosByFolder(HTREEITEM item, int firstNumber, QList<_
     return PhotoLibrary::NumberPhotosByFolder(*this, item, firstNumber, photos);
 }
 
+int CPhotoLibTree::NumberPhotosByFolder(HTREEITEM item, int firstNumber, CProjectStore& store)
+{
+    return PhotoLibrary::NumberPhotosByFolder(*this, item, firstNumber, store);
+}
+
 void CPhotoLibTree::OnDropFiles(HTREEITEM item, const QStringList& files, BOOL copy)
 {
     g_pendingImports.clear();

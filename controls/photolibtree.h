@@ -108,6 +108,7 @@ public:
     // Gives every photo record the sequence number of its folder, depth-first in tree order from
     // item; returns the number of records.
     int NumberPhotosByFolder(HTREEITEM item, int firstNumber, QList<_PHOTODATA>& photos);
+    int NumberPhotosByFolder(HTREEITEM item, int firstNumber, CProjectStore& store);
 
     // The drop action: the supported pictures among files become the pending-import list; a copy selects
     // the item; then filesDropped tells the owner, who imports them (copy) or moves them there.

@@ -75,13 +75,13 @@ int CPhotoCommands::RenumberRows(CProjectStore* store, const QList<int>& rowsInD
     const int count = int(rowsInDisplayOrder.size());
     for (int k = 1; k <= count; ++k) {
         const int row = rowsInDisplayOrder.at(ascending ? k - 1 : count - k);
-        if (row < 0 || row >= store->GetPhotoCount() || store->m_photos.at(row).sortNo == k)
+        if (row < 0 || row >= store->GetPhotoCount() || store->Photos().at(row).sortNo == k)
             continue;
-        _PHOTODATA photo = store->m_photos.at(row);
+        _PHOTODATA photo = store->Photos().at(row);
         photo.sortNo = k;
         if (!store->SavePhoto(&photo))
             continue;
-        store->m_photos[row] = photo;
+        store->UpdatePhoto(row, photo);
         ++saved;
     }
     return saved;
@@ -95,7 +95,7 @@ int CPhotoCommands::SetFlag(CProjectStore* store, const QList<int>& rows, Flag f
     for (const int row : rows) {
         if (row < 0 || row >= store->GetPhotoCount())
             continue;
-        _PHOTODATA photo = store->m_photos.at(row);
+        _PHOTODATA photo = store->Photos().at(row);
         if (flag == SubmitFlag) {
             if ((photo.Submit != 0) == value)
                 continue;
@@ -107,7 +107,7 @@ int CPhotoCommands::SetFlag(CProjectStore* store, const QList<int>& rows, Flag f
         }
         if (!store->SavePhoto(&photo))
             continue;
-        store->m_photos[row] = photo;
+        store->UpdatePhoto(row, photo);
         ++changed;
     }
     return changed;

@@ -265,9 +265,10 @@ void SaveWorkTypesBelow(CProjectStore& store, const QString& folder)
         QString relFolder = CanonicalPath(file.absolutePath()).mid(projectCanonical.size());
         while (relFolder.startsWith(QLatin1Char('/')))
             relFolder.remove(0, 1);
-        _PHOTODATA& photo = store.m_photos[index];
+        _PHOTODATA photo = store.Photos().at(index);
         store.SetWorkTypesFromPath(AppPaths::WithSlash(relFolder), &photo);
         store.SavePhoto(&photo);
+        store.UpdatePhoto(index, photo);
     }
 }
 
@@ -281,6 +282,17 @@ int NumberPhotosByFolder(const CFolderTree& tree, Item item, int firstNumber, QL
         NumberSubFolders(tree, item, firstNumber + 1, byName, photos);
     }
     return int(photos.size());
+}
+
+int NumberPhotosByFolder(const CFolderTree& tree, Item item, int firstNumber, CProjectStore& store)
+{
+    QList<_PHOTODATA> photos = store.Photos();
+    const int count = NumberPhotosByFolder(tree, item, firstNumber, photos);
+    for (int row = 0; row < count; ++row) {
+        if (photos.at(row).FolderOrder != store.Photos().at(row).FolderOrder)
+            store.UpdatePhoto(row, photos.at(row));
+    }
+    return count;
 }
 
 } // namespace PhotoLibrary

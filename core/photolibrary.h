@@ -60,5 +60,8 @@ void SaveWorkTypesBelow(CProjectStore& store, const QString& folder);
 // (the bin skipped, every folder counting); returns the number of records.
 int NumberPhotosByFolder(const CFolderTree& tree, CFolderTree::Item item, int firstNumber,
                          QList<_PHOTODATA>& photos);
+// The same for the store's records.
+int NumberPhotosByFolder(const CFolderTree& tree, CFolderTree::Item item, int firstNumber,
+                         CProjectStore& store);
 
 } // namespace PhotoLibrary

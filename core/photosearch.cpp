@@ -251,8 +251,8 @@ QList<PhotoSearchResult> Run(const CProjectStore* store, const PhotoSearchCondit
     // The matches first, then the results in one allocation: a result holds a copy of its record.
     std::vector<std::pair<int, QString>> matches;
     CFolderEntries entries;
-    for (int row = 0; row < store->m_photos.size(); ++row) {
-        const _PHOTODATA& record = store->m_photos.at(row);
+    for (int row = 0; row < store->Photos().size(); ++row) {
+        const _PHOTODATA& record = store->Photos().at(row);
         QString levels;
         if (place == LibraryFolder) {
             levels = RecordFolder(record);
@@ -272,7 +272,7 @@ QList<PhotoSearchResult> Run(const CProjectStore* store, const PhotoSearchCondit
     }
     results.reserve(qsizetype(matches.size()));
     for (auto& [row, path] : matches)
-        results.append({store->m_photos.at(row), std::move(path), true, row});
+        results.append({store->Photos().at(row), std::move(path), true, row});
     return results;
 }
 

@@ -38,7 +38,7 @@ int CPhotoWriteBack::RegisterNewFile(CProjectStore* store, const QString& file, 
         _PHOTODATA record;
         _PHOTODATA* base = nullptr;
         if (sourceRow >= 0 && sourceRow < store->GetPhotoCount()) {
-            record = store->m_photos.at(sourceRow);
+            record = store->Photos().at(sourceRow);
             base = &record;
         }
         QString folder = subFolder;
@@ -68,13 +68,13 @@ bool CPhotoWriteBack::UpdateOverwrittenRow(CProjectStore* store, int row, const 
     _IMGFILEINFO info;
     if (!GetImageFileInfo(file, &info, 1))
         return false;
-    _PHOTODATA photo = store->m_photos.at(row);
+    _PHOTODATA photo = store->Photos().at(row);
     photo.Width = info.width;
     photo.Height = info.height;
     photo.filesize = QFileInfo(file).size();
     if (!store->SavePhoto(&photo))
         return false;
-    store->m_photos[row] = photo;
+    store->UpdatePhoto(row, photo);
     store->m_bModified = true;
     return true;
 }

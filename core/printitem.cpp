@@ -5,9 +5,7 @@
 
 const _PHOTODATA* PrintItemPhoto(const CProjectStore& store, const _PRINTITEM& item)
 {
-    if (item.photoRow < 0 || item.photoRow >= store.GetPhotoCount())
-        return nullptr;
-    return &store.m_photos[item.photoRow];
+    return store.Photo(item.photoRow);
 }
 
 QString PrintItemTitle(const CProjectStore& store, const _PRINTITEM& item)

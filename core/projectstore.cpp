@@ -263,6 +263,7 @@ void CProjectStore::Close()
     m_photos.clear();
     m_refusedRows.clear();
     m_index.clear();
+    m_indexValid = false;
     ForgetNumbers();
     m_szLibRoot.clear();
     m_szArchive.clear();
@@ -504,23 +505,68 @@ void CProjectStore::RebuildIndex() const
     m_index.reserve(m_photos.size());
     for (int i = int(m_photos.size()) - 1; i >= 0; --i)
         m_index.insert(m_photos.at(i).FileName.toCaseFolded(), i);
-    m_indexedCount = m_photos.size();
+    m_indexValid = true;
 }
 
 int CProjectStore::FindPhoto(const QString& fileName) const
 {
-    // The list is public and other code may change it; the index heals itself when it disagrees.
-    if (m_indexedCount != m_photos.size())
+    if (!m_indexValid)
         RebuildIndex();
-    const QString key = fileName.toCaseFolded();
-    auto it = m_index.constFind(key);
-    if (it == m_index.constEnd())
-        return -1;
-    if (it.value() < m_photos.size() && m_photos.at(it.value()).FileName.toCaseFolded() == key)
-        return it.value();
-    RebuildIndex();
-    it = m_index.constFind(key);
-    return it == m_index.constEnd() ? -1 : it.value();
+    return m_index.value(fileName.toCaseFolded(), -1);
+}
+
+const _PHOTODATA* CProjectStore::Photo(int row) const
+{
+    return row >= 0 && row < m_photos.size() ? &m_photos.at(row) : nullptr;
+}
+
+bool CProjectStore::UpdatePhoto(int row, const _PHOTODATA& photo)
+{
+    if (row < 0 || row >= m_photos.size())
+        return false;
+    // The index keeps the first row of each name: a new name may move it either way.
+    if (m_photos.at(row).FileName.toCaseFolded() != photo.FileName.toCaseFolded())
+        m_indexValid = false;
+    m_photos[row] = photo;
+    return true;
+}
+
+void CProjectStore::SetPixelSize(int row, int width, int height, qint64 fileSize)
+{
+    if (row < 0 || row >= m_photos.size())
+        return;
+    _PHOTODATA& photo = m_photos[row];
+    photo.Width = width;
+    photo.Height = height;
+    photo.filesize = fileSize;
+}
+
+void CProjectStore::SetFileSize(int row, qint64 fileSize)
+{
+    if (row >= 0 && row < m_photos.size())
+        m_photos[row].filesize = fileSize;
+}
+
+void CProjectStore::ReplaceContent(QList<_PHOTODATA> photos)
+{
+    m_photos = std::move(photos);
+    m_indexValid = false;
+}
+
+QList<_PHOTODATA> CProjectStore::TakePhotos()
+{
+    m_indexValid = false;
+    return std::exchange(m_photos, {});
+}
+
+void CProjectStore::AppendRecord(const _PHOTODATA& photo)
+{
+    m_photos.append(photo);
+    if (!m_indexValid)
+        return;
+    const QString key = photo.FileName.toCaseFolded();
+    if (!m_index.contains(key))
+        m_index.insert(key, int(m_photos.size()) - 1);
 }
 
 // ---------------------------------------------------------------------------------------------------

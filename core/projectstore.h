@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <memory>
 #include <set>
+#include <utility>
 
 inline const QString kInfoFileName = QStringLiteral("TovikInfo.ini");
 inline const QString kRecycleFolderName = QStringLiteral("ごみ箱");
@@ -62,6 +63,21 @@ public:
     // Queries
     int GetPhotoCount() const { return int(m_photos.size()); }
     int FindPhoto(const QString& fileName) const;
+
+    // The photo records, read-only: they change only through the store, so that FindPhoto stays true.
+    const QList<_PHOTODATA>& Photos() const { return m_photos; }
+    // The record of a row, or nullptr when there is none.
+    const _PHOTODATA* Photo(int row) const;
+    // Replaces the record of a row in memory (writing it to the database is SavePhoto's); false when
+    // the row does not exist.
+    bool UpdatePhoto(int row, const _PHOTODATA& photo);
+    // A row's picture size and file size, as read from its file.
+    void SetPixelSize(int row, int width, int height, qint64 fileSize);
+    void SetFileSize(int row, qint64 fileSize);
+    // Replaces every record (a store filled from elsewhere than its database, such as a delivery medium).
+    void ReplaceContent(QList<_PHOTODATA> photos);
+    // Hands every record over, leaving the store without any.
+    QList<_PHOTODATA> TakePhotos();
     // The file names of the database rows the last load left out: a path rather than one plain name.
     const QStringList& RefusedRows() const { return m_refusedRows; }
     // What Open says of them: the project folder and the names.
@@ -160,9 +176,8 @@ public:
     BOOL m_bModified = false;
     _TOVIKINFO m_info;
     BOOL m_bLoaded = false;
-    QString m_szLibRoot;        // library root the project was opened from, ending with '/'
-    QString m_szArchive;        // archive name
-    QList<_PHOTODATA> m_photos; // FindPhoto's index follows changes in size or in the names it finds
+    QString m_szLibRoot; // library root the project was opened from, ending with '/'
+    QString m_szArchive; // archive name
     CDatabase m_db;
 
 private:
@@ -188,6 +203,7 @@ private:
     BOOL ReadPhotos(CDbStatement* photos, CDbStatement* drawings, bool set200601);
     QString InfoFilePath() const;
     void RebuildIndex() const;
+    void AppendRecord(const _PHOTODATA& photo);
     // Used numbers of photo names ('P') or drawing names ('D'), read once and kept in step.
     std::set<int>& UsedNumbers(QChar prefix);
     // The next free photo ('P') or drawing ('D') name whose file is not in folder yet. Called under the
@@ -217,11 +233,12 @@ private:
     void RecoverUnfinishedFiles(const QString& folder);
     bool IsRecordedName(const QString& name) const;
 
+    QList<_PHOTODATA> m_photos;
     QString m_projectDirName; // name of the folder the project was opened from
     QStringList m_refusedRows;
     CoreErrors m_errors;
     mutable QHash<QString, int> m_index; // case-folded FileName -> index into m_photos
-    mutable qsizetype m_indexedCount = -1;
+    mutable bool m_indexValid = false;   // false after a change of names or rows: rebuilt when next asked
     std::set<int> m_photoNumbers;
     std::set<int> m_refNumbers;
     bool m_numbersValid = false;

@@ -335,7 +335,7 @@ BOOL CProjectStore::LoadPhotos(const QString& folder)
     adviseHugePages(m_photos.constData(), m_photos.capacity() * qsizetype(sizeof(_PHOTODATA)));
     m_refusedRows.clear();
     m_index.clear();
-    m_indexedCount = -1;
+    m_indexValid = false;
     m_info.PhotoCount = 0;
     m_info.RefCount = 0;
     if (!photos.IsValid() || !drawings.IsValid())
@@ -345,6 +345,7 @@ BOOL CProjectStore::LoadPhotos(const QString& folder)
     if (!read) {
         Report(DbError(m_db));
         m_photos.clear();
+        m_indexValid = false;
         return false;
     }
     m_info.PhotoCount = GetPhotoCount();

@@ -475,7 +475,7 @@ bool CProjectStore::RegisterPhotos(const QList<PreparedPhoto>& photos, QList<int
     if (!transaction->Commit())
         return undo();
     for (const _PHOTODATA& record : records) {
-        m_photos.append(record);
+        AppendRecord(record);
         if (rows)
             rows->append(GetPhotoCount() - 1);
     }
@@ -698,7 +698,7 @@ void CProjectStore::RemovePhotoRecord(int index)
         m_photoNumbers.erase(n);
     m_photos.removeAt(index);
     m_info.PhotoCount = GetPhotoCount();
-    RebuildIndex();
+    m_indexValid = false;
 }
 
 BOOL CProjectStore::DeletePhoto(int index, const QString& folder, BOOL deleteFiles, BOOL permanently)
@@ -879,7 +879,7 @@ BOOL CProjectStore::MovePhoto(const QString& src, const QString& destFolder, Add
         undo();
         return false;
     }
-    m_photos[index] = moved;
+    UpdatePhoto(index, moved);
     m_bModified = true;
     return true;
 }

@@ -335,7 +335,7 @@ int COstviewFrame::OpenXmlFile(const QString& path)
     m_xml = std::move(xml);
     m_pStore->m_info = read.m_info;
     // Moved, not shared: the list fills in records' sizes, which would copy every record.
-    m_pStore->m_photos = std::move(read.m_photos);
+    m_pStore->ReplaceContent(read.TakePhotos());
     m_pStore->m_szLibRoot = read.m_szLibRoot;
     m_pStore->m_szArchive = read.m_szArchive;
     m_pStore->m_szTitle = read.m_szTitle;
@@ -348,7 +348,7 @@ int COstviewFrame::OpenXmlFile(const QString& path)
     RebuildTabs();
     {
         const QSignalBlocker block(m_tree);
-        m_tree->BuildCategoryTree(m_pStore->m_photos, m_pStore->m_info.ProjectName, &m_rowItems);
+        m_tree->BuildCategoryTree(m_pStore->Photos(), m_pStore->m_info.ProjectName, &m_rowItems);
     }
     m_tree->scrollToTop();
     ShowCategory(m_tree->currentItem(), -1);
@@ -361,7 +361,7 @@ void COstviewFrame::RebuildTabs()
 {
     QStringList names, captions;
     LoadPhotoCategories(0, names, captions);
-    m_tabs = OstviewRules::BuildViewerTabs(m_pStore->m_photos, names, captions);
+    m_tabs = OstviewRules::BuildViewerTabs(m_pStore->Photos(), names, captions);
     QZTabCtrl* tabs = m_pRight->m_wndTabs;
     const QSignalBlocker block(tabs);
     while (tabs->count() > 0)
@@ -386,10 +386,10 @@ int COstviewFrame::ShowCategory(HTREEITEM item, int focusIndex)
     // The root lists every photo of the medium; another item the photos filed under it.
     const bool root = item == m_tree->RootItem();
     QList<int> rows;
-    for (int row = 0; row < m_pStore->m_photos.size(); ++row) {
+    for (int row = 0; row < m_pStore->Photos().size(); ++row) {
         if (!root && m_rowItems.value(row) != item)
             continue;
-        if (OstviewRules::TabKeeps(m_tabs, tab, m_pStore->m_photos[row].Category))
+        if (OstviewRules::TabKeeps(m_tabs, tab, m_pStore->Photos()[row].Category))
             rows << row;
     }
     list.LoadRecordPhotos(rows, m_xml->m_photoDir,

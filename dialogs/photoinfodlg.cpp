@@ -348,12 +348,9 @@ int CPhotoInfoDlg::CurrentRow() const
     return m_items.at(m_nCurrent).row;
 }
 
-_PHOTODATA* CPhotoInfoDlg::CurrentRecord()
+const _PHOTODATA* CPhotoInfoDlg::CurrentRecord() const
 {
-    const int row = CurrentRow();
-    if (!m_pStore || row < 0 || row >= m_pStore->GetPhotoCount())
-        return nullptr;
-    return &m_pStore->m_photos[row];
+    return m_pStore ? m_pStore->Photo(CurrentRow()) : nullptr;
 }
 
 void CPhotoInfoDlg::SetReadOnly(bool hideShotDate)
@@ -381,16 +378,12 @@ QString CPhotoInfoDlg::PhotoFolder() const
     return QFileInfo(m_items.at(m_nCurrent).path).path() + '/';
 }
 
-QSize CPhotoInfoDlg::ShowFileInfo(const QString& path, _PHOTODATA* record, _PHOTOADD* drawing)
+QSize CPhotoInfoDlg::ShowFileInfo(const QString& path, int recordRow)
 {
     _IMGFILEINFO info;
     if (GetImageFileInfo(path, &info, 2)) {
-        if (record) {
-            record->Width = info.width;
-            record->Height = info.height;
-            record->filesize = info.fileSize;
-        }
-        Q_UNUSED(drawing);
+        if (recordRow >= 0 && m_pStore)
+            m_pStore->SetPixelSize(recordRow, info.width, info.height, info.fileSize);
         m_pixelSize->setText(QStringLiteral("%1 × %2").arg(info.width).arg(info.height));
         m_fileSize->setText(QStringLiteral("%1KB").arg(BytesToKB(quint32(info.fileSize))));
         m_updated->setText(UpdateTimeText(info.lastWriteTime));
@@ -437,14 +430,14 @@ void CPhotoInfoDlg::ShowPhoto(int index, bool infoOnly)
     m_nCurrent = index;
     m_back->setEnabled(index > 0);
     m_next->setEnabled(index < m_items.size() - 1);
-    _PHOTODATA* record = CurrentRecord();
+    const _PHOTODATA* record = CurrentRecord();
     if (!record)
         return;
     m_bFilling = true;
     const QString path = m_items.at(index).path;
     QSize picture;
     if (m_tabs->currentIndex() == kPhotoTab)
-        picture = ShowFileInfo(path, record, nullptr);
+        picture = ShowFileInfo(path, CurrentRow());
     if (infoOnly) {
         m_bFilling = false;
         return;
@@ -470,7 +463,7 @@ void CPhotoInfoDlg::ShowPhoto(int index, bool infoOnly)
 
 void CPhotoInfoDlg::LoadDrawingList()
 {
-    _PHOTODATA* record = CurrentRecord();
+    const _PHOTODATA* record = CurrentRecord();
     const bool filling = m_bFilling;
     m_bFilling = true;
     m_refList->LoadDrawings(DrawingFolder(), 1, record);
@@ -495,14 +488,14 @@ void CPhotoInfoDlg::ShowDrawing(int index, bool infoOnly)
         m_refGrid->Cell(QZGridCtrl::kCellText, 1, CItemMasterGrid::kValueCol, m_refGrid->Rows() - 1,
                         CItemMasterGrid::kValueCol, QString());
     }
-    _PHOTODATA* record = CurrentRecord();
+    const _PHOTODATA* record = CurrentRecord();
     if (!record || index < 0 || index >= record->Refs.size())
         return;
     const bool filling = m_bFilling;
     m_bFilling = true;
-    _PHOTOADD& drawing = record->Refs[index];
+    const _PHOTOADD& drawing = record->Refs[index];
     if (drawingTab)
-        ShowFileInfo(DrawingFolder() + drawing.FileNameAdd, nullptr, &drawing);
+        ShowFileInfo(DrawingFolder() + drawing.FileNameAdd, -1);
     if (!infoOnly) {
         const QList<CPhotoInfoRules::DrawingField> layout = CPhotoInfoRules::DrawingLayout();
         for (int r = 0; r < layout.size() && r + 1 < m_refGrid->Rows(); ++r)
@@ -549,26 +542,30 @@ bool CPhotoInfoDlg::StorePending()
     // An open editor's text counts: it is checked and taken first.
     if (!m_photoGrid->CommitEdit() || !m_refGrid->CommitEdit())
         return false;
-    _PHOTODATA* record = CurrentRecord();
-    if (!record || !m_pStore)
+    const _PHOTODATA* current = CurrentRecord();
+    if (!current || !m_pStore)
         return true;
+    const int row = CurrentRow();
+    _PHOTODATA record = *current;
     if (m_bPhotoChanged) {
         for (int r = 0; r < m_layout.size() && r + 1 < m_photoGrid->Rows(); ++r)
-            CPhotoInfoRules::StoreField(record, m_layout.at(r),
+            CPhotoInfoRules::StoreField(&record, m_layout.at(r),
                                         m_photoGrid->TextMatrix(r + 1, CItemMasterGrid::kValueCol));
-        m_pStore->SavePhoto(record);
+        m_pStore->SavePhoto(&record);
+        m_pStore->UpdatePhoto(row, record);
         AppMsgBox(this, m_pStore->TakeErrors());
         m_bPhotoChanged = false;
         m_bSaved = true;
     }
     if (m_bRefChanged) {
-        if (m_nCurRef >= 0 && m_nCurRef < record->Refs.size()) {
-            _PHOTOADD& drawing = record->Refs[m_nCurRef];
+        if (m_nCurRef >= 0 && m_nCurRef < record.Refs.size()) {
+            _PHOTOADD& drawing = record.Refs[m_nCurRef];
             const QList<CPhotoInfoRules::DrawingField> layout = CPhotoInfoRules::DrawingLayout();
             for (int r = 0; r < layout.size() && r + 1 < m_refGrid->Rows(); ++r)
                 CPhotoInfoRules::StoreDrawingField(&drawing, layout.at(r),
                                                    m_refGrid->TextMatrix(r + 1, CItemMasterGrid::kValueCol));
-            m_pStore->SaveReferences(record);
+            m_pStore->SaveReferences(&record);
+            m_pStore->UpdatePhoto(row, record);
             AppMsgBox(this, m_pStore->TakeErrors());
             // The list's copy of the record follows (its caption shows the title).
             if (m_nCurRef < m_refList->GetItemCount())

@@ -148,14 +148,15 @@ private:
     // the text unchanged). An accepted text marks its tab changed.
     std::optional<CPhotoInfoRules::Check> CheckTyped(QZGridCtrl* grid, int tab, int row, const QString& text);
     // The picture's size, empty when it cannot be read.
-    QSize ShowFileInfo(const QString& path, _PHOTODATA* record, _PHOTOADD* drawing);
+    // Shows a file's picture and file sizes; a photo's (recordRow >= 0) also go into its record.
+    QSize ShowFileInfo(const QString& path, int recordRow);
     // Starts decoding the page's preview on the thumbnail pool; the picture shows when it arrives.
     // picture: the size when known (else read from the file).
     void LoadPreview(const QString& path, QSize picture);
     void LoadDrawingList();
     QString PhotoFolder() const;
     QString DrawingFolder() const;
-    _PHOTODATA* CurrentRecord();
+    const _PHOTODATA* CurrentRecord() const;
     const QList<_ITEMROW>& RowsOf(int tab) const { return tab == kPhotoTab ? m_photoRows : m_refRows; }
 
     CImeMode m_ime;

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     QStringList refused;
     const QList<CDeliveryImport::Item> items =
-        CDeliveryImport::Plan(store.m_photos, reader.m_photoDir, reader.m_drawingDir, &refused);
+        CDeliveryImport::Plan(store.Photos(), reader.m_photoDir, reader.m_drawingDir, &refused);
     // Whatever the bytes, a planned file stays in its folder.
     for (const CDeliveryImport::Item& item : items) {
         if (!item.source.startsWith(reader.m_photoDir) || item.subFolder.contains(QStringLiteral("../")))

@@ -44,7 +44,7 @@ void CollectFrom(const CProjectStore& store, const CFolderTree& tree, CFolderTre
             const int index = store.FindPhoto(name);
             if (index < 0)
                 continue;
-            const _PHOTODATA& photo = store.m_photos.at(index);
+            const _PHOTODATA& photo = store.Photos().at(index);
             if (submittedOnly && !photo.Submit)
                 continue;
             chosen->photos << photo;

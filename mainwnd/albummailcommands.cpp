@@ -12,7 +12,7 @@
 void RunAlbumExport(CMainFrame* frame)
 {
     CPhotoLibTree& tree = frame->m_pLeftFrame->m_treeLibrary;
-    tree.NumberPhotosByFolder(tree.RootItem(), 0, frame->m_pStore->m_photos);
+    tree.NumberPhotosByFolder(tree.RootItem(), 0, *frame->m_pStore);
     g_regUser.SetInt(QStringLiteral("Default\\Album"), QStringLiteral("Order2"), quint32(frame->m_nOrder));
     int ascending = 1;
     frame->m_pRightFrame->m_wndList.GetSortOrder(&ascending);

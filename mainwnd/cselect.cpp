@@ -206,7 +206,7 @@ void CSelect::OnAddPhotos()
             continue;
         const QString folder =
             m_drawingFolder.isEmpty() ? QFileInfo(source.path).path() + '/' : m_drawingFolder;
-        const QList<_PHOTOADD>& drawings = m_pStore->m_photos[row].Refs;
+        const QList<_PHOTOADD>& drawings = m_pStore->Photos()[row].Refs;
         for (int d = 0; d < drawings.size(); ++d) {
             QZImageListItem drawing;
             drawing.path = folder + drawings[d].FileNameAdd;

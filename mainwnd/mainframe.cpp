@@ -751,7 +751,7 @@ void CMainFrame::ShowSearchResults()
 int CMainFrame::SearchResultRow(const PhotoSearchResult& result) const
 {
     // The rows have not moved since the search unless photos were added, moved or deleted meanwhile.
-    const QList<_PHOTODATA>& photos = m_pStore->m_photos;
+    const QList<_PHOTODATA>& photos = m_pStore->Photos();
     if (result.row >= 0 && result.row < photos.size() &&
         photos.at(result.row).FileName == result.record.FileName)
         return result.row;

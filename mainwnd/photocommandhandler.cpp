@@ -268,10 +268,10 @@ void CPhotoCommandHandler::SetPendingPhotosCategory(int tab)
             const int row = index >= 0 ? list.m_items[size_t(index)].userValue : -1;
             if (row < 0 || row >= store->GetPhotoCount())
                 continue;
-            _PHOTODATA photo = store->m_photos.at(row);
+            _PHOTODATA photo = store->Photos().at(row);
             photo.Category = category;
             if (store->SavePhoto(&photo)) {
-                store->m_photos[row] = photo;
+                store->UpdatePhoto(row, photo);
                 ++changed;
             }
             m_frame->ShowStoreErrors();

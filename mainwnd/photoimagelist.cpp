@@ -71,7 +71,7 @@ const _PHOTODATA* CPhotoImageList::Record(int index) const
     if (!m_pStore || index < 0 || index >= GetItemCount())
         return nullptr;
     const int row = m_items[size_t(index)].userValue;
-    return row >= 0 && row < m_pStore->m_photos.size() ? &m_pStore->m_photos[row] : nullptr;
+    return m_pStore->Photo(row);
 }
 
 const _IMGFILEINFO* CPhotoImageList::FileInfo(int index) const
@@ -122,10 +122,10 @@ int CPhotoImageList::CompareItems(const QZImageListItem* a, const QZImageListIte
         return CompareFileInfos(*fa, *fb, m_nPhotoSortMode, m_bAscending);
     if (!m_pStore)
         return 0;
-    const int n = int(m_pStore->m_photos.size());
+    const int n = int(m_pStore->Photos().size());
     if (a->userValue < 0 || b->userValue < 0 || a->userValue >= n || b->userValue >= n)
         return 0;
-    return ComparePhotoRecords(m_pStore->m_photos[a->userValue], m_pStore->m_photos[b->userValue],
+    return ComparePhotoRecords(m_pStore->Photos()[a->userValue], m_pStore->Photos()[b->userValue],
                                m_nPhotoSortMode, m_bAscending);
 }
 
@@ -284,9 +284,9 @@ void CPhotoImageList::LoadRecordPhotos(const QList<int>& rows, const QString& ph
         const LoaderPause pause(this);
         SetRedraw(0);
         for (int row : rows) {
-            if (!m_pStore || row < 0 || row >= m_pStore->m_photos.size())
+            if (!m_pStore || row < 0 || row >= m_pStore->Photos().size())
                 continue;
-            _PHOTODATA& record = m_pStore->m_photos[row];
+            const _PHOTODATA& record = m_pStore->Photos().at(row);
             QZImageListItem item;
             item.path = folder + record.FileName;
             QZImageListFileInfo disk;
@@ -308,7 +308,7 @@ void CPhotoImageList::LoadRecordPhotos(const QList<int>& rows, const QString& ph
             }
             AddItem(&item, nullptr);
             if (record.filesize == 0)
-                record.filesize = size;
+                m_pStore->SetFileSize(row, size);
         }
     }
     SetRedraw(1);
@@ -358,11 +358,8 @@ const _PHOTODATA* CPhotoImageList::RecordWithPixelSize(int index)
     m_pixelSizesRead.insert(row);
     _IMGFILEINFO info;
     if (GetImageFileInfo(m_items[size_t(index)].path, &info, 2)) {
-        _PHOTODATA& writable = m_pStore->m_photos[row];
-        writable.Width = info.width;
-        writable.Height = info.height;
-        writable.filesize = info.fileSize;
-        return &writable;
+        m_pStore->SetPixelSize(row, info.width, info.height, info.fileSize);
+        return m_pStore->Photo(row);
     }
     return record;
 }

@@ -97,9 +97,9 @@ void CDeliveryCheck::CheckText(const QString& path, int index, const QString& fi
 
 void CDeliveryCheck::CheckPhoto(const CProjectStore& store, int index, const QString& folder)
 {
-    if (index < 0 || index >= store.m_photos.size())
+    if (index < 0 || index >= store.Photos().size())
         return;
-    const _PHOTODATA& photo = store.m_photos.at(index);
+    const _PHOTODATA& photo = store.Photos().at(index);
     QString base = folder;
     if (!base.endsWith(QLatin1Char('/')))
         base += QLatin1Char('/');

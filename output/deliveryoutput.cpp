@@ -62,12 +62,12 @@ QList<int> CDeliveryOutput::SubmittedPhotos(const CProjectStore& store, const QS
         if (!photoName.match(name).hasMatch())
             continue;
         const int index = store.FindPhoto(name);
-        if (index >= 0 && store.m_photos.at(index).Submit)
+        if (index >= 0 && store.Photos().at(index).Submit)
             indexes.append(index);
     }
     std::stable_sort(indexes.begin(), indexes.end(), [&store](int a, int b) {
-        const _PHOTODATA& x = store.m_photos.at(a);
-        const _PHOTODATA& y = store.m_photos.at(b);
+        const _PHOTODATA& x = store.Photos().at(a);
+        const _PHOTODATA& y = store.Photos().at(b);
         if (x.sortNo != y.sortNo)
             return x.sortNo < y.sortNo;
         return x.FileName.compare(y.FileName, Qt::CaseInsensitive) < 0;
@@ -78,7 +78,7 @@ QList<int> CDeliveryOutput::SubmittedPhotos(const CProjectStore& store, const QS
 qint64 CDeliveryOutput::PhotoBytes(const CProjectStore& store, int index, const QString& folder)
 {
     const QString base = SlashEnded(folder);
-    const _PHOTODATA& photo = store.m_photos.at(index);
+    const _PHOTODATA& photo = store.Photos().at(index);
     qint64 bytes = FileBytes(base + photo.FileName);
     for (const _PHOTOADD& drawing : photo.Refs)
         bytes += FileBytes(base + drawing.FileNameAdd);
@@ -348,7 +348,7 @@ CDeliveryOutput::Result CDeliveryOutput::Run(CProjectStore* store, const QString
                     QStringLiteral(
                         "%1 は1枚のメディアに収まらない大きさのため、Disk%2 に単独で出力しました。")
                         .arg(
-                            QDir::toNativeSeparators(SlashEnded(folder) + store->m_photos.at(index).FileName))
+                            QDir::toNativeSeparators(SlashEnded(folder) + store->Photos().at(index).FileName))
                         .arg(medium));
             }
             if (!writer.AddPhoto(index, folder)) {

@@ -312,9 +312,9 @@ int CDeliveryXmlFile::BeginMedium(const QString& mediumFolder, CProjectStore* st
 
 int CDeliveryXmlFile::AddPhoto(int index, const QString& projectFolder)
 {
-    if (!m_store || !m_file || index < 0 || index >= m_store->m_photos.size())
+    if (!m_store || !m_file || index < 0 || index >= m_store->Photos().size())
         return 0;
-    const _PHOTODATA& photo = m_store->m_photos.at(index);
+    const _PHOTODATA& photo = m_store->Photos().at(index);
     const QString source = SlashEnded(projectFolder) + photo.FileName;
     const QString newName = SequenceName(QLatin1Char('P'), m_photoCounter + 1, photo.FileName);
     if (!CDeliveryMediumCopier::CopyFileKeepTime(source, m_photoDir + newName)) {

@@ -89,7 +89,7 @@ int CDeliveryXmlReader::ReadPhotoXml(CProjectStore* store, const QString& xmlPat
         const QString photoFolder = folder + ResolveEntry(folder, kPhotoFolder) + QLatin1Char('/');
         if (!ReadPhotoXml(store, photoFolder + ResolveEntry(photoFolder, kPhotoXml)))
             return 0;
-        if (!ReadXmlFile(store, path, XmlFile::Index)) {
+        if (!ReadXmlFile(store, nullptr, path, XmlFile::Index)) {
             m_unreadPath = path;
             return 0;
         }
@@ -99,21 +99,22 @@ int CDeliveryXmlReader::ReadPhotoXml(CProjectStore* store, const QString& xmlPat
     m_refusedNames.clear();
     m_outsideNames.clear();
     store->m_info = _TOVIKINFO();
-    store->m_photos.clear();
+    store->ReplaceContent({});
     const QString folder = SlashEnded(file.absolutePath());
     m_rootDir = folder;
     m_indexDir = folder;
     m_photoDir = folder + ResolveEntry(folder, kPicFolder) + QLatin1Char('/');
     m_drawingDir = folder + ResolveEntry(folder, kDraFolder) + QLatin1Char('/');
     m_standardCode = kStandard200207;
-    if (!ReadXmlFile(store, path, XmlFile::Photos)) {
+    QList<_PHOTODATA> photos;
+    if (!ReadXmlFile(store, &photos, path, XmlFile::Photos)) {
         store->m_info = _TOVIKINFO();
-        store->m_photos.clear();
         m_unreadPath = path;
         return 0;
     }
-    ResolveReadNames(store);
-    RefuseLinksOutside(store);
+    ResolveReadNames(photos);
+    RefuseLinksOutside(store, photos);
+    store->ReplaceContent(std::move(photos));
     // The store works in the XML's folder: root and archive above it, the folder itself as the project's.
     const QFileInfo xmlFolder(QDir::cleanPath(folder));
     const QFileInfo parentFolder(xmlFolder.path());
@@ -144,7 +145,8 @@ void CDeliveryXmlReader::ReadVersion(const QString& versionText)
         m_standardCode = kStandard200207;
 }
 
-int CDeliveryXmlReader::ReadXmlFile(CProjectStore* store, const QString& path, XmlFile kind)
+int CDeliveryXmlReader::ReadXmlFile(CProjectStore* store, QList<_PHOTODATA>* records, const QString& path,
+                                    XmlFile kind)
 {
     const bool indexFile = kind == XmlFile::Index;
     QFile file(path);
@@ -158,10 +160,11 @@ int CDeliveryXmlReader::ReadXmlFile(CProjectStore* store, const QString& path, X
     const QString photoName = QStringLiteral("写真情報");
     const QString drawingName = QStringLiteral("付加情報");
 
-    // Records are built in place at the end of the store's list and dropped again when refused; the
+    // Records are built in place at the end of the list and dropped again when refused; the
     // list is sized once for the photo elements the text seems to hold.
     _TOVIKINFO& info = store->m_info;
-    QList<_PHOTODATA>& photos = store->m_photos;
+    QList<_PHOTODATA> none; // the index file holds no photo records
+    QList<_PHOTODATA>& photos = records && !indexFile ? *records : none;
     if (!indexFile)
         photos.reserve(photos.size() + content.count(QLatin1Char('<') + photoName + QLatin1Char('>')));
     QXmlStreamReader xml(content);
@@ -245,7 +248,7 @@ int CDeliveryXmlReader::ReadXmlFile(CProjectStore* store, const QString& path, X
     if (xml.hasError() || depth != 0)
         return 0;
     if (!indexFile)
-        info.PhotoCount = int(store->m_photos.size());
+        info.PhotoCount = int(photos.size());
     return 1;
 }
 
@@ -380,7 +383,7 @@ void CDeliveryXmlReader::ReadReferenceLeaf(_PHOTOADD& drawing, QStringView name,
 
 // A medium copied by a system that changed the case of names still opens: each photo and drawing
 // takes the name its file has on disk.
-void CDeliveryXmlReader::ResolveReadNames(CProjectStore* store)
+void CDeliveryXmlReader::ResolveReadNames(QList<_PHOTODATA>& records)
 {
     struct FolderNames
     {
@@ -402,7 +405,7 @@ void CDeliveryXmlReader::ResolveReadNames(CProjectStore* store)
     };
     const FolderNames photos(m_photoDir);
     const FolderNames drawings(m_drawingDir);
-    for (_PHOTODATA& photo : store->m_photos) {
+    for (_PHOTODATA& photo : records) {
         photo.FileName = photos.Resolve(photo.FileName);
         for (_PHOTOADD& drawing : photo.Refs)
             drawing.FileNameAdd = drawings.Resolve(drawing.FileNameAdd);
@@ -411,14 +414,13 @@ void CDeliveryXmlReader::ResolveReadNames(CProjectStore* store)
 
 // A photo or drawing is taken only when it lies inside the XML's folder once links are resolved: a linked
 // PIC or DRA folder, or a linked file, may lead anywhere.
-void CDeliveryXmlReader::RefuseLinksOutside(CProjectStore* store)
+void CDeliveryXmlReader::RefuseLinksOutside(CProjectStore* store, QList<_PHOTODATA>& photos)
 {
     const bool photoFolderInside = IsSameOrInside(m_photoDir, m_rootDir);
     const bool drawingFolderInside = IsSameOrInside(m_drawingDir, m_rootDir);
     const auto inside = [this](bool folderInside, const QString& path) {
         return folderInside && (!QFileInfo(path).isSymLink() || IsSameOrInside(path, m_rootDir));
     };
-    QList<_PHOTODATA>& photos = store->m_photos;
     int drawings = 0;
     for (qsizetype i = 0; i < photos.size();) {
         _PHOTODATA& photo = photos[i];

@@ -40,14 +40,14 @@ private:
         Photos,
         Index
     };
-    // The leaves of one file by element name.
-    int ReadXmlFile(CProjectStore* store, const QString& path, XmlFile kind);
+    // The leaves of one file by element name; the photo list's records go to photos.
+    int ReadXmlFile(CProjectStore* store, QList<_PHOTODATA>* photos, const QString& path, XmlFile kind);
     void ReadProjectLeaf(_TOVIKINFO& info, QStringView name, const QString& value, XmlFile kind);
     static void ReadPhotoLeaf(_PHOTODATA& photo, QStringView name, const QString& value);
     static void ReadReferenceLeaf(_PHOTOADD& drawing, QStringView name, const QString& value);
     void ReadVersion(const QString& versionText);
-    void ResolveReadNames(CProjectStore* store);
-    void RefuseLinksOutside(CProjectStore* store);
+    void ResolveReadNames(QList<_PHOTODATA>& photos);
+    void RefuseLinksOutside(CProjectStore* store, QList<_PHOTODATA>& photos);
 
     int m_standardCode = DeliveryLayout::kStandard200601;
     bool m_riverRead = false; // the file being read gave a river or route name

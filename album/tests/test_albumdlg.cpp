@@ -1067,7 +1067,7 @@ protected:
     }
     QString photoPath(int i) const
     {
-        return m_project + QStringLiteral("工区1/") + g_projectStore.m_photos.at(m_rows.at(i)).FileName;
+        return m_project + QStringLiteral("工区1/") + g_projectStore.Photos().at(m_rows.at(i)).FileName;
     }
     QString textOfFrame(int number) const
     {

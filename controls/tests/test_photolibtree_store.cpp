@@ -95,10 +95,10 @@ TEST(PhotoLibTreeStore, MovingAFolderToAnotherDepthSavesItsPhotosWorkTypes)
     const int paved = store.FindPhoto(QStringLiteral("P0000002.JPG"));
     ASSERT_GE(dug, 0);
     ASSERT_GE(paved, 0);
-    EXPECT_EQ(store.m_photos[dug].WorkType, QStringLiteral("掘削"));
-    EXPECT_EQ(store.m_photos[dug].WorkKind, QString());
-    EXPECT_EQ(store.m_photos[paved].WorkType, QStringLiteral("土工"));
-    EXPECT_EQ(store.m_photos[paved].WorkKind, QStringLiteral("舗装"));
+    EXPECT_EQ(store.Photos()[dug].WorkType, QStringLiteral("掘削"));
+    EXPECT_EQ(store.Photos()[dug].WorkKind, QString());
+    EXPECT_EQ(store.Photos()[paved].WorkType, QStringLiteral("土工"));
+    EXPECT_EQ(store.Photos()[paved].WorkKind, QStringLiteral("舗装"));
     EXPECT_TRUE(QFileInfo::exists(project + QStringLiteral("土工/舗装/P0000002.JPG")));
 }
 

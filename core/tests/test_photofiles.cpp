@@ -9,6 +9,7 @@
 #include "projecttest.h"
 #include "sandbox.h"
 #include "settings.h"
+#include "storeedit.h"
 
 #include <QDir>
 #include <QFile>
@@ -181,7 +182,7 @@ TEST_F(PhotoFiles, AddCopiesJpegsAndConvertsTheRest)
     EXPECT_EQ(imageSize(folder + "P0000003.JPG"), QSize(320, 200));
     EXPECT_EQ(imageSize(folder + "P0000004.JPG"), QSize(800, 600));
 
-    const _PHOTODATA& first = store.m_photos.at(0);
+    const _PHOTODATA& first = store.Photos().at(0);
     EXPECT_EQ(first.FileName, QStringLiteral("P0000001.JPG"));
     EXPECT_EQ(first.JapaneseName, QStringLiteral("IMG_0001.jpg"));
     EXPECT_EQ(first.MajorClass, QStringLiteral("工事"));
@@ -191,7 +192,7 @@ TEST_F(PhotoFiles, AddCopiesJpegsAndConvertsTheRest)
     EXPECT_EQ(first.Submit, 1);
     EXPECT_EQ(first.sortNo, 999999999);
     EXPECT_EQ(first.filesize, QFileInfo(jpg).size());
-    const _PHOTODATA& fourth = store.m_photos.at(3);
+    const _PHOTODATA& fourth = store.Photos().at(3);
     EXPECT_EQ(QSize(fourth.Width, fourth.Height), QSize(800, 600));
     EXPECT_EQ(fourth.filesize, QFileInfo(folder + "P0000004.JPG").size());
     EXPECT_EQ(store.m_info.PhotoCount, 4);
@@ -201,8 +202,8 @@ TEST_F(PhotoFiles, AddCopiesJpegsAndConvertsTheRest)
     ASSERT_TRUE(store.Open(folder, true, true));
     ASSERT_EQ(store.GetPhotoCount(), 4);
     EXPECT_EQ(store.m_info.PhotoCount, 4); // written back by Close
-    EXPECT_EQ(store.m_photos.at(3).Width, 800);
-    EXPECT_EQ(store.m_photos.at(0).WorkKind, QStringLiteral("表層工"));
+    EXPECT_EQ(store.Photos().at(3).Width, 800);
+    EXPECT_EQ(store.Photos().at(0).WorkKind, QStringLiteral("表層工"));
 }
 
 TEST_F(PhotoFiles, AddTakesTitleAndDateFromExifOrTheCallersRecord)
@@ -211,7 +212,7 @@ TEST_F(PhotoFiles, AddTakesTitleAndDateFromExifOrTheCallersRecord)
     Fixtures::WriteExif(jpg, {{"Exif.Image.ImageDescription", "Bridge pier, north side"},
                               {"Exif.Photo.DateTimeOriginal", "2006:05:17 13:04:59"}});
     ASSERT_EQ(store.AddPhoto(jpg, QString(), false, QString(), nullptr, 0), 0);
-    const _PHOTODATA& p = store.m_photos.at(0);
+    const _PHOTODATA& p = store.Photos().at(0);
     EXPECT_EQ(p.Title, QStringLiteral("Bridge pier, north side"));
     EXPECT_EQ(p.ShotDate.wYear, 2006);
     EXPECT_EQ(p.ShotDate.wMonth, 5);
@@ -229,7 +230,7 @@ TEST_F(PhotoFiles, AddTakesTitleAndDateFromExifOrTheCallersRecord)
     EXPECT_EQ(io.Title, QStringLiteral("呼び出し元のタイトル"));
     EXPECT_EQ(io.sortNo, 5);
     EXPECT_TRUE(io.Refs.isEmpty());
-    EXPECT_EQ(store.m_photos.at(1), io);
+    EXPECT_EQ(store.Photos().at(1), io);
 }
 
 TEST_F(PhotoFiles, AddNeverOverwritesAndLeavesNothingBehindOnFailure)
@@ -240,7 +241,7 @@ TEST_F(PhotoFiles, AddNeverOverwritesAndLeavesNothingBehindOnFailure)
     stray.write("not ours");
     stray.close();
     ASSERT_EQ(store.AddPhoto(source("a.jpg"), QString(), false, QString(), nullptr, 0), 0);
-    EXPECT_EQ(store.m_photos.at(0).FileName, QStringLiteral("P0000002.JPG"));
+    EXPECT_EQ(store.Photos().at(0).FileName, QStringLiteral("P0000002.JPG"));
     EXPECT_EQ(ReadFile(folder + "P0000001.JPG"), QByteArray("not ours"));
 
     CMsgRecorder recorder;
@@ -293,7 +294,7 @@ TEST_F(PhotoFiles, AKilledImportLeavesEveryPhotoWholeOrAbsent)
     store.Close();
     ASSERT_TRUE(store.Open(folder, true, true));
     ASSERT_GT(store.GetPhotoCount(), 0);
-    for (const _PHOTODATA& p : store.m_photos) {
+    for (const _PHOTODATA& p : store.Photos()) {
         const QString path = folder + QStringLiteral("工種/") + p.FileName;
         ASSERT_TRUE(QFileInfo::exists(path)) << p.FileName.toStdString();
         EXPECT_EQ(QFileInfo(path).size(), p.filesize) << p.FileName.toStdString();
@@ -304,7 +305,7 @@ TEST_F(PhotoFiles, AKilledImportLeavesEveryPhotoWholeOrAbsent)
     // The store carries on after the kills: the next photo gets a free name and a whole file.
     const int index = store.AddPhoto(files.first(), QStringLiteral("工種"), false, QString(), nullptr, 0);
     ASSERT_GE(index, 0);
-    EXPECT_EQ(ReadFile(folder + QStringLiteral("工種/") + store.m_photos.at(index).FileName),
+    EXPECT_EQ(ReadFile(folder + QStringLiteral("工種/") + store.Photos().at(index).FileName),
               ReadFile(files.first()));
 }
 
@@ -452,7 +453,7 @@ TEST_F(PhotoFiles, RowsNamingAPathAreRefusedAtLoadAndNeverActedOn)
                                        {QString::fromUtf8(name)}));
     ASSERT_TRUE(store.m_db.Execute(
         QStringLiteral("INSERT INTO \"TPhotoAdd\" (\"FileName\", \"FileNameAdd\") VALUES (?, ?)"),
-        {store.m_photos[0].FileName, QStringLiteral("../d.jpg")}));
+        {store.Photos()[0].FileName, QStringLiteral("../d.jpg")}));
     store.Close();
 
     CMsgRecorder recorder;
@@ -466,7 +467,7 @@ TEST_F(PhotoFiles, RowsNamingAPathAreRefusedAtLoadAndNeverActedOn)
     EXPECT_TRUE(message.contains("../d.jpg"));
     EXPECT_EQ(store.RefusedRows().size(), 6);
     ASSERT_EQ(store.GetPhotoCount(), 1);
-    EXPECT_TRUE(store.m_photos[0].Refs.isEmpty());
+    EXPECT_TRUE(store.Photos()[0].Refs.isEmpty());
     // The information file counts what is shown, not the refused rows.
     store.SetModified(true);
     store.SaveInfo();
@@ -652,14 +653,14 @@ TEST_F(PhotoFiles, DrawingsAreCopiedOrConvertedAndRemoved)
 
     store.Close();
     ASSERT_TRUE(store.Open(folder, true, true));
-    ASSERT_EQ(store.m_photos.at(0).Refs.size(), 2);
-    EXPECT_EQ(store.m_photos.at(0).Refs.at(0).Title, QStringLiteral("位置図"));
+    ASSERT_EQ(store.Photos().at(0).Refs.size(), 2);
+    EXPECT_EQ(store.Photos().at(0).Refs.at(0).Title, QStringLiteral("位置図"));
     EXPECT_EQ(store.m_info.RefCount, 2);
 
     EXPECT_FALSE(store.DeleteReference(0, 2, folder + "工種", true));
     ASSERT_TRUE(store.DeleteReference(0, 0, folder + QStringLiteral("工種"), true));
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("工種/D0000001.JPG")));
-    EXPECT_EQ(store.m_photos.at(0).Refs.size(), 1);
+    EXPECT_EQ(store.Photos().at(0).Refs.size(), 1);
     EXPECT_EQ(store.m_info.RefCount, 1);
     EXPECT_EQ(rowCount("TPhotoAdd"), 1);
     QString name;
@@ -686,8 +687,8 @@ TEST_F(PhotoFiles, MovesInTheFourDirections)
     ASSERT_TRUE(store.MovePhoto(other + "u.jpg", folder + QStringLiteral("舗装工/")));
     EXPECT_FALSE(QFileInfo::exists(other + "u.jpg"));
     ASSERT_EQ(store.GetPhotoCount(), 1);
-    EXPECT_EQ(store.m_photos.at(0).Submit, 1);
-    EXPECT_EQ(store.m_photos.at(0).WorkType, QStringLiteral("舗装工"));
+    EXPECT_EQ(store.Photos().at(0).Submit, 1);
+    EXPECT_EQ(store.Photos().at(0).WorkType, QStringLiteral("舗装工"));
     const QString managed = folder + QStringLiteral("舗装工/P0000001.JPG");
     ASSERT_TRUE(QFileInfo::exists(managed));
     ASSERT_EQ(store.AddReference(source("r.jpg"), QStringLiteral("舗装工"), 0, nullptr), 0);
@@ -697,18 +698,18 @@ TEST_F(PhotoFiles, MovesInTheFourDirections)
     const QString moved = folder + QStringLiteral("舗装工/表層工/P0000001.JPG");
     EXPECT_TRUE(QFileInfo::exists(moved));
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("舗装工/表層工/D0000001.JPG")));
-    EXPECT_EQ(store.m_photos.at(0).WorkKind, QStringLiteral("表層工"));
+    EXPECT_EQ(store.Photos().at(0).WorkKind, QStringLiteral("表層工"));
     ASSERT_TRUE(store.MovePhoto(moved, store.GetRecycleFolder()));
-    EXPECT_TRUE(store.m_photos.at(0).WorkType.isEmpty());
+    EXPECT_TRUE(store.Photos().at(0).WorkType.isEmpty());
     {
         CProjectStore reader;
         ASSERT_TRUE(reader.Open(folder, true, true));
-        EXPECT_TRUE(reader.m_photos.at(0).WorkType.isEmpty());
-        EXPECT_TRUE(reader.m_photos.at(0).WorkKind.isEmpty());
+        EXPECT_TRUE(reader.Photos().at(0).WorkType.isEmpty());
+        EXPECT_TRUE(reader.Photos().at(0).WorkKind.isEmpty());
     }
     ASSERT_TRUE(
         store.MovePhoto(store.GetRecycleFolder() + "P0000001.JPG", folder + QStringLiteral("舗装工/")));
-    EXPECT_EQ(store.m_photos.at(0).WorkType, QStringLiteral("舗装工"));
+    EXPECT_EQ(store.Photos().at(0).WorkType, QStringLiteral("舗装工"));
 
     // managed -> unsorted: a copy in the unsorted folder, the row goes, the drawing goes to the bin
     ASSERT_TRUE(store.MovePhoto(managed, unsorted));
@@ -724,8 +725,8 @@ TEST_F(PhotoFiles, MovesInTheFourDirections)
     ASSERT_TRUE(WriteImage(unsorted + "x.jpg", 12, 10));
     ASSERT_TRUE(store.MovePhoto(unsorted + "x.jpg", folder + "X/"));
     ASSERT_EQ(store.GetPhotoCount(), 1);
-    EXPECT_TRUE(QFileInfo::exists(folder + "X/" + store.m_photos.at(0).FileName));
-    EXPECT_EQ(store.m_photos.at(0).WorkType, QStringLiteral("X"));
+    EXPECT_TRUE(QFileInfo::exists(folder + "X/" + store.Photos().at(0).FileName));
+    EXPECT_EQ(store.Photos().at(0).WorkType, QStringLiteral("X"));
 
     // An unregistered file of a managed folder does not move.
     ASSERT_TRUE(WriteImage(folder + "P0000099.JPG", 10, 10));
@@ -742,7 +743,7 @@ TEST_F(PhotoFiles, AManagedMoveThatFailsPartWayPutsEverythingBack)
     // The second drawing's name is taken in the target folder.
     ASSERT_TRUE(WriteImage(folder + QStringLiteral("BB/D0000002.JPG"), 5, 5));
     const QByteArray blocker = ReadFile(folder + QStringLiteral("BB/D0000002.JPG"));
-    const _PHOTODATA before = store.m_photos.at(0);
+    const _PHOTODATA before = store.Photos().at(0);
 
     EXPECT_FALSE(store.MovePhoto(folder + QStringLiteral("AA/P0000001.JPG"), folder + QStringLiteral("BB/")));
     for (const char* name : {"P0000001.JPG", "D0000001.JPG", "D0000002.JPG"})
@@ -750,10 +751,10 @@ TEST_F(PhotoFiles, AManagedMoveThatFailsPartWayPutsEverythingBack)
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("BB/P0000001.JPG")));
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("BB/D0000001.JPG")));
     EXPECT_EQ(ReadFile(folder + QStringLiteral("BB/D0000002.JPG")), blocker);
-    EXPECT_EQ(store.m_photos.at(0), before);
+    EXPECT_EQ(store.Photos().at(0), before);
     CProjectStore reader;
     ASSERT_TRUE(reader.Open(folder, true, true));
-    EXPECT_EQ(reader.m_photos.at(0).WorkType, QStringLiteral("AA"));
+    EXPECT_EQ(reader.Photos().at(0).WorkType, QStringLiteral("AA"));
 }
 
 TEST_F(PhotoFiles, SizesAndTreeCountsPerMode)
@@ -768,9 +769,9 @@ TEST_F(PhotoFiles, SizesAndTreeCountsPerMode)
 
     const qint64 photoSize = QFileInfo(folder + "AA/P0000001.JPG").size();
     const qint64 refSize = QFileInfo(folder + "AA/D0000001.JPG").size();
-    store.m_photos[0].filesize = 0;
+    EditPhoto(store, 0, [&](_PHOTODATA& p) { p.filesize = 0; });
     EXPECT_EQ(store.UpdateFileSizes(folder + "AA", 0), photoSize + refSize);
-    EXPECT_EQ(store.m_photos.at(0).filesize, photoSize);
+    EXPECT_EQ(store.Photos().at(0).filesize, photoSize);
     EXPECT_EQ(store.UpdateFileSizes(folder + "AA/B", 0), 0); // the photo is not there
     EXPECT_EQ(store.UpdateFileSizes(folder + "AA", 7), 0);
 
@@ -795,7 +796,7 @@ TEST_F(PhotoFiles, SizesAndTreeCountsPerMode)
         EXPECT_EQ(a->photoCount, c.countA) << c.mode;
         EXPECT_EQ(b->photoCount, c.countB) << c.mode;
         EXPECT_EQ(a->storedCheck, c.checkedA);
-        EXPECT_EQ(refBytes, c.refs ? store.m_photos.at(0).Refs.at(0).filesize : 0);
+        EXPECT_EQ(refBytes, c.refs ? store.Photos().at(0).Refs.at(0).filesize : 0);
         EXPECT_GT(photoBytes, 0);
         store.CountTreePhotos(&tree, a, c.mode, false, nullptr, nullptr, nullptr,
                               nullptr); // out-parameters may be missing

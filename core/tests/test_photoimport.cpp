@@ -41,7 +41,7 @@ protected:
         CProjectStore reopened;
         ASSERT_TRUE(reopened.Open(folder, true, true));
         QSet<QString> names;
-        for (const _PHOTODATA& p : reopened.m_photos) {
+        for (const _PHOTODATA& p : reopened.Photos()) {
             const QString path = folder + sub + p.FileName;
             ASSERT_TRUE(QFileInfo::exists(path)) << p.FileName.toStdString();
             EXPECT_EQ(QFileInfo(path).size(), p.filesize) << p.FileName.toStdString();
@@ -126,14 +126,14 @@ TEST_F(PhotoImport, CameraPicturesBecomePhotosWithNamesReductionTitleAndDate)
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(result.entries[i].row, i);
         EXPECT_EQ(result.entries[i].path, dest + expectedNames[i]);
-        EXPECT_EQ(store.m_photos.at(i).FileName, expectedNames[i]);
+        EXPECT_EQ(store.Photos().at(i).FileName, expectedNames[i]);
         EXPECT_TRUE(ReadFile(dest + expectedNames[i]).startsWith("\xFF\xD8")) << i; // the PNG became a JPEG
-        EXPECT_EQ(store.m_photos.at(i).Submit, 1);
-        EXPECT_EQ(store.m_photos.at(i).Category, QStringLiteral("着手前"));
+        EXPECT_EQ(store.Photos().at(i).Submit, 1);
+        EXPECT_EQ(store.Photos().at(i).Category, QStringLiteral("着手前"));
     }
     EXPECT_EQ(QImageReader(dest + expectedNames[0]).size(), QSize(800, 600)); // reduced
     EXPECT_EQ(ReadFile(dest + expectedNames[1]), ReadFile(small));            // small enough: copied as it is
-    const _PHOTODATA& first = store.m_photos.at(0);
+    const _PHOTODATA& first = store.Photos().at(0);
     EXPECT_EQ(first.Title, QStringLiteral("Pier 3 formwork"));
     EXPECT_EQ(first.ShotDate.wYear, 2006);
     EXPECT_EQ(first.ShotDate.wMonth, 7);
@@ -166,7 +166,7 @@ TEST_F(PhotoImport, DownSizedCameraPhotosKeepTheirExif)
     ASSERT_TRUE(store.MovePhoto(loose, folder));
     ASSERT_EQ(store.GetPhotoCount(), 2);
 
-    for (const _PHOTODATA& photo : store.m_photos) {
+    for (const _PHOTODATA& photo : store.Photos()) {
         const QString path = folder + photo.FileName;
         SCOPED_TRACE(path.toStdString());
         EXPECT_EQ(QImageReader(path).size(), QSize(1280, 960));
@@ -417,8 +417,8 @@ TEST_F(PhotoImport, FilesLeftUnfinishedAreFinishedOrRemovedAtTheNextOpen)
         store.AddPhoto(source(QStringLiteral("a.jpg")), QStringLiteral("工種/"), 1, QString(), nullptr, 0),
         0);
     ASSERT_EQ(store.AddPhoto(source(QStringLiteral("b.jpg")), QString(), 1, QString(), nullptr, 0), 1);
-    const QString recorded = store.m_photos.at(0).FileName;
-    const QString parkedPhoto = store.m_photos.at(1).FileName;
+    const QString recorded = store.Photos().at(0).FileName;
+    const QString parkedPhoto = store.Photos().at(1).FileName;
     store.Close();
     const QString ended = QString::number(EndedProcess());
     const QString running = QString::number(getppid());
@@ -644,7 +644,7 @@ TEST_F(PhotoImport, WriteBackDeletesOnlyTheEditorsTemporaryFiles)
     ASSERT_GE(
         store.AddPhoto(source(QStringLiteral("orig.jpg")), QString(), 1, QStringLiteral("完成"), nullptr, 0),
         0);
-    const QString registered = folder + store.m_photos.at(0).FileName;
+    const QString registered = folder + store.Photos().at(0).FileName;
     const QString outside = TestSandbox::NewFolder(QStringLiteral("saved"));
     const QString link = work + QStringLiteral("link.jpg");
 
@@ -679,8 +679,8 @@ TEST_F(PhotoImport, WriteBackDeletesOnlyTheEditorsTemporaryFiles)
             ASSERT_GE(result, 0) << c.what;
             EXPECT_EQ(store.GetPhotoCount(), before + 1) << c.what;
             // The new photo takes over its source photo's information.
-            EXPECT_EQ(store.m_photos.at(result).Category, QStringLiteral("完成")) << c.what;
-            EXPECT_NE(store.m_photos.at(result).FileName, store.m_photos.at(0).FileName) << c.what;
+            EXPECT_EQ(store.Photos().at(result).Category, QStringLiteral("完成")) << c.what;
+            EXPECT_NE(store.Photos().at(result).FileName, store.Photos().at(0).FileName) << c.what;
         }
     }
     EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("target.jpg")));
@@ -694,9 +694,9 @@ TEST_F(PhotoImport, WriteBackDeletesOnlyTheEditorsTemporaryFiles)
     ASSERT_TRUE(CPhotoWriteBack::UpdateOverwrittenRow(&store, 0, registered));
     CProjectStore reopened;
     ASSERT_TRUE(reopened.Open(folder, true, true));
-    EXPECT_EQ(reopened.m_photos.at(0).Width, 100);
-    EXPECT_EQ(reopened.m_photos.at(0).Height, 70);
-    EXPECT_EQ(reopened.m_photos.at(0).filesize, QFileInfo(registered).size());
+    EXPECT_EQ(reopened.Photos().at(0).Width, 100);
+    EXPECT_EQ(reopened.Photos().at(0).Height, 70);
+    EXPECT_EQ(reopened.Photos().at(0).filesize, QFileInfo(registered).size());
     EXPECT_FALSE(CPhotoWriteBack::UpdateOverwrittenRow(&store, 99, registered));
 }
 
@@ -767,15 +767,15 @@ TEST_F(PhotoImport, MovingSelectedPhotosSwapsNeighboursAndRenumbers)
     EXPECT_EQ(CPhotoCommands::RenumberRows(&store, {1, 2, 0, 3}, true), 0); // nothing changed: nothing saved
     CProjectStore reopened;
     ASSERT_TRUE(reopened.Open(folder, true, true));
-    EXPECT_EQ(reopened.m_photos.at(1).sortNo, 1);
-    EXPECT_EQ(reopened.m_photos.at(2).sortNo, 2);
-    EXPECT_EQ(reopened.m_photos.at(0).sortNo, 3);
-    EXPECT_EQ(reopened.m_photos.at(3).sortNo, 4);
+    EXPECT_EQ(reopened.Photos().at(1).sortNo, 1);
+    EXPECT_EQ(reopened.Photos().at(2).sortNo, 2);
+    EXPECT_EQ(reopened.Photos().at(0).sortNo, 3);
+    EXPECT_EQ(reopened.Photos().at(3).sortNo, 4);
     // Descending: the walk starts at the last position; rows of -1 count but are not written.
     EXPECT_EQ(CPhotoCommands::RenumberRows(&store, {3, -1, 0, 1}, false), 1); // only row 0 changes (3 -> 2)
-    EXPECT_EQ(store.m_photos.at(1).sortNo, 1);
-    EXPECT_EQ(store.m_photos.at(0).sortNo, 2);
-    EXPECT_EQ(store.m_photos.at(3).sortNo, 4);
+    EXPECT_EQ(store.Photos().at(1).sortNo, 1);
+    EXPECT_EQ(store.Photos().at(0).sortNo, 2);
+    EXPECT_EQ(store.Photos().at(3).sortNo, 4);
 
     // Flags: only rows whose flag differs are saved.
     EXPECT_EQ(CPhotoCommands::SetFlag(&store, {0, 1, -1, 42}, CPhotoCommands::RepresentativeFlag, true), 2);
@@ -783,10 +783,10 @@ TEST_F(PhotoImport, MovingSelectedPhotosSwapsNeighboursAndRenumbers)
     EXPECT_EQ(CPhotoCommands::SetFlag(&store, {0, 2}, CPhotoCommands::SubmitFlag, true), 2);
     EXPECT_EQ(CPhotoCommands::SetFlag(&store, {0}, CPhotoCommands::SubmitFlag, false), 1);
     ASSERT_TRUE(reopened.Open(folder, true, true));
-    EXPECT_EQ(reopened.m_photos.at(0).Representative, 1);
-    EXPECT_EQ(reopened.m_photos.at(1).Representative, 1);
-    EXPECT_EQ(reopened.m_photos.at(0).Submit, 0);
-    EXPECT_EQ(reopened.m_photos.at(2).Submit, 1);
+    EXPECT_EQ(reopened.Photos().at(0).Representative, 1);
+    EXPECT_EQ(reopened.Photos().at(1).Representative, 1);
+    EXPECT_EQ(reopened.Photos().at(0).Submit, 0);
+    EXPECT_EQ(reopened.Photos().at(2).Submit, 1);
 }
 
 TEST_F(PhotoImport, RotationTurnsTheFileAndFourTurnsBringItBack)

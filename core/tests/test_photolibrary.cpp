@@ -430,7 +430,7 @@ protected:
         const int index = store.FindPhoto(name);
         if (index < 0)
             return {QStringLiteral("<missing>")};
-        const _PHOTODATA& photo = store.m_photos[index];
+        const _PHOTODATA& photo = store.Photos()[index];
         QStringList types{photo.WorkType, photo.WorkKind, photo.WorkDetail};
         while (!types.isEmpty() && types.last().isEmpty())
             types.removeLast();

@@ -3,6 +3,7 @@
 #include "photosearch.h"
 #include "projecttest.h"
 #include "sampleproject.h"
+#include "storeedit.h"
 
 #include <QDir>
 #include <QFile>
@@ -228,7 +229,7 @@ protected:
             const int row = store.AddPhoto(source(QStringLiteral("s%1.jpg").arg(store.GetPhotoCount())), rel,
                                            1, QString(), nullptr, 0);
             ASSERT_GE(row, 0);
-            store.m_photos[row].Title = QStringLiteral("写真 ") + rel;
+            EditPhoto(store, row, [&](_PHOTODATA& p) { p.Title = QStringLiteral("写真 ") + rel; });
         }
     }
 
@@ -283,7 +284,7 @@ TEST_F(PhotoSearchPlaceTest, PlaceAndSubFoldersLimitTheRecordsAndResultsCarryFul
 
 TEST_F(PhotoSearchPlaceTest, APhotoInTheBinIsFoundAtItsPathInTheBin)
 {
-    const int row = store.FindPhoto(store.m_photos.at(0).FileName);
+    const int row = store.FindPhoto(store.Photos().at(0).FileName);
     ASSERT_TRUE(store.DeletePhoto(row, folder + QStringLiteral("工区1/"), 1, 0));
     const int binRow = store.FindPhoto(QStringLiteral("P0000001.JPG"));
     if (binRow < 0)

@@ -5,6 +5,7 @@
 #include "projectfixture.h"
 #include "projectstore.h"
 #include "sandbox.h"
+#include "storeedit.h"
 
 #include <QDir>
 #include <QFile>
@@ -130,16 +131,16 @@ TEST(ProjectDb, BothColumnSetsRoundTripEveryField)
 
         ASSERT_TRUE(store.Open(project.folder, true, true));
         ASSERT_EQ(store.GetPhotoCount(), 2);
-        EXPECT_EQ(store.m_photos.at(0), asStored(photo, set));
-        EXPECT_EQ(store.m_photos.at(1), asStored(second, set));
-        EXPECT_EQ(store.m_photos.at(1).ShotDate, SYSTEMTIME());
+        EXPECT_EQ(store.Photos().at(0), asStored(photo, set));
+        EXPECT_EQ(store.Photos().at(1), asStored(second, set));
+        EXPECT_EQ(store.Photos().at(1).ShotDate, SYSTEMTIME());
 
         // An update changes the row in place.
         second.Title = QStringLiteral("変更後");
         ASSERT_TRUE(store.SavePhoto(&second));
         store.Close();
         ASSERT_TRUE(store.Open(project.folder, true, true));
-        EXPECT_EQ(store.m_photos.at(1).Title, QStringLiteral("変更後"));
+        EXPECT_EQ(store.Photos().at(1).Title, QStringLiteral("変更後"));
         EXPECT_EQ(store.GetPhotoCount(), 2);
     }
 }
@@ -176,11 +177,11 @@ TEST(ProjectDb, DatesFlagsAndOversizedTextsAsStored)
     }
     store.Close();
     ASSERT_TRUE(store.Open(project.folder, true, true));
-    const _PHOTODATA& first = store.m_photos.at(0);
+    const _PHOTODATA& first = store.Photos().at(0);
     EXPECT_EQ(first.ShotDate.wYear, 2006);
     EXPECT_EQ(first.ShotDate.wMonth, 5);
     EXPECT_EQ(first.ShotDate.wDay, 0);
-    const _PHOTODATA& second = store.m_photos.at(1);
+    const _PHOTODATA& second = store.Photos().at(1);
     EXPECT_EQ(second.Submit, 0xFF);
     EXPECT_EQ(second.Representative, 0xFF);
     EXPECT_EQ(second.Title, QString(64, QChar(0x3042))); // 128 bytes of a 129-byte field
@@ -234,7 +235,7 @@ TEST(ProjectDb, StoredDateTextsReadAsTheirDatesOrNone)
         }
         CProjectStore store;
         ASSERT_TRUE(store.Open(project.folder, true, true));
-        const SYSTEMTIME& d = store.m_photos.at(0).ShotDate;
+        const SYSTEMTIME& d = store.Photos().at(0).ShotDate;
         EXPECT_EQ(d.wYear, c.year);
         EXPECT_EQ(d.wMonth, c.month);
         EXPECT_EQ(d.wDay, c.day);
@@ -277,14 +278,14 @@ TEST(ProjectDb, RepeatedTextsReadAsEachRowStoresThem)
     }
     CProjectStore store;
     ASSERT_TRUE(store.Open(project.folder, true, true));
-    ASSERT_EQ(store.m_photos.size(), count);
+    ASSERT_EQ(store.Photos().size(), count);
     for (int i = 0; i < count; ++i) {
         SCOPED_TRACE(i);
         const QString expected = FitField(values[i].toString(), PhotoWidth::WorkType);
-        EXPECT_EQ(store.m_photos.at(i).WorkType, expected);
-        EXPECT_EQ(store.m_photos.at(i).WorkType.isNull(), values[i].isNull());
+        EXPECT_EQ(store.Photos().at(i).WorkType, expected);
+        EXPECT_EQ(store.Photos().at(i).WorkType.isNull(), values[i].isNull());
     }
-    EXPECT_EQ(store.m_photos.at(6).WorkType.size(), 64);
+    EXPECT_EQ(store.Photos().at(6).WorkType.size(), 64);
 }
 
 TEST(ProjectDb, DrawingsOfMissingPhotosAreSkippedWithoutCostingOthersTheirs)
@@ -311,12 +312,12 @@ TEST(ProjectDb, DrawingsOfMissingPhotosAreSkippedWithoutCostingOthersTheirs)
     CProjectStore& store = project.store;
     ASSERT_TRUE(store.Open(project.folder, true, true));
     ASSERT_EQ(store.GetPhotoCount(), 2);
-    ASSERT_EQ(store.m_photos.at(0).Refs.size(), 2);
-    EXPECT_EQ(store.m_photos.at(0).Refs.at(0).FileNameAdd,
+    ASSERT_EQ(store.Photos().at(0).Refs.size(), 2);
+    EXPECT_EQ(store.Photos().at(0).Refs.at(0).FileNameAdd,
               QStringLiteral("D0000002.TIF")); // FileNameAdd order
-    EXPECT_EQ(store.m_photos.at(0).Refs.at(1).FileNameAdd, QStringLiteral("D0000003.JPG"));
-    ASSERT_EQ(store.m_photos.at(1).Refs.size(), 1);
-    EXPECT_EQ(store.m_photos.at(1).Refs.at(0).FileNameAdd, QStringLiteral("D0000005.JPG"));
+    EXPECT_EQ(store.Photos().at(0).Refs.at(1).FileNameAdd, QStringLiteral("D0000003.JPG"));
+    ASSERT_EQ(store.Photos().at(1).Refs.size(), 1);
+    EXPECT_EQ(store.Photos().at(1).Refs.at(0).FileNameAdd, QStringLiteral("D0000005.JPG"));
 }
 
 TEST(ProjectDb, OlderProjectsGetSortNoAndReadWithTheOlderSetWithoutVer)
@@ -333,8 +334,8 @@ TEST(ProjectDb, OlderProjectsGetSortNoAndReadWithTheOlderSetWithoutVer)
     EXPECT_EQ(store.m_info.StandardCode, kDefaultStandardCode);
     EXPECT_EQ(store.m_info.StandardName, kDefaultStandardName);
     ASSERT_EQ(store.GetPhotoCount(), 1);
-    EXPECT_EQ(store.m_photos.at(0).WorkSpare2, QStringLiteral("予備2"));
-    EXPECT_EQ(store.m_photos.at(0).sortNo, 42);
+    EXPECT_EQ(store.Photos().at(0).WorkSpare2, QStringLiteral("予備2"));
+    EXPECT_EQ(store.Photos().at(0).sortNo, 42);
 
     OpenProject newer;
     openNew(&newer);
@@ -448,16 +449,44 @@ TEST(ProjectDb, FindPhotoIgnoresCaseAndFollowsChangesToTheList)
     ASSERT_TRUE(store.LoadPhotos(project.folder));
     EXPECT_EQ(store.FindPhoto(QStringLiteral("p0000002.jpg")), 1);
     EXPECT_EQ(store.FindPhoto(QStringLiteral("P0000009.JPG")), -1);
-    store.m_photos.removeFirst();
+    store.ReplaceContent(store.Photos().mid(1));
     EXPECT_EQ(store.FindPhoto(QStringLiteral("P0000002.JPG")), 0);
     EXPECT_EQ(store.FindPhoto(QStringLiteral("P0000001.JPG")), -1);
     _PHOTODATA extra;
     extra.FileName = QStringLiteral("P0000010.JPG");
-    store.m_photos.append(extra);
+    AppendPhotos(store, {extra});
     EXPECT_EQ(store.FindPhoto(QStringLiteral("P0000010.JPG")), 2);
-    std::swap(store.m_photos[0], store.m_photos[1]);
+    const _PHOTODATA first = store.Photos().at(0);
+    store.UpdatePhoto(0, store.Photos().at(1));
+    store.UpdatePhoto(1, first);
     EXPECT_EQ(store.FindPhoto(QStringLiteral("P0000003.JPG")), 0);
     EXPECT_EQ(store.FindPhoto(QStringLiteral("P0000002.JPG")), 1);
+}
+
+// The list keeps its size while a record takes another name: the index must follow all the same.
+TEST(ProjectDb, FindPhotoFollowsARecordRenamedInPlace)
+{
+    OpenProject project;
+    openNew(&project);
+    CProjectStore& store = project.store;
+    insertNames(store, {"P0000001.JPG", "P0000002.JPG", "P0000003.JPG"});
+    ASSERT_TRUE(store.LoadPhotos(project.folder));
+    ASSERT_EQ(store.FindPhoto(QStringLiteral("P0000002.JPG")), 1);
+    EditPhoto(store, 1, [](_PHOTODATA& p) { p.FileName = QStringLiteral("P0000020.JPG"); });
+    EXPECT_EQ(store.FindPhoto(QStringLiteral("P0000020.JPG")), 1);
+    EXPECT_EQ(store.FindPhoto(QStringLiteral("P0000002.JPG")), -1);
+    // A name held twice is found at its first row, and at the other once the first is renamed.
+    EditPhoto(store, 2, [](_PHOTODATA& p) { p.FileName = QStringLiteral("p0000001.jpg"); });
+    EXPECT_EQ(store.FindPhoto(QStringLiteral("P0000001.JPG")), 0);
+    EditPhoto(store, 0, [](_PHOTODATA& p) { p.FileName = QStringLiteral("P0000030.JPG"); });
+    EXPECT_EQ(store.FindPhoto(QStringLiteral("P0000001.JPG")), 2);
+    EXPECT_EQ(store.FindPhoto(QStringLiteral("P0000030.JPG")), 0);
+    // Records given whole by another source are indexed anew.
+    _PHOTODATA medium;
+    medium.FileName = QStringLiteral("P0000040.JPG");
+    store.ReplaceContent({medium});
+    EXPECT_EQ(store.FindPhoto(QStringLiteral("P0000040.JPG")), 0);
+    EXPECT_EQ(store.FindPhoto(QStringLiteral("P0000020.JPG")), -1);
 }
 
 TEST(ProjectDb, ABatchCommitsOnceAtItsEnd)

@@ -26,6 +26,7 @@
 #include "rightframe.h"
 #include "sandbox.h"
 #include "settings.h"
+#include "storeedit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -118,14 +119,14 @@ QString WriteMedium(const QString& projectName, int extraPhotos = 0)
             drawing.Title = QStringLiteral("平面図");
             photo.Refs << drawing;
         }
-        store.m_photos << photo;
+        AppendPhotos(store, {photo});
     }
     const QString medium = TestSandbox::NewFolder("medium");
     CDeliveryXmlFile writer;
     writer.ResetCounters();
     writer.m_mediumNo = 1;
     EXPECT_EQ(writer.BeginMedium(medium, &store), 1);
-    for (int i = 0; i < store.m_photos.size(); ++i)
+    for (int i = 0; i < store.Photos().size(); ++i)
         EXPECT_EQ(writer.AddPhoto(i, project), 1);
     writer.Close();
     writer.m_mediumCount = 1;
@@ -497,7 +498,7 @@ TEST(OstviewFrame, ASecondOpenShowsCachedThumbnailsAndReadsPicturesOnlyWhenShown
     const int last = list.m_order.back();
     const _PHOTODATA* shown = list.RecordWithPixelSize(last);
     EXPECT_EQ(QSize(shown->Width, shown->Height), QSize(160, 120));
-    EXPECT_EQ(f.store.m_photos[list.m_items[size_t(last)].userValue].Width, 160);
+    EXPECT_EQ(f.store.Photos()[list.m_items[size_t(last)].userValue].Width, 160);
     // Wait for the loader to write every thumbnail to the cache (no assertion on the time it takes).
     for (int i = 0; i < 2000 && std::any_of(list.m_items.begin(), list.m_items.end(),
                                             [](const QZImageListItem& item) { return item.state != 1; });
@@ -588,7 +589,7 @@ TEST(OstviewFrame, InformationDialogsOnlyShow)
     f.frame.OnCommand(COstviewFrame::ID_PROJECT_INFO);
     EXPECT_EQ(f.dialogs, 1);
 
-    const QList<_PHOTODATA> before = f.store.m_photos;
+    const QList<_PHOTODATA> before = f.store.Photos();
     f.frame.m_pRight->m_wndList.SetCurSel(0, 1);
     f.inspect = [](QDialog* dialog) {
         auto* photo = qobject_cast<CPhotoInfoDlg*>(dialog);
@@ -608,9 +609,9 @@ TEST(OstviewFrame, InformationDialogsOnlyShow)
     };
     f.frame.OnCommand(ID_PHOTO_INFO_INPUT);
     EXPECT_EQ(f.dialogs, 2);
-    ASSERT_EQ(f.store.m_photos.size(), before.size());
+    ASSERT_EQ(f.store.Photos().size(), before.size());
     for (int i = 0; i < before.size(); ++i)
-        EXPECT_EQ(f.store.m_photos[i].Title, before[i].Title);
+        EXPECT_EQ(f.store.Photos()[i].Title, before[i].Title);
 }
 
 TEST(OstviewFrame, ViewStateSurvivesARestartUnderItsOwnKey)
@@ -658,7 +659,7 @@ TEST(OstviewFrame, PrintsPhotosWithTheirDrawingsFromTheMediumAndDatesOnlyWhenSho
         const int first = items[0].photoRow;
         EXPECT_EQ(items[1].photoRow, first);
         EXPECT_EQ(items[1].drawingIndex, 0);
-        EXPECT_EQ(items[1].path, medium + "PHOTO/DRA/" + f.store.m_photos[first].Refs[0].FileNameAdd);
+        EXPECT_EQ(items[1].path, medium + "PHOTO/DRA/" + f.store.Photos()[first].Refs[0].FileNameAdd);
         EXPECT_EQ(items[2].drawingIndex, -1);
 
         bool dateOffered = false;
@@ -681,7 +682,7 @@ TEST(OstviewFrame, PrintsPhotosWithTheirDrawingsFromTheMediumAndDatesOnlyWhenSho
         // The PDF's text gives the wave dash for the full-width tilde's glyph: compare them as one.
         const auto oneTilde = [](QString t) { return t.replace(QChar(0xFF5E), QChar(0x301C)); };
         const QString text = oneTilde(PdfTools::Text(PrinterPdf()));
-        EXPECT_TRUE(text.contains(oneTilde(f.store.m_photos[first].Title))) << qPrintable(text);
+        EXPECT_TRUE(text.contains(oneTilde(f.store.Photos()[first].Title))) << qPrintable(text);
         EXPECT_TRUE(text.contains(QStringLiteral("施工状況写真"))) << qPrintable(text);
         EXPECT_EQ(text.contains(QStringLiteral("2006/06/15")), photoDate) << qPrintable(text);
         EXPECT_FALSE(pane->isVisible()); // a finished print closes the pane

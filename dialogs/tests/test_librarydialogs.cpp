@@ -17,6 +17,7 @@
 #include "qzpushbutton.h"
 #include "sandbox.h"
 #include "settings.h"
+#include "storeedit.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -56,7 +57,8 @@ protected:
             const int row = g_projectStore.AddPhoto(sources.at(i), QString::fromUtf8(folders[i]), 1,
                                                     QString(), nullptr, 0);
             ASSERT_GE(row, 0);
-            g_projectStore.m_photos[row].Title = QStringLiteral("配筋 %1").arg(i + 1);
+            EditPhoto(g_projectStore, row,
+                      [&](_PHOTODATA& p) { p.Title = QStringLiteral("配筋 %1").arg(i + 1); });
         }
     }
 };

@@ -11,6 +11,7 @@
 #include "qzimagelist.h"
 #include "qzpushbutton.h"
 #include "sandbox.h"
+#include "storeedit.h"
 #include "thumbnailpool.h"
 
 #include <QFile>
@@ -43,7 +44,7 @@ protected:
                 g_projectStore.AddPhoto(source, QStringLiteral("工区A/"), 0, QString(), &record, 0);
             ASSERT_GE(row, 0);
             QZImageListItem item;
-            item.path = folder + QStringLiteral("工区A/") + g_projectStore.m_photos[row].FileName;
+            item.path = folder + QStringLiteral("工区A/") + g_projectStore.Photos()[row].FileName;
             item.userValue = row;
             list.AddItem(&item, nullptr);
         }
@@ -71,7 +72,7 @@ protected:
     {
         CProjectStore store;
         EXPECT_TRUE(store.Open(folder, true, false));
-        return store.m_photos.value(row);
+        return store.Photos().value(row);
     }
 
     static inline int s_projects = 0;
@@ -295,8 +296,8 @@ TEST_F(PhotoInfoDlgTest, WhatIsTypedReachesTheWrittenPhotoXml)
         dlg.OnOK();
         ASSERT_EQ(dlg.Result(), 1);
     }
-    for (_PHOTODATA& photo : g_projectStore.m_photos)
-        photo.Submit = 1;
+    for (int row = 0; row < g_projectStore.GetPhotoCount(); ++row)
+        EditPhoto(g_projectStore, row, [](_PHOTODATA& photo) { photo.Submit = 1; });
     const QString medium = TestSandbox::NewFolder(QStringLiteral("medium"));
     CDeliveryXmlFile writer;
     writer.ResetCounters();
@@ -317,12 +318,13 @@ TEST_F(PhotoInfoDlgTest, WhatIsTypedReachesTheWrittenPhotoXml)
 TEST_F(PhotoInfoDlgTest, ChangingTheTitleKeepsTheShootingTime)
 {
     CMsgRecorder recorder;
-    _PHOTODATA& photo = g_projectStore.m_photos[0];
+    _PHOTODATA photo = g_projectStore.Photos().at(0);
     photo.ShotDate.wYear = 2026;
     photo.ShotDate.wMonth = 11;
     photo.ShotDate.wDay = 3;
     photo.ShotDate.wHour = 9;
     photo.ShotDate.wMinute = 13;
+    g_projectStore.UpdatePhoto(0, photo);
     ASSERT_TRUE(g_projectStore.SavePhoto(&photo));
     {
         CPhotoInfoDlg dlg;
@@ -379,7 +381,7 @@ TEST_F(PhotoInfoDlgTest, DrawingsAreAttachedTypedAndKeptInOrder)
     EXPECT_TRUE(reread.Refs.at(1).FileNameAdd < reread.Refs.at(2).FileNameAdd);
     for (const _PHOTOADD& drawing : reread.Refs)
         EXPECT_TRUE(QFile::exists(folder + QStringLiteral("工区A/") + drawing.FileNameAdd));
-    EXPECT_EQ(reread.Refs, g_projectStore.m_photos[2].Refs);
+    EXPECT_EQ(reread.Refs, g_projectStore.Photos()[2].Refs);
 }
 
 TEST_F(PhotoInfoDlgTest, AMasterWithFewerRowsStillShowsEveryFieldOfTheLayout)
@@ -394,5 +396,5 @@ TEST_F(PhotoInfoDlgTest, AMasterWithFewerRowsStillShowsEveryFieldOfTheLayout)
     EXPECT_EQ(dlg.m_photoGrid->TextMatrix(18, 1), QStringLiteral("写真情報予備"));
     ASSERT_TRUE(Type(dlg.m_photoGrid, 18, QStringLiteral("予備の値")));
     dlg.OnOK();
-    EXPECT_EQ(g_projectStore.m_photos[0].PhotoInfoSpare, QStringLiteral("予備の値"));
+    EXPECT_EQ(g_projectStore.Photos()[0].PhotoInfoSpare, QStringLiteral("予備の値"));
 }

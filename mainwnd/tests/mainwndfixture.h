@@ -9,6 +9,7 @@
 #include "qzskinbitmap.h"
 #include "sandbox.h"
 #include "settings.h"
+#include "storeedit.h"
 
 #include <QColor>
 #include <QDir>
@@ -77,8 +78,8 @@ inline QList<int> AddPhotos(CProjectStore& store, const QList<NewPhoto>& photos)
         const int row = store.AddPhoto(src, QString::fromUtf8(photo.folder), 0,
                                        QString::fromUtf8(photo.category), &record, 0);
         if (row >= 0) {
-            store.m_photos[row].Title = QString::fromUtf8(photo.title);
-            store.SavePhoto(&store.m_photos[row]);
+            EditPhoto(store, row, [&](_PHOTODATA& p) { p.Title = QString::fromUtf8(photo.title); });
+            store.SavePhoto(&store.Photos()[row]);
         }
         rows << row;
     }

@@ -10,6 +10,7 @@
 #include "photolibtree.h"
 #include "qzcheckbutton.h"
 #include "qzoptionbutton.h"
+#include "storeedit.h"
 
 #include <QApplication>
 #include <QDir>
@@ -182,8 +183,8 @@ protected:
                                                     });
         for (int row : m_rows) {
             ASSERT_GE(row, 0);
-            m_store.m_photos[row].Submit = 1;
-            m_store.m_photos[row].sortNo = row;
+            EditPhoto(m_store, row, [&](_PHOTODATA& p) { p.Submit = 1; });
+            EditPhoto(m_store, row, [&](_PHOTODATA& p) { p.sortNo = row; });
         }
         const QString drawing = MainWndFixture::WriteJpeg(TestSandbox::NewFolder(QStringLiteral("ref")),
                                                           QStringLiteral("図面.jpg"), 30, 20);
@@ -211,7 +212,7 @@ protected:
 
     QString Path(int row) const
     {
-        const _PHOTODATA& photo = m_store.m_photos[m_rows[row]];
+        const _PHOTODATA& photo = m_store.Photos()[m_rows[row]];
         return m_project + photo.WorkType + (photo.WorkType.isEmpty() ? "" : "/") +
                (photo.WorkKind.isEmpty() ? QString() : photo.WorkKind + '/') + photo.FileName;
     }
@@ -247,8 +248,8 @@ TEST_F(AlbumExportDlgTest, TotalsFollowTheChecksTheSubmissionFilterAndTheDrawing
         const char* count;
     } cases[] = {{false, false, "7枚"}, {false, true, "8枚"}, {true, false, "5枚"}, {true, true, "5枚"}};
     // Two photos, one of them the one with the drawing, are not for submission.
-    m_store.m_photos[m_rows[0]].Submit = 0;
-    m_store.m_photos[m_rows[2]].Submit = 0;
+    EditPhoto(m_store, m_rows[0], [&](_PHOTODATA& p) { p.Submit = 0; });
+    EditPhoto(m_store, m_rows[2], [&](_PHOTODATA& p) { p.Submit = 0; });
     for (const auto& c : cases) {
         dlg->m_submitOnly->SetCheck(c.submittedOnly);
         dlg->m_withRefs->SetCheck(c.withRefs);
@@ -264,13 +265,12 @@ TEST_F(AlbumExportDlgTest, TotalsFollowTheChecksTheSubmissionFilterAndTheDrawing
 TEST_F(AlbumExportDlgTest, CreateWritesTheOrderedListAndStartsTheEditorWithIt)
 {
     StandInEditor(m_programs, m_log);
-    m_store.m_photos[m_rows[3]].Submit = 0;
+    EditPhoto(m_store, m_rows[3], [&](_PHOTODATA& p) { p.Submit = 0; });
     CMsgRecorder messages;
     auto dlg = MakeDialog();
     // Folder order numbers as the frame gives them: 工区1 1, 工区3 3, 工区3/詳細 4.
-    QList<_PHOTODATA>& photos = m_store.m_photos;
     for (int i = 0; i < 7; ++i)
-        photos[m_rows[i]].FolderOrder = i < 2 ? 1 : (i < 6 ? 3 : 4);
+        EditPhoto(m_store, m_rows[i], [i](_PHOTODATA& p) { p.FolderOrder = i < 2 ? 1 : (i < 6 ? 3 : 4); });
     dlg->m_nSortOrder = -1; // by title, descending
     dlg->m_bAscending = 0;
     dlg->m_order[1]->SetCheck(1); // folders, then the screen's order
@@ -324,7 +324,7 @@ TEST_F(AlbumExportDlgTest, RefusalsLeaveNoFileAndKeepTheDialogOpen)
         // A folder whose name CP932 cannot hold: named in the message, never written as '?'.
         const QString odd = m_project + QStringLiteral("工区😀4/");
         QDir().mkpath(odd);
-        const QString photo = odd + m_store.m_photos[m_rows[0]].FileName;
+        const QString photo = odd + m_store.Photos()[m_rows[0]].FileName;
         ASSERT_TRUE(QFile::rename(Path(0), photo));
         auto dlg = MakeDialog();
         EXPECT_FALSE(dlg->OnCreate());

@@ -18,6 +18,7 @@
 #include "qzoptionbutton.h"
 #include "rightframe.h"
 #include "settings.h"
+#include "storeedit.h"
 #include "zorptovikapp.h"
 
 #include <QComboBox>
@@ -220,9 +221,9 @@ protected:
         case ID_PHOTO_REPRESENTATIVE_CANCEL: {
             const int row = List().m_items[size_t(List().m_nCurItem)].userValue;
             ASSERT_GE(row, 0);
-            m_store.m_photos[row].Submit = 1;
-            m_store.m_photos[row].Representative = 1;
-            m_store.SavePhoto(&m_store.m_photos[row]);
+            EditPhoto(m_store, row, [&](_PHOTODATA& p) { p.Submit = 1; });
+            EditPhoto(m_store, row, [&](_PHOTODATA& p) { p.Representative = 1; });
+            m_store.SavePhoto(&m_store.Photos()[row]);
             break;
         }
         case ID_VIEW_REFRESH:
@@ -306,7 +307,7 @@ protected:
                 walk(tree.RootItem());
         }
         for (int row = 0; row < m_store.GetPhotoCount(); ++row) {
-            const _PHOTODATA& p = m_store.m_photos.at(row);
+            const _PHOTODATA& p = m_store.Photos().at(row);
             facts << QStringLiteral("row %1 %2 %3 %4 %5 %6 %7 %8x%9 %10")
                          .arg(row)
                          .arg(p.FileName, p.Title, p.Category)

@@ -8,6 +8,7 @@
 #include "projectstore.h"
 #include "qzshellfoldertree.h"
 #include "settings.h"
+#include "storeedit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -38,11 +39,12 @@ protected:
         day.wMonth = 12;
         day.wDay = 17;
         for (int row : m_rows) {
-            _PHOTODATA& photo = m_store.m_photos[row];
-            photo.Submit = 1;
-            photo.MajorClass = QStringLiteral("工事");
-            photo.ShotDate = day;
-            m_store.SavePhoto(&photo);
+            EditPhoto(m_store, row, [&day](_PHOTODATA& photo) {
+                photo.Submit = 1;
+                photo.MajorClass = QStringLiteral("工事");
+                photo.ShotDate = day;
+            });
+            m_store.SavePhoto(m_store.Photo(row));
         }
         m_out = TestSandbox::NewFolder(QStringLiteral("out"));
         m_dialog = std::make_unique<CDeliveryOutputDlg>(&m_store);
@@ -208,7 +210,7 @@ TEST_F(DeliveryOutputDlgTest, RequiredFieldQuestionAndItsThreeAnswers)
             for (const auto& finding : findings)
                 if (finding.index >= 0 && !handed.contains(finding.index))
                     handed << finding.index;
-            m_store.m_photos[m_rows[1]].Title = QStringLiteral("二");
+            EditPhoto(m_store, m_rows[1], [&](_PHOTODATA& p) { p.Title = QStringLiteral("二"); });
         };
         EXPECT_FALSE(m_dialog->OnOutput());
         EXPECT_EQ(handed, QList<int>({m_rows[1]}));

@@ -207,7 +207,7 @@ TEST_F(FolderCommandsTest, DeletingAFolderHandsEverySameNamedFileToTheBin)
 {
     // Three photos with one file name each in their own folder level, plus an outside file of that name.
     const QString folder = m_project + QStringLiteral("工区1/");
-    const QString name = m_store.m_photos.at(0).FileName;
+    const QString name = m_store.Photos().at(0).FileName;
     QFile::copy(folder + name, folder + QStringLiteral("a/") + name + QStringLiteral(".jpg"));
     QFile::copy(folder + name, folder + QStringLiteral("a/b/") + name + QStringLiteral(".jpg"));
     QFile::copy(folder + name, folder + QStringLiteral("a/") + QStringLiteral("copy.jpg"));

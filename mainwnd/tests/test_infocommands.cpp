@@ -68,7 +68,7 @@ TEST_F(InfoCommandsTest, PhotoInformationOpensOnTheFocusedPhotoFromTheCommandAnd
     m_frame->OnCommand(ID_PHOTO_INFO_INPUT);
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(shownTitle, QStringLiteral("二"));
-    EXPECT_EQ(m_store.m_photos.at(RowAt(1)).Title, QStringLiteral("二の新しい題"));
+    EXPECT_EQ(m_store.Photos().at(RowAt(1)).Title, QStringLiteral("二の新しい題"));
 
     // Shift+Enter on the list runs the same command; plain Enter stays the viewer's.
     EXPECT_EQ(m_frame->CommandForKey(QKeyCombination(Qt::ShiftModifier, Qt::Key_Return), &List()),
@@ -175,7 +175,7 @@ TEST_F(InfoCommandsTest, DroppedPicturesAttachToTheFocusedPhotoAndDeleteRemovesO
     const QString text = outside + QStringLiteral("メモ.txt");
     TestFolders::Touch(text, 10);
     // From inside the project the pane takes nothing; from outside it copies.
-    EXPECT_EQ(pane->DropEffect({m_project + QStringLiteral("工区1/") + m_store.m_photos[row].FileName}),
+    EXPECT_EQ(pane->DropEffect({m_project + QStringLiteral("工区1/") + m_store.Photos()[row].FileName}),
               Qt::IgnoreAction);
     EXPECT_EQ(pane->DropEffect({a}), Qt::CopyAction);
     EXPECT_EQ(pane->DropEffect({}), Qt::IgnoreAction);
@@ -183,34 +183,34 @@ TEST_F(InfoCommandsTest, DroppedPicturesAttachToTheFocusedPhotoAndDeleteRemovesO
     const QStringList dropped{text, a, b};
     pane->OnDropFiles(dropped);
     ASSERT_EQ(pane->m_nPhotoRow, row);
-    ASSERT_EQ(m_store.m_photos[row].Refs.size(), 2) << qPrintable(g_pendingImports.join(' '));
+    ASSERT_EQ(m_store.Photos()[row].Refs.size(), 2) << qPrintable(g_pendingImports.join(' '));
     EXPECT_EQ(pane->m_wndList.GetItemCount(), 2);
     EXPECT_EQ(pane->m_wndCount->text(), QStringLiteral("参考図数：2"));
     EXPECT_TRUE(QFile::exists(a)); // the originals stay
 
     // Delete in the pane deletes the focused drawing after the question, never a photo.
-    const _PHOTOADD first = m_store.m_photos[row].Refs.at(0);
+    const _PHOTOADD first = m_store.Photos()[row].Refs.at(0);
     pane->m_wndList.SetCurSel(0, 1);
     recorder.Answer(IDNO);
     QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
     EXPECT_TRUE(pane->PreTranslateKey(&pane->m_wndList, &del));
     QApplication::processEvents();
     EXPECT_EQ(recorder.LastText(), QStringLiteral("選択の参考図を削除しますか？"));
-    EXPECT_EQ(m_store.m_photos[row].Refs.size(), 2);
+    EXPECT_EQ(m_store.Photos()[row].Refs.size(), 2);
     recorder.Answer(IDYES);
     m_frame->OnCommand(ID_REF_DRAWING_DELETE);
-    ASSERT_EQ(m_store.m_photos[row].Refs.size(), 1);
+    ASSERT_EQ(m_store.Photos()[row].Refs.size(), 1);
     EXPECT_EQ(pane->m_wndList.GetItemCount(), 1);
     EXPECT_FALSE(QFile::exists(m_project + QStringLiteral("工区1/") + first.FileNameAdd));
     EXPECT_EQ(m_store.GetPhotoCount(), 3);
     CProjectStore reread;
     ASSERT_TRUE(reread.Open(m_project, 1, 0));
-    EXPECT_EQ(reread.m_photos.at(row).Refs, m_store.m_photos.at(row).Refs);
+    EXPECT_EQ(reread.Photos().at(row).Refs, m_store.Photos().at(row).Refs);
 
     // With no photo focused a drop attaches nothing.
     m_frame->ClearPhotoList();
     pane->OnDropFiles(dropped);
-    EXPECT_EQ(m_store.m_photos[row].Refs.size(), 1);
+    EXPECT_EQ(m_store.Photos()[row].Refs.size(), 1);
     EXPECT_TRUE(g_pendingImports.isEmpty());
 }
 

@@ -87,19 +87,19 @@ TEST_F(LibraryCommandsTest, SearchResultsCarryFullPathsAndPhotoCommandsWorkOnThe
         paths << item.path;
         EXPECT_TRUE(QFileInfo::exists(item.path)) << item.path.toStdString();
         ASSERT_GE(item.userValue, 0);
-        EXPECT_TRUE(item.path.endsWith(m_store.m_photos.at(item.userValue).FileName));
+        EXPECT_TRUE(item.path.endsWith(m_store.Photos().at(item.userValue).FileName));
     }
     paths.sort();
     EXPECT_EQ(paths,
-              (QStringList{m_project + QStringLiteral("工区1/") + m_store.m_photos.at(m_rows[0]).FileName,
-                           m_project + QStringLiteral("工区2/") + m_store.m_photos.at(m_rows[2]).FileName}));
+              (QStringList{m_project + QStringLiteral("工区1/") + m_store.Photos().at(m_rows[0]).FileName,
+                           m_project + QStringLiteral("工区2/") + m_store.Photos().at(m_rows[2]).FileName}));
 
     // Record commands reach the records of the results.
     List().SelectAll(1, 0);
     m_frame->OnCommand(ID_PHOTO_SUBMIT);
-    EXPECT_NE(m_store.m_photos.at(m_rows[0]).Submit, 0);
-    EXPECT_NE(m_store.m_photos.at(m_rows[2]).Submit, 0);
-    EXPECT_EQ(m_store.m_photos.at(m_rows[1]).Submit, 0);
+    EXPECT_NE(m_store.Photos().at(m_rows[0]).Submit, 0);
+    EXPECT_NE(m_store.Photos().at(m_rows[2]).Submit, 0);
+    EXPECT_EQ(m_store.Photos().at(m_rows[1]).Submit, 0);
 
     // Deleting a result takes it off the list and the results.
     const int second = List().FindItem(paths.at(1));
@@ -147,7 +147,7 @@ TEST_F(LibraryCommandsTest, ResultsShownAgainFollowTheirRecordsAfterRowsMoved)
         const QZImageListItem& item = list.m_items[size_t(index)];
         ASSERT_GE(item.userValue, 0);
         ASSERT_LT(item.userValue, m_store.GetPhotoCount());
-        EXPECT_TRUE(item.path.endsWith(m_store.m_photos.at(item.userValue).FileName))
+        EXPECT_TRUE(item.path.endsWith(m_store.Photos().at(item.userValue).FileName))
             << item.path.toStdString();
         const _IMGFILEINFO* info = list.FileInfo(index);
         ASSERT_NE(info, nullptr);
@@ -199,8 +199,8 @@ TEST_F(LibraryCommandsTest, PhotosWithDrawingsMoveToTheUnsortedAreaAndBack)
                                                             QStringLiteral("図.jpg"), 60, 40);
     _PHOTOADD drawing;
     ASSERT_GE(m_store.AddReference(drawingSource, QStringLiteral("工区1/"), m_rows[0], &drawing), 0);
-    const QString drawingName = m_store.m_photos.at(m_rows[0]).Refs.at(0).FileNameAdd;
-    const QString photoName = m_store.m_photos.at(m_rows[0]).FileName;
+    const QString drawingName = m_store.Photos().at(m_rows[0]).Refs.at(0).FileNameAdd;
+    const QString photoName = m_store.Photos().at(m_rows[0]).FileName;
     const QString unsorted =
         AppPaths::WithSlash(g_appIni.UnsortedDir) + QStringLiteral("移動先%1/").arg(m_number);
     QDir().mkpath(unsorted);
@@ -244,7 +244,7 @@ TEST_F(LibraryCommandsTest, PhotosWithDrawingsMoveToTheUnsortedAreaAndBack)
     }));
     EXPECT_EQ(m_store.GetPhotoCount(), before + 1);
     EXPECT_FALSE(QFileInfo::exists(unsorted + photoName));
-    const _PHOTODATA& moved = m_store.m_photos.last();
+    const _PHOTODATA& moved = m_store.Photos().last();
     EXPECT_EQ(moved.WorkType, QStringLiteral("工区2"));
     EXPECT_TRUE(QFileInfo::exists(m_project + QStringLiteral("工区2/") + moved.FileName));
     EXPECT_EQ(List().GetItemCount(), 0);

@@ -387,8 +387,8 @@ TEST_F(MainFrameTest, RotationWritesThePhotoAndItsRecord)
     ASSERT_TRUE(reread.Open(m_project, 1, 0));
     const int row = reread.FindPhoto(fileName);
     ASSERT_GE(row, 0);
-    EXPECT_EQ(reread.m_photos[row].Width, 80);
-    EXPECT_EQ(reread.m_photos[row].Height, 120);
+    EXPECT_EQ(reread.Photos()[row].Width, 80);
+    EXPECT_EQ(reread.Photos()[row].Height, 120);
     reread.Close();
 
     // Left turns back; with no current photo nothing happens.
@@ -476,9 +476,9 @@ TEST_F(MainFrameTest, EditedPhotosAreWrittenBackAsOverwrittenOrNewFiles)
     {
         CProjectStore reread;
         ASSERT_TRUE(reread.Open(m_project, 1, 0));
-        EXPECT_EQ(reread.m_photos.at(firstRow).Width, 200);
-        EXPECT_EQ(reread.m_photos.at(firstRow).Height, 150);
-        EXPECT_EQ(reread.m_photos.at(firstRow).filesize, QFileInfo(first).size());
+        EXPECT_EQ(reread.Photos().at(firstRow).Width, 200);
+        EXPECT_EQ(reread.Photos().at(firstRow).Height, 150);
+        EXPECT_EQ(reread.Photos().at(firstRow).filesize, QFileInfo(first).size());
     }
     EXPECT_EQ(frame.WriteBackEditedPhoto(first, 99, std::nullopt, true), 0); // no such item
 
@@ -501,13 +501,13 @@ TEST_F(MainFrameTest, EditedPhotosAreWrittenBackAsOverwrittenOrNewFiles)
         EXPECT_EQ(frame.WriteBackEditedPhoto(edited, sourceRow, QString::fromUtf8(c.subFolder), true), 1)
             << c.subFolder;
         ASSERT_EQ(m_store.GetPhotoCount(), before + 1) << c.subFolder;
-        const _PHOTODATA& added = m_store.m_photos.at(before);
+        const _PHOTODATA& added = m_store.Photos().at(before);
         EXPECT_EQ(added.Title, QString::fromUtf8(c.sourceTitle)) << c.subFolder;
         EXPECT_EQ(added.Width, 64);
         EXPECT_TRUE(QFileInfo::exists(m_project + QString::fromUtf8(c.subFolder) + added.FileName))
             << c.subFolder;
         EXPECT_FALSE(QFileInfo::exists(edited)) << c.subFolder; // the editor's temporary file went
-        EXPECT_EQ(m_store.m_photos.at(firstRow).Width, 200) << c.subFolder; // no other photo changed
+        EXPECT_EQ(m_store.Photos().at(firstRow).Width, 200) << c.subFolder; // no other photo changed
     }
 
     // An unsorted file overwritten: its item gets image information, a new record when it had none.

@@ -111,7 +111,7 @@ protected:
         QStringList titles;
         for (int position = 0; position < List().GetItemCount(); ++position) {
             const int row = RowAt(position);
-            titles << (row >= 0 ? m_store.m_photos.at(row).Title : QStringLiteral("?"));
+            titles << (row >= 0 ? m_store.Photos().at(row).Title : QStringLiteral("?"));
         }
         return titles;
     }
@@ -139,7 +139,7 @@ TEST_F(PhotoCommandsTest, DroppedPicturesAreImportedIntoTheSelectedFolder)
     ASSERT_EQ(List().GetItemCount(), 6);
     const QZImageListItem& last = List().m_items.back();
     EXPECT_EQ(last.userValue, 5);
-    EXPECT_EQ(last.path, m_project + QStringLiteral("工区1/") + m_store.m_photos.at(5).FileName);
+    EXPECT_EQ(last.path, m_project + QStringLiteral("工区1/") + m_store.Photos().at(5).FileName);
     EXPECT_TRUE(QFileInfo::exists(last.path));
     EXPECT_EQ(List().m_nCurItem, 5);
     CPhotoLibTree& tree = m_frame->m_pLeftFrame->m_treeLibrary;
@@ -168,15 +168,15 @@ TEST_F(PhotoCommandsTest, ATreeDropImportsIntoTheDroppedOnFolderAndDrawingsAttac
     tree.OnDropFiles(target, {jpg}, 1);
     EXPECT_EQ(tree.currentItem(), target);
     ASSERT_EQ(m_store.GetPhotoCount(), 5);
-    EXPECT_TRUE(QFileInfo::exists(m_project + QStringLiteral("工区3/") + m_store.m_photos.at(4).FileName));
+    EXPECT_TRUE(QFileInfo::exists(m_project + QStringLiteral("工区3/") + m_store.Photos().at(4).FileName));
 
     const QString drawing = m_card + QStringLiteral("図面.png");
     ASSERT_TRUE(MainWndFixture::TwoTone(60, 40).save(drawing));
     g_pendingImports = QStringList{drawing, m_card + QStringLiteral("none.png")};
     EXPECT_EQ(m_handler->ImportPendingRefDrawings(4), 1);
-    ASSERT_EQ(m_store.m_photos.at(4).Refs.size(), 1);
+    ASSERT_EQ(m_store.Photos().at(4).Refs.size(), 1);
     EXPECT_TRUE(
-        QFileInfo::exists(m_project + QStringLiteral("工区3/") + m_store.m_photos.at(4).Refs[0].FileNameAdd));
+        QFileInfo::exists(m_project + QStringLiteral("工区3/") + m_store.Photos().at(4).Refs[0].FileNameAdd));
     EXPECT_EQ(m_handler->ImportPendingRefDrawings(99), 0);
 }
 
@@ -216,12 +216,12 @@ TEST_F(PhotoCommandsTest, PhotosDraggedOntoACategoryTabTakeItsCategoryAndNothing
     EXPECT_TRUE(DragAndDrop(tabs, tabs->tabRect(2).center(), dragged));
     EXPECT_EQ(m_store.GetPhotoCount(), 4);
     EXPECT_EQ(QDir(m_project + QStringLiteral("工区1/")).entryList(QDir::Files), before);
-    EXPECT_EQ(m_store.m_photos.at(m_rows[1]).Category, category);
-    EXPECT_EQ(m_store.m_photos.at(m_rows[2]).Category, category);
-    EXPECT_EQ(m_store.m_photos.at(m_rows[0]).Category, QString());
+    EXPECT_EQ(m_store.Photos().at(m_rows[1]).Category, category);
+    EXPECT_EQ(m_store.Photos().at(m_rows[2]).Category, category);
+    EXPECT_EQ(m_store.Photos().at(m_rows[0]).Category, QString());
     CProjectStore reopened;
     ASSERT_TRUE(reopened.Open(m_project, 1, 0));
-    EXPECT_EQ(reopened.m_photos.at(m_rows[1]).Category, category);
+    EXPECT_EQ(reopened.Photos().at(m_rows[1]).Category, category);
     // The tab shown and the list agree: still every photo of the folder.
     EXPECT_EQ(tabs->currentIndex(), 0);
     EXPECT_EQ(List().GetItemCount(), 4);
@@ -232,10 +232,10 @@ TEST_F(PhotoCommandsTest, PhotosDraggedOntoACategoryTabTakeItsCategoryAndNothing
     QApplication::processEvents();
     ASSERT_EQ(Titles(), (QStringList{QStringLiteral("一"), QStringLiteral("四")}));
     const int uncategorised =
-        List().FindItem(m_project + QStringLiteral("工区1/") + m_store.m_photos.at(m_rows[3]).FileName);
+        List().FindItem(m_project + QStringLiteral("工区1/") + m_store.Photos().at(m_rows[3]).FileName);
     ASSERT_GE(uncategorised, 0);
     EXPECT_TRUE(DragAndDrop(tabs, tabs->tabRect(3).center(), {List().m_items[size_t(uncategorised)].path}));
-    EXPECT_EQ(m_store.m_photos.at(m_rows[3]).Category, tabs->tabText(3));
+    EXPECT_EQ(m_store.Photos().at(m_rows[3]).Category, tabs->tabText(3));
     EXPECT_EQ(tabs->currentIndex(), 1);
     EXPECT_EQ(tabs->m_nDropHighlight, -1);
     EXPECT_EQ(Titles(), QStringList{QStringLiteral("一")});
@@ -288,7 +288,7 @@ TEST_F(PhotoCommandsTest, ADroppedFileThatIsNoPictureIsNamedAndLeavesNothing)
     const QStringList after =
         QDir(m_project + QStringLiteral("工区1/")).entryList(QDir::Files | QDir::Hidden);
     EXPECT_EQ(after.size(), before.size() + 1);
-    EXPECT_TRUE(after.contains(m_store.m_photos.at(4).FileName));
+    EXPECT_TRUE(after.contains(m_store.Photos().at(4).FileName));
 }
 
 // Importing into a folder that cannot be written says so once, naming the disk and how many arrived.
@@ -317,24 +317,24 @@ TEST_F(PhotoCommandsTest, AShiftDropFromOutsideIsImportedAndMovesNothing)
     SelectFolder(0, QStringLiteral("工区1/"));
     // A picture from another project's folder, named like a photo of this one.
     const QString foreign = MainWndFixture::WriteJpeg(m_card, QStringLiteral("P0000001.JPG"), 70, 50);
-    const QString ownFirst = m_project + QStringLiteral("工区1/") + m_store.m_photos.at(m_rows[0]).FileName;
+    const QString ownFirst = m_project + QStringLiteral("工区1/") + m_store.Photos().at(m_rows[0]).FileName;
     const QByteArray ownBytes = [&] {
         QFile file(ownFirst);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }();
-    const _PHOTODATA firstRow = m_store.m_photos.at(m_rows[0]);
+    const _PHOTODATA firstRow = m_store.Photos().at(m_rows[0]);
 
     QWidget* viewport = List().viewport();
     EXPECT_TRUE(DragAndDrop(viewport, QPoint(30, 30), {foreign}, Qt::ShiftModifier));
     EXPECT_TRUE(QFileInfo::exists(foreign)); // imported, not moved
     ASSERT_EQ(m_store.GetPhotoCount(), 5);
     EXPECT_EQ(List().GetItemCount(), 5);
-    EXPECT_EQ(m_store.m_photos.at(m_rows[0]).FileName, firstRow.FileName);
-    EXPECT_EQ(m_store.m_photos.at(m_rows[0]).Title, firstRow.Title);
+    EXPECT_EQ(m_store.Photos().at(m_rows[0]).FileName, firstRow.FileName);
+    EXPECT_EQ(m_store.Photos().at(m_rows[0]).Title, firstRow.Title);
     QFile own(ownFirst);
     ASSERT_TRUE(own.open(QIODevice::ReadOnly));
     EXPECT_EQ(own.readAll(), ownBytes);
-    EXPECT_NE(m_store.m_photos.at(4).FileName, firstRow.FileName);
+    EXPECT_NE(m_store.Photos().at(4).FileName, firstRow.FileName);
 }
 
 TEST_F(PhotoCommandsTest, FolderImportCommandRunsBothPagesAndImportsIntoTheChosenFolder)
@@ -461,7 +461,7 @@ TEST_F(PhotoCommandsTest, EscapeStopsAnImportBetweenPhotosAndEveryPhotoIsWhole)
     CProjectStore reopened;
     ASSERT_TRUE(reopened.Open(m_project, 1, 0));
     EXPECT_EQ(reopened.GetPhotoCount(), 4 + imported);
-    for (const _PHOTODATA& photo : reopened.m_photos)
+    for (const _PHOTODATA& photo : reopened.Photos())
         EXPECT_TRUE(QFileInfo::exists(m_project + QStringLiteral("工区1/") + photo.FileName));
 }
 
@@ -499,20 +499,20 @@ TEST_F(PhotoCommandsTest, FlagsOrderAndSelectionCommands)
     SelectPositions({1, 2});
     m_frame->OnCommand(ID_PHOTO_SUBMIT);
     m_frame->OnCommand(ID_PHOTO_REPRESENTATIVE);
-    EXPECT_EQ(m_store.m_photos.at(m_rows[1]).Submit, 1);
-    EXPECT_EQ(m_store.m_photos.at(m_rows[2]).Representative, 1);
-    EXPECT_EQ(m_store.m_photos.at(m_rows[0]).Submit, 0);
+    EXPECT_EQ(m_store.Photos().at(m_rows[1]).Submit, 1);
+    EXPECT_EQ(m_store.Photos().at(m_rows[2]).Representative, 1);
+    EXPECT_EQ(m_store.Photos().at(m_rows[0]).Submit, 0);
 
     // Up with 二 and 三 selected: 二 三 一 四, numbered 1 2 3 4 in that order.
     m_frame->OnCommand(ID_PHOTO_MOVE_UP);
     EXPECT_EQ(Titles(), (QStringList{"二", "三", "一", "四"}));
     CProjectStore reopened;
     ASSERT_TRUE(reopened.Open(m_project, 1, 0));
-    EXPECT_EQ(reopened.m_photos.at(m_rows[1]).sortNo, 1);
-    EXPECT_EQ(reopened.m_photos.at(m_rows[2]).sortNo, 2);
-    EXPECT_EQ(reopened.m_photos.at(m_rows[0]).sortNo, 3);
-    EXPECT_EQ(reopened.m_photos.at(m_rows[3]).sortNo, 4);
-    EXPECT_EQ(reopened.m_photos.at(m_rows[1]).Submit, 1);
+    EXPECT_EQ(reopened.Photos().at(m_rows[1]).sortNo, 1);
+    EXPECT_EQ(reopened.Photos().at(m_rows[2]).sortNo, 2);
+    EXPECT_EQ(reopened.Photos().at(m_rows[0]).sortNo, 3);
+    EXPECT_EQ(reopened.Photos().at(m_rows[3]).sortNo, 4);
+    EXPECT_EQ(reopened.Photos().at(m_rows[1]).Submit, 1);
     // The first is selected now: up moves nothing.
     m_frame->OnCommand(ID_PHOTO_MOVE_UP);
     EXPECT_EQ(Titles(), (QStringList{"二", "三", "一", "四"}));

@@ -84,11 +84,11 @@ TEST_F(PhotoEditTest, CorrectionOverwritesOnePhotoAndAddsAnotherAsANewPhoto)
     // Overwritten: brighter, the row's size follows the new file (which may by chance keep its byte count),
     // still one photo.
     EXPECT_GT(MeanGrey(first), firstBefore + 20);
-    EXPECT_EQ(m_store.m_photos.at(firstRow).filesize, QFileInfo(first).size());
+    EXPECT_EQ(m_store.Photos().at(firstRow).filesize, QFileInfo(first).size());
     // New: a fourth photo in the same folder with the second photo's title; the original untouched.
     ASSERT_EQ(m_store.GetPhotoCount(), 4);
     EXPECT_NEAR(MeanGrey(second), secondBefore, 0.5);
-    const _PHOTODATA& added = m_store.m_photos.at(3);
+    const _PHOTODATA& added = m_store.Photos().at(3);
     EXPECT_EQ(added.Title, QStringLiteral("二"));
     const QString addedPath = m_project + QStringLiteral("工区1/") + added.FileName;
     EXPECT_GT(MeanGrey(addedPath), secondBefore + 20);
@@ -164,11 +164,11 @@ TEST_F(PhotoEditTest, ProcessingWritesBackTheFocusedPhotoOrTheCopySavedElsewhere
         ASSERT_EQ(m_store.GetPhotoCount(), c.photosAfter) << c.position;
         if (c.answer == IDNO) {
             EXPECT_NE(FileBytes(photo), before);
-            EXPECT_EQ(m_store.m_photos.at(row).filesize, QFileInfo(photo).size());
+            EXPECT_EQ(m_store.Photos().at(row).filesize, QFileInfo(photo).size());
         } else {
             EXPECT_EQ(FileBytes(photo), before);
             // The new photo takes over its source's information; the file the person chose stays theirs.
-            EXPECT_EQ(m_store.m_photos.at(3).Title, m_store.m_photos.at(row).Title);
+            EXPECT_EQ(m_store.Photos().at(3).Title, m_store.Photos().at(row).Title);
             EXPECT_TRUE(QFileInfo::exists(elsewhere));
         }
     }
@@ -193,12 +193,12 @@ TEST_F(PhotoEditTest, ResizeWritesBackOverwrittenAndNewFilesOfTheSelection)
     });
     ASSERT_TRUE(opened);
     EXPECT_EQ(QImage(first).size(), QSize(160, 120));
-    EXPECT_EQ(m_store.m_photos.at(firstRow).Width, 160);
-    EXPECT_EQ(m_store.m_photos.at(firstRow).filesize, QFileInfo(first).size());
+    EXPECT_EQ(m_store.Photos().at(firstRow).Width, 160);
+    EXPECT_EQ(m_store.Photos().at(firstRow).filesize, QFileInfo(first).size());
     EXPECT_EQ(QImage(second).size(), QSize(320, 240));
     ASSERT_EQ(m_store.GetPhotoCount(), 4);
-    EXPECT_EQ(m_store.m_photos.at(3).Width, 160);
-    EXPECT_EQ(m_store.m_photos.at(3).Title, QStringLiteral("二"));
+    EXPECT_EQ(m_store.Photos().at(3).Width, 160);
+    EXPECT_EQ(m_store.Photos().at(3).Title, QStringLiteral("二"));
 }
 
 TEST_F(PhotoEditTest, ProcessingAndResizeNameWhatIsMissing)

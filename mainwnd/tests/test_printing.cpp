@@ -20,6 +20,7 @@
 #include "qzsplitter.h"
 #include "qztoolbutton.h"
 #include "rightframe.h"
+#include "storeedit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -92,8 +93,9 @@ protected:
         ASSERT_EQ(m_rows.size(), 3);
         for (int row : m_rows) {
             ASSERT_GE(row, 0);
-            m_store.m_photos[row].WorkType = QStringLiteral("土工");
-            m_store.m_photos[row].ShotDate = SYSTEMTIME{2024, 5, 0, 6, 0, 0, 0, 0};
+            EditPhoto(m_store, row, [&](_PHOTODATA& p) { p.WorkType = QStringLiteral("土工"); });
+            EditPhoto(m_store, row,
+                      [&](_PHOTODATA& p) { p.ShotDate = SYSTEMTIME{2024, 5, 0, 6, 0, 0, 0, 0}; });
         }
         QFile::remove(printerPdf());
     }
@@ -101,7 +103,7 @@ protected:
 
     QString PhotoPath(int row) const
     {
-        return m_project + QStringLiteral("工区1/") + m_store.m_photos[row].FileName;
+        return m_project + QStringLiteral("工区1/") + m_store.Photos()[row].FileName;
     }
     _PRINTITEM Item(int row, int count = 1) const { return {PhotoPath(row), count, row, -1}; }
     // Adds two drawings to the photo of the row; returns their paths.
@@ -190,8 +192,10 @@ TEST_F(PrintingTest, PhotoPagesPlaceThePictureByMarginsPositionAndEnlargement)
 
 TEST_F(PrintingTest, PhotoCaptionsJoinTheChosenItems)
 {
-    m_store.m_photos[m_rows[1]].ShotDate = SYSTEMTIME{2024, 7, 0, 0, 0, 0, 0, 0};  // month only
-    m_store.m_photos[m_rows[2]].ShotDate = SYSTEMTIME{2024, 13, 0, 1, 0, 0, 0, 0}; // invalid
+    EditPhoto(m_store, m_rows[1],
+              [](_PHOTODATA& p) { p.ShotDate = SYSTEMTIME{2024, 7, 0, 0, 0, 0, 0, 0}; }); // month only
+    EditPhoto(m_store, m_rows[2],
+              [](_PHOTODATA& p) { p.ShotDate = SYSTEMTIME{2024, 13, 0, 1, 0, 0, 0, 0}; }); // invalid
     const QStringList drawings = AddDrawings(m_rows[0]);
     using namespace PrintCaption;
     struct Case
@@ -422,8 +426,9 @@ TEST_F(PrintingTest, IndexSheetsFromTheShippedLayoutsPrintCaptionsAndPlaceholder
     ASSERT_GE(LoadCustomPapers(), 1);
     const _PAPERINFO sheet = g_customPapers[0]; // 2 x 3 on A4
     ASSERT_EQ(sheet.columns * sheet.rows, 6);
-    m_store.m_photos[m_rows[1]].Title =
-        QStringLiteral("とても長い写真タイトルはセルの幅で切られて隣のセルには決して重ならない");
+    EditPhoto(m_store, m_rows[1], [](_PHOTODATA& p) {
+        p.Title = QStringLiteral("とても長い写真タイトルはセルの幅で切られて隣のセルには決して重ならない");
+    });
     const QString missing = m_project + QStringLiteral("工区1/無い写真.JPG");
     const QList<_PRINTITEM> items = {
         Item(m_rows[0], 2), Item(m_rows[1]), {missing, 1, -1, -1}, Item(m_rows[2], 3)};
@@ -546,7 +551,7 @@ TEST_F(SelectPaneTest, CollectsThePhotosWithTheirDrawingsAndCountsCopies)
         EXPECT_EQ(items[i].drawingIndex, expected[i].drawing) << i;
         EXPECT_EQ(items[i].count, 1) << i;
     }
-    EXPECT_TRUE(items[2].path.endsWith(m_store.m_photos[m_rows[1]].Refs[0].FileNameAdd));
+    EXPECT_TRUE(items[2].path.endsWith(m_store.Photos()[m_rows[1]].Refs[0].FileNameAdd));
     EXPECT_EQ(pane->m_count->text(), QStringLiteral("写真枚数：5"));
     EXPECT_EQ(pane->m_bCountMode, 0); // photo pages print each photo once: no copy counters
     // The side pane narrows the list.

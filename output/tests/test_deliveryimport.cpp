@@ -91,10 +91,11 @@ void WriteMedium(OpenProject& source, QString* medium)
             source.store.AddPhoto(MakeImportJpeg(pictures, QStringLiteral("s%1.jpg").arg(n), n),
                                   QString::fromUtf8(p.folder), 1, QStringLiteral("施工状況写真"), &record, 0);
         ASSERT_GE(row, 0);
-        _PHOTODATA& photo = source.store.m_photos[row];
+        _PHOTODATA photo = source.store.Photos().at(row);
         photo.Title = QString::fromUtf8(p.title);
         photo.Submit = 1;
         source.store.SavePhoto(&photo);
+        source.store.UpdatePhoto(row, photo);
         if (n == 1) {
             _PHOTOADD drawing;
             drawing.Title = QStringLiteral("配置図");
@@ -140,7 +141,7 @@ TEST(DeliveryImport, AWrittenMediumComesBackIntoItsFoldersWithItsDrawingsOnce)
               QStringList({"P0000003.JPG", "工区1/杭打ち/P0000001.JPG", "工区1/杭打ち/P0000002.JPG"}));
     EXPECT_EQ(FilesBelow(root, "D*.JPG"), QStringList({"工区1/杭打ち/D0000001.JPG"}));
     QStringList titles;
-    for (const _PHOTODATA& photo : target.store.m_photos)
+    for (const _PHOTODATA& photo : target.store.Photos())
         titles << QStringLiteral("%1|%2|%3|%4")
                       .arg(photo.Title, photo.WorkType, photo.Category)
                       .arg(photo.Refs.size());
@@ -292,7 +293,7 @@ TEST(DeliveryImport, ACraftedMediumWritesNothingOutsideTheProject)
     EXPECT_EQ(result.imported, 1);
     EXPECT_EQ(result.refused.size(), 2) << qPrintable(result.refused.join('\n'));
     ASSERT_EQ(target.store.GetPhotoCount(), 1);
-    EXPECT_EQ(target.store.m_photos.first().Title, QStringLiteral("通る"));
+    EXPECT_EQ(target.store.Photos().first().Title, QStringLiteral("通る"));
     EXPECT_TRUE(QFileInfo(target.Folder() + QStringLiteral("正しい/P0000001.JPG")).isFile());
     // Outside the project folder nothing changed.
     QStringList after = FilesBelow(outside, "*");

@@ -10,6 +10,7 @@
 #include "projectstore.h"
 #include "sampleproject.h"
 #include "sandbox.h"
+#include "storeedit.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -90,7 +91,7 @@ struct Project
                 MakeOutputJpeg(folder + sub + drawing.FileNameAdd, 80, 60, 99);
                 photo.Refs = {drawing};
             }
-            store.m_photos.append(photo);
+            AppendPhotos(store, {photo});
         }
     }
     QStringList Folders() const
@@ -287,7 +288,7 @@ TEST(DeliveryOutput, AnEarlierMediumIsReplacedOnlyWhenThePersonSaysSo)
     ASSERT_EQ(output.Run(&project.store, project.Folders(), {out, false, 0}, {}, {}).status,
               CDeliveryOutput::Status::Done);
     const QByteArray before = ReadOutputFile(out + "Disk1/INDEX_C.XML");
-    project.store.m_photos[0].Title = QStringLiteral("変更後");
+    EditPhoto(project.store, 0, [&](_PHOTODATA& p) { p.Title = QStringLiteral("変更後"); });
 
     QStringList asked;
     auto result =
@@ -383,7 +384,7 @@ TEST(DeliveryOutput, AFailedReOutputKeepsTheEarlierMediumInPlace)
         mediumBytes += bytes.size();
     volume.LeaveFree(mediumBytes / 2);
 
-    project.store.m_photos[0].Title = QStringLiteral("変更後");
+    EditPhoto(project.store, 0, [&](_PHOTODATA& p) { p.Title = QStringLiteral("変更後"); });
     CMsgRecorder recorder;
     bool asked = false;
     const auto result = output.Run(&project.store, project.Folders(), {out, false, 0}, {},
@@ -524,12 +525,14 @@ TEST(DeliveryOutput, IncompleteDataValidatesAndTheCheckListsEveryProblem)
     OutputProgramFolder program;
     Project project;
     CProjectStore& store = project.store;
-    store.m_photos[0].ShotDate = SYSTEMTIME();           // no date
-    store.m_photos[1].ShotDate = TestDate(2006, 5, 0);   // month only
-    store.m_photos[1].Refs[0].Title.clear();             // empty drawing title
-    store.m_photos[2].Title = QStringLiteral("杭①打設"); // an NEC extension
-    store.m_photos[3].Place = QStringLiteral("ｶﾝｻﾂ");    // half-width katakana
-    store.m_photos[4].MajorClass.clear();
+    EditPhoto(store, 0, [](_PHOTODATA& p) { p.ShotDate = SYSTEMTIME(); }); // no date
+    EditPhoto(store, 1, [](_PHOTODATA& p) {
+        p.ShotDate = TestDate(2006, 5, 0); // month only
+        p.Refs[0].Title.clear();           // empty drawing title
+    });
+    EditPhoto(store, 2, [](_PHOTODATA& p) { p.Title = QStringLiteral("杭①打設"); }); // an NEC extension
+    EditPhoto(store, 3, [](_PHOTODATA& p) { p.Place = QStringLiteral("ｶﾝｻﾂ"); });    // half-width katakana
+    EditPhoto(store, 4, [](_PHOTODATA& p) { p.MajorClass.clear(); });
     store.m_info.ContractorCode.clear();
     store.m_info.RegistrationNo.clear();
     const QString png = project.Folders().at(1) + QStringLiteral("P0000004.JPG");
@@ -581,8 +584,8 @@ TEST(DeliveryOutput, EveryCategoryOnTheMediumIsAStandardOne)
     };
     CProjectStore& store = project.store;
     for (int i = 0; i < 5; ++i) {
-        store.m_photos[i].Category = QString::fromUtf8(cases[i].stored);
-        store.m_photos[i].MajorClass = QString::fromUtf8(cases[i].majorClass);
+        EditPhoto(store, i, [&](_PHOTODATA& p) { p.Category = QString::fromUtf8(cases[i].stored); });
+        EditPhoto(store, i, [&](_PHOTODATA& p) { p.MajorClass = QString::fromUtf8(cases[i].majorClass); });
     }
     CDeliveryCheck check;
     for (const QString& folder : project.Folders())
@@ -603,8 +606,8 @@ TEST(DeliveryOutput, EveryCategoryOnTheMediumIsAStandardOne)
     CProjectStore read;
     CDeliveryXmlFile reader;
     ASSERT_EQ(reader.ReadPhotoXml(&read, out + "Disk1/PHOTO/PHOTO.XML"), 1);
-    ASSERT_EQ(read.m_photos.size(), 5);
-    for (const _PHOTODATA& photo : read.m_photos) {
+    ASSERT_EQ(read.Photos().size(), 5);
+    for (const _PHOTODATA& photo : read.Photos()) {
         const int i = photo.Title.mid(2).toInt() - 1; // "写真<n>"
         ASSERT_TRUE(i >= 0 && i < 5) << qPrintable(photo.Title);
         EXPECT_EQ(photo.Category, QString::fromUtf8(cases[i].delivered)) << cases[i].stored;
@@ -732,7 +735,7 @@ TEST(DeliveryOutput, FullWidthLettersAndFiguresAreListed)
 
     OutputProgramFolder program;
     Project project;
-    project.store.m_photos[0].Title = QStringLiteral("杭打設Ｎｏ１");
+    EditPhoto(project.store, 0, [&](_PHOTODATA& p) { p.Title = QStringLiteral("杭打設Ｎｏ１"); });
     project.store.m_info.ProjectName = QStringLiteral("国道１号改良工事");
     CDeliveryCheck check;
     check.CheckPhoto(project.store, 0, project.Folders().at(0));

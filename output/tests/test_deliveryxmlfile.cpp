@@ -5,6 +5,7 @@
 #include "qzimagelistfile.h"
 #include "sampleproject.h"
 #include "sandbox.h"
+#include "storeedit.h"
 #include "thumbnailpool.h"
 
 #include <QDateTime>
@@ -143,7 +144,7 @@ struct Fixture
         third.ShotDate = TestDate(2006, 2, 30);
         third.Submit = 1;
 
-        store.m_photos = {first, second, third};
+        store.ReplaceContent({first, second, third});
     }
 
     // Writes the whole store as one medium.
@@ -153,7 +154,7 @@ struct Fixture
         writer.m_mediumNo = 1;
         if (!writer.BeginMedium(medium, &store))
             return false;
-        for (int i = 0; i < store.m_photos.size(); ++i) {
+        for (int i = 0; i < store.Photos().size(); ++i) {
             if (!writer.AddPhoto(i, projectFolder))
                 return false;
         }
@@ -227,7 +228,7 @@ TEST(DeliveryXmlFile, XmllintValidatesWhatIsWritten)
     _PHOTODATA bare;
     bare.FileName = "P0000003.JPG";
     bare.Refs = {Drawing("D0000002.png")};
-    fixture.store.m_photos.append(bare);
+    AppendPhotos(fixture.store, {bare});
     CDeliveryXmlFile writer;
     const QString medium = TestSandbox::NewFolder("medium");
     ASSERT_TRUE(fixture.WriteMedium(writer, medium));
@@ -408,11 +409,11 @@ TEST(DeliveryXmlFile, NamesContinueAcrossTheMediaOfOneRun)
             MakePicture(projectFolder + photo.FileName, 32, 24);
         else
             QFile::copy(projectFolder + "P0000001.JPG", projectFolder + photo.FileName);
-        store.m_photos.append(photo);
+        AppendPhotos(store, {photo});
     }
     MakePicture(projectFolder + "drawing.Tif", 16, 16);
-    store.m_photos[100].Refs = {Drawing("drawing.Tif")};
-    store.m_photos[0].Refs = {Drawing("drawing.Tif")};
+    EditPhoto(store, 100, [&](_PHOTODATA& p) { p.Refs = {Drawing("drawing.Tif")}; });
+    EditPhoto(store, 0, [&](_PHOTODATA& p) { p.Refs = {Drawing("drawing.Tif")}; });
 
     CDeliveryXmlFile writer;
     writer.ResetCounters();
@@ -457,7 +458,7 @@ TEST(DeliveryXmlFile, NewNamesTakeTheExtensionInCapitals)
         MakePicture(projectFolder + "x.png", 8, 8);
         QFile::rename(projectFolder + "x.png", projectFolder + c.source);
         CProjectStore store;
-        store.m_photos = {Photo(c.source)};
+        store.ReplaceContent({Photo(c.source)});
         CDeliveryXmlFile writer;
         const QString medium = TestSandbox::NewFolder("medium");
         ASSERT_EQ(writer.BeginMedium(medium, &store), 1);
@@ -524,7 +525,7 @@ TEST(DeliveryXmlFile, ReadsBackEveryFieldItWrites)
     ASSERT_TRUE(fixture.WriteMedium(writer, medium));
 
     CProjectStore read;
-    read.m_photos = {Photo("stale.jpg")};
+    read.ReplaceContent({Photo("stale.jpg")});
     CDeliveryXmlFile reader;
     ASSERT_EQ(reader.ReadPhotoXml(&read, medium + "INDEX_C.XML"), 1);
     EXPECT_EQ(reader.StandardCode(), CDeliveryXmlFile::kStandard200601);
@@ -533,7 +534,7 @@ TEST(DeliveryXmlFile, ReadsBackEveryFieldItWrites)
     EXPECT_EQ(read.GetFolder(true), medium + "PHOTO/");
 
     // What the medium carries of each record; the rest stays empty.
-    QList<_PHOTODATA> expected = fixture.store.m_photos;
+    QList<_PHOTODATA> expected = fixture.store.Photos();
     const char* newNames[] = {"P0000001.JPG", "P0000002.TIFF", "P0000003.JPG"};
     for (int i = 0; i < expected.size(); ++i) {
         _PHOTODATA& photo = expected[i];
@@ -547,9 +548,9 @@ TEST(DeliveryXmlFile, ReadsBackEveryFieldItWrites)
     expected[0].Refs[0].FileNameAdd = "D0000001.JPG";
     expected[0].Refs[1].FileNameAdd = "D0000002.PNG";
     expected[2].ShotDate = SYSTEMTIME(); // not a date: not written
-    ASSERT_EQ(read.m_photos.size(), expected.size());
+    ASSERT_EQ(read.Photos().size(), expected.size());
     for (int i = 0; i < expected.size(); ++i) {
-        _PHOTODATA photo = read.m_photos[i];
+        _PHOTODATA photo = read.Photos()[i];
         photo.ShotDate.wDayOfWeek = 0;
         EXPECT_EQ(photo, expected[i]) << "photo " << i << " title " << qPrintable(photo.Title);
     }
@@ -591,8 +592,8 @@ TEST(DeliveryXmlFile, ReadsShootingDatesByTheirLength)
         CProjectStore store;
         CDeliveryXmlFile reader;
         ASSERT_EQ(reader.ReadPhotoXml(&store, folder + "PHOTO.XML"), 1) << c.text;
-        ASSERT_EQ(store.m_photos.size(), 1);
-        SYSTEMTIME date = store.m_photos[0].ShotDate;
+        ASSERT_EQ(store.Photos().size(), 1);
+        SYSTEMTIME date = store.Photos()[0].ShotDate;
         date.wDayOfWeek = 0;
         EXPECT_EQ(date, c.date) << c.text;
     }
@@ -644,8 +645,8 @@ TEST(DeliveryXmlFile, ReadsForeignFilesAndTheirVersion)
     EXPECT_EQ(store.m_info.StartDate.wMonth, 6);
     EXPECT_EQ(store.m_info.PhotoCount, 1);
     EXPECT_EQ(store.m_info.RefCount, 1);
-    ASSERT_EQ(store.m_photos.size(), 1);
-    const _PHOTODATA& photo = store.m_photos[0];
+    ASSERT_EQ(store.Photos().size(), 1);
+    const _PHOTODATA& photo = store.Photos()[0];
     EXPECT_EQ(photo.FileName, QStringLiteral("P0000001.JPG"));
     EXPECT_EQ(photo.MajorClass, QStringLiteral("工事"));
     EXPECT_EQ(photo.WorkSpare1, QStringLiteral("一"));
@@ -671,9 +672,9 @@ TEST(DeliveryXmlFile, ReadsForeignFilesAndTheirVersion)
     WriteAll(folder + "one.xml", Sjis::Encode(oneLine));
     ASSERT_EQ(reader.ReadPhotoXml(&store, folder + "one.xml"), 1);
     EXPECT_EQ(reader.StandardCode(), CDeliveryXmlFile::kStandard200601);
-    ASSERT_EQ(store.m_photos.size(), 1);
-    EXPECT_EQ(store.m_photos[0].MediaNo, QStringLiteral("12345678"));
-    EXPECT_EQ(store.m_photos[0].MajorClass, QStringLiteral("あいうえおかきく"));
+    ASSERT_EQ(store.Photos().size(), 1);
+    EXPECT_EQ(store.Photos()[0].MediaNo, QStringLiteral("12345678"));
+    EXPECT_EQ(store.Photos()[0].MajorClass, QStringLiteral("あいうえおかきく"));
     EXPECT_EQ(store.m_info.ProjectName, QString()); // the earlier read is gone
 }
 
@@ -710,10 +711,10 @@ TEST(DeliveryXmlFile, RefusesFilesThatAreNotItsXml)
         const QString path = TestSandbox::NewFolder("bad") + c.name;
         WriteAll(path, Sjis::Encode(QString::fromUtf8(c.text)));
         CProjectStore store;
-        store.m_photos = {Photo("old.jpg")};
+        store.ReplaceContent({Photo("old.jpg")});
         CDeliveryXmlFile reader;
         EXPECT_EQ(reader.ReadPhotoXml(&store, path), 0) << c.name;
-        EXPECT_TRUE(store.m_photos.isEmpty()) << c.name;
+        EXPECT_TRUE(store.Photos().isEmpty()) << c.name;
     }
     CProjectStore store;
     CDeliveryXmlFile reader;
@@ -746,10 +747,10 @@ TEST(DeliveryXmlFile, RefusesNamesThatLeaveTheirFolder)
     CProjectStore store;
     CDeliveryXmlFile reader;
     ASSERT_EQ(reader.ReadPhotoXml(&store, folder + "PHOTO.XML"), 1);
-    ASSERT_EQ(store.m_photos.size(), 1);
-    EXPECT_EQ(store.m_photos[0].FileName, QStringLiteral("P0000001.JPG"));
-    ASSERT_EQ(store.m_photos[0].Refs.size(), 1);
-    EXPECT_EQ(store.m_photos[0].Refs[0].FileNameAdd, QStringLiteral("D0000002.JPG"));
+    ASSERT_EQ(store.Photos().size(), 1);
+    EXPECT_EQ(store.Photos()[0].FileName, QStringLiteral("P0000001.JPG"));
+    ASSERT_EQ(store.Photos()[0].Refs.size(), 1);
+    EXPECT_EQ(store.Photos()[0].Refs[0].FileNameAdd, QStringLiteral("D0000002.JPG"));
     EXPECT_EQ(reader.m_refusedNames.size(), int(std::size(names)) + 1);
     ASSERT_EQ(messages.Count(), 1);
     EXPECT_TRUE(messages.LastText().contains("../D0000001.JPG"));
@@ -833,7 +834,7 @@ TEST(DeliveryXmlFile, LinksLeadingOutOfTheMediumAreRefusedByName)
         CDeliveryXmlFile reader;
         ASSERT_EQ(reader.ReadPhotoXml(&store, medium + "PHOTO.XML"), 1);
         QStringList photos, drawings;
-        for (const _PHOTODATA& photo : std::as_const(store.m_photos)) {
+        for (const _PHOTODATA& photo : std::as_const(store.Photos())) {
             photos << photo.FileName;
             for (const _PHOTOADD& drawing : photo.Refs)
                 drawings << drawing.FileNameAdd;
@@ -871,9 +872,9 @@ TEST(DeliveryXmlFile, ReadsAMediumCopiedWithLowerCaseNames)
     ASSERT_EQ(reader.ReadPhotoXml(&store, copy + "index_c.xml"), 1);
     EXPECT_EQ(reader.m_photoDir, copy + "photo/pic/");
     EXPECT_EQ(reader.m_drawingDir, copy + "photo/dra/");
-    ASSERT_EQ(store.m_photos.size(), 3);
+    ASSERT_EQ(store.Photos().size(), 3);
     EXPECT_EQ(store.m_info.ProjectName, fixture.store.m_info.ProjectName);
-    for (const _PHOTODATA& photo : store.m_photos) {
+    for (const _PHOTODATA& photo : store.Photos()) {
         EXPECT_TRUE(QFileInfo(reader.m_photoDir + photo.FileName).isFile()) << qPrintable(photo.FileName);
         for (const _PHOTOADD& drawing : photo.Refs)
             EXPECT_TRUE(QFileInfo(reader.m_drawingDir + drawing.FileNameAdd).isFile());
@@ -931,7 +932,7 @@ TEST(DeliveryXmlFile, ThumbnailCacheIsTheSameWithOneOrManyWorkers)
     for (int i = 4; i <= 45; ++i) {
         const QString name = QString::asprintf("P%07d.JPG", i);
         MakePicture(fixture.projectFolder + name, 300 + 17 * i, 200 + 9 * (i % 7));
-        fixture.store.m_photos.push_back(Photo(name));
+        AppendPhotos(fixture.store, {Photo(name)});
     }
     {
         QZImageListFile projectCache;
@@ -957,9 +958,9 @@ TEST(DeliveryXmlFile, ThumbnailCacheIsTheSameWithOneOrManyWorkers)
             golden = bytes;
             QZImageListFile cache;
             ASSERT_TRUE(cache.Open(medium + "PHOTO/PIC/zorpmage.tmb", false, true));
-            ASSERT_EQ(cache.GetCount(), int(fixture.store.m_photos.size()));
+            ASSERT_EQ(cache.GetCount(), int(fixture.store.Photos().size()));
             for (int i = 0; i < cache.GetCount(); ++i) {
-                const QString suffix = QFileInfo(fixture.store.m_photos[i].FileName).suffix().toUpper();
+                const QString suffix = QFileInfo(fixture.store.Photos()[i].FileName).suffix().toUpper();
                 EXPECT_EQ(cache.GetRecord(i).name, QString::asprintf("P%07d.", i + 1) + suffix) << i;
             }
         } else {
