@@ -324,21 +324,22 @@ int COstviewFrame::OpenXmlFile(const QString& path)
     if (!m_pSelect->isHidden())
         m_pSelect->OnCloseButton();
     // The medium is read aside: a file that cannot be read leaves the one shown as it was.
-    CProjectStore read;
     auto xml = std::make_unique<CDeliveryXmlFile>();
-    if (!xml->ReadPhotoXml(&read, path)) {
-        m_unreadPath = QFileInfo(path).isFile() && !xml->m_unreadPath.isEmpty() ? xml->m_unreadPath : path;
+    DeliveryXmlContent read = xml->Read(path);
+    if (read.error.IsSet()) {
+        m_unreadPath = QFileInfo(path).isFile() ? read.error.file : path;
+        m_unreadReason = read.error.Reason();
         ShowCategory(m_tree->currentItem(), -1);
         return 0;
     }
     m_unreadPath.clear();
+    m_unreadReason.clear();
     m_xml = std::move(xml);
-    m_pStore->m_info = read.m_info;
+    m_pStore->m_info = read.info;
     // Moved, not shared: the list fills in records' sizes, which would copy every record.
-    m_pStore->ReplaceContent(read.TakePhotos());
-    m_pStore->m_szLibRoot = read.m_szLibRoot;
-    m_pStore->m_szArchive = read.m_szArchive;
-    m_pStore->m_szTitle = read.m_szTitle;
+    m_pStore->ReplaceContent(std::move(read.photos));
+    m_pStore->m_szLibRoot = read.libRoot;
+    m_pStore->m_szArchive = read.archive;
     m_pStore->SetFolderName(QFileInfo(path).absoluteDir().dirName());
     m_xmlPath = QFileInfo(path).absoluteFilePath();
     m_pRefPanel->m_fixedFolder = m_xml->m_drawingDir;
@@ -459,7 +460,8 @@ void COstviewFrame::DropFiles(const QStringList& files)
 void COstviewFrame::SayUnread(const QString& path)
 {
     AppMsgBox(this,
-              QStringLiteral("XMLファイルを読み込めませんでした。\n%1").arg(QDir::toNativeSeparators(path)),
+              QStringLiteral("XMLファイルを読み込めませんでした。\n%1\n%2")
+                  .arg(QDir::toNativeSeparators(path), m_unreadReason),
               QStringLiteral("XML読込"), MB_ICONWARNING);
 }
 

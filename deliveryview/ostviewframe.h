@@ -37,7 +37,7 @@ public:
     ~COstviewFrame() override;
 
     // Reads a delivery file and shows it; 1 on success, 0 when the file cannot be read (nothing changes,
-    // and m_unreadPath names the file that failed).
+    // m_unreadPath names the file that failed and m_unreadReason says where and why).
     int OpenXmlFile(const QString& path);
     // The start-up open of the file the command line or the medium gives: one that is missing or cannot
     // be read is named in a message, then the file chooser opens in its folder (the medium's root). An
@@ -60,6 +60,7 @@ public:
     std::unique_ptr<CDeliveryXmlFile> m_xml = std::make_unique<CDeliveryXmlFile>();
     QString m_xmlPath;
     QString m_unreadPath;
+    QString m_unreadReason;
     CProjectStore* m_pStore = nullptr;
     QString m_cacheRoot;
     bool m_bPhotoDate = true;

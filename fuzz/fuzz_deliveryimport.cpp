@@ -5,19 +5,18 @@
 #include "deliveryxmlreader.h"
 #include "fuzzinput.h"
 #include "fuzzquiet.h"
-#include "projectstore.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzInput::QuietMessages();
     const QString path = FuzzInput::WriteFile(QStringLiteral("PHOTO.XML"), data, size);
-    CProjectStore store;
     CDeliveryXmlReader reader;
-    if (!reader.ReadPhotoXml(&store, path))
+    const DeliveryXmlContent read = reader.Read(path);
+    if (read.error.IsSet())
         return 0;
     QStringList refused;
     const QList<CDeliveryImport::Item> items =
-        CDeliveryImport::Plan(store.Photos(), reader.m_photoDir, reader.m_drawingDir, &refused);
+        CDeliveryImport::Plan(read.photos, reader.m_photoDir, reader.m_drawingDir, &refused);
     // Whatever the bytes, a planned file stays in its folder.
     for (const CDeliveryImport::Item& item : items) {
         if (!item.source.startsWith(reader.m_photoDir) || item.subFolder.contains(QStringLiteral("../")))

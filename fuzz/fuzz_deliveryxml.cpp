@@ -3,9 +3,9 @@
 
 #include "deliveryxmlreader.h"
 #include "fuzzinput.h"
-#include "projectstore.h"
 
 #include <QDir>
+#include <QFile>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -23,8 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 #else
     const QString path = FuzzInput::WriteFile(QStringLiteral("PHOTO.XML"), data, size);
 #endif
-    CProjectStore store;
     CDeliveryXmlReader reader;
-    (void)reader.ReadPhotoXml(&store, path);
+    const DeliveryXmlContent read = reader.Read(path);
+    // A failed read names its file and leaves nothing half read; a good one counts what it holds.
+    if (read.error.IsSet() && (read.error.file.isEmpty() || !read.photos.isEmpty()))
+        __builtin_trap();
+    if (!read.error.IsSet() && read.info.PhotoCount != read.photos.size())
+        __builtin_trap();
     return 0;
 }

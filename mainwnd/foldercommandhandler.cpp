@@ -567,7 +567,10 @@ void CFolderCommandHandler::XmlImport()
     m_frame->ShowStoreErrors();
     const QString caption = QStringLiteral("XML取り込み");
     if (!result.read) {
-        Warn(m_frame, QStringLiteral("XMLファイルの取り込みに失敗しました。"), caption);
+        QString text = QStringLiteral("XMLファイルの取り込みに失敗しました。");
+        if (!result.unreadReason.isEmpty())
+            text += QLatin1Char('\n') + result.unreadReason;
+        Warn(m_frame, text, caption);
         return;
     }
     m_frame->RefreshAll();

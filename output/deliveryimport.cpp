@@ -115,16 +115,20 @@ CDeliveryImport::Result CDeliveryImport::Import(CProjectStore* project, const QS
                                                 int resizeMode, const Progress& progress)
 {
     Result result;
-    CDeliveryXmlFile reader;
-    CProjectStore medium;
-    if (!project || !project->m_bLoaded || !reader.ReadPhotoXml(&medium, xmlPath))
+    if (!project || !project->m_bLoaded)
         return result;
+    CDeliveryXmlFile reader;
+    const DeliveryXmlContent medium = reader.Read(xmlPath);
+    if (medium.error.IsSet()) {
+        result.unreadReason = medium.error.Text();
+        return result;
+    }
     result.read = true;
     for (const QString& name : std::as_const(reader.m_refusedNames))
         result.refused.append(QStringLiteral("%1: ファイル名が不正です。").arg(name));
     for (const QString& name : std::as_const(reader.m_outsideNames))
         result.refused.append(QStringLiteral("%1: リンクが媒体の外を指しています。").arg(name));
-    const QList<Item> items = Plan(medium.Photos(), reader.m_photoDir, reader.m_drawingDir, &result.refused);
+    const QList<Item> items = Plan(medium.photos, reader.m_photoDir, reader.m_drawingDir, &result.refused);
     const QString projectFolder = project->GetFolder(1);
 
     CProjectBatch batch(*project);
@@ -134,7 +138,7 @@ CDeliveryImport::Result CDeliveryImport::Import(CProjectStore* project, const QS
             break;
         }
         const Item& item = items.at(i);
-        _PHOTODATA record = medium.Photos().at(item.record);
+        _PHOTODATA record = medium.photos.at(item.record);
         const QString destination = projectFolder + item.subFolder;
         if (!IsSameOrInside(destination, projectFolder)) {
             result.refused.append(
@@ -155,7 +159,7 @@ CDeliveryImport::Result CDeliveryImport::Import(CProjectStore* project, const QS
         CProjectStore::AddFailure failure;
         const int row = project->AddPhoto(item.source, item.subFolder, submit, record.Category, &record,
                                           resizeMode, &failure);
-        const QString& name = medium.Photos().at(item.record).FileName;
+        const QString& name = medium.photos.at(item.record).FileName;
         if (row < 0 && failure == CProjectStore::AddFailure::WriteFailed) {
             result.refused.append(
                 QStringLiteral("%1: 工事フォルダのディスクに書き込めないため、取り込みを中止しました。")
@@ -178,7 +182,7 @@ CDeliveryImport::Result CDeliveryImport::Import(CProjectStore* project, const QS
             else
                 result.refused.append(
                     QStringLiteral("%1: 参考図を登録できませんでした。（%2）")
-                        .arg(medium.Photos().at(item.record).FileName, drawings.at(d).FileNameAdd));
+                        .arg(medium.photos.at(item.record).FileName, drawings.at(d).FileNameAdd));
         }
     }
     if (progress && !result.cancelled)

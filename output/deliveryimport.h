@@ -36,7 +36,8 @@ public:
 
     struct Result
     {
-        bool read = false; // the XML could be read
+        bool read = false;    // the XML could be read
+        QString unreadReason; // when it could not: the file, line and reason
         bool cancelled = false;
         int imported = 0;
         int drawings = 0;

@@ -595,17 +595,29 @@ int CDeliveryXmlFile::WriteIndexXml(CProjectStore* store, const QString& mediumF
 // ---------------------------------------------------------------------------------------------------
 // Reading
 
-int CDeliveryXmlFile::ReadPhotoXml(CProjectStore* store, const QString& xmlPath)
+void CDeliveryXmlFile::TakeReadFolders(const CDeliveryXmlReader& reader)
 {
-    CDeliveryXmlReader reader;
-    const int result = reader.ReadPhotoXml(store, xmlPath);
     m_rootDir = reader.m_rootDir;
     m_indexDir = reader.m_indexDir;
     m_photoDir = reader.m_photoDir;
     m_drawingDir = reader.m_drawingDir;
     m_refusedNames = reader.m_refusedNames;
     m_outsideNames = reader.m_outsideNames;
-    m_unreadPath = reader.m_unreadPath;
     m_standardCode = reader.StandardCode();
+}
+
+DeliveryXmlContent CDeliveryXmlFile::Read(const QString& xmlPath)
+{
+    CDeliveryXmlReader reader;
+    DeliveryXmlContent content = reader.Read(xmlPath);
+    TakeReadFolders(reader);
+    return content;
+}
+
+int CDeliveryXmlFile::ReadPhotoXml(CProjectStore* store, const QString& xmlPath)
+{
+    CDeliveryXmlReader reader;
+    const int result = reader.ReadPhotoXml(store, xmlPath);
+    TakeReadFolders(reader);
     return result;
 }

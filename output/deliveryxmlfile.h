@@ -5,6 +5,7 @@
 // by CDeliveryMediumCopier and the XML is read by CDeliveryXmlReader.
 
 #include "deliverylayout.h"
+#include "deliveryxmlreader.h"
 #include "photodata.h"
 
 #include <QByteArray>
@@ -41,14 +42,13 @@ public:
     void Close();
     int WriteIndexXml(CProjectStore* store, const QString& mediumFolder);
 
-    // Reading: a PHOTO.XML, or an INDEX_C.XML (then PHOTO/PHOTO.XML beside it first). Replaces the
-    // store's content. 0 when a file cannot be read or is not well-formed XML of the expected root.
+    // Reading: a PHOTO.XML, or an INDEX_C.XML (then PHOTO/PHOTO.XML beside it first): the records and
+    // the project's information, or the error naming the file, line and reason (CDeliveryXmlReader).
+    DeliveryXmlContent Read(const QString& xmlPath);
+    // The same read into a store whose content it replaces; 0 when a file cannot be read.
     int ReadPhotoXml(CProjectStore* store, const QString& xmlPath);
 
     int StandardCode() const { return m_standardCode; }
-    // After a read that gave 0: the file that could not be read (PHOTO.XML when an index's photo list
-    // failed).
-    QString m_unreadPath;
     // Bytes of the open PHOTO.XML written so far (0 when none is open).
     qint64 PhotoXmlLength() const;
     // Whether the last PHOTO.XML finished by Close was written whole.
@@ -82,6 +82,9 @@ public:
 
 private:
     struct PendingThumbnail;
+
+    // Takes the folders and left-out names of a read.
+    void TakeReadFolders(const CDeliveryXmlReader& reader);
 
     // Line writer: every line ends in CR LF; values are escaped.
     bool WriteLine(const QByteArray& line);

@@ -23,6 +23,8 @@ const QString kRefusedNames =
 const QString kOutsideNames =
     QStringLiteral("リンクが媒体の外を指しているため、次の写真または参考図を読み込みませんでした。\n%1");
 
+const QString kMisplaced = QStringLiteral("「%1」の要素が正しい位置にありません。");
+
 // Longest file name taken from a medium, in CP932 bytes (the longest name a file system allows).
 constexpr int kMaxMediumNameBytes = 255;
 
@@ -77,54 +79,83 @@ QString ResolveEntry(const QString& folder, const QString& name)
 
 } // namespace
 
-int CDeliveryXmlReader::ReadPhotoXml(CProjectStore* store, const QString& xmlPath)
+QString DeliveryXmlError::Reason() const
 {
-    if (!store)
-        return 0;
+    return line > 0 ? QStringLiteral("%1行目: %2").arg(line).arg(reason) : reason;
+}
+
+QString DeliveryXmlError::Text() const
+{
+    return QDir::toNativeSeparators(file) + QLatin1Char('\n') + Reason();
+}
+
+bool CDeliveryXmlReader::Refuse(const QString& path, qint64 line, const QString& reason)
+{
+    m_error = {path, line, reason};
+    return false;
+}
+
+DeliveryXmlContent CDeliveryXmlReader::Read(const QString& xmlPath)
+{
+    DeliveryXmlContent content;
+    m_error = {};
     const QString path = QDir::fromNativeSeparators(xmlPath);
     const QFileInfo file(path);
-    m_unreadPath.clear();
-    if (file.fileName().contains(QLatin1String("INDEX_"), Qt::CaseInsensitive)) {
+    if (!file.fileName().contains(QLatin1String("INDEX_"), Qt::CaseInsensitive)) {
+        ReadPhotoList(content, path);
+    } else {
         const QString folder = SlashEnded(file.absolutePath());
         const QString photoFolder = folder + ResolveEntry(folder, kPhotoFolder) + QLatin1Char('/');
-        if (!ReadPhotoXml(store, photoFolder + ResolveEntry(photoFolder, kPhotoXml)))
-            return 0;
-        if (!ReadXmlFile(store, nullptr, path, XmlFile::Index)) {
-            m_unreadPath = path;
-            return 0;
-        }
-        return 1;
+        ReadPhotoList(content, photoFolder + ResolveEntry(photoFolder, kPhotoXml));
+        if (!m_error.IsSet())
+            ReadXmlFile(content, path, XmlFile::Index);
     }
+    if (m_error.IsSet()) {
+        const DeliveryXmlError error = m_error;
+        content = {};
+        content.error = error;
+    }
+    return content;
+}
 
+void CDeliveryXmlReader::ReadPhotoList(DeliveryXmlContent& content, const QString& path)
+{
     m_refusedNames.clear();
     m_outsideNames.clear();
-    store->m_info = _TOVIKINFO();
-    store->ReplaceContent({});
-    const QString folder = SlashEnded(file.absolutePath());
+    const QString folder = SlashEnded(QFileInfo(path).absolutePath());
     m_rootDir = folder;
     m_indexDir = folder;
     m_photoDir = folder + ResolveEntry(folder, kPicFolder) + QLatin1Char('/');
     m_drawingDir = folder + ResolveEntry(folder, kDraFolder) + QLatin1Char('/');
     m_standardCode = kStandard200207;
-    QList<_PHOTODATA> photos;
-    if (!ReadXmlFile(store, &photos, path, XmlFile::Photos)) {
-        store->m_info = _TOVIKINFO();
-        m_unreadPath = path;
-        return 0;
-    }
-    ResolveReadNames(photos);
-    RefuseLinksOutside(store, photos);
-    store->ReplaceContent(std::move(photos));
-    // The store works in the XML's folder: root and archive above it, the folder itself as the project's.
-    const QFileInfo xmlFolder(QDir::cleanPath(folder));
-    const QFileInfo parentFolder(xmlFolder.path());
-    store->m_szLibRoot = SlashEnded(parentFolder.path());
-    store->m_szArchive = parentFolder.fileName();
-    store->SetFolderName(xmlFolder.fileName());
+    if (!ReadXmlFile(content, path, XmlFile::Photos))
+        return;
+    ResolveReadNames(content.photos);
+    RefuseLinksOutside(content);
+    // The records belong to the XML's folder: root and archive above it.
+    const QFileInfo parentFolder(QFileInfo(QDir::cleanPath(folder)).path());
+    content.libRoot = SlashEnded(parentFolder.path());
+    content.archive = parentFolder.fileName();
     if (!m_refusedNames.isEmpty())
         AppMsgBox(kRefusedNames.arg(m_refusedNames.join(QLatin1Char('\n'))), QString(), MB_ICONEXCLAMATION);
     if (!m_outsideNames.isEmpty())
         AppMsgBox(kOutsideNames.arg(m_outsideNames.join(QLatin1Char('\n'))), QString(), MB_ICONEXCLAMATION);
+}
+
+int CDeliveryXmlReader::ReadPhotoXml(CProjectStore* store, const QString& xmlPath)
+{
+    if (!store)
+        return 0;
+    DeliveryXmlContent content = Read(xmlPath);
+    store->m_info = _TOVIKINFO();
+    store->ReplaceContent({});
+    if (content.error.IsSet())
+        return 0;
+    store->m_info = content.info;
+    store->ReplaceContent(std::move(content.photos));
+    store->m_szLibRoot = content.libRoot;
+    store->m_szArchive = content.archive;
+    store->SetFolderName(QFileInfo(QDir::cleanPath(m_rootDir)).fileName());
     return 1;
 }
 
@@ -145,13 +176,14 @@ void CDeliveryXmlReader::ReadVersion(const QString& versionText)
         m_standardCode = kStandard200207;
 }
 
-int CDeliveryXmlReader::ReadXmlFile(CProjectStore* store, QList<_PHOTODATA>* records, const QString& path,
-                                    XmlFile kind)
+bool CDeliveryXmlReader::ReadXmlFile(DeliveryXmlContent& read, const QString& path, XmlFile kind)
 {
     const bool indexFile = kind == XmlFile::Index;
     QFile file(path);
+    if (!QFileInfo::exists(path))
+        return Refuse(path, 0, QStringLiteral("ファイルがありません。"));
     if (!file.open(QIODevice::ReadOnly))
-        return 0;
+        return Refuse(path, 0, QStringLiteral("ファイルを開けません。"));
     // The text is decoded here, so the reader takes it as it is whatever its declaration says.
     const QString content = Sjis::Decode(file.readAll());
     file.close();
@@ -160,11 +192,10 @@ int CDeliveryXmlReader::ReadXmlFile(CProjectStore* store, QList<_PHOTODATA>* rec
     const QString photoName = QStringLiteral("写真情報");
     const QString drawingName = QStringLiteral("付加情報");
 
-    // Records are built in place at the end of the list and dropped again when refused; the
-    // list is sized once for the photo elements the text seems to hold.
-    _TOVIKINFO& info = store->m_info;
-    QList<_PHOTODATA> none; // the index file holds no photo records
-    QList<_PHOTODATA>& photos = records && !indexFile ? *records : none;
+    // Records are built in place at the end of the list and dropped again when refused; the list is
+    // sized once for the photo elements the text seems to hold.
+    _TOVIKINFO& info = read.info;
+    QList<_PHOTODATA>& photos = read.photos;
     if (!indexFile)
         photos.reserve(photos.size() + content.count(QLatin1Char('<') + photoName + QLatin1Char('>')));
     QXmlStreamReader xml(content);
@@ -180,7 +211,8 @@ int CDeliveryXmlReader::ReadXmlFile(CProjectStore* store, QList<_PHOTODATA>* rec
             const QStringView name = xml.name();
             if (depth == 0) {
                 if (name != rootName)
-                    return 0;
+                    return Refuse(path, xml.lineNumber(),
+                                  QStringLiteral("最上位の要素が「%1」ではありません。").arg(rootName));
                 // The standard code follows the photo index; the project index has its own numbering.
                 if (!indexFile)
                     ReadVersion(xml.attributes().value(QLatin1String("DTD_version")).toString());
@@ -188,12 +220,12 @@ int CDeliveryXmlReader::ReadXmlFile(CProjectStore* store, QList<_PHOTODATA>* rec
                 // A photo is a child of the root only, a drawing a child of its photo only: any other
                 // place would close records that were never opened.
                 if (depth != 1)
-                    return 0;
+                    return Refuse(path, xml.lineNumber(), kMisplaced.arg(photoName));
                 photos.emplaceBack().Submit = 1;
                 inPhoto = true;
             } else if (!indexFile && name == drawingName) {
                 if (!inPhoto || inDrawing || depth != 2)
-                    return 0;
+                    return Refuse(path, xml.lineNumber(), kMisplaced.arg(drawingName));
                 photos.last().Refs.emplaceBack();
                 inDrawing = true;
             }
@@ -245,11 +277,15 @@ int CDeliveryXmlReader::ReadXmlFile(CProjectStore* store, QList<_PHOTODATA>* rec
             break;
         }
     }
-    if (xml.hasError() || depth != 0)
-        return 0;
+    if (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError || (!xml.hasError() && depth != 0))
+        return Refuse(path, xml.lineNumber(), QStringLiteral("ファイルが途中で終わっています。"));
+    if (xml.hasError()) {
+        return Refuse(path, xml.lineNumber(),
+                      QStringLiteral("XMLの書式が正しくありません（%1）。").arg(xml.errorString()));
+    }
     if (!indexFile)
         info.PhotoCount = int(photos.size());
-    return 1;
+    return true;
 }
 
 void CDeliveryXmlReader::ReadProjectLeaf(_TOVIKINFO& info, QStringView name, const QString& value,
@@ -383,7 +419,7 @@ void CDeliveryXmlReader::ReadReferenceLeaf(_PHOTOADD& drawing, QStringView name,
 
 // A medium copied by a system that changed the case of names still opens: each photo and drawing
 // takes the name its file has on disk.
-void CDeliveryXmlReader::ResolveReadNames(QList<_PHOTODATA>& records)
+void CDeliveryXmlReader::ResolveReadNames(QList<_PHOTODATA>& records) const
 {
     struct FolderNames
     {
@@ -414,13 +450,14 @@ void CDeliveryXmlReader::ResolveReadNames(QList<_PHOTODATA>& records)
 
 // A photo or drawing is taken only when it lies inside the XML's folder once links are resolved: a linked
 // PIC or DRA folder, or a linked file, may lead anywhere.
-void CDeliveryXmlReader::RefuseLinksOutside(CProjectStore* store, QList<_PHOTODATA>& photos)
+void CDeliveryXmlReader::RefuseLinksOutside(DeliveryXmlContent& content)
 {
     const bool photoFolderInside = IsSameOrInside(m_photoDir, m_rootDir);
     const bool drawingFolderInside = IsSameOrInside(m_drawingDir, m_rootDir);
     const auto inside = [this](bool folderInside, const QString& path) {
         return folderInside && (!QFileInfo(path).isSymLink() || IsSameOrInside(path, m_rootDir));
     };
+    QList<_PHOTODATA>& photos = content.photos;
     int drawings = 0;
     for (qsizetype i = 0; i < photos.size();) {
         _PHOTODATA& photo = photos[i];
@@ -439,7 +476,7 @@ void CDeliveryXmlReader::RefuseLinksOutside(CProjectStore* store, QList<_PHOTODA
         ++i;
     }
     if (!m_outsideNames.isEmpty()) {
-        store->m_info.PhotoCount = int(photos.size());
-        store->m_info.RefCount = drawings;
+        content.info.PhotoCount = int(photos.size());
+        content.info.RefCount = drawings;
     }
 }

@@ -1,5 +1,6 @@
 #include "codec.h"
 #include "deliveryxmlfile.h"
+#include "deliveryxmlreader.h"
 #include "msgrecorder.h"
 #include "projectstore.h"
 #include "qzimagelistfile.h"
@@ -723,6 +724,69 @@ TEST(DeliveryXmlFile, RefusesFilesThatAreNotItsXml)
     const QString folder = TestSandbox::NewFolder("index");
     WriteAll(folder + "INDEX_C.XML", "<?xml version=\"1.0\"?><constdata></constdata>");
     EXPECT_EQ(reader.ReadPhotoXml(&store, folder + "INDEX_C.XML"), 0);
+}
+
+TEST(DeliveryXmlFile, AReadThatFailsSaysWhichFileWhereAndWhy)
+{
+    struct Case
+    {
+        const char* name;
+        const char* text;
+        qint64 line;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"empty.xml", "", 1, "ファイルが途中で終わっています。"},
+        {"cut.xml", "<?xml version=\"1.0\"?>\n<photodata>\n<写真情報>", 3,
+         "ファイルが途中で終わっています。"},
+        {"other-root.xml", "<?xml version=\"1.0\"?>\n<constdata></constdata>", 2,
+         "最上位の要素が「photodata」ではありません。"},
+        {"drawing-at-top.xml", "<?xml version=\"1.0\"?>\n<photodata>\n\n<付加情報></付加情報></photodata>", 4,
+         "「付加情報」の要素が正しい位置にありません。"},
+        {"photo-in-photo.xml", "<?xml version=\"1.0\"?><photodata><写真情報>\n<写真情報>", 2,
+         "「写真情報」の要素が正しい位置にありません。"},
+    };
+    for (const Case& c : cases) {
+        const QString path = TestSandbox::NewFolder("why") + c.name;
+        WriteAll(path, Sjis::Encode(QString::fromUtf8(c.text)));
+        CDeliveryXmlReader reader;
+        const DeliveryXmlContent read = reader.Read(path);
+        EXPECT_EQ(read.error.file, path) << c.name;
+        EXPECT_EQ(read.error.line, c.line) << c.name;
+        EXPECT_EQ(read.error.reason, QString::fromUtf8(c.reason)) << c.name;
+        EXPECT_TRUE(read.photos.isEmpty()) << c.name;
+    }
+    const QString broken = TestSandbox::NewFolder("why") + "broken.xml";
+    WriteAll(broken, "<?xml version=\"1.0\"?>\n<photodata><a></b></photodata>");
+    CDeliveryXmlReader reader;
+    DeliveryXmlContent read = reader.Read(broken);
+    EXPECT_EQ(read.error.line, 2);
+    EXPECT_TRUE(read.error.reason.startsWith(QStringLiteral("XMLの書式が正しくありません")))
+        << qPrintable(read.error.reason);
+    EXPECT_EQ(read.error.Text(), QDir::toNativeSeparators(broken) + "\n2行目: " + read.error.reason);
+
+    // A missing file has no line; an index names the photo index it could not read.
+    const QString folder = TestSandbox::NewFolder("why-index");
+    read = reader.Read(folder + "PHOTO.XML");
+    EXPECT_EQ(read.error.line, 0);
+    EXPECT_EQ(read.error.Reason(), QStringLiteral("ファイルがありません。"));
+    WriteAll(folder + "INDEX_C.XML", "<?xml version=\"1.0\"?><constdata></constdata>");
+    read = reader.Read(folder + "INDEX_C.XML");
+    EXPECT_EQ(read.error.file, folder + "PHOTO/PHOTO.XML");
+
+    // Read as plain values: the information and the records, with no store behind them.
+    QDir().mkpath(folder + "PHOTO");
+    WriteAll(
+        folder + "PHOTO/PHOTO.XML",
+        Sjis::Encode(QStringLiteral("<?xml version=\"1.0\"?><photodata><基礎情報><工事名称>〜橋</工事名称>"
+                                    "</基礎情報><写真情報><写真ファイル名>P0000001.JPG</写真ファイル名>"
+                                    "</写真情報></photodata>")));
+    read = reader.Read(folder + "INDEX_C.XML");
+    EXPECT_FALSE(read.error.IsSet()) << qPrintable(read.error.Text());
+    ASSERT_EQ(read.photos.size(), 1);
+    EXPECT_EQ(read.photos[0].FileName, QStringLiteral("P0000001.JPG"));
+    EXPECT_EQ(read.info.PhotoCount, 1);
+    EXPECT_EQ(read.archive, QFileInfo(QDir::cleanPath(folder)).fileName());
 }
 
 TEST(DeliveryXmlFile, RefusesNamesThatLeaveTheirFolder)
