@@ -77,12 +77,13 @@ bool RunOpenDialog()
 bool StartFromHandover(const QString& path, QStringList* pending, bool* unreadable)
 {
     AlbumHandover::List list;
-    const bool read = AlbumHandover::Read(path, &list);
+    QString why;
+    const bool read = AlbumHandover::Read(path, &list, &why);
     AlbumHandover::Discard(path, g_strTempDir.isEmpty() ? AppPaths::WorkDir() : g_strTempDir);
     if (!read) {
         AppMsgBox(QStringLiteral("アルバム作成の指示ファイルを読み込めませんでした。\n"
-                                 "工事写真台帳を選んで開いて下さい。\n%1")
-                      .arg(path),
+                                 "工事写真台帳を選んで開いて下さい。\n%1\n%2")
+                      .arg(path, why),
                   kStartCaption, MB_ICONEXCLAMATION);
         *unreadable = true;
         return false;

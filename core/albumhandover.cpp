@@ -129,25 +129,33 @@ bool Parse(const QByteArray& bytes, List* out)
     return true;
 }
 
-bool Read(const QString& path, List* out)
+bool Read(const QString& path, List* out, QString* why)
 {
+    const auto refuse = [why](const QString& reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
+    const QString tooLarge = QStringLiteral("ファイルが大きすぎます。");
     const QFileInfo info(path);
-    if (!info.isFile() || info.size() > kMaxFileBytes)
-        return false;
+    if (!info.isFile())
+        return refuse(QStringLiteral("ファイルがありません。"));
+    if (info.size() > kMaxFileBytes)
+        return refuse(tooLarge);
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileBytes)
-        return false;
+    if (!file.open(QIODevice::ReadOnly))
+        return refuse(QStringLiteral("ファイルを開けません。"));
     // Not read(kMaxFileBytes + 1): that sets up the whole buffer for every small file.
-    const QByteArray bytes = file.readAll();
-    if (bytes.size() > kMaxFileBytes)
-        return false;
+    const QByteArray bytes = file.size() > kMaxFileBytes ? QByteArray() : file.readAll();
+    if (file.size() > kMaxFileBytes || bytes.size() > kMaxFileBytes)
+        return refuse(tooLarge);
     List list;
     if (!Parse(bytes, &list))
-        return false;
+        return refuse(QStringLiteral("1行目が工事フォルダのパスではありません。"));
     // The paths come back in the forms CP932 decodes to; a folder spelled with 〜 is found by its bytes.
     list.projectFolder = WithSlash(ResolveCp932Path(list.projectFolder));
     if (!FolderExists(list.projectFolder))
-        return false;
+        return refuse(QStringLiteral("工事フォルダ「%1」がありません。").arg(list.projectFolder));
     QStringList existing;
     for (const QString& photo : std::as_const(list.photos)) {
         const QString resolved = ResolveCp932Path(photo);

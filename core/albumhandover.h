@@ -46,8 +46,8 @@ struct List
 bool Parse(const QByteArray& bytes, List* out);
 // Reads the file: false when it is missing, no regular file, larger than kMaxFileBytes, unreadable,
 // unparsable or when its project folder does not exist. Paths are those on disk whose names have the
-// file's bytes; photos that no longer exist are left out.
-bool Read(const QString& path, List* out);
+// file's bytes; photos that no longer exist are left out. Why it was refused goes to *why.
+bool Read(const QString& path, List* out, QString* why = nullptr);
 // Deletes a hand-over file once it has been read: only a file with the name prefix directly inside the work
 // folder, where the main program makes them; any other file named on a command line stays. True when the
 // file was deleted.

@@ -185,6 +185,31 @@ TEST(AlbumHandover, ReadRefusesWhatIsNoHandoverFile)
     ASSERT_TRUE(big.resize(AlbumHandover::kMaxFileBytes + 1));
     big.close();
     EXPECT_FALSE(AlbumHandover::Read(big.fileName(), &list));
+
+    // Each refusal says why.
+    QFile relative(folder + QStringLiteral("relative.tmp"));
+    ASSERT_TRUE(relative.open(QIODevice::WriteOnly));
+    relative.write("project/\r\n");
+    relative.close();
+    QFile gone(folder + QStringLiteral("gone.tmp"));
+    ASSERT_TRUE(gone.open(QIODevice::WriteOnly));
+    gone.write(Sjis::Encode(folder + QStringLiteral("消えた工事/")) + "\r\n");
+    gone.close();
+    const struct
+    {
+        QString path;
+        QString why;
+    } cases[] = {
+        {folder + QStringLiteral("missing.tmp"), QStringLiteral("ファイルがありません。")},
+        {big.fileName(), QStringLiteral("ファイルが大きすぎます。")},
+        {relative.fileName(), QStringLiteral("1行目が工事フォルダのパスではありません。")},
+        {gone.fileName(), QStringLiteral("工事フォルダ「%1消えた工事/」がありません。").arg(folder)},
+    };
+    for (const auto& c : cases) {
+        QString why;
+        EXPECT_FALSE(AlbumHandover::Read(c.path, &list, &why)) << qPrintable(c.path);
+        EXPECT_EQ(why, c.why);
+    }
 }
 
 TEST(AlbumHandover, OnlyTheWorkFoldersOwnFilesAreDiscarded)
