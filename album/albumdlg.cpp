@@ -57,7 +57,7 @@ constexpr unsigned kMarkBitmap = 144;
 
 } // namespace
 
-CAlbumDlg::CAlbumDlg(QWidget* parent) : QDialog(parent), m_pAlbum(&g_albumFile)
+CAlbumDlg::CAlbumDlg(QWidget* parent) : CModalDialog(parent), m_pAlbum(&g_albumFile)
 {
     setWindowIcon(QIcon(AlbumIconPath(128)));
     setMinimumSize(MinWidth, MinHeight);
@@ -279,16 +279,10 @@ void CAlbumDlg::CreateMenus()
     add(m_pPageMenu, "最終ページ(&T)\tCtrl+End", AlbumCmd::LastPage);
 }
 
-int CAlbumDlg::DoModal()
-{
-    OnInitDialog();
-    return exec();
-}
-
-void CAlbumDlg::OnInitDialog()
+bool CAlbumDlg::OnInitDialog()
 {
     if (m_bInitialised)
-        return;
+        return true;
     m_bInitialised = true;
     const AlbumHeader& header = m_pAlbum->Header();
     setWindowTitle(QStringLiteral("ラモナ３ %1").arg(header.name));
@@ -306,6 +300,7 @@ void CAlbumDlg::OnInitDialog()
         m_placeTimer.start(AlbumCmd::PlaceDelayMs, this);
     LoadWindowPlacement();
     m_pPhotoPane->LoadProject();
+    return true;
 }
 
 void CAlbumDlg::RefreshStatics()

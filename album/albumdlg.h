@@ -6,8 +6,8 @@
 #include "albumrecords.h"
 #include "imaging/imaging.h"
 
+#include "modaldialog.h"
 #include <QBasicTimer>
-#include <QDialog>
 #include <QStringList>
 
 class CAlbumFile;
@@ -27,7 +27,7 @@ class QZTabCtrl;
 class QZToolButton;
 struct _PHOTODATA;
 
-class CAlbumDlg : public QDialog
+class CAlbumDlg : public CModalDialog
 {
     Q_OBJECT
 public:
@@ -38,9 +38,8 @@ public:
     ~CAlbumDlg() override;
 
     // Shows the window modally: 1 after a save at closing, 2 otherwise.
-    int DoModal();
     // Sets up the window (the modal run does it first); tests call it to drive a window they show.
-    void OnInitDialog();
+    bool OnInitDialog() override;
 
     // Commands by number; false when the number is none of the window's.
     bool OnCommand(int id);

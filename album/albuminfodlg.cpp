@@ -33,7 +33,7 @@ const QString kExcluded = QStringLiteral("請負者備考");
 } // namespace
 
 CAlbumInfoDlg::CAlbumInfoDlg(QWidget* parent)
-    : QDialog(parent), m_pAlbum(&g_albumFile), m_pStore(&g_projectStore)
+    : CModalDialog(parent), m_pAlbum(&g_albumFile), m_pStore(&g_projectStore)
 {
     setWindowTitle(QStringLiteral("ラモナ３ 工事情報入力"));
     m_caption = windowTitle().left(48);
@@ -72,6 +72,9 @@ CAlbumInfoDlg::CAlbumInfoDlg(QWidget* parent)
         m_grid->CancelEdit();
         done(2);
     });
+    // The close box goes back, as 戻る does; so does a set-up that cannot read the item master.
+    SetCloseResult(kBackResult);
+    SetInitFailResult(kBackResult);
 
     m_grid->viewport()->installEventFilter(this);
     m_keys = std::make_unique<QZGridKeyHelper>(m_grid);
@@ -139,15 +142,16 @@ CAlbumInfoDlg::~CAlbumInfoDlg()
     m_grid->CancelEdit();
 }
 
-int CAlbumInfoDlg::DoModal()
+bool CAlbumInfoDlg::OnInitDialog()
 {
     int result = kBackResult;
-    if (!OnInitDialog(&result))
-        return result;
-    const int answer = exec();
-    if (m_pPrevPage && answer == kBackResult)
+    return OnInitDialog(&result);
+}
+
+void CAlbumInfoDlg::OnEndModal(int result)
+{
+    if (m_pPrevPage && result == kBackResult)
         m_pPrevPage->show();
-    return answer;
 }
 
 bool CAlbumInfoDlg::OnInitDialog(int* result)
@@ -270,8 +274,7 @@ void CAlbumInfoDlg::keyPressEvent(QKeyEvent* event)
 void CAlbumInfoDlg::closeEvent(QCloseEvent* event)
 {
     m_grid->CancelEdit();
-    setResult(kBackResult);
-    QDialog::closeEvent(event);
+    CModalDialog::closeEvent(event);
 }
 
 bool CAlbumInfoDlg::eventFilter(QObject* watched, QEvent* event)

@@ -7,7 +7,7 @@
 #include "imemode.h"
 #include "itemmaster.h"
 
-#include <QDialog>
+#include "modaldialog.h"
 #include <array>
 #include <memory>
 
@@ -19,7 +19,7 @@ class QZGridCtrl;
 class QZGridKeyHelper;
 class QZPushButton;
 
-class CAlbumInfoDlg : public QDialog
+class CAlbumInfoDlg : public CModalDialog
 {
     Q_OBJECT
 public:
@@ -34,8 +34,8 @@ public:
     ~CAlbumInfoDlg() override;
 
     // 1 (OK), 2 (cancel) or 1013 (back, the close box, or the item master unreadable).
-    int DoModal();
     // False (with the result to end with) when the item master cannot be read.
+    bool OnInitDialog() override;
     bool OnInitDialog(int* result);
     // Checks, creates the album in new-album mode and stores the header; true when the dialog ended.
     bool OnOK();
@@ -59,6 +59,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void OnEndModal(int result) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -176,16 +176,10 @@ CAlbumLayoutDlg::~CAlbumLayoutDlg()
     DiscardNewAlbum();
 }
 
-int CAlbumLayoutDlg::DoModal()
-{
-    OnInitDialog();
-    return RunPage();
-}
-
-void CAlbumLayoutDlg::OnInitDialog()
+bool CAlbumLayoutDlg::OnInitDialog()
 {
     if (m_bInitialised)
-        return;
+        return true;
     m_bInitialised = true;
     m_bNewAlbum = m_pPrevPage != nullptr;
     if (!m_bNewAlbum) {
@@ -211,6 +205,7 @@ void CAlbumLayoutDlg::OnInitDialog()
         LoadAlbumSettings();
     ShowLayoutPreview(m_pLayouts->currentRow());
     m_pName->setFocus();
+    return true;
 }
 
 void CAlbumLayoutDlg::LoadAlbumSettings()
@@ -540,6 +535,5 @@ void CAlbumLayoutDlg::keyPressEvent(QKeyEvent* event)
 void CAlbumLayoutDlg::closeEvent(QCloseEvent* event)
 {
     SaveWindowState();
-    setResult(2);
-    QDialog::closeEvent(event);
+    CPageDialog::closeEvent(event);
 }

@@ -31,8 +31,7 @@ public:
     ~CAlbumLayoutDlg() override;
 
     // 1 (OK), 2 (cancel) or 1013 (back to the previous page).
-    int DoModal();
-    void OnInitDialog();
+    bool OnInitDialog() override;
     bool IsNewAlbum() const { return m_bNewAlbum; }
 
     // Creates (create) or renames the album file and writes the settings into its header and layout

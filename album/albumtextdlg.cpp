@@ -34,7 +34,7 @@ void LimitTextBytes(QPlainTextEdit* edit, int maxBytes)
     });
 }
 
-CAlbumTextDlg::CAlbumTextDlg(QWidget* parent) : QDialog(parent)
+CAlbumTextDlg::CAlbumTextDlg(QWidget* parent) : CModalDialog(parent)
 {
     setWindowTitle(QStringLiteral("テキスト"));
     auto* layout = new QVBoxLayout(this);
@@ -53,13 +53,13 @@ CAlbumTextDlg::CAlbumTextDlg(QWidget* parent) : QDialog(parent)
     resize(360, 220);
 }
 
-int CAlbumTextDlg::DoModal()
+bool CAlbumTextDlg::OnInitDialog()
 {
     m_pEdit->setPlainText(m_strText);
     LimitTextBytes(m_pEdit, MaxBytes);
     m_pEdit->setFocus();
     m_pEdit->moveCursor(QTextCursor::End);
-    return exec();
+    return true;
 }
 
 void CAlbumTextDlg::keyPressEvent(QKeyEvent* event)

@@ -1,11 +1,11 @@
 #pragma once
 // The text of a text frame, edited after a double click on the page.
 
-#include <QDialog>
+#include "modaldialog.h"
 
 class QPlainTextEdit;
 
-class CAlbumTextDlg : public QDialog
+class CAlbumTextDlg : public CModalDialog
 {
     Q_OBJECT
 public:
@@ -13,12 +13,12 @@ public:
     static constexpr int MaxBytes = 140;
 
     explicit CAlbumTextDlg(QWidget* parent = nullptr);
-    int DoModal();
 
     QString m_strText;
     QPlainTextEdit* m_pEdit = nullptr;
 
 protected:
+    bool OnInitDialog() override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

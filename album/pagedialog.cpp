@@ -16,7 +16,7 @@ int CPageDialog::RunPage()
 
 void CPageDialog::done(int result)
 {
-    QDialog::done(result);
+    CModalDialog::done(result);
     if (m_loop)
         m_loop->exit();
 }

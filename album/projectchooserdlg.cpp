@@ -101,15 +101,6 @@ CProjectChooserDlg::CProjectChooserDlg(QWidget* parent) : CPageDialog(parent)
 
 CProjectChooserDlg::~CProjectChooserDlg() = default;
 
-int CProjectChooserDlg::DoModal()
-{
-    if (!m_initialised)
-        OnInitDialog();
-    const int result = RunPage();
-    SaveWindowRect(this, kWindowKey, QStringLiteral("rect1."));
-    return result;
-}
-
 bool CProjectChooserDlg::OnInitDialog()
 {
     m_initialised = true;
@@ -243,6 +234,11 @@ void CProjectChooserDlg::OnCancel()
 {
     m_shelf->DeleteAllItems();
     done(IDCANCEL);
+}
+
+void CProjectChooserDlg::OnEndModal(int)
+{
+    SaveWindowRect(this, kWindowKey, QStringLiteral("rect1."));
 }
 
 void CProjectChooserDlg::reject()

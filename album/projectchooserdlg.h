@@ -25,8 +25,7 @@ public:
     ~CProjectChooserDlg() override;
 
     // 1 when the project is open (and, in the new-album mode, the album made and open), else 2.
-    int DoModal();
-    bool OnInitDialog();
+    bool OnInitDialog() override;
 
     // The library's archives into the list, the saved one chosen; the count.
     int FillArchives();
@@ -52,6 +51,7 @@ public:
 
 public slots:
     void reject() override;
+    void OnEndModal(int result) override;
     void accept() override;
 
 protected:
@@ -65,6 +65,5 @@ private:
     void OpenPresetFolder();
 
     DialogBackground m_background;
-    bool m_initialised = false;
     bool m_shownOnce = false;
 };

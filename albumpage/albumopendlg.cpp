@@ -72,7 +72,7 @@ QString folderOf(const QString& path)
 
 } // namespace
 
-CAlbumOpenDlg::CAlbumOpenDlg(QWidget* parent, Mode mode) : QDialog(parent), m_mode(mode)
+CAlbumOpenDlg::CAlbumOpenDlg(QWidget* parent, Mode mode) : CModalDialog(parent), m_mode(mode)
 {
     setWindowTitle(IsEditor() ? QStringLiteral("ラモナ  読み込み")
                               : QStringLiteral("工事写真台帳  読み込み"));
@@ -171,15 +171,6 @@ CAlbumOpenDlg::CAlbumOpenDlg(QWidget* parent, Mode mode) : QDialog(parent), m_mo
 }
 
 CAlbumOpenDlg::~CAlbumOpenDlg() = default;
-
-int CAlbumOpenDlg::DoModal()
-{
-    if (!m_initialised)
-        OnInitDialog();
-    const int result = exec();
-    SaveWindowRect();
-    return result;
-}
 
 bool CAlbumOpenDlg::OnInitDialog()
 {
@@ -483,6 +474,11 @@ void CAlbumOpenDlg::OnClose()
 {
     m_shelf->DeleteAllItems();
     done(IDCANCEL);
+}
+
+void CAlbumOpenDlg::OnEndModal(int)
+{
+    SaveWindowRect();
 }
 
 void CAlbumOpenDlg::reject()

@@ -6,7 +6,7 @@
 
 #include "dialogbackground.h"
 
-#include <QDialog>
+#include "modaldialog.h"
 #include <functional>
 
 class CAlbumImageList;
@@ -16,7 +16,7 @@ class QZGridCtrl;
 class QZShellFolderTree;
 class QZToolButton;
 
-class CAlbumOpenDlg : public QDialog
+class CAlbumOpenDlg : public CModalDialog
 {
     Q_OBJECT
 public:
@@ -36,8 +36,7 @@ public:
     ~CAlbumOpenDlg() override;
 
     // 1 when an album is open in g_albumFile, else 2.
-    int DoModal();
-    bool OnInitDialog();
+    bool OnInitDialog() override;
 
     // The editor's new-album run (the project chooser): 1 when the album was made and is open.
     std::function<int(QWidget* owner)> m_newAlbum;
@@ -82,6 +81,7 @@ public:
 
 public slots:
     void reject() override;
+    void OnEndModal(int result) override;
     void accept() override;
 
 protected:
@@ -100,7 +100,6 @@ private:
     void ApplyPendingSplits();
 
     DialogBackground m_background;
-    bool m_initialised = false;
     bool m_treeQuiet = false;
     int m_pendingTop = -1; // bar positions read before the dialog was laid out
     int m_pendingLeft = -1;

@@ -29,7 +29,7 @@ int CAlbumPrintDlg::CheckRange(int first, int last, int pageCount)
     return 0;
 }
 
-CAlbumPrintDlg::CAlbumPrintDlg(QWidget* parent) : QDialog(parent)
+CAlbumPrintDlg::CAlbumPrintDlg(QWidget* parent) : CModalDialog(parent)
 {
     setWindowTitle(QStringLiteral("印刷範囲"));
     QFont dialogFont(QStringLiteral("ＭＳ ゴシック"));
@@ -74,13 +74,7 @@ CAlbumPrintDlg::CAlbumPrintDlg(QWidget* parent) : QDialog(parent)
 
 CAlbumPrintDlg::~CAlbumPrintDlg() = default;
 
-int CAlbumPrintDlg::DoModal()
-{
-    OnInitDialog();
-    return exec();
-}
-
-void CAlbumPrintDlg::OnInitDialog()
+bool CAlbumPrintDlg::OnInitDialog()
 {
     m_pRangeLabel->setText(QStringLiteral("1 ～ %1").arg(m_nPageCount));
     m_pFirst->setValue(1);
@@ -90,6 +84,7 @@ void CAlbumPrintDlg::OnInitDialog()
     m_pNameFooter->setChecked(g_regUser.GetInt(kKey, QStringLiteral("TovikName"), 0) != 0);
     m_pPageFooter->setChecked(g_regUser.GetInt(kKey, QStringLiteral("Page"), 0) != 0);
     EnableRange();
+    return true;
 }
 
 void CAlbumPrintDlg::EnableRange()

@@ -2,7 +2,7 @@
 // The print range dialog of both album programs: cover, pages or both, the page range and the two
 // footer options, remembered under Default\AlbumPrint.
 
-#include <QDialog>
+#include "modaldialog.h"
 
 class QAbstractButton;
 class QCheckBox;
@@ -11,7 +11,7 @@ class QRadioButton;
 class QSpinBox;
 class QZPushButton;
 
-class CAlbumPrintDlg : public QDialog
+class CAlbumPrintDlg : public CModalDialog
 {
     Q_OBJECT
 public:
@@ -25,8 +25,7 @@ public:
     ~CAlbumPrintDlg() override;
 
     // 1 (print) or 2 (cancel).
-    int DoModal();
-    void OnInitDialog();
+    bool OnInitDialog() override;
     // Checks the range and stores the results; true when the dialog ended with 1.
     bool OnOK();
 

@@ -62,7 +62,7 @@ void SetOpaqueBackground(QLabel* label, COLORREF colour)
 
 } // namespace
 
-CAlbumViewDlg::CAlbumViewDlg(QWidget* parent) : QDialog(parent), m_pAlbum(&g_albumFile)
+CAlbumViewDlg::CAlbumViewDlg(QWidget* parent) : CModalDialog(parent), m_pAlbum(&g_albumFile)
 {
     setWindowIcon(QIcon(AlbumIconPath(kWindowIcon)));
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
@@ -202,16 +202,10 @@ void CAlbumViewDlg::CreateControls()
     keypad->Add(Qt::Key_Minus, [this] { OnCommand(ViewCmd::ZoomOut); });
 }
 
-int CAlbumViewDlg::DoModal()
-{
-    OnInitDialog();
-    return exec();
-}
-
-void CAlbumViewDlg::OnInitDialog()
+bool CAlbumViewDlg::OnInitDialog()
 {
     if (m_bInitialised)
-        return;
+        return true;
     m_bInitialised = true;
     const AlbumHeader& header = m_pAlbum->Header();
     setWindowTitle(QStringLiteral("工事写真台帳 %1").arg(header.name));
@@ -227,6 +221,7 @@ void CAlbumViewDlg::OnInitDialog()
     m_nSpread = -1;
     ShowSpread(0);
     m_pSlider->setFocus();
+    return true;
 }
 
 QString CAlbumViewDlg::PageCountText() const

@@ -2,7 +2,7 @@
 // The album viewer's main window: the open album as a book (the cover, then two pages side by side) with
 // page buttons, a page slider, zoom buttons and printing. Nothing is edited or written.
 
-#include <QDialog>
+#include "modaldialog.h"
 #include <QPixmap>
 #include <memory>
 
@@ -31,7 +31,7 @@ constexpr int PageCountLabel = 1144;
 constexpr int CurrentPageLabel = 1016;
 } // namespace ViewCmd
 
-class CAlbumViewDlg : public QDialog
+class CAlbumViewDlg : public CModalDialog
 {
     Q_OBJECT
 public:
@@ -42,9 +42,8 @@ public:
     ~CAlbumViewDlg() override;
 
     // Sets the window up and runs it; 2 (cancel) when it is closed.
-    int DoModal();
     // Sets the window up and shows the cover; tests call it to drive a window they show.
-    void OnInitDialog();
+    bool OnInitDialog() override;
     bool OnCommand(int id);
     bool IsCommandEnabled(int id) const;
     // Shows the spread that holds page a (0: the cover); a page beyond the album is ignored.

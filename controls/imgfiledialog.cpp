@@ -1,6 +1,7 @@
 #include "imgfiledialog.h"
 
 #include "imagehelpers.h"
+#include "modaldialog.h"
 
 #include <QFileInfo>
 
@@ -91,7 +92,7 @@ void CImgFileDialog::followFilter(const QString& nameFilter)
 
 int CImgFileDialog::DoModal()
 {
-    return exec() == QDialog::Accepted ? 1 : 2;
+    return ModalResultOf(exec());
 }
 
 QString CImgFileDialog::GetPathName() const

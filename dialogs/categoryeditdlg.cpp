@@ -24,7 +24,7 @@ constexpr int kIconUp = 292;
 constexpr int kIconDown = 291;
 } // namespace
 
-CCategoryEditDlg::CCategoryEditDlg(QWidget* parent) : QDialog(parent), m_pStore(&g_projectStore)
+CCategoryEditDlg::CCategoryEditDlg(QWidget* parent) : CModalDialog(parent), m_pStore(&g_projectStore)
 {
     setWindowTitle(QStringLiteral("写真区分編集"));
     QFont font;
@@ -95,12 +95,6 @@ void CCategoryEditDlg::SetCategoryArrays(const QStringList& names, const QString
         m_tabNames << shortNames.at(i);
     }
     FillList();
-}
-
-int CCategoryEditDlg::DoModal()
-{
-    FillList();
-    return exec();
 }
 
 QString CCategoryEditDlg::LineText(const QString& name, const QString& tabName)
@@ -217,6 +211,12 @@ bool CCategoryEditDlg::OnOK()
                   MB_ICONEXCLAMATION);
         return false;
     }
+    return true;
+}
+
+bool CCategoryEditDlg::OnInitDialog()
+{
+    FillList();
     return true;
 }
 

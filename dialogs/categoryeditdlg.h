@@ -4,7 +4,7 @@
 
 #include "dialogbackground.h"
 
-#include <QDialog>
+#include "modaldialog.h"
 #include <QStringList>
 
 class CCategoryInputDlg;
@@ -14,7 +14,7 @@ class QZIconButton;
 class QZPushButton;
 class QZToolButton;
 
-class CCategoryEditDlg : public QDialog
+class CCategoryEditDlg : public CModalDialog
 {
     Q_OBJECT
 public:
@@ -27,7 +27,6 @@ public:
     // Element 0 of shortNames is the set's name; elements 1.. of both are the categories and their tab
     // names. The dialog's own lists are emptied first; nothing happens for an empty shortNames.
     void SetCategoryArrays(const QStringList& names, const QStringList& shortNames);
-    int DoModal();
 
     void OnAdd();
     void OnChange();
@@ -55,6 +54,7 @@ public slots:
     void accept() override;
 
 protected:
+    bool OnInitDialog() override;
     // Runs the input dialog; tests answer it instead of a person.
     virtual int RunInputDialog(CCategoryInputDlg* input);
     void paintEvent(QPaintEvent* event) override;

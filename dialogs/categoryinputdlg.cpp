@@ -16,7 +16,7 @@
 namespace {
 }
 
-CCategoryInputDlg::CCategoryInputDlg(QWidget* parent) : QDialog(parent)
+CCategoryInputDlg::CCategoryInputDlg(QWidget* parent) : CModalDialog(parent)
 {
     setWindowTitle(QStringLiteral("写真区分入力"));
     m_background.top = g_crSkin2;
@@ -50,11 +50,6 @@ CCategoryInputDlg::CCategoryInputDlg(QWidget* parent) : QDialog(parent)
     connect(m_cancel, &QAbstractButton::clicked, this, [this] { done(IDCANCEL); });
     InstallEnterToTab(this);
     m_ime.Attach(this);
-}
-
-int CCategoryInputDlg::DoModal()
-{
-    return exec();
 }
 
 void CCategoryInputDlg::showEvent(QShowEvent* event)

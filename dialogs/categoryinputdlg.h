@@ -4,12 +4,12 @@
 #include "dialogbackground.h"
 #include "imemode.h"
 
-#include <QDialog>
+#include "modaldialog.h"
 
 class QLineEdit;
 class QZPushButton;
 
-class CCategoryInputDlg : public QDialog
+class CCategoryInputDlg : public CModalDialog
 {
     Q_OBJECT
 public:
@@ -17,7 +17,6 @@ public:
 
     explicit CCategoryInputDlg(QWidget* parent = nullptr);
 
-    int DoModal();
     // Reads and trims both texts; false (with a message) when one is empty.
     bool OnOK();
 

@@ -37,7 +37,7 @@ QString Relative(CPhotoLibTree* tree, QTreeWidgetItem* item)
 
 } // namespace
 
-CImportDestDlg::CImportDestDlg(QWidget* parent) : QDialog(parent), m_pStore(&g_projectStore)
+CImportDestDlg::CImportDestDlg(QWidget* parent) : CModalDialog(parent), m_pStore(&g_projectStore)
 {
     setWindowTitle(kDestCaption);
     QFont font;
@@ -79,13 +79,6 @@ CImportDestDlg::CImportDestDlg(QWidget* parent) : QDialog(parent), m_pStore(&g_p
         return true;
     });
     LayoutControls();
-}
-
-int CImportDestDlg::DoModal()
-{
-    if (!OnInitDialog())
-        return IDCANCEL;
-    return exec();
 }
 
 bool CImportDestDlg::OnInitDialog()
@@ -209,11 +202,6 @@ void CImportDestDlg::OnCommand(int id)
     default:
         break;
     }
-}
-
-void CImportDestDlg::reject()
-{
-    done(IDCANCEL);
 }
 
 void CImportDestDlg::keyPressEvent(QKeyEvent* event)

@@ -6,7 +6,7 @@
 
 #include "wintypes.h"
 
-#include <QDialog>
+#include "modaldialog.h"
 
 class CPhotoLibTree;
 class CProjectStore;
@@ -16,7 +16,7 @@ class QZPushButton;
 class QZToolButton;
 class QTreeWidgetItem;
 
-class CImportDestDlg : public QDialog
+class CImportDestDlg : public CModalDialog
 {
     Q_OBJECT
 public:
@@ -41,8 +41,7 @@ public:
     explicit CImportDestDlg(QWidget* parent = nullptr);
 
     // 1 (OK), 2 (cancel) or 1013 (back).
-    int DoModal();
-    bool OnInitDialog();
+    bool OnInitDialog() override;
     void OnImport();
     void OnRefresh();
     void ShowUnsortedTree(bool unsorted);
@@ -58,7 +57,6 @@ public:
     QZOptionButton* m_optUnsorted = nullptr;
 
 public slots:
-    void reject() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -79,5 +77,4 @@ private:
     QZPushButton* m_import = nullptr;
     QZPushButton* m_cancel = nullptr;
     bool m_startUnsorted = false;
-    bool m_initialised = false;
 };

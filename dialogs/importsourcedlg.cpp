@@ -41,7 +41,7 @@ constexpr int kToggleSelection = 3;
 
 } // namespace
 
-CImportSourceDlg::CImportSourceDlg(QWidget* parent) : QDialog(parent)
+CImportSourceDlg::CImportSourceDlg(QWidget* parent) : CModalDialog(parent)
 {
     QFont font;
     MakeFont(&font, QStringLiteral("MS UI Gothic"), 9, false, false);
@@ -98,12 +98,6 @@ CImportSourceDlg::CImportSourceDlg(QWidget* parent) : QDialog(parent)
 }
 
 CImportSourceDlg::~CImportSourceDlg() = default;
-
-int CImportSourceDlg::DoModal()
-{
-    OnInitDialog();
-    return exec();
-}
 
 QString CImportSourceDlg::CountLine(int items, int selected)
 {
@@ -268,11 +262,6 @@ void CImportSourceDlg::OnCommand(int id)
     default:
         break;
     }
-}
-
-void CImportSourceDlg::reject()
-{
-    done(IDCANCEL);
 }
 
 bool CImportSourceDlg::eventFilter(QObject* watched, QEvent* event)

@@ -6,7 +6,7 @@
 
 #include "wintypes.h"
 
-#include <QDialog>
+#include "modaldialog.h"
 
 class QLabel;
 class QListWidget;
@@ -17,7 +17,7 @@ class QZToolButton;
 class CImportDestDlg;
 class CProjectStore;
 
-class CImportSourceDlg : public QDialog
+class CImportSourceDlg : public CModalDialog
 {
     Q_OBJECT
 public:
@@ -38,8 +38,7 @@ public:
     ~CImportSourceDlg() override;
 
     // 1 (OK) or 2 (cancel).
-    int DoModal();
-    bool OnInitDialog();
+    bool OnInitDialog() override;
     void OnNext();
     void OnRefresh();
     void OnSelectAll(bool select);
@@ -61,7 +60,6 @@ public:
     QLabel* m_instruction = nullptr; // or that no camera was found
 
 public slots:
-    void reject() override;
 
 protected:
     // Runs the destination page modally; its result.
@@ -89,6 +87,5 @@ private:
     QZToolButton* m_selectNone = nullptr;
     QZPushButton* m_next = nullptr;
     QZPushButton* m_cancel = nullptr;
-    bool m_initialised = false;
     bool m_shownOnce = false;
 };

@@ -74,7 +74,7 @@ QImage DecodePreview(const QString& path, QSize picture, const QSize& box)
 } // namespace
 
 CPhotoInfoDlg::CPhotoInfoDlg(QWidget* parent)
-    : QDialog(parent), m_previewLoader(CThumbnailPool::Instance().NewClient())
+    : CModalDialog(parent), m_previewLoader(CThumbnailPool::Instance().NewClient())
 {
     // Called on a worker under the pool's lock; the destructor clears it under the same lock first.
     m_previewLoader->SetNotify(
@@ -201,14 +201,6 @@ void CPhotoInfoDlg::SetPhotoList(CProjectStore* store, QZImageList* list, int ke
         }
     }
     m_items = CPhotoInfoRules::PagedItems(all, key, &m_nCurrent);
-}
-
-int CPhotoInfoDlg::DoModal()
-{
-    if (!OnInitDialog())
-        return 2;
-    exec();
-    return Result();
 }
 
 bool CPhotoInfoDlg::OnInitDialog()
@@ -681,6 +673,12 @@ void CPhotoInfoDlg::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+int CPhotoInfoDlg::RunModalLoop()
+{
+    exec();
+    return Result();
 }
 
 void CPhotoInfoDlg::reject() {}

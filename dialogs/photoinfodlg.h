@@ -8,7 +8,7 @@
 #include "itemmaster.h"
 #include "photoinforules.h"
 
-#include <QDialog>
+#include "modaldialog.h"
 #include <array>
 #include <functional>
 #include <memory>
@@ -27,7 +27,7 @@ class QZImageList;
 class QZMenuButton;
 class QZPushButton;
 
-class CPhotoInfoDlg : public QDialog
+class CPhotoInfoDlg : public CModalDialog
 {
     Q_OBJECT
 public:
@@ -55,8 +55,7 @@ public:
     // display order; the start photo is the item whose index is key, or the first one.
     void SetPhotoList(CProjectStore* store, QZImageList* list, int key);
     // 1 (OK) when anything was written to the database during the run, else 2.
-    int DoModal();
-    bool OnInitDialog();
+    bool OnInitDialog() override;
 
     void ShowPhoto(int index, bool infoOnly);
     // Writes what was typed on the current page; false when an open editor's text is refused.
@@ -135,6 +134,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
+    int RunModalLoop() override;
 
 private slots:
     void OnPreviewDecoded();

@@ -19,7 +19,7 @@ constexpr int kTreeId = 1020;
 constexpr int kMoveButtonRowHeight = 42;
 } // namespace
 
-CPhotoMoveDlg::CPhotoMoveDlg(QWidget* parent) : QDialog(parent), m_pStore(&g_projectStore)
+CPhotoMoveDlg::CPhotoMoveDlg(QWidget* parent) : CModalDialog(parent), m_pStore(&g_projectStore)
 {
     setWindowTitle(kMoveCaption);
     QFont font;
@@ -54,12 +54,6 @@ CPhotoMoveDlg::CPhotoMoveDlg(QWidget* parent) : QDialog(parent), m_pStore(&g_pro
             done(IDOK);
     });
     connect(m_cancel, &QAbstractButton::clicked, this, [this] { done(IDCANCEL); });
-}
-
-int CPhotoMoveDlg::DoModal()
-{
-    OnInitDialog();
-    return exec();
 }
 
 bool CPhotoMoveDlg::OnInitDialog()

@@ -5,13 +5,13 @@
 
 #include "dialogbackground.h"
 
-#include <QDialog>
+#include "modaldialog.h"
 
 class CPhotoLibTree;
 class CProjectStore;
 class QZPushButton;
 
-class CPhotoMoveDlg : public QDialog
+class CPhotoMoveDlg : public CModalDialog
 {
     Q_OBJECT
 public:
@@ -24,8 +24,7 @@ public:
     QString m_szFolderPath;
     CProjectStore* m_pStore;
 
-    int DoModal();
-    bool OnInitDialog();
+    bool OnInitDialog() override;
     // The chosen folder into m_szFolderPath; false (the dialog stays) without a folder that can take
     // photos.
     bool OnOK();
@@ -41,5 +40,4 @@ private:
     void OnSelectionChanged();
 
     DialogBackground m_background;
-    bool m_initialised = false;
 };

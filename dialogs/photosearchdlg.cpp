@@ -95,7 +95,7 @@ QZOptionButton* MakeOption(QWidget* parent, const QString& text, const QRect& re
 
 } // namespace
 
-CPhotoSearchDlg::CPhotoSearchDlg(QWidget* parent) : QDialog(parent)
+CPhotoSearchDlg::CPhotoSearchDlg(QWidget* parent) : CModalDialog(parent)
 {
     setWindowTitle(kSearchCaption);
     QFont font;
@@ -191,12 +191,6 @@ CPhotoSearchDlg::CPhotoSearchDlg(QWidget* parent) : QDialog(parent)
     connect(m_cancel, &QAbstractButton::clicked, this, [this] { done(IDCANCEL); });
     // Enter in any field searches: the fields would take the key before the dialog sees it.
     qApp->installEventFilter(this);
-}
-
-int CPhotoSearchDlg::DoModal()
-{
-    OnInitDialog();
-    return exec();
 }
 
 bool CPhotoSearchDlg::OnInitDialog()

@@ -6,7 +6,7 @@
 #include "dialogbackground.h"
 #include "photosearch.h"
 
-#include <QDialog>
+#include "modaldialog.h"
 #include <QFont>
 
 class CmEdit;
@@ -18,7 +18,7 @@ class QZNumEdit;
 class QZOptionButton;
 class QZPushButton;
 
-class CPhotoSearchDlg : public QDialog
+class CPhotoSearchDlg : public CModalDialog
 {
     Q_OBJECT
 public:
@@ -36,8 +36,7 @@ public:
     QList<PhotoSearchResult>* m_pResults = nullptr;
     int* m_pSearchPlace = nullptr;
 
-    int DoModal();
-    bool OnInitDialog();
+    bool OnInitDialog() override;
     // The conditions as typed; a date that is incomplete or impossible is not given.
     PhotoSearchConditions CollectConditions() const;
     // The place chosen (0, 1 or 2) and its folder.
@@ -84,5 +83,4 @@ private:
 
     DialogBackground m_background;
     QFont m_fixedFont;
-    bool m_initialised = false;
 };

@@ -47,7 +47,7 @@ QLabel* AddLabel(QWidget* parent, const QString& text, const QRect& rect)
 
 } // namespace
 
-CTwainImportDlg::CTwainImportDlg(QWidget* parent) : QDialog(parent)
+CTwainImportDlg::CTwainImportDlg(QWidget* parent) : CModalDialog(parent)
 {
     setWindowTitle(QStringLiteral("スキャナ（TWAIN機器）からの取り込み"));
     QFont font;
@@ -128,13 +128,6 @@ QString CTwainImportDlg::PictureFileName(const QString& basePath, int n, int for
 {
     return basePath + QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0')) +
            QLatin1String(kExtensions[qBound(0, format, 2)]);
-}
-
-int CTwainImportDlg::DoModal()
-{
-    if (!OnInitDialog())
-        return IDCANCEL;
-    return exec();
 }
 
 bool CTwainImportDlg::OnInitDialog()
@@ -272,11 +265,6 @@ void CTwainImportDlg::OnNext()
 int CTwainImportDlg::RunDestinationPage(CImportDestDlg* page)
 {
     return page->DoModal();
-}
-
-void CTwainImportDlg::reject()
-{
-    done(IDCANCEL);
 }
 
 void CTwainImportDlg::paintEvent(QPaintEvent*)

@@ -5,7 +5,7 @@
 
 #include "wintypes.h"
 
-#include <QDialog>
+#include "modaldialog.h"
 #include <QMap>
 #include <memory>
 
@@ -21,7 +21,7 @@ class QZNumEdit;
 class QZPushButton;
 class QZSliderCtrl;
 
-class CTwainImportDlg : public QDialog
+class CTwainImportDlg : public CModalDialog
 {
     Q_OBJECT
 public:
@@ -46,9 +46,8 @@ public:
     ~CTwainImportDlg() override;
 
     // 1 (OK) or 2 (cancel; also when no device is connected).
-    int DoModal();
     // False (after the message) when no device is connected.
-    bool OnInitDialog();
+    bool OnInitDialog() override;
     void OnNext();
 
     // Slider position 0..100 -> the imaging quality factor 200..2, and the start position for a factor.
@@ -77,7 +76,6 @@ public:
     QSpinBox* m_spin = nullptr;
 
 public slots:
-    void reject() override;
 
 protected:
     virtual int RunDestinationPage(CImportDestDlg* page);

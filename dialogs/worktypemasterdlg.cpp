@@ -19,7 +19,7 @@ namespace {
 const QString kWorkTypeTitle = QStringLiteral("工事工種体系マスタ");
 } // namespace
 
-CWorkTypeMasterDlg::CWorkTypeMasterDlg(QWidget* parent) : QDialog(parent), m_pStore(&g_projectStore)
+CWorkTypeMasterDlg::CWorkTypeMasterDlg(QWidget* parent) : CModalDialog(parent), m_pStore(&g_projectStore)
 {
     setWindowTitle(QStringLiteral("工種体系マスタ"));
     QFont font;
@@ -69,13 +69,7 @@ CWorkTypeMasterDlg::CWorkTypeMasterDlg(QWidget* parent) : QDialog(parent), m_pSt
     });
     connect(m_addFolders, &QAbstractButton::clicked, this, &CWorkTypeMasterDlg::OnAddFolders);
     connect(m_cancel, &QAbstractButton::clicked, this, [this] { done(IDCANCEL); });
-}
-
-int CWorkTypeMasterDlg::DoModal()
-{
-    if (!OnInitDialog() || m_readFailed)
-        return IDBACK;
-    return exec();
+    SetInitFailResult(IDBACK);
 }
 
 bool CWorkTypeMasterDlg::OnInitDialog()
@@ -89,7 +83,7 @@ bool CWorkTypeMasterDlg::OnInitDialog()
     if (m_pStore && m_pStore->m_bLoaded)
         m_editor->SelectClass(m_pStore->m_info.ProjectField.trimmed());
     UpdateFolderButton();
-    return true;
+    return !m_readFailed; // a class that could not be read already ended the dialog
 }
 
 bool CWorkTypeMasterDlg::CanAddFolders(const QTreeWidgetItem* item)

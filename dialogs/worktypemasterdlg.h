@@ -4,14 +4,14 @@
 
 #include "dialogbackground.h"
 
-#include <QDialog>
+#include "modaldialog.h"
 
 class CProjectStore;
 class CWorkTypeEditor;
 class QTreeWidgetItem;
 class QZPushButton;
 
-class CWorkTypeMasterDlg : public QDialog
+class CWorkTypeMasterDlg : public CModalDialog
 {
     Q_OBJECT
 public:
@@ -22,8 +22,7 @@ public:
     CProjectStore* m_pStore;
 
     // IDOK after "フォルダ追加(&A)", IDCANCEL, or 1013 when the master cannot be read.
-    int DoModal();
-    bool OnInitDialog();
+    bool OnInitDialog() override;
     // Whether folders can be made from the node: one below a 工事区分, or a 工事区分 with children.
     static bool CanAddFolders(const QTreeWidgetItem* item);
     // Makes the project folders of the chosen branch; ends with IDOK.
@@ -41,6 +40,5 @@ private:
     void UpdateFolderButton();
 
     DialogBackground m_background;
-    bool m_initialised = false;
     bool m_readFailed = false;
 };

@@ -43,7 +43,7 @@ private:
 
 } // namespace
 
-CInputBox::CInputBox(QWidget* parent) : QDialog(parent)
+CInputBox::CInputBox(QWidget* parent) : CModalDialog(parent)
 {
     QFont font;
     MakeFont(&font, QStringLiteral("MS UI Gothic"), 10, false, false);
@@ -89,13 +89,6 @@ bool CInputBox::OnInitDialog()
     return true;
 }
 
-int CInputBox::DoModal()
-{
-    if (!m_initialised)
-        OnInitDialog();
-    return exec();
-}
-
 void CInputBox::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
@@ -122,5 +115,5 @@ bool CInputBox::OnOK()
 void CInputBox::accept()
 {
     if (OnOK())
-        QDialog::accept();
+        CModalDialog::accept();
 }

@@ -4,12 +4,12 @@
 
 #include "imemode.h"
 
-#include <QDialog>
+#include "modaldialog.h"
 
 class QLabel;
 class QLineEdit;
 
-class CInputBox : public QDialog
+class CInputBox : public CModalDialog
 {
     Q_OBJECT
 public:
@@ -20,8 +20,7 @@ public:
 
     // The window caption (at most 151 bytes) and the edit field's limit in bytes (0: none).
     void SetTitleMaxLen(const QString& title, int maxLen);
-    int DoModal();
-    bool OnInitDialog();
+    bool OnInitDialog() override;
 
     QLineEdit* Edit() const { return m_edit; }
 
@@ -43,5 +42,4 @@ private:
 
     QLabel* m_prompt = nullptr;
     QLineEdit* m_edit = nullptr;
-    bool m_initialised = false;
 };

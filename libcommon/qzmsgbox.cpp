@@ -119,7 +119,7 @@ QRect screenArea(const QWidget* near)
 
 } // namespace
 
-QZMsgBoxDlg::QZMsgBoxDlg(QWidget* parent) : QDialog(parent)
+QZMsgBoxDlg::QZMsgBoxDlg(QWidget* parent) : CModalDialog(parent)
 {
     // No close button: the box ends through its buttons or Esc only.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -266,13 +266,6 @@ void QZMsgBoxDlg::placeButtons()
         shown[1]->move(kButtonLeft + kButtonWidth + kButtonGap, top);
         shown[2]->move(right, top);
     }
-}
-
-int QZMsgBoxDlg::DoModal()
-{
-    if (!m_initialised)
-        OnInitDialog();
-    return exec();
 }
 
 void QZMsgBoxDlg::resizeEvent(QResizeEvent* event)

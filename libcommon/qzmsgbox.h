@@ -5,13 +5,13 @@
 #include "appmsgbox.h"
 #include "wintypes.h"
 
-#include <QDialog>
+#include "modaldialog.h"
 #include <QPixmap>
 
 class QAbstractButton;
 class QKeyEvent;
 
-class QZMsgBoxDlg : public QDialog
+class QZMsgBoxDlg : public CModalDialog
 {
     Q_OBJECT
 public:
@@ -24,8 +24,7 @@ public:
     explicit QZMsgBoxDlg(QWidget* parent = nullptr);
 
     // Lays the box out from the members (captions, icon, size, position); DoModal calls it.
-    bool OnInitDialog();
-    int DoModal();
+    bool OnInitDialog() override;
 
     // The three buttons from left to right and the message area (valid after construction).
     QAbstractButton* Button(int index) const { return m_buttons[index]; }
@@ -67,7 +66,6 @@ private:
     QAbstractButton* m_buttons[3] = {};
     QWidget* m_textWidget = nullptr;
     QList<int> m_results;
-    bool m_initialised = false;
 };
 
 // Shows the message box; the result is the pressed button (IDOK ... IDNO, or 257..259 for the custom

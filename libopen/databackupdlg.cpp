@@ -20,7 +20,7 @@ const QString kRunBackup = QStringLiteral("バックアップ(&B)");
 const QString kRunRestore = QStringLiteral("データ戻し(&R)");
 } // namespace
 
-CDataBackupDlg::CDataBackupDlg(CTovikOpenDlg* owner) : QDialog(owner), m_pOwner(owner)
+CDataBackupDlg::CDataBackupDlg(CTovikOpenDlg* owner) : CModalDialog(owner), m_pOwner(owner)
 {
     setWindowTitle(QStringLiteral("データバックアップ"));
     m_background.top = g_crSkin2;
@@ -77,13 +77,6 @@ CDataBackupDlg::CDataBackupDlg(CTovikOpenDlg* owner) : QDialog(owner), m_pOwner(
     resize(420, 380);
 }
 
-int CDataBackupDlg::DoModal()
-{
-    if (!m_initialised)
-        OnInitDialog();
-    return exec();
-}
-
 void CDataBackupDlg::showEvent(QShowEvent* event)
 {
     if (!m_initialised)
@@ -136,12 +129,6 @@ bool CDataBackupDlg::OnRun()
 void CDataBackupDlg::accept()
 {
     // Enter does not start a backup.
-}
-
-void CDataBackupDlg::reject()
-{
-    // Esc and the close box cancel, like キャンセル.
-    done(IDCANCEL);
 }
 
 void CDataBackupDlg::paintEvent(QPaintEvent*)

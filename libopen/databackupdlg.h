@@ -4,7 +4,7 @@
 #include "dialogbackground.h"
 #include "wintypes.h"
 
-#include <QDialog>
+#include "modaldialog.h"
 #include <functional>
 
 class CTovikOpenDlg;
@@ -12,7 +12,7 @@ class QLabel;
 class QRadioButton;
 class QZPushButton;
 
-class CDataBackupDlg : public QDialog
+class CDataBackupDlg : public CModalDialog
 {
     Q_OBJECT
 public:
@@ -20,8 +20,7 @@ public:
 
     explicit CDataBackupDlg(CTovikOpenDlg* owner);
 
-    int DoModal();
-    bool OnInitDialog();
+    bool OnInitDialog() override;
     // 1012: a backup or, with the restore option, a restore; false leaves the dialog open.
     bool OnRun();
     // The folder chooser; tests replace it.
@@ -40,7 +39,6 @@ public:
 
 public slots:
     void accept() override;
-    void reject() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -48,5 +46,4 @@ protected:
 
 private:
     DialogBackground m_background;
-    bool m_initialised = false;
 };

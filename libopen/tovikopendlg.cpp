@@ -87,7 +87,7 @@ QString askArchiveName(QWidget* owner, const QString& root, const QString& promp
 
 } // namespace
 
-CTovikOpenDlg::CTovikOpenDlg(QWidget* parent) : QDialog(parent)
+CTovikOpenDlg::CTovikOpenDlg(QWidget* parent) : CModalDialog(parent)
 {
     setWindowTitle(kProductTitle + QStringLiteral(" 写真管理ファイル読み込み"));
     setMinimumSize(500, 420);
@@ -162,15 +162,6 @@ CTovikOpenDlg::CTovikOpenDlg(QWidget* parent) : QDialog(parent)
 }
 
 CTovikOpenDlg::~CTovikOpenDlg() = default;
-
-int CTovikOpenDlg::DoModal()
-{
-    if (!m_initialised)
-        OnInitDialog();
-    const int result = exec();
-    SaveWindowRect();
-    return result;
-}
 
 bool CTovikOpenDlg::OnInitDialog()
 {
@@ -436,6 +427,11 @@ void CTovikOpenDlg::OnClose()
 void CTovikOpenDlg::reject()
 {
     OnClose();
+}
+
+void CTovikOpenDlg::OnEndModal(int)
+{
+    SaveWindowRect();
 }
 
 void CTovikOpenDlg::paintEvent(QPaintEvent*)

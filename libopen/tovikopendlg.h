@@ -3,7 +3,7 @@
 
 #include "dialogbackground.h"
 
-#include <QDialog>
+#include "modaldialog.h"
 
 class CFileImageList;
 class QListWidget;
@@ -11,7 +11,7 @@ class QSplitter;
 class QZGridCtrl;
 class QZToolButton;
 
-class CTovikOpenDlg : public QDialog
+class CTovikOpenDlg : public CModalDialog
 {
     Q_OBJECT
 public:
@@ -20,8 +20,7 @@ public:
     explicit CTovikOpenDlg(QWidget* parent = nullptr);
     ~CTovikOpenDlg() override;
 
-    int DoModal();
-    bool OnInitDialog();
+    bool OnInitDialog() override;
 
     // The managed-photo folder's archives into the list; the count.
     int FillArchives(const QString& root);
@@ -67,6 +66,7 @@ public:
 
 public slots:
     void reject() override;
+    void OnEndModal(int result) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -79,7 +79,6 @@ private:
     void SelectArchive(const QString& name);
 
     DialogBackground m_background;
-    bool m_initialised = false;
     int m_pendingSplit = -1; // the shelf's saved width, applied once the dialog is laid out
 };
 

@@ -47,7 +47,7 @@ bool CanMovePointer()
 
 } // namespace
 
-CViewer::CViewer(QWidget* parent) : QDialog(parent) {}
+CViewer::CViewer(QWidget* parent) : CModalDialog(parent) {}
 
 CViewer::~CViewer()
 {
@@ -68,18 +68,11 @@ void CViewer::ShowList(QZImageList* list, QWidget* owner)
     list->setFocus();
 }
 
-int CViewer::DoModal()
-{
-    if (!m_bInitDone)
-        OnInitDialog();
-    return exec();
-}
-
 bool CViewer::OnInitDialog()
 {
-    if (m_bInitDone)
+    if (m_initialised)
         return true;
-    m_bInitDone = true;
+    m_initialised = true;
     setWindowTitle(QStringLiteral("ビューアー"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
@@ -532,11 +525,6 @@ void CViewer::done(int result)
     m_bitmap = KitBitmap();
     if (m_wndImage)
         m_wndImage->SetBitmap(nullptr, 0);
-}
-
-void CViewer::reject()
-{
-    done(2);
 }
 
 // ---- events ----

@@ -6,7 +6,7 @@
 
 #include "imaging/imaging.h"
 
-#include <QDialog>
+#include "modaldialog.h"
 #include <QFuture>
 #include <QStringList>
 
@@ -32,7 +32,7 @@ struct ViewerPicture
     int zoomPercent = 100;
 };
 
-class CViewer : public QDialog
+class CViewer : public CModalDialog
 {
     Q_OBJECT
 public:
@@ -52,11 +52,10 @@ public:
     ~CViewer() override;
 
     // 0 when closed by the close command, 2 through the window's close box.
-    int DoModal();
     // Shows the list's pictures in display order from its focused one, then gives the list the focus
     // back; nothing without a focused item.
     static void ShowList(QZImageList* list, QWidget* owner);
-    bool OnInitDialog();
+    bool OnInitDialog() override;
 
     void DispImage(int index, int flag);
     void ImageResize();
@@ -118,7 +117,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void done(int result) override;
     // The window's close box ends with 2.
-    void reject() override;
 
 private:
     void RememberCursor();
@@ -130,7 +128,6 @@ private:
     void PopupMenu(QPoint globalPos);
     void UpdateStatus(int index);
 
-    bool m_bInitDone = false;
     int m_nDirection = 1; // +1 paging forwards, -1 backwards: which neighbour to decode ahead
     QFuture<ViewerPicture> m_prefetch;
     int m_prefetchIndex = -1;

@@ -5,7 +5,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 
-CPanoramaPage::CPanoramaPage(const QString& pageName, QWidget* parent) : QDialog(parent)
+CPanoramaPage::CPanoramaPage(const QString& pageName, QWidget* parent) : CModalDialog(parent)
 {
     setWindowTitle(QStringLiteral("パノラマ写真作成 ") + pageName);
     m_background.top = g_crSkin2;
@@ -60,9 +60,4 @@ void CPanoramaPage::keyPressEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape)
         return;
     QDialog::keyPressEvent(event);
-}
-
-void CPanoramaPage::reject()
-{
-    done(2); // the close box cancels the maker
 }

@@ -1,19 +1,17 @@
 #pragma once
 // What the panorama maker's three pages share: the painted background under the page title, the end
-// codes (1 saved, 2 cancelled, 1013 back), Enter and Esc not ending a page, and the hand-over between
-// pages. Each page runs modally from the 次へ handler of the one before and hides that one meanwhile.
+// codes (1 saved, 2 cancelled or closed, 1013 back), Enter and Esc not ending a page, and the hand-over
+// between pages. Each page runs modally from the 次へ handler of the one before and hides that one meanwhile.
 
 #include "dialogbackground.h"
 
-#include <QDialog>
+#include "modaldialog.h"
 
-class CPanoramaPage : public QDialog
+class CPanoramaPage : public CModalDialog
 {
     Q_OBJECT
 public:
     static constexpr int kBack = 1013;
-
-    virtual int DoModal() { return exec(); }
 
     // The page that opened this one; hidden while this one shows.
     QWidget* m_pPrev = nullptr;
@@ -32,7 +30,6 @@ protected:
 
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void reject() override;
 
     DialogBackground m_background;
 };

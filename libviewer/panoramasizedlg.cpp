@@ -47,17 +47,11 @@ CPanoramaSizeDlg::CPanoramaSizeDlg(QWidget* parent) : CPanoramaPage(QStringLiter
 
 CPanoramaSizeDlg::~CPanoramaSizeDlg() = default;
 
-int CPanoramaSizeDlg::DoModal()
-{
-    OnInitDialog();
-    return exec();
-}
-
 bool CPanoramaSizeDlg::OnInitDialog()
 {
-    if (m_bInitDone)
+    if (m_initialised)
         return true;
-    m_bInitDone = true;
+    m_initialised = true;
     auto tool = [this](const QString& caption, bool framed) {
         auto* b = new QZToolButton(this);
         b->Create(caption, QRect(0, 0, 60, 24), this, 0);

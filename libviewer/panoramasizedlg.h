@@ -21,8 +21,7 @@ public:
     explicit CPanoramaSizeDlg(QWidget* parent = nullptr);
     ~CPanoramaSizeDlg() override;
 
-    int DoModal() override;
-    bool OnInitDialog();
+    bool OnInitDialog() override;
     void OnZoomIn();
     void OnZoomOut();
     void OnFit();
@@ -68,6 +67,5 @@ private:
     void ShowSize();
     void EnablePictureCommands();
     QLabel* m_instruction = nullptr;
-    bool m_bInitDone = false;
     bool m_bShown = false;
 };

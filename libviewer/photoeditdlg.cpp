@@ -36,20 +36,12 @@ void DrawArrowHead(QPainter& p, QPointF tip, double angleDegrees)
 } // namespace
 
 CPhotoEditDlg::CPhotoEditDlg(const QString& registryKey, QSize minimumSize, QWidget* parent)
-    : QDialog(parent), m_registryKey(registryKey)
+    : CModalDialog(parent), m_registryKey(registryKey)
 {
     setMinimumSize(minimumSize);
     setSizeGripEnabled(true);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
-}
-
-int CPhotoEditDlg::DoModal()
-{
-    if (!OnInitDialog())
-        return kCancel;
-    RestoreWindowRect();
-    return exec();
 }
 
 int CPhotoEditDlg::ZoomPercent(int step)
@@ -129,15 +121,16 @@ int CPhotoEditDlg::FitZoom(QSize picture, QSize client)
     return percent;
 }
 
+int CPhotoEditDlg::RunModalLoop()
+{
+    RestoreWindowRect();
+    return exec();
+}
+
 void CPhotoEditDlg::done(int result)
 {
     SaveWindowRect();
     QDialog::done(result);
-}
-
-void CPhotoEditDlg::reject()
-{
-    done(kCancel); // the close box
 }
 
 void CPhotoEditDlg::keyPressEvent(QKeyEvent* event)

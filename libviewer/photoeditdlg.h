@@ -5,7 +5,7 @@
 
 #include "wintypes.h"
 
-#include <QDialog>
+#include "modaldialog.h"
 #include <QIcon>
 #include <QKeySequence>
 #include <functional>
@@ -13,7 +13,7 @@
 class QAbstractButton;
 class QToolButton;
 
-class CPhotoEditDlg : public QDialog
+class CPhotoEditDlg : public CModalDialog
 {
     Q_OBJECT
 public:
@@ -25,8 +25,7 @@ public:
 
     CPhotoEditDlg(const QString& registryKey, QSize minimumSize, QWidget* parent);
 
-    // Runs the dialog; kCancel at once when OnInitDialog finds nothing to show.
-    int DoModal();
+    // DoModal gives kCancel at once when OnInitDialog finds nothing to show.
 
     static int ZoomPercent(int step);
     // The zoom step a fitted percentage counts as.
@@ -66,7 +65,7 @@ public:
 
 protected:
     // Builds the controls and loads the first photo; false ends the dialog with kCancel before it shows.
-    virtual bool OnInitDialog() = 0;
+    bool OnInitDialog() override = 0;
     // A key that runs a command while the dialog is active. With a scope the key works only while the
     // focus is in that widget.
     void AddCommandKey(const QKeySequence& keys, const std::function<void()>& command,
@@ -96,7 +95,7 @@ public:
     void done(int result) override;
 
 protected:
-    void reject() override;
+    int RunModalLoop() override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

@@ -36,7 +36,7 @@ QZCheckButton* makeCheck(const QString& text, int style, QWidget* parent)
 
 } // namespace
 
-CSettingDlg::CSettingDlg(QWidget* parent) : QDialog(parent)
+CSettingDlg::CSettingDlg(QWidget* parent) : CModalDialog(parent)
 {
     setWindowTitle(QStringLiteral("設定"));
     QFont font;
@@ -152,13 +152,6 @@ CSettingDlg::CSettingDlg(QWidget* parent) : QDialog(parent)
     connect(m_defaultAlbum, &QPushButton::clicked, this, [this] { OnDefaultAlbumDir(); });
     setMinimumWidth(500);
     resize(500, 300);
-}
-
-int CSettingDlg::DoModal()
-{
-    if (!m_initialised)
-        OnInitDialog();
-    return exec();
 }
 
 bool CSettingDlg::OnInitDialog()
@@ -307,5 +300,5 @@ int SettingOpenDlg(_ZORPINI* settings, int allowFolders, int showAlbumText)
     dlg.m_pSettings = settings;
     dlg.m_bAllowFolders = allowFolders;
     dlg.m_bShowAlbumText = showAlbumText;
-    return dlg.DoModal() == IDOK ? IDOK : IDCANCEL;
+    return dlg.DoModal();
 }

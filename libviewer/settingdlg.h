@@ -4,7 +4,7 @@
 #include "dialogbackground.h"
 #include "settings.h"
 
-#include <QDialog>
+#include "modaldialog.h"
 #include <functional>
 
 class QComboBox;
@@ -15,7 +15,7 @@ class QPushButton;
 class QZCheckButton;
 class QZPushButton;
 
-class CSettingDlg : public QDialog
+class CSettingDlg : public CModalDialog
 {
     Q_OBJECT
 public:
@@ -24,8 +24,7 @@ public:
 
     explicit CSettingDlg(QWidget* parent = nullptr);
 
-    int DoModal();
-    bool OnInitDialog();
+    bool OnInitDialog() override;
     // "O K": checks the folders, writes the record and the registry; false keeps the dialog open.
     bool OnOK();
     void OnCancel();
@@ -73,7 +72,6 @@ private:
     void OnAutoResizeToggled();
 
     DialogBackground m_background;
-    bool m_initialised = false;
 };
 
 // Shows the settings dialog on the record; 1 after "O K" (the record, the registry and the settings

@@ -19,7 +19,7 @@ constexpr int kLinkChars = 255;
 constexpr unsigned kPictureBitmap = 362;
 } // namespace
 
-CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
+CAboutDlg::CAboutDlg(QWidget* parent) : CModalDialog(parent)
 {
     setWindowTitle(QStringLiteral("バージョン情報"));
     QFont font;
@@ -50,12 +50,6 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     row->addWidget(ok);
     row->addStretch();
     outer->addLayout(row);
-}
-
-int CAboutDlg::DoModal()
-{
-    OnInitDialog();
-    return exec();
 }
 
 bool CAboutDlg::OnInitDialog()

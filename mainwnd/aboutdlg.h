@@ -1,18 +1,17 @@
 #pragma once
 // The About box ("バージョン情報"): the program's picture, version line, maker and web address.
 
-#include <QDialog>
+#include "modaldialog.h"
 
 class QLabel;
 
-class CAboutDlg : public QDialog
+class CAboutDlg : public CModalDialog
 {
     Q_OBJECT
 public:
     explicit CAboutDlg(QWidget* parent = nullptr);
 
-    int DoModal();
-    bool OnInitDialog();
+    bool OnInitDialog() override;
     // The link's click: opens its address when it is an http or https address; false otherwise.
     bool OnLinkClicked();
 

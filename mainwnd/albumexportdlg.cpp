@@ -56,7 +56,7 @@ void SetSubtreeChecks(CPhotoLibTree* tree, QTreeWidgetItem* item, Qt::CheckState
 } // namespace
 
 CAlbumExportDlg::CAlbumExportDlg(QWidget* parent)
-    : QDialog(parent), m_pStore(&g_projectStore), m_programDir(g_strAppDir)
+    : CModalDialog(parent), m_pStore(&g_projectStore), m_programDir(g_strAppDir)
 {
     setWindowTitle(kExportCaption);
     QFont font;
@@ -132,13 +132,6 @@ CAlbumExportDlg::CAlbumExportDlg(QWidget* parent)
         OnCommand(command.id());
         return true;
     });
-}
-
-int CAlbumExportDlg::DoModal()
-{
-    if (!OnInitDialog())
-        return IDCANCEL;
-    return exec();
 }
 
 bool CAlbumExportDlg::OnInitDialog()
@@ -361,9 +354,4 @@ void CAlbumExportDlg::keyPressEvent(QKeyEvent* event)
     default:
         QDialog::keyPressEvent(event);
     }
-}
-
-void CAlbumExportDlg::reject()
-{
-    done(IDCANCEL);
 }

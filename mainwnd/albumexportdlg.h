@@ -5,7 +5,7 @@
 #include "dialogbackground.h"
 #include "wintypes.h"
 
-#include <QDialog>
+#include "modaldialog.h"
 #include <QTimer>
 #include <functional>
 
@@ -18,7 +18,7 @@ class QZOptionButton;
 class QZPushButton;
 struct _ZORPINI;
 
-class CAlbumExportDlg : public QDialog
+class CAlbumExportDlg : public CModalDialog
 {
     Q_OBJECT
 public:
@@ -39,8 +39,7 @@ public:
 
     explicit CAlbumExportDlg(QWidget* parent = nullptr);
 
-    int DoModal();
-    bool OnInitDialog();
+    bool OnInitDialog() override;
 
     // Set by the caller: the main list's sort mode (negative: descending) and its ascending flag.
     int m_nSortOrder = 0;
@@ -77,7 +76,6 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void reject() override;
 
 private:
     void OnCommand(int id);
@@ -87,5 +85,4 @@ private:
 
     DialogBackground m_background;
     QString m_handoverPath;
-    bool m_initialised = false;
 };

@@ -77,7 +77,7 @@ QString OutputTotalsText(qint64 bytes, int count)
 } // namespace
 
 CDeliveryOutputDlg::CDeliveryOutputDlg(CProjectStore* store, QWidget* parent)
-    : QDialog(parent), m_store(store)
+    : CModalDialog(parent), m_store(store)
 {
     setWindowTitle(kOutputCaption);
     m_caption = kOutputCaption;
@@ -159,13 +159,6 @@ CDeliveryOutputDlg::CDeliveryOutputDlg(CProjectStore* store, QWidget* parent)
 }
 
 CDeliveryOutputDlg::~CDeliveryOutputDlg() = default;
-
-int CDeliveryOutputDlg::DoModal()
-{
-    if (!m_initialised)
-        OnInitDialog();
-    return exec();
-}
 
 void CDeliveryOutputDlg::showEvent(QShowEvent* event)
 {
@@ -524,5 +517,5 @@ void CDeliveryOutputDlg::reject()
         m_cancelRequested = true;
         return;
     }
-    QDialog::reject();
+    CModalDialog::reject();
 }

@@ -9,7 +9,7 @@
 #include "dialogbackground.h"
 #include "photolibtree.h"
 
-#include <QDialog>
+#include "modaldialog.h"
 #include <QTimer>
 #include <atomic>
 #include <functional>
@@ -22,7 +22,7 @@ class QProgressBar;
 class QZPushButton;
 class QZShellFolderTree;
 
-class CDeliveryOutputDlg : public QDialog
+class CDeliveryOutputDlg : public CModalDialog
 {
     Q_OBJECT
 public:
@@ -43,8 +43,7 @@ public:
     ~CDeliveryOutputDlg() override;
 
     // 1 after a finished output, 2 when closed without one.
-    int DoModal();
-    bool OnInitDialog();
+    bool OnInitDialog() override;
 
     void SelectAll(bool tick);
     // Recounts the ticked folders' submitted photos and drawings into the totals label.
@@ -101,5 +100,4 @@ private:
     QTimer m_checkTimer;
     std::atomic<bool> m_cancelRequested{false};
     bool m_running = false;
-    bool m_initialised = false;
 };

@@ -97,13 +97,6 @@ CIndexPrintDlg::CIndexPrintDlg(QWidget* parent) : CPrintDialogBase(parent), m_pS
 
 CIndexPrintDlg::~CIndexPrintDlg() = default;
 
-int CIndexPrintDlg::DoModal()
-{
-    if (!OnInitDialog())
-        return IDCANCEL;
-    return exec() == QDialog::Accepted ? IDOK : IDCANCEL;
-}
-
 bool CIndexPrintDlg::OnInitDialog()
 {
     WarnWithoutPrinter(*m_ctrl, kIndexCaption);

@@ -35,9 +35,9 @@ public:
     explicit CIndexPrintDlg(QWidget* parent = nullptr);
     ~CIndexPrintDlg() override;
 
-    // IDOK after printing, IDCANCEL otherwise (also when there is no printer and nothing was printed).
-    int DoModal();
-    bool OnInitDialog();
+    // DoModal: IDOK after printing, IDCANCEL otherwise (also when there is no printer and nothing was
+    // printed).
+    bool OnInitDialog() override;
 
     int GetTotalCount() const { return CIndexPrintJob::TotalCount(m_items); }
     int GetPageCount() const;

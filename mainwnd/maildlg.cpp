@@ -23,7 +23,7 @@ const QString kMailCaption = QStringLiteral("メール送信");
 
 } // namespace
 
-CMailDlg::CMailDlg(QWidget* parent) : QDialog(parent)
+CMailDlg::CMailDlg(QWidget* parent) : CModalDialog(parent)
 {
     setWindowTitle(kMailCaption);
     QFont font;
@@ -79,13 +79,6 @@ CMailDlg::CMailDlg(QWidget* parent) : QDialog(parent)
         OnCommand(command.id());
         return true;
     });
-}
-
-int CMailDlg::DoModal()
-{
-    if (!OnInitDialog())
-        return IDCANCEL;
-    return exec();
 }
 
 bool CMailDlg::OnInitDialog()
@@ -209,9 +202,4 @@ void CMailDlg::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     m_background.Paint(this, &painter);
-}
-
-void CMailDlg::reject()
-{
-    done(IDCANCEL);
 }

@@ -7,7 +7,7 @@
 #include "mailrules.h"
 #include "wintypes.h"
 
-#include <QDialog>
+#include "modaldialog.h"
 #include <QStringList>
 
 class QComboBox;
@@ -16,7 +16,7 @@ class QZCheckButton;
 class QZProgressCtrl;
 class QZPushButton;
 
-class CMailDlg : public QDialog
+class CMailDlg : public CModalDialog
 {
     Q_OBJECT
 public:
@@ -35,8 +35,7 @@ public:
 
     explicit CMailDlg(QWidget* parent = nullptr);
 
-    int DoModal();
-    bool OnInitDialog();
+    bool OnInitDialog() override;
 
     QStringList m_files; // full paths of the photos, filled by the caller
 
@@ -62,12 +61,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void reject() override;
 
 private:
     void OnCommand(int id);
 
     DialogBackground m_background;
     QStringList m_attachments;
-    bool m_initialised = false;
 };

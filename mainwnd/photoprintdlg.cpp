@@ -185,13 +185,6 @@ QZNumEdit* CPhotoPrintDlg::AddNumEdit(const QRect& rect, int integerPlaces, int 
     return edit;
 }
 
-int CPhotoPrintDlg::DoModal()
-{
-    if (!OnInitDialog())
-        return IDCANCEL;
-    return exec() == QDialog::Accepted ? IDOK : IDCANCEL;
-}
-
 bool CPhotoPrintDlg::OnInitDialog()
 {
     FillPrinterCombo();

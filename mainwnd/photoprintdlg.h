@@ -39,8 +39,8 @@ public:
     explicit CPhotoPrintDlg(QWidget* parent = nullptr);
     ~CPhotoPrintDlg() override;
 
-    // IDOK after printing, IDCANCEL otherwise (also when there is no printer and nothing was printed).
-    int DoModal();
+    // DoModal: IDOK after printing, IDCANCEL otherwise (also when there is no printer and nothing was
+    // printed).
 
     // What the controls say now.
     PhotoPrintSettings Settings() const;
@@ -52,7 +52,7 @@ public:
     void OnNoMargin();
     void OnEnlargeChanged();
     void OnPreviewTimer();
-    bool OnInitDialog();
+    bool OnInitDialog() override;
 
     QList<_PRINTITEM> m_items;
     CProjectStore* m_pStore;

@@ -63,5 +63,5 @@ void CPrintDialogBase::reject()
         m_stopPrinting = true;
         return;
     }
-    QDialog::reject();
+    CModalDialog::reject();
 }

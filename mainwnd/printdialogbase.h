@@ -3,7 +3,8 @@
 // behind them, the note when there is no printer, the report after printing, and a cancel that stops a
 // print under way instead of closing the dialog.
 
-#include <QDialog>
+#include "modaldialog.h"
+
 #include <QStringList>
 #include <functional>
 #include <map>
@@ -11,14 +12,14 @@
 class CPrintCtrl;
 class QZPushButton;
 
-class CPrintDialogBase : public QDialog
+class CPrintDialogBase : public CModalDialog
 {
     Q_OBJECT
 public:
     static constexpr int IDC_PRINT = 1016;
     static constexpr int IDC_CANCEL = 2;
 
-    explicit CPrintDialogBase(QWidget* parent = nullptr) : QDialog(parent) {}
+    explicit CPrintDialogBase(QWidget* parent = nullptr) : CModalDialog(parent) {}
 
     virtual void OnPrint() = 0;
 

@@ -44,7 +44,7 @@ TEST(InputBox, AnswerKeepsItsBlanksAndCancelKeepsTheValue)
     cancelled.show();
     cancelled.Edit()->setText(QStringLiteral("後"));
     cancelled.reject();
-    EXPECT_EQ(cancelled.result(), QDialog::Rejected);
+    EXPECT_EQ(cancelled.result(), IDCANCEL);
     EXPECT_EQ(cancelled.m_strValue, QStringLiteral("前"));
 }
 
