@@ -26,6 +26,7 @@
 #include "qzsliderctrl.h"
 #include "qztabctrl.h"
 #include "qztoolbutton.h"
+#include "settingkeys.h"
 #include "settings.h"
 #include "waitcursor.h"
 #include "winhelpers.h"
@@ -50,7 +51,6 @@
 namespace {
 
 const QString kEditorCaption = QStringLiteral("アルバム作成");
-const QString kEditorRegKey = QStringLiteral("Default\\Album");
 const QString kSaveFailed = QStringLiteral("アルバムの保存に失敗しました。");
 constexpr int kCaptionBand = 37;
 constexpr unsigned kMarkBitmap = 144;
@@ -808,17 +808,16 @@ void CAlbumDlg::DropFiles(const QStringList& files)
 
 void CAlbumDlg::LoadWindowPlacement()
 {
-    RestoreWindowRect(this, kEditorRegKey, QStringLiteral("rect2."));
+    RestoreWindowRect(this, SettingKeys::AlbumEditorWindow);
     const QList<int> sizes = m_pSplitter->sizes();
-    const int splitter =
-        int(g_regUser.GetInt(kEditorRegKey, QStringLiteral("Splitter1.left"), quint32(sizes.value(0))));
+    const int splitter = int(SettingKeys::AlbumEditorSplitter.Get(quint32(sizes.value(0))));
     if (splitter > 0 && splitter < width())
         m_pSplitter->setSizes({splitter, std::max(210, width() - splitter)});
 }
 
 void CAlbumDlg::SaveWindowPlacement()
 {
-    SaveWindowRect(this, kEditorRegKey, QStringLiteral("rect2."));
-    g_regUser.SetInt(kEditorRegKey, QStringLiteral("Splitter1.left"), quint32(m_pSplitter->sizes().value(0)));
+    SaveWindowRect(this, SettingKeys::AlbumEditorWindow);
+    SettingKeys::AlbumEditorSplitter.Set(quint32(m_pSplitter->sizes().value(0)));
     m_pPhotoPane->SaveSplitters();
 }

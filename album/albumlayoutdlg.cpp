@@ -14,6 +14,7 @@
 #include "qzcolorbutton.h"
 #include "qziconlistbox.h"
 #include "qzpushbutton.h"
+#include "settingkeys.h"
 #include "settings.h"
 
 #include <QCloseEvent>
@@ -35,10 +36,7 @@
 namespace {
 const QString kLayoutCaption = QStringLiteral("アルバム作成");
 const QString kTitle = QStringLiteral("ラモナ３ レイアウト選択");
-const QString kKey = QStringLiteral("Default\\Album");
 constexpr int kLayoutHeaderHeight = 32;
-constexpr int kDefaultSize = 4;
-constexpr int kDefaultQualityIndex = 5;
 constexpr COLORREF kSampleFrameColour = 0xDFDFDF;
 constexpr int kMinWidth = 640;
 constexpr int kMinHeight = 500;
@@ -189,16 +187,12 @@ bool CAlbumLayoutDlg::OnInitDialog()
     }
     const QString project = g_projectStore.m_bLoaded ? g_projectStore.m_info.ProjectName : QString();
     m_pName->setText(ProposedAlbumName(project, QDateTime::currentDateTime()));
-    m_pColor->SetColor(g_regUser.GetInt(kKey, QStringLiteral("scroop"), m_pColor->GetColor()));
-    FillLayoutList(g_regUser.GetString(kKey, QStringLiteral("layout")));
-    m_pSize->setCurrentIndex(
-        ClampIndex(g_regUser.GetInt(kKey, QStringLiteral("ImageSize"), kDefaultSize), m_pSize->count()));
-    m_pQuality->setCurrentIndex(ClampIndex(
-        g_regUser.GetInt(kKey, QStringLiteral("quarry"), kDefaultQualityIndex), m_pQuality->count()));
-    const QRect saved(QPoint(int(g_regUser.GetInt(kKey, QStringLiteral("rect1.left"), quint32(-1))),
-                             int(g_regUser.GetInt(kKey, QStringLiteral("rect1.top"), quint32(-1)))),
-                      QPoint(int(g_regUser.GetInt(kKey, QStringLiteral("rect1.right"), 0)),
-                             int(g_regUser.GetInt(kKey, QStringLiteral("rect1.bottom"), 0))));
+    m_pColor->SetColor(SettingKeys::AlbumSpineColor.Get(m_pColor->GetColor()));
+    FillLayoutList(SettingKeys::AlbumLayout.Get());
+    m_pSize->setCurrentIndex(ClampIndex(SettingKeys::AlbumImageSize.Get(), m_pSize->count()));
+    m_pQuality->setCurrentIndex(ClampIndex(SettingKeys::AlbumQuality.Get(), m_pQuality->count()));
+    const RectSetting::Edges edges = SettingKeys::AlbumPageWindow.Get({-1, -1, 0, 0});
+    const QRect saved(QPoint(edges.left, edges.top), QPoint(edges.right, edges.bottom));
     if (saved.width() >= kMinWidth && saved.height() >= kMinHeight)
         setGeometry(QRect(QPoint(std::max(0, saved.left()), std::max(0, saved.top())), saved.size()));
     if (!m_bNewAlbum)
@@ -339,9 +333,9 @@ void CAlbumLayoutDlg::OnAccept(int button)
         Refuse(QStringLiteral("アルバムレイアウトを選択して下さい。"), m_pLayouts);
         return;
     }
-    g_regUser.SetInt(kKey, QStringLiteral("quarry"), quint32(m_pQuality->currentIndex()));
-    g_regUser.SetInt(kKey, QStringLiteral("ImageSize"), quint32(m_pSize->currentIndex()));
-    g_regUser.SetString(kKey, QStringLiteral("layout"), m_pLayouts->currentItem()->text());
+    SettingKeys::AlbumQuality.Set(quint32(m_pQuality->currentIndex()));
+    SettingKeys::AlbumImageSize.Set(quint32(m_pSize->currentIndex()));
+    SettingKeys::AlbumLayout.Set(m_pLayouts->currentItem()->text());
 
     if (button == 1015) {
         if (ApplyToAlbum(0)) {
@@ -489,11 +483,8 @@ void CAlbumLayoutDlg::DiscardNewAlbum()
 void CAlbumLayoutDlg::SaveWindowState()
 {
     const QRect r = geometry();
-    g_regUser.SetInt(kKey, QStringLiteral("rect1.left"), quint32(r.left()));
-    g_regUser.SetInt(kKey, QStringLiteral("rect1.top"), quint32(r.top()));
-    g_regUser.SetInt(kKey, QStringLiteral("rect1.right"), quint32(r.right() + 1));
-    g_regUser.SetInt(kKey, QStringLiteral("rect1.bottom"), quint32(r.bottom() + 1));
-    g_regUser.SetInt(kKey, QStringLiteral("scroop"), m_pColor->GetColor());
+    SettingKeys::AlbumPageWindow.Set(r);
+    SettingKeys::AlbumSpineColor.Set(m_pColor->GetColor());
     if (m_bNewAlbum && m_pPrevPage)
         m_pPrevPage->setGeometry(r);
 }

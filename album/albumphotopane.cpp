@@ -17,6 +17,7 @@
 #include "qziconbutton.h"
 #include "qzskinbitmap.h"
 #include "qztoolbutton.h"
+#include "settingkeys.h"
 #include "settings.h"
 #include "winhelpers.h"
 
@@ -27,7 +28,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kPhotoPaneRegKey = QStringLiteral("Default\\Album");
 constexpr COLORREF kPhotoListBack = 0xE3EBF2;
 // The bar between the photo list and the reference list; it carries the close button.
 constexpr int kReferenceBar = 2;
@@ -261,10 +261,8 @@ void CAlbumPhotoPane::showEvent(QShowEvent* event)
 void CAlbumPhotoPane::RestoreSplitters()
 {
     QList<int> sizes = m_pSplitter->sizes();
-    const int top1 = int(
-        g_regUser.GetInt(kPhotoPaneRegKey, QStringLiteral("Tovik.Splitter1.top"), quint32(sizes.value(0))));
-    const int top2 = int(g_regUser.GetInt(kPhotoPaneRegKey, QStringLiteral("Tovik.Splitter2.top"),
-                                          quint32(sizes.value(0) + sizes.value(1))));
+    const int top1 = int(SettingKeys::AlbumPhotoSplitter1.Get(quint32(sizes.value(0))));
+    const int top2 = int(SettingKeys::AlbumPhotoSplitter2.Get(quint32(sizes.value(0) + sizes.value(1))));
     const int total = sizes.value(0) + sizes.value(1) + sizes.value(2);
     if (top1 > 0 && top2 > top1 && top2 < total)
         m_pSplitter->setSizes({top1, top2 - top1, total - top2});
@@ -273,9 +271,8 @@ void CAlbumPhotoPane::RestoreSplitters()
 void CAlbumPhotoPane::SaveSplitters()
 {
     const QList<int> sizes = m_pSplitter->sizes();
-    g_regUser.SetInt(kPhotoPaneRegKey, QStringLiteral("Tovik.Splitter1.top"), quint32(sizes.value(0)));
-    g_regUser.SetInt(kPhotoPaneRegKey, QStringLiteral("Tovik.Splitter2.top"),
-                     quint32(sizes.value(0) + sizes.value(1)));
+    SettingKeys::AlbumPhotoSplitter1.Set(quint32(sizes.value(0)));
+    SettingKeys::AlbumPhotoSplitter2.Set(quint32(sizes.value(0) + sizes.value(1)));
 }
 
 void CAlbumPhotoPane::OnAdd()

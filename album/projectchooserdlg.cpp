@@ -11,6 +11,7 @@
 #include "qzgridctrl.h"
 #include "qzgroupframe.h"
 #include "qzpushbutton.h"
+#include "settingkeys.h"
 #include "settings.h"
 #include "winhelpers.h"
 
@@ -25,8 +26,6 @@
 
 namespace {
 
-const QString kOpenKey = QStringLiteral("Default\\OpenDlg");
-const QString kWindowKey = QStringLiteral("Default\\Album");
 const QString kChooserCaption = QStringLiteral("工事写真ファイル");
 const QString kOpenFailed = QStringLiteral("工事写真ファイルを開けませんでした。");
 constexpr COLORREF kShelfBack = 0xE3EBF2;
@@ -104,7 +103,7 @@ CProjectChooserDlg::~CProjectChooserDlg() = default;
 bool CProjectChooserDlg::OnInitDialog()
 {
     m_initialised = true;
-    m_archive = g_regUser.GetString(kOpenKey, QStringLiteral("Folder"));
+    m_archive = SettingKeys::OpenFolder.Get();
     if (m_nMode == kModeReadProject) {
         m_advance->setText(QStringLiteral("開く(&O)"));
         m_advance->AttachSkin(&g_skin103, 0);
@@ -112,7 +111,7 @@ bool CProjectChooserDlg::OnInitDialog()
         m_background.title = QStringLiteral("工事写真ファイル開く");
     }
     FillArchives();
-    RestoreWindowRect(this, kWindowKey, QStringLiteral("rect1."), WindowRectFit::KeepFarEdges);
+    RestoreWindowRect(this, SettingKeys::AlbumPageWindow, WindowRectFit::KeepFarEdges);
     return true;
 }
 
@@ -187,7 +186,7 @@ void CProjectChooserDlg::OnAdvance()
     m_archive = SelectedArchive();
     m_root = AppPaths::WithSlash(g_appIni.PhotoDir);
     m_project = item.info.ProjectName;
-    g_regUser.SetString(kOpenKey, QStringLiteral("Folder"), m_archive);
+    SettingKeys::OpenFolder.Set(m_archive);
     // The folder the shelf lists is opened, whatever the project's name says.
     const bool opened = g_projectStore.Open(item.path, 1, 1);
     AppMsgBox(this, g_projectStore.TakeErrors());
@@ -238,7 +237,7 @@ void CProjectChooserDlg::OnCancel()
 
 void CProjectChooserDlg::OnEndModal(int)
 {
-    SaveWindowRect(this, kWindowKey, QStringLiteral("rect1."));
+    SaveWindowRect(this, SettingKeys::AlbumPageWindow);
 }
 
 void CProjectChooserDlg::reject()

@@ -16,6 +16,7 @@
 #include "qzgridctrl.h"
 #include "qzshellfoldertree.h"
 #include "qztoolbutton.h"
+#include "settingkeys.h"
 #include "settings.h"
 #include "winhelpers.h"
 
@@ -34,9 +35,6 @@
 
 namespace {
 
-const QString kFolderKey = QStringLiteral("Default\\AlbumOpen");
-const QString kWindowKey = QStringLiteral("Default\\Album");
-const QString kBackupKey = QStringLiteral("Default\\DataBackup");
 const QString kAlbumCaption = QStringLiteral("工事写真台帳");
 const QString kBackupCaption = QStringLiteral("データバックアップ");
 constexpr COLORREF kShelfBack = 0xE3EBF2;
@@ -175,7 +173,7 @@ CAlbumOpenDlg::~CAlbumOpenDlg() = default;
 bool CAlbumOpenDlg::OnInitDialog()
 {
     m_initialised = true;
-    m_folder = g_regUser.GetString(kFolderKey, QStringLiteral("Folder"));
+    m_folder = SettingKeys::AlbumOpenFolder.Get();
     LoadWindowRect();
     SelectFolder(m_folder);
     return true;
@@ -191,12 +189,9 @@ void CAlbumOpenDlg::showEvent(QShowEvent* event)
 
 void CAlbumOpenDlg::LoadWindowRect()
 {
-    ::RestoreWindowRect(this, kWindowKey, QStringLiteral("rcOpen."), WindowRectFit::KeepFarEdges);
-    const auto value = [](const char* name) {
-        return int(g_regUser.GetInt(kWindowKey, QString::fromLatin1(name), quint32(-1)));
-    };
-    m_pendingTop = value("open.SplitterV.top");
-    m_pendingLeft = value("open.SplitterH.left");
+    ::RestoreWindowRect(this, SettingKeys::AlbumOpenWindow, WindowRectFit::KeepFarEdges);
+    m_pendingTop = int(SettingKeys::AlbumOpenTreeHeight.Get());
+    m_pendingLeft = int(SettingKeys::AlbumOpenTreeWidth.Get());
     if (isVisible())
         ApplyPendingSplits();
 }
@@ -223,15 +218,13 @@ void CAlbumOpenDlg::ApplyPendingSplits()
 
 void CAlbumOpenDlg::SaveWindowRect()
 {
-    ::SaveWindowRect(this, kWindowKey, QStringLiteral("rcOpen."));
+    ::SaveWindowRect(this, SettingKeys::AlbumOpenWindow);
     const QList<int> above = m_splitV->sizes();
     if (!above.isEmpty())
-        g_regUser.SetInt(kWindowKey, QStringLiteral("open.SplitterV.top"),
-                         quint32(m_splitV->y() + above.first()));
+        SettingKeys::AlbumOpenTreeHeight.Set(quint32(m_splitV->y() + above.first()));
     const QList<int> left = m_splitH->sizes();
     if (!left.isEmpty())
-        g_regUser.SetInt(kWindowKey, QStringLiteral("open.SplitterH.left"),
-                         quint32(m_splitH->mapTo(this, QPoint(0, 0)).x() + left.first()));
+        SettingKeys::AlbumOpenTreeWidth.Set(quint32(m_splitH->mapTo(this, QPoint(0, 0)).x() + left.first()));
 }
 
 bool CAlbumOpenDlg::SelectFolder(const QString& path)
@@ -329,7 +322,7 @@ void CAlbumOpenDlg::OnOpen()
     // The viewer never writes an album; the document reports its own failures.
     if (!g_albumFile.Open(path, 0, IsEditor() ? 0 : 1))
         return;
-    g_regUser.SetString(kFolderKey, QStringLiteral("Folder"), m_folder);
+    SettingKeys::AlbumOpenFolder.Set(m_folder);
     if (IsEditor())
         OpenAlbumProject(g_albumFile.Header());
     done(IDOK);
@@ -380,7 +373,7 @@ void CAlbumOpenDlg::OnBackup()
                                       QStringLiteral("バックアップする工事写真台帳を選択して下さい。"));
     if (path.isEmpty())
         return;
-    const QString last = g_regUser.GetString(kBackupKey, QStringLiteral("AlbumBackup"));
+    const QString last = SettingKeys::AlbumBackupFolder.Get();
     const QString target =
         BrowseForFolder(this, last, QStringLiteral("バックアップ先フォルダを選択して下さい。"));
     if (target.isEmpty())
@@ -390,7 +383,7 @@ void CAlbumOpenDlg::OnBackup()
                   kBackupCaption, MB_ICONEXCLAMATION);
         return;
     }
-    g_regUser.SetString(kBackupKey, QStringLiteral("AlbumBackup"), target);
+    SettingKeys::AlbumBackupFolder.Set(target);
     // A clash asks before it replaces; a failure is reported by the operation.
     if (ShellFileOperation(this, FO_COPY, {path}, {target}, FOF_FILESONLY) != 0)
         return;

@@ -3,6 +3,7 @@
 #include "appmsgbox.h"
 #include "dialogbackground.h"
 #include "qzpushbutton.h"
+#include "settingkeys.h"
 #include "settings.h"
 
 #include <QButtonGroup>
@@ -16,7 +17,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kKey = QStringLiteral("Default\\AlbumPrint");
 constexpr int kMaxPage = 999; // three figures
 } // namespace
 
@@ -79,10 +79,10 @@ bool CAlbumPrintDlg::OnInitDialog()
     m_pRangeLabel->setText(QStringLiteral("1 ～ %1").arg(m_nPageCount));
     m_pFirst->setValue(1);
     m_pLast->setValue(m_nPageCount);
-    const quint32 type = g_regUser.GetInt(kKey, QStringLiteral("type"), 2);
+    const quint32 type = SettingKeys::AlbumPrintType.Get();
     (type == 0 ? m_pCoverOnly : type == 1 ? m_pPagesOnly : m_pBoth)->setChecked(true);
-    m_pNameFooter->setChecked(g_regUser.GetInt(kKey, QStringLiteral("TovikName"), 0) != 0);
-    m_pPageFooter->setChecked(g_regUser.GetInt(kKey, QStringLiteral("Page"), 0) != 0);
+    m_pNameFooter->setChecked(SettingKeys::AlbumPrintName.IsOn());
+    m_pPageFooter->setChecked(SettingKeys::AlbumPrintPage.IsOn());
     EnableRange();
     return true;
 }
@@ -112,9 +112,9 @@ bool CAlbumPrintDlg::OnOK()
     m_nLast = m_nType == 0 ? 0 : last;
     m_bAlbumName = m_pNameFooter->isChecked();
     m_bPageNumber = m_pPageFooter->isChecked();
-    g_regUser.SetInt(kKey, QStringLiteral("type"), quint32(m_nType));
-    g_regUser.SetInt(kKey, QStringLiteral("TovikName"), m_bAlbumName ? 1 : 0);
-    g_regUser.SetInt(kKey, QStringLiteral("Page"), m_bPageNumber ? 1 : 0);
+    SettingKeys::AlbumPrintType.Set(quint32(m_nType));
+    SettingKeys::AlbumPrintName.Set(m_bAlbumName ? 1 : 0);
+    SettingKeys::AlbumPrintPage.Set(m_bPageNumber ? 1 : 0);
     done(1);
     return true;
 }

@@ -17,6 +17,7 @@
 #include "qzskinbitmap.h"
 #include "qzsliderctrl.h"
 #include "qztoolbutton.h"
+#include "settingkeys.h"
 #include "settings.h"
 #include "spreadrules.h"
 #include "spreadwnd.h"
@@ -36,8 +37,6 @@
 
 namespace {
 
-const QString kRegKey = QStringLiteral("Default\\Pagewalk");
-const QString kRectPrefix = QStringLiteral("rect2.");
 const QString kCoverFont = QStringLiteral("ＭＳ　Ｐゴシック");
 constexpr int kHeaderBand = 40;
 constexpr int kBookTop = 43;
@@ -215,7 +214,7 @@ bool CAlbumViewDlg::OnInitDialog()
     m_pSlider->setValue(0);
     m_bSliderSync = false;
     m_pBook->m_nPageCount = m_nPageCount;
-    RestoreWindowRect(this, kRegKey, kRectPrefix);
+    RestoreWindowRect(this, SettingKeys::PagewalkWindow);
     m_pAnchors->Relayout(false);
     PlaceBook();
     m_nSpread = -1;
@@ -452,7 +451,7 @@ void CAlbumViewDlg::PlaceBook()
 
 void CAlbumViewDlg::closeEvent(QCloseEvent* event)
 {
-    SaveWindowRect(this, kRegKey, kRectPrefix);
+    SaveWindowRect(this, SettingKeys::PagewalkWindow);
     event->accept();
     QDialog::done(2);
 }

@@ -9,6 +9,7 @@
 #include "benchproject.h"
 #include "photolibtree.h"
 #include "qzskinbitmap.h"
+#include "settingkeys.h"
 #include "settings.h"
 
 #include <QApplication>
@@ -102,7 +103,7 @@ int main(int argc, char** argv)
     editor.write("#!/bin/sh\nexit 0\n");
     editor.close();
     editor.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    g_regUser.SetInt(QStringLiteral("Default\\Album"), QStringLiteral("Teishutu"), 1);
+    SettingKeys::AlbumExportSubmitOnly.Set(1);
 
     std::vector<double> opens, creates, counts, collects, sorts, writes;
     int photos = 0;

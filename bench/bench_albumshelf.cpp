@@ -14,6 +14,7 @@
 #include "albumimagelist.h"
 #include "albumopendlg.h"
 #include "qzskinbitmap.h"
+#include "settingkeys.h"
 #include "settings.h"
 
 #include <QApplication>
@@ -151,7 +152,7 @@ int main(int argc, char** argv)
     const double shelfMs = median([&] { listed = shelf.LoadFolder(folder, 1); });
     std::printf("shelf filled:        %8.1f ms (%d albums)\n", shelfMs, listed);
 
-    g_regUser.SetString(QStringLiteral("Default\\AlbumOpen"), QStringLiteral("Folder"), folder);
+    SettingKeys::AlbumOpenFolder.Set(folder);
     const double dialogMs = median([&] {
         CAlbumOpenDlg dlg;
         dlg.OnInitDialog();

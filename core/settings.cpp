@@ -6,6 +6,7 @@
 #include "filehelpers.h"
 #include "numbers.h"
 #include "profilefile.h"
+#include "settingkeys.h"
 #include "texthelpers.h"
 #include "thumbnailpool.h"
 
@@ -39,10 +40,8 @@ namespace {
 
 constexpr int kRegistryTextBytes = 255;
 constexpr qsizetype kPathBytes = 255;
-constexpr int kQuarryDefault = 41;
 constexpr int kQuarryMin = 2;
 constexpr int kQuarryMax = 255;
-const char* const kAlbumTextDefault = "0001011110010000000";
 constexpr int kAlbumTextLength = 19;
 constexpr int kMaxPapers = 100;
 constexpr int kPaperLineChars = 299;
@@ -67,9 +66,9 @@ QString normaliseKeyPath(QString path)
 }
 
 // A folder read from the store: absolute, within the path width, ending with '/'; else the default.
-QString folderSetting(const QString& subKey, const QString& name, const QString& defaultFolder)
+QString folderSetting(const TextSetting& setting, const QString& defaultFolder)
 {
-    QString value = g_regUser.GetString(subKey, name, defaultFolder);
+    QString value = setting.Get(defaultFolder);
     if (value.isEmpty() || !QDir::isAbsolutePath(value))
         return defaultFolder;
     value = AppPaths::WithSlash(QDir::cleanPath(value));
@@ -86,12 +85,11 @@ void ensureFolder(const QString& folder)
 
 QString albumTextSetting()
 {
-    QString text =
-        g_regUser.GetString(kSettingKey, QStringLiteral("AlbumText"), QString::fromLatin1(kAlbumTextDefault));
+    QString text = SettingKeys::AlbumText.Get();
     text = text.left(kAlbumTextLength);
     for (QChar c : text) {
         if (c != '0' && c != '1')
-            return QString::fromLatin1(kAlbumTextDefault);
+            return SettingKeys::AlbumText.defaultText;
     }
     return text.leftJustified(kAlbumTextLength, '0');
 }
@@ -256,21 +254,20 @@ QString FormatVersionText(const QString& dottedVersion)
 
 void LoadRegistrySettings()
 {
-    auto readInt = [](const char* name, int defaultValue) {
-        return int(g_regUser.GetInt(kSettingKey, QString::fromLatin1(name), quint32(defaultValue)));
-    };
-    g_appIni.Quarry = qBound(kQuarryMin, readInt("Quarry", kQuarryDefault), kQuarryMax);
-    g_appIni.ActZoom = short(readInt("ActZoom", 1));
-    g_appIni.SelMode = short(readInt("SelMode", 2));
-    g_appIni.Recycled = short(readInt("Recycled", 1));
-    g_appIni.AutoResize = readInt("AutoResize", 3);
+    using namespace SettingKeys;
+    const auto readInt = [](const IntSetting& setting) { return int(setting.Get()); };
+    g_appIni.Quarry = qBound(kQuarryMin, readInt(Quarry), kQuarryMax);
+    g_appIni.ActZoom = short(readInt(ActZoom));
+    g_appIni.SelMode = short(readInt(SelMode));
+    g_appIni.Recycled = short(readInt(Recycled));
+    g_appIni.AutoResize = readInt(AutoResize);
     if (g_appIni.AutoResize > 4)
         g_appIni.AutoResize = 3;
     if (g_appIni.AutoResize < 0)
         g_appIni.AutoResize = 0;
-    g_appIni.Output = short(readInt("Output", 1));
-    g_appIni.Sankouzu = short(readInt("Sankouzu", 0));
-    g_appIni.ThumbWorkers = qBound(0, readInt("ThumbWorkers", 0), CThumbnailPool::kMaxWorkers);
+    g_appIni.Output = short(readInt(Output));
+    g_appIni.Sankouzu = short(readInt(Sankouzu));
+    g_appIni.ThumbWorkers = qBound(0, readInt(ThumbWorkers), CThumbnailPool::kMaxWorkers);
     CThumbnailPool::Instance().SetWorkerCount(CThumbnailPool::DefaultWorkerCount());
 }
 
@@ -334,14 +331,13 @@ void InitGlobalSettings()
 {
     initBaseSettings();
 
-    g_appIni.TovikDir = folderSetting(kSettingKey, QStringLiteral("TovikDir"), AppPaths::DefaultDataRoot());
+    g_appIni.TovikDir = folderSetting(SettingKeys::TovikDir, AppPaths::DefaultDataRoot());
     ensureFolder(g_appIni.TovikDir);
     g_appIni.PhotoDir = g_appIni.TovikDir + QStringLiteral("写真管理/");
     ensureFolder(g_appIni.PhotoDir);
     g_appIni.UnsortedDir = g_appIni.TovikDir + QStringLiteral("未整理/");
     ensureFolder(g_appIni.UnsortedDir);
-    g_appIni.AlbumDir = folderSetting(kSettingKey, QStringLiteral("AlbumDir"),
-                                      g_appIni.TovikDir + QStringLiteral("アルバム/"));
+    g_appIni.AlbumDir = folderSetting(SettingKeys::AlbumDir, g_appIni.TovikDir + QStringLiteral("アルバム/"));
     ensureFolder(g_appIni.AlbumDir);
     g_appIni.AlbumText = albumTextSetting();
 

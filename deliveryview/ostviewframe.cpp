@@ -19,6 +19,7 @@
 #include "qztoolbutton.h"
 #include "refdrawingview.h"
 #include "rightframe.h"
+#include "settingkeys.h"
 #include "settings.h"
 #include "winhelpers.h"
 
@@ -45,7 +46,6 @@ constexpr int kPrintButton = 1003;
 constexpr COLORREF kPreviewBack = 0xE3EBF2;
 constexpr COLORREF kBarFace = 0x5E7595;
 const QString kTitle = QStringLiteral("ゾルペッタ３");
-const QString kDirKey = QStringLiteral("Default\\Markscope");
 
 // Without shooting dates a menu neither sorts by them nor names them among the display modes.
 void HideShootingDates(QMenu* menu)
@@ -667,8 +667,7 @@ void COstviewFrame::ShowProjectInfo()
 
 void COstviewFrame::AskAndOpen(const QString& startFolder)
 {
-    const QString folder =
-        startFolder.isEmpty() ? g_regUser.GetString(kDirKey, QStringLiteral("dir")) : startFolder;
+    const QString folder = startFolder.isEmpty() ? SettingKeys::MarkscopeFolder.Get() : startFolder;
     QString path;
     if (m_askXmlPath) {
         path = m_askXmlPath(folder);
@@ -684,7 +683,7 @@ void COstviewFrame::AskAndOpen(const QString& startFolder)
         update();
         return;
     }
-    g_regUser.SetString(kDirKey, QStringLiteral("dir"), QFileInfo(path).absolutePath());
+    SettingKeys::MarkscopeFolder.Set(QFileInfo(path).absolutePath());
     if (!OpenXmlFile(path))
         SayUnread(m_unreadPath);
 }

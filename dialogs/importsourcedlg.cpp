@@ -13,6 +13,7 @@
 #include "qzshellfoldertree.h"
 #include "qzskinbitmap.h"
 #include "qztoolbutton.h"
+#include "settingkeys.h"
 #include "settings.h"
 #include "winhelpers.h"
 
@@ -24,7 +25,6 @@
 namespace {
 
 const QString kSourceCaption = QStringLiteral("写真取込");
-const QString kImportKey = QStringLiteral("Default\\Import");
 const QString kCameraInstruction =
     QStringLiteral("取り込む写真をデジタルカメラ(USBドライブ)から選択して下さい。");
 const QString kNoCamera = QStringLiteral(
@@ -118,7 +118,7 @@ bool CImportSourceDlg::OnInitDialog()
         m_sourceLabel->setText(QStringLiteral("フォルダ"));
         m_instruction->setText(QStringLiteral("取り込む写真をフォルダから選択して下さい。"));
         m_folderTree->FillFolder(QString(), nullptr, nullptr, 1);
-        const QString saved = g_regUser.GetString(kImportKey, QStringLiteral("dir"), QString());
+        const QString saved = SettingKeys::ImportFolder.Get();
         if (!saved.isEmpty())
             m_folderTree->SelectPath(saved, 1);
         if (QTreeWidgetItem* root = m_folderTree->topLevelItem(0))
@@ -202,7 +202,7 @@ void CImportSourceDlg::OnNext()
     if (m_nFolderSource) {
         QString folder;
         if (m_folderTree->GetSelectedPath(&folder) && !folder.isEmpty())
-            g_regUser.SetString(kImportKey, QStringLiteral("dir"), folder);
+            SettingKeys::ImportFolder.Set(folder);
     }
     if (m_nRefDrawing) {
         g_pendingImports.clear();

@@ -12,6 +12,7 @@
 #include "qzoptionbutton.h"
 #include "qzpushbutton.h"
 #include "qzskinbitmap.h"
+#include "settingkeys.h"
 #include "settings.h"
 #include "winhelpers.h"
 
@@ -57,21 +58,11 @@ struct SearchTextRow
     const char16_t* label;
     int comboId;
     int prefixId;
-    const char16_t* historyKey;
-    const char16_t* optionValue;
 };
 const SearchTextRow kTextRows[PhotoSearchConditions::TextFieldCount] = {
-    {u"ファイル名", IDC_FILE, 1085, u"file", u"file"},
-    {u"写真タイトル", IDC_TITLE, 1087, u"title", u"title"},
-    {u"カメラ機種", IDC_CAMERA, 1089, u"camera", u"camera"},
-    {u"コメント", IDC_COMMENT, 1091, u"memo", u"memo"},
-    {u"撮影場所", IDC_PLACE, 1093, u"satuei", u"satuei"},
+    {u"ファイル名", IDC_FILE, 1085},  {u"写真タイトル", IDC_TITLE, 1087}, {u"カメラ機種", IDC_CAMERA, 1089},
+    {u"コメント", IDC_COMMENT, 1091}, {u"撮影場所", IDC_PLACE, 1093},
 };
-
-QString HistoryKey(int field)
-{
-    return CPhotoSearchDlg::kKey + QLatin1Char('\\') + QString::fromUtf16(kTextRows[field].historyKey);
-}
 
 // The date typed into a template edit; a zero time when it is incomplete or impossible.
 SYSTEMTIME TypedDate(const CmEdit* edit)
@@ -258,35 +249,35 @@ int CPhotoSearchDlg::ChosenPlace() const
 
 void CPhotoSearchDlg::LoadOptions()
 {
-    const auto option = [](const QString& value) { return g_regUser.GetInt(kKey, value, 1) != 0; };
-    m_subFolders->SetCheck(g_regUser.GetInt(kKey, QStringLiteral("fubfolder"), 0) != 0);
+    using namespace SettingKeys;
+    m_subFolders->SetCheck(SearchSubFolders.IsOn());
     for (int i = 0; i < PhotoSearchConditions::TextFieldCount; ++i) {
-        const bool prefix = option(QString::fromUtf16(kTextRows[i].optionValue));
+        const bool prefix = SearchPrefix[i].IsOn();
         (prefix ? m_prefix[i] : m_partial[i])->SetCheck(1);
         m_combos[i]->clear();
         for (int n = 1; n <= PhotoSearch::kHistoryLength; ++n) {
-            const QString text = g_regUser.GetString(HistoryKey(i), QStringLiteral("find%1").arg(n));
+            const QString text = SearchHistory[i].At(n).Get();
             if (!text.isEmpty())
                 m_combos[i]->addItem(text);
         }
         m_combos[i]->setCurrentIndex(-1);
         m_combos[i]->setEditText(QString());
     }
-    (option(QStringLiteral("size")) ? m_sizeBelow : m_sizeAtLeast)->SetCheck(1);
-    (option(QStringLiteral("update")) ? m_updateBefore : m_updateAfter)->SetCheck(1);
-    (option(QStringLiteral("satueibi")) ? m_shotBefore : m_shotAfter)->SetCheck(1);
-    (option(QStringLiteral("joken")) ? m_matchAll : m_matchAny)->SetCheck(1);
+    (SearchSizeBelow.IsOn() ? m_sizeBelow : m_sizeAtLeast)->SetCheck(1);
+    (SearchUpdateBefore.IsOn() ? m_updateBefore : m_updateAfter)->SetCheck(1);
+    (SearchShotBefore.IsOn() ? m_shotBefore : m_shotAfter)->SetCheck(1);
+    (SearchMatchAll.IsOn() ? m_matchAll : m_matchAny)->SetCheck(1);
 }
 
 void CPhotoSearchDlg::SaveOptions()
 {
-    g_regUser.SetInt(kKey, QStringLiteral("fubfolder"), m_subFolders->GetCheck());
+    SettingKeys::SearchSubFolders.Set(m_subFolders->GetCheck());
     for (int i = 0; i < PhotoSearchConditions::TextFieldCount; ++i)
-        g_regUser.SetInt(kKey, QString::fromUtf16(kTextRows[i].optionValue), m_prefix[i]->GetCheck());
-    g_regUser.SetInt(kKey, QStringLiteral("size"), m_sizeBelow->GetCheck());
-    g_regUser.SetInt(kKey, QStringLiteral("update"), m_updateBefore->GetCheck());
-    g_regUser.SetInt(kKey, QStringLiteral("satueibi"), m_shotBefore->GetCheck());
-    g_regUser.SetInt(kKey, QStringLiteral("joken"), m_matchAll->GetCheck());
+        SettingKeys::SearchPrefix[i].Set(m_prefix[i]->GetCheck());
+    SettingKeys::SearchSizeBelow.Set(m_sizeBelow->GetCheck());
+    SettingKeys::SearchUpdateBefore.Set(m_updateBefore->GetCheck());
+    SettingKeys::SearchShotBefore.Set(m_shotBefore->GetCheck());
+    SettingKeys::SearchMatchAll.Set(m_matchAll->GetCheck());
 }
 
 void CPhotoSearchDlg::SaveHistories()
@@ -300,9 +291,9 @@ void CPhotoSearchDlg::SaveHistories()
         for (int n = 0; n < combo->count(); ++n)
             history << combo->itemText(n);
         history = PhotoSearch::UpdatedHistory(history, text);
-        g_regUser.DeleteKey(HistoryKey(i));
+        SettingKeys::SearchHistory[i].Clear();
         for (int n = 0; n < history.size(); ++n)
-            g_regUser.SetString(HistoryKey(i), QStringLiteral("find%1").arg(n + 1), history.at(n));
+            SettingKeys::SearchHistory[i].At(n + 1).Set(history.at(n));
         const QSignalBlocker block(combo);
         combo->clear();
         combo->addItems(history);

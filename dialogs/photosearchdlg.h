@@ -5,6 +5,7 @@
 
 #include "dialogbackground.h"
 #include "photosearch.h"
+#include "settingkeys.h"
 
 #include "modaldialog.h"
 #include <QFont>
@@ -23,7 +24,7 @@ class CPhotoSearchDlg : public CModalDialog
     Q_OBJECT
 public:
     static constexpr int kMaxChars = 60;
-    static inline const QString kKey = QStringLiteral("Default\\find");
+    static inline const QString kKey = SettingKeys::kFind;
 
     explicit CPhotoSearchDlg(QWidget* parent = nullptr);
 

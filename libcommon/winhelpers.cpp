@@ -6,6 +6,7 @@
 #include "fileoperation.h"
 
 #include "qztoolbutton.h"
+#include "settingkeys.h"
 #include "settings.h"
 #include "texthelpers.h"
 
@@ -174,17 +175,10 @@ bool CheckEncodableText(QWidget* owner, const QString& text, const QString& capt
     return false;
 }
 
-void RestoreWindowRect(QWidget* window, const QString& key, const QString& prefix, WindowRectFit fit)
+void RestoreWindowRect(QWidget* window, const RectSetting& setting, WindowRectFit fit)
 {
     constexpr int kKeepVisible = 64;
-    const QRect current = window->geometry();
-    auto read = [&](const char* edge, int fallback) {
-        return int(g_regUser.GetInt(key, prefix + QLatin1String(edge), quint32(fallback)));
-    };
-    const int left = read("left", current.left());
-    const int top = read("top", current.top());
-    const int right = read("right", current.right() + 1);
-    const int bottom = read("bottom", current.bottom() + 1);
+    const auto [left, top, right, bottom] = setting.Get(RectSetting::EdgesOf(window->geometry()));
     const QRect screen = window->screen() ? window->screen()->geometry() : QRect(0, 0, 1600, 1000);
     const int x = std::max(0, std::min(left, screen.width() - kKeepVisible));
     const int y = std::max(0, std::min(top, screen.height() - kKeepVisible));
@@ -200,13 +194,9 @@ void RestoreWindowRect(QWidget* window, const QString& key, const QString& prefi
     window->setGeometry(x, y, width, height);
 }
 
-void SaveWindowRect(const QWidget* window, const QString& key, const QString& prefix)
+void SaveWindowRect(const QWidget* window, const RectSetting& setting)
 {
-    const QRect r = window->geometry();
-    g_regUser.SetInt(key, prefix + QLatin1String("left"), quint32(r.left()));
-    g_regUser.SetInt(key, prefix + QLatin1String("top"), quint32(r.top()));
-    g_regUser.SetInt(key, prefix + QLatin1String("right"), quint32(r.right() + 1));
-    g_regUser.SetInt(key, prefix + QLatin1String("bottom"), quint32(r.bottom() + 1));
+    setting.Set(window->geometry());
 }
 
 int ShellFileOperation(QWidget* owner, unsigned operation, const QStringList& from, const QStringList& to,

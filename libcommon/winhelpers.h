@@ -1,6 +1,7 @@
 #pragma once
 // Small window helpers shared by the dialogs and panes.
 
+#include "settingkeys.h"
 #include "wintypes.h"
 
 #include <QRect>
@@ -43,19 +44,28 @@ QWidget* FindTopLevelWindow(QWidget* widget);
 QRect GetRectBetween(const QWidget* parent, const QWidget* left, const QWidget* top, const QWidget* right,
                      const QWidget* bottom, int ml, int mt, int mr, int mb);
 
-// A window rectangle kept under a registry key of g_regUser as "<prefix>left", "<prefix>top",
-// "<prefix>right" and "<prefix>bottom". Restoring reads it with the current rectangle as default and brings
-// its left and top edges between 0 and 64 pixels short of the screen's far edges. KeepSize moves the
-// window with its size kept and ignores a rectangle smaller than the window's minimum size; KeepFarEdges
-// keeps the right and bottom edges where they were, so the size changes, and ignores a rectangle left empty.
+// A window rectangle kept in g_regUser (RectSetting: "<prefix>left" ... "<prefix>bottom"). Restoring reads it
+// with the current rectangle as default and brings its left and top edges between 0 and 64 pixels short of
+// the screen's far edges. KeepSize moves the window with its size kept and ignores a rectangle smaller than
+// the window's minimum size; KeepFarEdges keeps the right and bottom edges where they were, so the size
+// changes, and ignores a rectangle left empty.
 enum class WindowRectFit
 {
     KeepSize,
     KeepFarEdges
 };
-void RestoreWindowRect(QWidget* window, const QString& key, const QString& prefix,
+void RestoreWindowRect(QWidget* window, const RectSetting& setting,
                        WindowRectFit fit = WindowRectFit::KeepSize);
-void SaveWindowRect(const QWidget* window, const QString& key, const QString& prefix);
+void SaveWindowRect(const QWidget* window, const RectSetting& setting);
+inline void RestoreWindowRect(QWidget* window, const QString& key, const QString& prefix,
+                              WindowRectFit fit = WindowRectFit::KeepSize)
+{
+    RestoreWindowRect(window, RectSetting{key, prefix}, fit);
+}
+inline void SaveWindowRect(const QWidget* window, const QString& key, const QString& prefix)
+{
+    SaveWindowRect(window, RectSetting{key, prefix});
+}
 
 // The folder picker (folders only); the chosen folder ending with '/', or an empty text when cancelled.
 QString BrowseForFolder(QWidget* owner, const QString& initialFolder = QString(),

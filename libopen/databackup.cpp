@@ -4,6 +4,7 @@
 #include "apppaths.h"
 #include "filehelpers.h"
 #include "fileoperation.h"
+#include "settingkeys.h"
 #include "settings.h"
 #include "winhelpers.h"
 
@@ -16,7 +17,6 @@ namespace DataBackup {
 
 namespace {
 
-const QString kRegistryKey = QStringLiteral("Default\\DataBackup");
 const QString kPhotoFolder = QStringLiteral("写真管理");
 const QString kUnsortedFolder = QStringLiteral("未整理");
 const QString kAlbumFolder = QStringLiteral("アルバム");
@@ -146,14 +146,14 @@ int Backup(Kind kind, const QString& chosen, const QString& dataDir, const QStri
         failMessage(QStringLiteral("バックアップ元フォルダと同じフォルダにはバックアップ出来ません。"));
         return FOERR_FAILED;
     }
-    g_regUser.SetString(kRegistryKey, QStringLiteral("BackupDir"), plainPath(chosen));
+    SettingKeys::BackupFolder.Set(plainPath(chosen));
     if (!CreateFolderTree(AppPaths::WithSlash(target))) {
         failMessage(
             QStringLiteral("フォルダを作成できませんでした。\n%1").arg(QDir::toNativeSeparators(target)));
         return FOERR_FAILED;
     }
-    if (g_regUser.GetString(kRegistryKey, QStringLiteral("RestoreDir")).isEmpty())
-        g_regUser.SetString(kRegistryKey, QStringLiteral("RestoreDir"), target);
+    if (SettingKeys::RestoreFolder.Get().isEmpty())
+        SettingKeys::RestoreFolder.Set(target);
 
     const QString photoDir = data + '/' + kPhotoFolder;
     int result = 0;
@@ -248,7 +248,7 @@ int Restore(const QString& chosen, const QString& dataDir)
                                    "正しくバックアップを行ったフォルダを選択して下さい。"));
         return FOERR_FAILED;
     }
-    g_regUser.SetString(kRegistryKey, QStringLiteral("RestoreDir"), plainPath(chosen));
+    SettingKeys::RestoreFolder.Set(plainPath(chosen));
 
     // Each copied entry and the place it replaces.
     QList<QPair<QString, QString>> copies;

@@ -2,6 +2,7 @@
 
 #include "databackup.h"
 #include "qzpushbutton.h"
+#include "settingkeys.h"
 #include "settings.h"
 #include "tovikopendlg.h"
 #include "winhelpers.h"
@@ -15,7 +16,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kRegistryKey = QStringLiteral("Default\\DataBackup");
 const QString kRunBackup = QStringLiteral("バックアップ(&B)");
 const QString kRunRestore = QStringLiteral("データ戻し(&R)");
 } // namespace
@@ -104,14 +104,14 @@ bool CDataBackupDlg::OnRun()
     setEnabled(false);
     const auto enableAgain = qScopeGuard([this] { setEnabled(true); });
     if (m_restore->isChecked() && m_bNoProjectOpen) {
-        const QString chosen = m_chooseFolder(g_regUser.GetString(kRegistryKey, QStringLiteral("RestoreDir")),
+        const QString chosen = m_chooseFolder(SettingKeys::RestoreFolder.Get(),
                                               QStringLiteral("データを戻すフォルダを選択して下さい。"));
         if (chosen.isEmpty() || DataBackup::Restore(chosen, dataDir) != 0)
             return false;
         done(IDC_RESTORE);
         return true;
     }
-    const QString chosen = m_chooseFolder(g_regUser.GetString(kRegistryKey, QStringLiteral("BackupDir")),
+    const QString chosen = m_chooseFolder(SettingKeys::BackupFolder.Get(),
                                           QStringLiteral("バックアップ先フォルダを選択して下さい。"));
     if (chosen.isEmpty())
         return false;

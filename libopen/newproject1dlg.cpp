@@ -8,6 +8,7 @@
 #include "projectstore.h"
 #include "qzcolorbutton.h"
 #include "qzpushbutton.h"
+#include "settingkeys.h"
 #include "settings.h"
 #include "texthelpers.h"
 #include "tovikopendlg.h"
@@ -24,7 +25,6 @@
 
 namespace {
 const QString kNewProjectCaption = QStringLiteral("写真管理ファイル作成");
-const QString kNewFileKey = QStringLiteral("Default\\NewFile");
 const QString kForbidden = QStringLiteral("\\ / : . , ; ? \" < > | '");
 constexpr int kMaxFolderNameBytes = 255;
 } // namespace
@@ -84,7 +84,7 @@ CNewProject1Dlg::CNewProject1Dlg(CTovikOpenDlg* owner, const QString& handedArch
 bool CNewProject1Dlg::OnInitDialog()
 {
     FillArchiveList();
-    m_spineColor = g_regUser.GetInt(kNewFileKey, QStringLiteral("scroop"), m_colorButton->GetColor());
+    m_spineColor = SettingKeys::NewFileSpineColor.Get(m_colorButton->GetColor());
     m_colorButton->SetColor(m_spineColor);
     UpdateSwatch();
     if (!m_handedArchive.isEmpty()) {

@@ -3,6 +3,7 @@
 #include "appmsgbox.h"
 #include "codec.h"
 #include "datetime.h"
+#include "settingkeys.h"
 #include "settings.h"
 #include "texthelpers.h"
 
@@ -84,9 +85,8 @@ bool CreateNewProject(const NewProjectRequest& request, CProjectStore* store)
     if (request.categoryNames.size() > 1)
         store->WriteCategories(request.categoryNames, request.categoryTabNames);
 
-    g_regUser.SetInt(QStringLiteral("Default\\NewFile"), QStringLiteral("scroop"),
-                     quint32(request.spineColor));
-    g_regUser.SetString(QStringLiteral("Default\\NewFile"), QStringLiteral("BookRoom"), request.archiveName);
-    g_regUser.SetString(QStringLiteral("Default\\OpenDlg"), QStringLiteral("Folder"), request.archiveName);
+    SettingKeys::NewFileSpineColor.Set(quint32(request.spineColor));
+    SettingKeys::NewFileArchive.Set(request.archiveName);
+    SettingKeys::OpenFolder.Set(request.archiveName);
     return true;
 }

@@ -15,6 +15,7 @@
 #include "qzimagelist.h"
 #include "qztoolbutton.h"
 #include "settingdlg.h"
+#include "settingkeys.h"
 #include "settings.h"
 #include "texthelpers.h"
 #include "virtualkeys.h"
@@ -33,8 +34,6 @@
 
 namespace {
 
-const QString kOpenKey = QStringLiteral("Default\\OpenDlg");
-const QString kWindowKey = QStringLiteral("Default\\Tovik");
 constexpr int kMaxArchiveChars = 50;
 constexpr COLORREF kShelfBack = 0xE3EBF2;
 const QString kForbiddenArchiveChars = QStringLiteral("\\ / : . , ; ? \" < > |");
@@ -166,7 +165,7 @@ CTovikOpenDlg::~CTovikOpenDlg() = default;
 bool CTovikOpenDlg::OnInitDialog()
 {
     m_initialised = true;
-    m_archive = g_regUser.GetString(kOpenKey, QStringLiteral("Folder"));
+    m_archive = SettingKeys::OpenFolder.Get();
     LoadWindowRect();
     FillArchives(g_appIni.PhotoDir);
     return true;
@@ -182,8 +181,8 @@ void CTovikOpenDlg::showEvent(QShowEvent* event)
 
 void CTovikOpenDlg::LoadWindowRect()
 {
-    ::RestoreWindowRect(this, kWindowKey, QStringLiteral("rcOpen."), WindowRectFit::KeepFarEdges);
-    m_pendingSplit = int(g_regUser.GetInt(kWindowKey, QStringLiteral("open.SplitterH.left"), quint32(-1)));
+    ::RestoreWindowRect(this, SettingKeys::OpenWindow, WindowRectFit::KeepFarEdges);
+    m_pendingSplit = int(SettingKeys::OpenShelfWidth.Get());
     if (isVisible())
         applyPendingSplit();
 }
@@ -201,10 +200,10 @@ void CTovikOpenDlg::applyPendingSplit()
 
 void CTovikOpenDlg::SaveWindowRect()
 {
-    ::SaveWindowRect(this, kWindowKey, QStringLiteral("rcOpen."));
+    ::SaveWindowRect(this, SettingKeys::OpenWindow);
     const QList<int> sizes = m_splitter->sizes();
     if (!sizes.isEmpty())
-        g_regUser.SetInt(kWindowKey, QStringLiteral("open.SplitterH.left"), quint32(sizes.first()));
+        SettingKeys::OpenShelfWidth.Set(quint32(sizes.first()));
 }
 
 int CTovikOpenDlg::FillArchives(const QString& root)
@@ -388,7 +387,7 @@ void CTovikOpenDlg::OnOpenProject()
         done(IDCANCEL);
         return;
     }
-    g_regUser.SetString(kOpenKey, QStringLiteral("Folder"), m_archive);
+    SettingKeys::OpenFolder.Set(m_archive);
     done(IDOK);
 }
 

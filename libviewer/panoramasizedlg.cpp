@@ -6,6 +6,7 @@
 #include "panoramarules.h"
 #include "qzpushbutton.h"
 #include "qztoolbutton.h"
+#include "settingkeys.h"
 #include "settings.h"
 #include "winhelpers.h"
 
@@ -25,7 +26,6 @@ using namespace PanoramaRules;
 namespace {
 
 const QString kPanoramaSizeCaption = QStringLiteral("パノラマ作成");
-const QString kRegistryKey = QStringLiteral("Default\\Panorama");
 constexpr COLORREF kSizeToolBack = 0xA0B4E2;
 
 QString DefaultChooser(QWidget* owner, const QString& folder)
@@ -315,7 +315,7 @@ bool CPanoramaSizeDlg::OnFinish()
                   MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
-    const QString folder = g_regUser.GetString(kRegistryKey, QStringLiteral("SaveDir"));
+    const QString folder = SettingKeys::PanoramaFolder.Get();
     const QString chosen = m_chooseSavePath(this, folder);
     if (chosen.isEmpty())
         return false;
@@ -326,8 +326,7 @@ bool CPanoramaSizeDlg::OnFinish()
             QStringLiteral("%1 は既に存在します。\n上書きしますか？").arg(QDir::toNativeSeparators(path)),
             kPanoramaSizeCaption, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return false;
-    g_regUser.SetString(kRegistryKey, QStringLiteral("SaveDir"),
-                        QFileInfo(path).absolutePath() + QLatin1Char('/'));
+    SettingKeys::PanoramaFolder.Set(QFileInfo(path).absolutePath() + QLatin1Char('/'));
 
     KitBitmap out = m_bitmap;
     if (w != out.Width() || h != out.Height()) {

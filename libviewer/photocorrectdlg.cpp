@@ -59,7 +59,7 @@ const KindText* KindOf(int kind)
 } // namespace
 
 CPhotoCorrectDlg::CPhotoCorrectDlg(QWidget* parent)
-    : CPhotoListDlg(QStringLiteral("Default\\hosei"), QSize(640, 480), parent)
+    : CPhotoListDlg(SettingKeys::kPhotoCorrect, QSize(640, 480), parent)
 {
     setWindowTitle(kCorrectCaption);
     resize(1000, 700);

@@ -4,6 +4,7 @@
 #include "imgfiledialog.h"
 #include "keypadkeys.h"
 #include "panoramarules.h"
+#include "settingkeys.h"
 #include "settings.h"
 
 #include <QGuiApplication>
@@ -36,7 +37,7 @@ void DrawArrowHead(QPainter& p, QPointF tip, double angleDegrees)
 } // namespace
 
 CPhotoEditDlg::CPhotoEditDlg(const QString& registryKey, QSize minimumSize, QWidget* parent)
-    : CModalDialog(parent), m_registryKey(registryKey)
+    : CModalDialog(parent), m_windowRect{registryKey, QStringLiteral("rect.")}
 {
     setMinimumSize(minimumSize);
     setSizeGripEnabled(true);
@@ -162,14 +163,7 @@ QRect CPhotoEditDlg::PlacedWindowRect(const QRect& stored, QSize minimum, const 
 
 void CPhotoEditDlg::RestoreWindowRect()
 {
-    const QRect current = geometry();
-    const auto read = [&](const char* name, int fallback) {
-        return int(qint32(g_regUser.GetInt(m_registryKey, QString::fromLatin1(name), quint32(fallback))));
-    };
-    const int left = read("rect.left", current.left());
-    const int top = read("rect.top", current.top());
-    const int right = read("rect.right", current.right() + 1);
-    const int bottom = read("rect.bottom", current.bottom() + 1);
+    const auto [left, top, right, bottom] = m_windowRect.Get(RectSetting::EdgesOf(geometry()));
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1600, 1000);
     setGeometry(PlacedWindowRect(QRect(left, top, right - left, bottom - top), minimumSize(), area));
@@ -180,11 +174,7 @@ void CPhotoEditDlg::SaveWindowRect()
     if (m_rectSaved || !isVisible())
         return;
     m_rectSaved = true;
-    const QRect r = geometry();
-    g_regUser.SetInt(m_registryKey, QStringLiteral("rect.left"), quint32(r.left()));
-    g_regUser.SetInt(m_registryKey, QStringLiteral("rect.top"), quint32(r.top()));
-    g_regUser.SetInt(m_registryKey, QStringLiteral("rect.right"), quint32(r.right() + 1));
-    g_regUser.SetInt(m_registryKey, QStringLiteral("rect.bottom"), quint32(r.bottom() + 1));
+    m_windowRect.Set(geometry());
 }
 
 QIcon CPhotoEditDlg::EditIcon(IconKind kind)

@@ -3,6 +3,7 @@
 // the screen, Enter and Esc that end nothing, the close box that cancels, keys as commands, the zoom
 // steps and the small icons of their buttons.
 
+#include "settingkeys.h"
 #include "wintypes.h"
 
 #include "modaldialog.h"
@@ -102,6 +103,6 @@ private:
     void RestoreWindowRect();
     void SaveWindowRect();
 
-    QString m_registryKey;
+    RectSetting m_windowRect; // the window's place, kept when it closes
     bool m_rectSaved = false;
 };

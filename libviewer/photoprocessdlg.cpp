@@ -11,6 +11,7 @@
 #include "photoeditrules.h"
 #include "qzpushbutton.h"
 #include "qztabctrl.h"
+#include "settingkeys.h"
 #include "settings.h"
 #include "texthelpers.h"
 #include "textpaneldlg.h"
@@ -63,7 +64,7 @@ protected:
 } // namespace
 
 CPhotoProcessDlg::CPhotoProcessDlg(QWidget* parent)
-    : CPhotoEditDlg(QStringLiteral("Default\\paint"), QSize(640, 480), parent)
+    : CPhotoEditDlg(SettingKeys::kPaint, QSize(640, 480), parent)
 {
     m_chooseSavePath = ChooseSaveAsFile;
     setWindowTitle(kProcessCaption);

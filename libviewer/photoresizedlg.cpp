@@ -32,7 +32,7 @@ constexpr int kCropShare = 80; // the first crop frame: this percentage of the v
 } // namespace
 
 CPhotoResizeDlg::CPhotoResizeDlg(QWidget* parent)
-    : CPhotoListDlg(QStringLiteral("Default\\resize"), QSize(580, 400), parent)
+    : CPhotoListDlg(SettingKeys::kPhotoResize, QSize(580, 400), parent)
 {
     m_chooseSavePath = ChooseSaveAsFile;
     setWindowTitle(kResizeCaption);

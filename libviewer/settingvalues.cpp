@@ -2,6 +2,7 @@
 
 #include "apppaths.h"
 #include "filehelpers.h"
+#include "settingkeys.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -192,16 +193,17 @@ void Apply(const Entry& entry, _ZORPINI* record, bool withAlbumText)
     if (withAlbumText)
         record->AlbumText = entry.albumText.left(kAlbumTextItems).leftJustified(kAlbumTextItems, '0');
 
-    g_regUser.SetString(kSettingKey, QStringLiteral("TovikDir"), record->TovikDir);
-    g_regUser.SetString(kSettingKey, QStringLiteral("AlbumDir"), record->AlbumDir);
-    g_regUser.SetInt(kSettingKey, QStringLiteral("Quarry"), quint32(record->Quarry));
-    g_regUser.SetInt(kSettingKey, QStringLiteral("ActZoom"), quint32(record->ActZoom));
-    g_regUser.SetInt(kSettingKey, QStringLiteral("SelMode"), quint32(record->SelMode));
-    g_regUser.SetInt(kSettingKey, QStringLiteral("AutoResize"), quint32(record->AutoResize));
-    g_regUser.SetInt(kSettingKey, QStringLiteral("Output"), quint32(record->Output));
-    g_regUser.SetInt(kSettingKey, QStringLiteral("Sankouzu"), quint32(record->Sankouzu));
+    using namespace SettingKeys;
+    TovikDir.Set(record->TovikDir);
+    AlbumDir.Set(record->AlbumDir);
+    Quarry.Set(quint32(record->Quarry));
+    ActZoom.Set(quint32(record->ActZoom));
+    SelMode.Set(quint32(record->SelMode));
+    AutoResize.Set(quint32(record->AutoResize));
+    Output.Set(quint32(record->Output));
+    Sankouzu.Set(quint32(record->Sankouzu));
     if (withAlbumText)
-        g_regUser.SetString(kSettingKey, QStringLiteral("AlbumText"), record->AlbumText);
+        AlbumText.Set(record->AlbumText);
 }
 
 } // namespace SettingValues

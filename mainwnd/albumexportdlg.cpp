@@ -14,6 +14,7 @@
 #include "qzpushbutton.h"
 #include "qzskinbitmap.h"
 #include "settingdlg.h"
+#include "settingkeys.h"
 #include "settings.h"
 #include "winhelpers.h"
 
@@ -30,7 +31,6 @@ const QString CAlbumExportDlg::kProgramName = QStringLiteral("TovikAlbum");
 namespace {
 
 const QString kExportCaption = QStringLiteral("アルバム作成");
-const QString kAlbumKey = QStringLiteral("Default\\Album");
 constexpr int kCheckDelayMs = 300;
 constexpr COLORREF kUncheckedText = 0x888888;
 
@@ -159,18 +159,18 @@ void CAlbumExportDlg::OnRefresh()
 
 void CAlbumExportDlg::LoadOptions()
 {
-    const int order = AlbumExport::OrderFromRegistry(g_regUser.GetInt(kAlbumKey, QStringLiteral("Order"), 0));
+    const int order = AlbumExport::OrderFromRegistry(SettingKeys::AlbumExportOrder.Get());
     for (int i = 0; i < 3; ++i)
         m_order[i]->SetCheck(order == i + 1);
-    m_submitOnly->SetCheck(g_regUser.GetInt(kAlbumKey, QStringLiteral("Teishutu"), 1) != 0);
-    m_withRefs->SetCheck(g_regUser.GetInt(kSettingKey, QStringLiteral("Sankouzu"), 0) != 0);
+    m_submitOnly->SetCheck(SettingKeys::AlbumExportSubmitOnly.IsOn());
+    m_withRefs->SetCheck(SettingKeys::Sankouzu.IsOn());
 }
 
 void CAlbumExportDlg::SaveOptions()
 {
-    g_regUser.SetInt(kAlbumKey, QStringLiteral("Order"), AlbumExport::OrderToRegistry(ExportOrder()));
-    g_regUser.SetInt(kAlbumKey, QStringLiteral("Teishutu"), m_submitOnly->GetCheck() ? 1 : 0);
-    g_regUser.SetInt(kSettingKey, QStringLiteral("Sankouzu"), m_withRefs->GetCheck() ? 1 : 0);
+    SettingKeys::AlbumExportOrder.Set(AlbumExport::OrderToRegistry(ExportOrder()));
+    SettingKeys::AlbumExportSubmitOnly.Set(m_submitOnly->GetCheck() ? 1 : 0);
+    SettingKeys::Sankouzu.Set(m_withRefs->GetCheck() ? 1 : 0);
     g_appIni.Sankouzu = short(m_withRefs->GetCheck() ? 1 : 0);
 }
 

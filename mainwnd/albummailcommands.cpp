@@ -7,13 +7,14 @@
 #include "projectstore.h"
 #include "qzcommand.h"
 #include "rightframe.h"
+#include "settingkeys.h"
 #include "settings.h"
 
 void RunAlbumExport(CMainFrame* frame)
 {
     CPhotoLibTree& tree = frame->m_pLeftFrame->m_treeLibrary;
     tree.NumberPhotosByFolder(tree.RootItem(), 0, *frame->m_pStore);
-    g_regUser.SetInt(QStringLiteral("Default\\Album"), QStringLiteral("Order2"), quint32(frame->m_nOrder));
+    SettingKeys::AlbumMailOrder.Set(quint32(frame->m_nOrder));
     int ascending = 1;
     frame->m_pRightFrame->m_wndList.GetSortOrder(&ascending);
     CAlbumExportDlg dlg(frame);

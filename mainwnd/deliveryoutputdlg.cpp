@@ -10,6 +10,7 @@
 #include "qzimagelist.h"
 #include "qzpushbutton.h"
 #include "qzshellfoldertree.h"
+#include "settingkeys.h"
 #include "settings.h"
 
 #include <QApplication>
@@ -34,7 +35,6 @@ namespace {
 
 const QString kOutputCaption = QStringLiteral("デジタル写真管理ファイル出力");
 const QString kXmlCaption = QStringLiteral("XML出力");
-const QString kOutputRegistryKey = QStringLiteral("Default\\Output1");
 constexpr COLORREF kOutputBackground = RGB(227, 188, 168);
 constexpr int kClickDelayMs = 200;
 constexpr int kSpaceDelayMs = 300;
@@ -180,10 +180,9 @@ bool CDeliveryOutputDlg::OnInitDialog()
     m_outputTree->InitImageList();
     RefreshTrees();
     SelectAll(true);
-    m_addProject->setChecked(g_regUser.GetInt(kOutputRegistryKey, QStringLiteral("AddTovik"), 1) != 0);
-    m_split->setChecked(g_regUser.GetInt(kOutputRegistryKey, QStringLiteral("Split"), 1) != 0);
-    m_size->setEditText(
-        QString::number(g_regUser.GetInt(kOutputRegistryKey, QStringLiteral("SplitSize"), 650)));
+    m_addProject->setChecked(SettingKeys::OutputAddProject.IsOn());
+    m_split->setChecked(SettingKeys::OutputSplit.IsOn());
+    m_size->setEditText(QString::number(SettingKeys::OutputSplitSize.Get()));
     m_size->setEnabled(m_split->isChecked());
     return true;
 }
@@ -437,10 +436,10 @@ bool CDeliveryOutputDlg::OnOutput()
     photoCount = 0;
     for (const QString& folder : folders)
         photoCount += int(CDeliveryOutput::SubmittedPhotos(*m_store, folder).size());
-    g_regUser.SetInt(kOutputRegistryKey, QStringLiteral("AddTovik"), m_addProject->isChecked() ? 1 : 0);
-    g_regUser.SetInt(kOutputRegistryKey, QStringLiteral("Split"), m_split->isChecked() ? 1 : 0);
+    SettingKeys::OutputAddProject.Set(m_addProject->isChecked() ? 1 : 0);
+    SettingKeys::OutputSplit.Set(m_split->isChecked() ? 1 : 0);
     if (m_split->isChecked())
-        g_regUser.SetInt(kOutputRegistryKey, QStringLiteral("SplitSize"), quint32(megabytes));
+        SettingKeys::OutputSplitSize.Set(quint32(megabytes));
     CDeliveryOutput::Options options;
     options.outputFolder = outputFolder;
     options.addProjectName = m_addProject->isChecked();

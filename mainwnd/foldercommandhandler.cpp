@@ -18,6 +18,7 @@
 #include "refdrawingview.h"
 #include "rightframe.h"
 #include "settingdlg.h"
+#include "settingkeys.h"
 #include "settings.h"
 #include "tovikinfo.h"
 #include "tovikopendlg.h"
@@ -545,15 +546,14 @@ void CFolderCommandHandler::XmlImport()
     CProjectStore* store = m_frame->m_pStore;
     if (!store || !store->m_bLoaded)
         return;
-    const QString key = QStringLiteral("Default\\main");
-    const QString start = g_regUser.GetString(key, QStringLiteral("XMLImport"));
+    const QString start = SettingKeys::XmlImportFolder.Get();
     const QString path =
         QFileDialog::getOpenFileName(m_frame, QStringLiteral("PHOTO.XMLファイル取り込み"), start,
                                      QStringLiteral("XMLファイル (*.xml *.XML *.Xml)"));
     m_frame->update();
     if (path.isEmpty())
         return;
-    g_regUser.SetString(key, QStringLiteral("XMLImport"), QFileInfo(path).absolutePath());
+    SettingKeys::XmlImportFolder.Set(QFileInfo(path).absolutePath());
     CDeliveryImport::Result result;
     {
         CBusyInput input(m_frame);

@@ -9,6 +9,7 @@
 #include "qznumedit.h"
 #include "qzpushbutton.h"
 #include "qzskinbitmap.h"
+#include "settingkeys.h"
 #include "settings.h"
 
 #include <QApplication>
@@ -23,8 +24,6 @@ namespace {
 constexpr int kIndexHeaderHeight = 36;
 const QString kIndexTitle = QStringLiteral("インデックス印刷");
 const QString kIndexCaption = QStringLiteral("シート印刷");
-const QString kIndexRegistryKey = QStringLiteral("Default\\PrintIndex");
-const char* const kTextValues[] = {"text1", "text2", "text3"};
 
 QLabel* addIndexLabel(QWidget* parent, const QString& text, const QRect& rect)
 {
@@ -116,11 +115,10 @@ bool CIndexPrintDlg::OnInitDialog()
 void CIndexPrintDlg::LoadSettings()
 {
     for (int i = 0; i < 3; ++i)
-        m_text[i]->setChecked(g_regUser.GetInt(kIndexRegistryKey, QString::fromLatin1(kTextValues[i]), 1) !=
-                              0);
-    m_fullPage->setChecked(g_regUser.GetInt(kIndexRegistryKey, QStringLiteral("FullPage"), 0) != 0);
+        m_text[i]->setChecked(SettingKeys::IndexPrintText[i].IsOn());
+    m_fullPage->setChecked(SettingKeys::IndexPrintFullPage.IsOn());
     // The layout is remembered by its name, so that editing CustomPaper.ini does not shift the choice.
-    const QString name = g_regUser.GetString(kIndexRegistryKey, QStringLiteral("PaperName"));
+    const QString name = SettingKeys::IndexPrintPaper.Get();
     int selected = m_list->GetItemCount() > 0 ? 0 : -1;
     for (int i = 0; i < m_list->GetItemCount(); ++i) {
         if (!name.isEmpty() && m_list->Layout(i)->name == name)
@@ -135,11 +133,10 @@ void CIndexPrintDlg::LoadSettings()
 void CIndexPrintDlg::SaveSettings()
 {
     for (int i = 0; i < 3; ++i)
-        g_regUser.SetInt(kIndexRegistryKey, QString::fromLatin1(kTextValues[i]),
-                         m_text[i]->isChecked() ? 1 : 0);
-    g_regUser.SetInt(kIndexRegistryKey, QStringLiteral("FullPage"), m_fullPage->isChecked() ? 1 : 0);
+        SettingKeys::IndexPrintText[i].Set(m_text[i]->isChecked() ? 1 : 0);
+    SettingKeys::IndexPrintFullPage.Set(m_fullPage->isChecked() ? 1 : 0);
     if (const _PAPERINFO* layout = m_list->Layout(SelectedLayout()))
-        g_regUser.SetString(kIndexRegistryKey, QStringLiteral("PaperName"), layout->name);
+        SettingKeys::IndexPrintPaper.Set(layout->name);
 }
 
 int CIndexPrintDlg::SelectedLayout() const
