@@ -185,9 +185,15 @@ void CProjectInfoDlg::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
+void CProjectInfoDlg::reject()
+{
+    OnCancel();
+}
+
 void CProjectInfoDlg::closeEvent(QCloseEvent* event)
 {
+    // The title bar's close ends with 1013, not as "キャンセル".
     m_grid->CancelEdit();
-    setResult(kBackResult);
-    QDialog::closeEvent(event);
+    done(kBackResult);
+    event->accept();
 }

@@ -37,6 +37,8 @@ public:
     // Checks and stores; true when the dialog ended with 1.
     bool OnOK();
     void OnCancel();
+    // Escape.
+    void reject() override;
 
     CProjectStore* m_pStore;
     QList<_ITEMROW> m_rows;

@@ -14,6 +14,7 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -256,6 +257,32 @@ TEST_F(ProjectInfoDlgTest, RefusalsKeepTheDialogOpenOnTheirRow)
     ASSERT_TRUE(Type(dlg.m_grid, 7, QStringLiteral("2006-04-10")));
     EXPECT_TRUE(dlg.OnOK());
     EXPECT_EQ(CompareSystemTime(g_projectStore.m_info.EndDate, TestDate(2006, 4, 10)), 0);
+}
+
+TEST_F(ProjectInfoDlgTest, EscapeCancelsAndTheTitleBarCloseGoesBack)
+{
+    CMsgRecorder recorder;
+    const struct
+    {
+        bool close;
+        int result;
+    } cases[] = {{false, IDCANCEL}, {true, CProjectInfoDlg::kBackResult}};
+    for (const auto& c : cases) {
+        CProjectInfoDlg dlg;
+        int result = 0;
+        ASSERT_TRUE(dlg.OnInitDialog(&result));
+        QTimer::singleShot(0, &dlg, [&dlg, &c] {
+            ASSERT_TRUE(Type(dlg.m_grid, 12, QStringLiteral("別の建設")));
+            if (c.close)
+                dlg.close();
+            else
+                QTest::keyClick(&dlg, Qt::Key_Escape);
+        });
+        EXPECT_EQ(dlg.exec(), c.result) << c.close;
+        EXPECT_FALSE(dlg.isVisible());
+        EXPECT_EQ(g_projectStore.m_info.Contractor, QStringLiteral("○○建設"));
+    }
+    EXPECT_EQ(recorder.Count(), 0);
 }
 
 TEST_F(ProjectInfoDlgTest, CancelAndANewNameLeaveTheFileToTheCaller)
