@@ -2,6 +2,7 @@
 
 #include "datetime.h"
 #include "photodata.h"
+#include "projectstore.h"
 #include "texthelpers.h"
 
 #include <QDir>
@@ -67,11 +68,8 @@ QString CProjectInfoRules::RowText(const _TOVIKINFO& info, int row)
     if (row == kYearRow)
         return info.OrderYear >= kFirstYear && info.OrderYear <= kLastYear ? QString::number(info.OrderYear)
                                                                            : QString();
-    if (IsDateRow(row)) {
-        QString text;
-        FormatSystemTime(*DateField(const_cast<_TOVIKINFO*>(&info), row), &text, 2);
-        return text;
-    }
+    if (IsDateRow(row))
+        return CProjectStore::FormatDate(*DateField(const_cast<_TOVIKINFO*>(&info), row));
     return info.*kRows[row - 1].field;
 }
 

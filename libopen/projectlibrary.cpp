@@ -1,7 +1,6 @@
 #include "projectlibrary.h"
 
 #include "apppaths.h"
-#include "datetime.h"
 #include "projectstore.h"
 
 #include <algorithm>
@@ -15,14 +14,6 @@ namespace ProjectLibrary {
 namespace {
 constexpr int kFirstShownYear = 1901;
 constexpr int kLastShownYear = 2199;
-constexpr int kDateMode = 2;
-
-QString dateText(const SYSTEMTIME& date)
-{
-    QString text;
-    FormatSystemTime(date, &text, kDateMode);
-    return text;
-}
 } // namespace
 
 QStringList ListFolders(const QString& folder)
@@ -132,8 +123,8 @@ QList<QPair<QString, QString>> InfoRows(const _TOVIKINFO& info)
         {QStringLiteral("河川・路線名等"), info.RiverRoute},
         {QStringLiteral("工事名称"), info.ProjectName},
         {QStringLiteral("工事箇所"), info.ProjectPlace},
-        {QStringLiteral("工期開始日"), dateText(info.StartDate)},
-        {QStringLiteral("工期終了日"), dateText(info.EndDate)},
+        {QStringLiteral("工期開始日"), CProjectStore::FormatDate(info.StartDate)},
+        {QStringLiteral("工期終了日"), CProjectStore::FormatDate(info.EndDate)},
         {QStringLiteral("発注者・大分類"), info.ClientClass1},
         {QStringLiteral("発注者・中分類"), info.ClientClass2},
         {QStringLiteral("発注者・小分類"), info.ClientClass3},

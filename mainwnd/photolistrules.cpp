@@ -4,6 +4,7 @@
 #include "datetime.h"
 #include "numbers.h"
 #include "photocategory.h"
+#include "projectstore.h"
 #include "settings.h"
 #include "texthelpers.h"
 
@@ -228,15 +229,6 @@ int PhotoListDropEffect(const QStringList& files, const QString& firstListed, bo
 
 // ---- photo texts ------------------------------------------------------------------------------
 
-namespace {
-QString shotDateText(const SYSTEMTIME& date)
-{
-    QString text;
-    FormatSystemTime(date, &text, 2);
-    return text;
-}
-} // namespace
-
 QString PhotoSizeText(int width, int height, qint64 bytes)
 {
     return QStringLiteral("%1 × %2  ,  %3KB").arg(width).arg(height).arg(BytesToKB(quint32(bytes)));
@@ -246,7 +238,7 @@ QStringList PhotoCaptionLines(const _PHOTODATA& record, bool showShotDate)
 {
     if (!showShotDate)
         return {record.Title, record.Category};
-    return {record.Title, shotDateText(record.ShotDate), record.Category};
+    return {record.Title, CProjectStore::FormatDate(record.ShotDate), record.Category};
 }
 
 QList<PhotoTextLine> PhotoDetailLines(const _PHOTODATA& record, bool showShotDate)
@@ -255,7 +247,7 @@ QList<PhotoTextLine> PhotoDetailLines(const _PHOTODATA& record, bool showShotDat
         {QStringLiteral("写真タイトル"), record.Title},
         {QStringLiteral("ファイル名"), record.FileName},
         {QStringLiteral("写真･ﾌｧｲﾙｻｲｽﾞ"), PhotoSizeText(record.Width, record.Height, record.filesize)},
-        {QStringLiteral("撮影年月日"), shotDateText(record.ShotDate)},
+        {QStringLiteral("撮影年月日"), CProjectStore::FormatDate(record.ShotDate)},
         {QStringLiteral("写真区分"), record.Category},
         {QStringLiteral("工種"), record.WorkType},
         {QStringLiteral("種別"), record.WorkKind},
@@ -273,7 +265,7 @@ QList<PhotoTextLine> PhotoInfoLeftLines(const _PHOTODATA& record, bool showShotD
         {QStringLiteral("写真タイトル"), record.Title},
         {QStringLiteral("ファイル名"), record.FileName},
         {QStringLiteral("写真･ﾌｧｲﾙｻｲｽﾞ"), PhotoSizeText(record.Width, record.Height, record.filesize)},
-        {QStringLiteral("撮影年月日"), shotDateText(record.ShotDate)},
+        {QStringLiteral("撮影年月日"), CProjectStore::FormatDate(record.ShotDate)},
         {QStringLiteral("請負者説明"), record.ContractorNote},
     };
     if (!showShotDate)

@@ -43,7 +43,7 @@ TEST(ProjectInfoRules, RowsReadAndStoreTheBlock)
     info.SouthLat = QStringLiteral("0361600");
     EXPECT_EQ(ProjectRules::RowText(info, 1), QStringLiteral("2006"));
     EXPECT_EQ(ProjectRules::RowText(info, 4), QStringLiteral("築堤工事"));
-    EXPECT_EQ(ProjectRules::RowText(info, 6), QStringLiteral("2006/04/10"));
+    EXPECT_EQ(ProjectRules::RowText(info, 6), QStringLiteral("2006-04-10"));
     EXPECT_EQ(ProjectRules::RowText(info, 7), QString()); // no date
     EXPECT_EQ(ProjectRules::RowText(info, 25), QStringLiteral("0361600"));
 
@@ -159,13 +159,15 @@ TEST_F(ProjectInfoDlgTest, OkStoresEveryRowAndWritesTheFile)
     ASSERT_TRUE(dlg.OnInitDialog(&result));
     ASSERT_EQ(dlg.m_grid->Rows(), 26);
     EXPECT_EQ(dlg.m_grid->TextMatrix(1, kProjectValueCol), QStringLiteral("2006"));
-    EXPECT_EQ(dlg.m_grid->TextMatrix(6, kProjectValueCol), QStringLiteral("2006/04/10"));
+    EXPECT_EQ(dlg.m_grid->TextMatrix(6, kProjectValueCol), QStringLiteral("2006-04-10"));
     EXPECT_EQ(dlg.m_grid->TextMatrix(12, 1), QStringLiteral("請負者名"));
     EXPECT_EQ(dlg.m_grid->TextMatrix(12, kProjectValueCol), QStringLiteral("○○建設"));
 
     ASSERT_TRUE(Type(dlg.m_grid, 2, QStringLiteral("ｈ１８－００１")));
     EXPECT_EQ(dlg.m_grid->TextMatrix(2, kProjectValueCol), QStringLiteral("H18-001"));
     ASSERT_TRUE(Type(dlg.m_grid, 7, QStringLiteral("2007/3/20")));
+    // A typed date shows in the form the stored one is shown.
+    EXPECT_EQ(dlg.m_grid->TextMatrix(7, kProjectValueCol), QStringLiteral("2007-03-20"));
     ASSERT_TRUE(Type(dlg.m_grid, 11, QStringLiteral("２１３０４０００")));
     // The registration number sits beside the contractor's code and is typed half-width.
     EXPECT_EQ(dlg.m_grid->TextMatrix(14, 1), QStringLiteral("工事実績システム登録番号"));

@@ -364,6 +364,21 @@ TEST_F(OpenDlgTest, ArchivesAndProjectsAreListedByNameAndTheExactArchiveIsChosen
     g_appIni.PhotoDir = savedPhotoDir;
 }
 
+TEST(ProjectLibraryRows, DatesShowInTheFormTheInformationDialogsGiveThem)
+{
+    _TOVIKINFO info;
+    info.StartDate.wYear = 2026;
+    info.StartDate.wMonth = 10;
+    info.StartDate.wDay = 1;
+    info.EndDate.wYear = 2027;
+    info.EndDate.wMonth = 3;
+    QMap<QString, QString> rows;
+    for (const auto& [name, value] : ProjectLibrary::InfoRows(info))
+        rows.insert(name, value);
+    EXPECT_EQ(rows.value(QStringLiteral("工期開始日")), QStringLiteral("2026-10-01"));
+    EXPECT_EQ(rows.value(QStringLiteral("工期終了日")), QStringLiteral("2027-03"));
+}
+
 TEST_F(OpenDlgTest, WizardCreatesAndReturnsTheNewProject)
 {
     CMsgRecorder recorder;

@@ -231,7 +231,7 @@ TEST(PhotoTexts, HiddenShootingDatesLeaveNoLineAndTheRestMovesUp)
         QStringList infoLabels;
     } cases[] = {
         {true,
-         {record.Title, "2006/06/15", record.Category},
+         {record.Title, "2006-06-15", record.Category},
          "撮影年月日",
          {"写真タイトル", "ファイル名", "写真･ﾌｧｲﾙｻｲｽﾞ", "撮影年月日", "請負者説明"}},
         {false,
