@@ -1,5 +1,6 @@
 #include "albumstartup.h"
 #include "drawhelpers.h"
+#include "filedialoglook.h"
 #include "imaging/imaging.h"
 #include "qttranslations.h"
 #include "qzmsgbox.h"
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ラモナ"));
     InstallQtTranslations();
+    InstallFileDialogLook();
     InstallFontSubstitutions();
     QZInstallMsgBox();
     InitGlobalSettings();

@@ -1,6 +1,7 @@
 #include "albumfile.h"
 #include "albumviewdlg.h"
 #include "albumviewstartup.h"
+#include "filedialoglook.h"
 #include "imaging/imaging.h"
 #include "qttranslations.h"
 #include "qzmsgbox.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pagewalk"));
     InstallQtTranslations();
+    InstallFileDialogLook();
     QZInstallMsgBox();
     InitGlobalSettings();
     LoadSkinBitmaps();

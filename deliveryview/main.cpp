@@ -1,3 +1,4 @@
+#include "filedialoglook.h"
 #include "ostviewframe.h"
 #include "ostviewrules.h"
 #include "projectstore.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ostview"));
     InstallQtTranslations();
+    InstallFileDialogLook();
     QZInstallMsgBox();
     InitViewerSettings();
     LoadSkinBitmaps();

@@ -1,3 +1,4 @@
+#include "filedialoglook.h"
 #include "fileprogressdlg.h"
 #include "qttranslations.h"
 #include "qzmsgbox.h"
@@ -11,6 +12,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ゾルペッタ"));
     InstallQtTranslations();
+    InstallFileDialogLook();
     QZInstallMsgBox();
     QZInstallFileProgress();
 
