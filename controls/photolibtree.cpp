@@ -3,6 +3,7 @@
 #include "appmsgbox.h"
 #include "apppaths.h"
 #include "codec.h"
+#include "dragorigin.h"
 #include "drawhelpers.h"
 #include "droprules.h"
 #include "filehelpers.h"
@@ -544,7 +545,10 @@ int CPhotoLibTree::DragEffect(const QMimeData* data, const QPoint& pos, HTREEITE
         SetDropHighlight(nullptr);
         return DropRules::DropNone;
     }
-    const int effect = DropEffectAt(*item, files);
+    int effect = DropEffectAt(*item, files);
+    // Only the program's own drags move; files dragged in from elsewhere are imported.
+    if (effect == DropRules::DropMove && !DragOrigin::IsOwn(data))
+        effect = DropRules::DropCopy;
     SetDropHighlight(effect == DropRules::DropNone ? nullptr : *item);
     return effect;
 }
@@ -558,12 +562,10 @@ void CPhotoLibTree::dragMoveEvent(QDragMoveEvent* event)
 {
     HTREEITEM item = nullptr;
     const int effect = DragEffect(event->mimeData(), event->position().toPoint(), &item);
-    if (effect == DropRules::DropNone) {
+    if (effect == DropRules::DropNone || !DragOrigin::Accept(event, effect == DropRules::DropMove)) {
+        SetDropHighlight(nullptr);
         event->ignore();
-        return;
     }
-    event->setDropAction(effect == DropRules::DropMove ? Qt::MoveAction : Qt::CopyAction);
-    event->accept();
 }
 
 void CPhotoLibTree::dragLeaveEvent(QDragLeaveEvent* event)
@@ -577,12 +579,10 @@ void CPhotoLibTree::dropEvent(QDropEvent* event)
     HTREEITEM item = nullptr;
     const int effect = DragEffect(event->mimeData(), event->position().toPoint(), &item);
     SetDropHighlight(nullptr);
-    if (effect == DropRules::DropNone) {
+    if (effect == DropRules::DropNone || !DragOrigin::Accept(event, effect == DropRules::DropMove)) {
         event->ignore();
         return;
     }
-    event->setDropAction(effect == DropRules::DropMove ? Qt::MoveAction : Qt::CopyAction);
-    event->accept();
     OnDropFiles(item, LocalFiles(event->mimeData()), effect == DropRules::DropCopy);
 }
 

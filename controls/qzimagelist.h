@@ -130,7 +130,7 @@ public:
     // Tells the owner that the selection changed as a whole (after a caller changed the items' flags).
     void NotifySelectionChanged();
 
-    // The files of the items, as a drag carries them.
+    // The files of the items, as a drag carries them, marked as this program's own drag.
     static QMimeData* MakeDragData(const QList<QZImageListItem*>& items);
 
     // Overridable operations

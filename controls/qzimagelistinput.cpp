@@ -3,6 +3,8 @@
 
 #include "qzimagelist.h"
 
+#include "dragorigin.h"
+
 #include <QDrag>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -468,6 +470,7 @@ QMimeData* QZImageList::MakeDragData(const QList<QZImageListItem*>& items)
         urls.append(QUrl::fromLocalFile(item->path));
     auto* data = new QMimeData;
     data->setUrls(urls);
+    DragOrigin::MarkAsOwn(data); // the program moves them itself where a move is answered
     return data;
 }
 

@@ -1,5 +1,6 @@
 #include "qztabctrl.h"
 
+#include "dragorigin.h"
 #include "imagehelpers.h"
 #include "kitpaint.h"
 #include "pendingimports.h"
@@ -282,7 +283,9 @@ int QZTabCtrl::OnDragOver(const QMimeData* data, QPoint pt)
         return DROPEFFECT_NONE;
     QString projectFolder;
     (m_pStore ? m_pStore : &g_projectStore)->GetFolderPath(&projectFolder, 1);
-    return DropEffectFor(files.first(), projectFolder);
+    const int effect = DropEffectFor(files.first(), projectFolder);
+    // Only the program's own drags move; files dragged in from elsewhere are imported.
+    return effect == DROPEFFECT_MOVE && !DragOrigin::IsOwn(data) ? DROPEFFECT_COPY : effect;
 }
 
 void QZTabCtrl::OnDragLeave()
@@ -309,33 +312,34 @@ bool QZTabCtrl::OnDrop(const QMimeData* data, int effect, QPoint pt)
 
 namespace {
 
-void Answer(QDropEvent* event, int effect)
+// Whether the tab takes the drag, answered to its source; false when the tab refuses it.
+bool Answer(QDropEvent* event, int effect)
 {
     if (effect == DROPEFFECT_NONE) {
         event->ignore();
-        return;
+        return false;
     }
-    event->setDropAction(effect == DROPEFFECT_MOVE ? Qt::MoveAction : Qt::CopyAction);
-    event->accept();
+    return DragOrigin::Accept(event, effect == DROPEFFECT_MOVE);
 }
 
 } // namespace
 
 void QZTabCtrl::dragEnterEvent(QDragEnterEvent* event)
 {
-    // Taken as long as files come; whether a tab takes them is decided while moving.
+    // Taken as long as files come that the tabs may take; whether a tab takes them is decided while moving.
     if (DroppedFiles(event->mimeData()).isEmpty()) {
         event->ignore();
         return;
     }
     const int effect = OnDragOver(event->mimeData(), event->position().toPoint());
-    event->setDropAction(effect == DROPEFFECT_MOVE ? Qt::MoveAction : Qt::CopyAction);
-    event->accept();
+    if (!DragOrigin::Accept(event, effect == DROPEFFECT_MOVE))
+        SetDropHighlight(-1);
 }
 
 void QZTabCtrl::dragMoveEvent(QDragMoveEvent* event)
 {
-    Answer(event, OnDragOver(event->mimeData(), event->position().toPoint()));
+    if (!Answer(event, OnDragOver(event->mimeData(), event->position().toPoint())))
+        SetDropHighlight(-1);
 }
 
 void QZTabCtrl::dragLeaveEvent(QDragLeaveEvent*)
@@ -345,12 +349,14 @@ void QZTabCtrl::dragLeaveEvent(QDragLeaveEvent*)
 
 void QZTabCtrl::dropEvent(QDropEvent* event)
 {
-    // The effect is the tab's own answer (files of the project move, others are copied), whatever action
-    // the drag proposes.
+    // The effect is the tab's own answer (files of the project move on the program's own drags, others are
+    // copied), whatever action the drag proposes.
     const int effect = OnDragOver(event->mimeData(), event->position().toPoint());
-    if (effect != DROPEFFECT_NONE && OnDrop(event->mimeData(), effect, event->position().toPoint()))
-        Answer(event, effect);
-    else
+    if (!Answer(event, effect)) {
+        SetDropHighlight(-1);
+        return;
+    }
+    if (!OnDrop(event->mimeData(), effect, event->position().toPoint()))
         event->ignore();
 }
 

@@ -3,6 +3,7 @@
 #include "appmsgbox.h"
 #include "colorref.h"
 #include "commandids.h"
+#include "dragorigin.h"
 #include "drawhelpers.h"
 #include "imagehelpers.h"
 #include "pendingimports.h"
@@ -210,8 +211,7 @@ void CRefDrawingView::dragEnterEvent(QDragEnterEvent* event)
         event->ignore();
         return;
     }
-    event->setDropAction(effect);
-    event->accept();
+    DragOrigin::Accept(event, false);
 }
 
 void CRefDrawingView::dragMoveEvent(QDragMoveEvent* event)
@@ -221,19 +221,16 @@ void CRefDrawingView::dragMoveEvent(QDragMoveEvent* event)
         event->ignore();
         return;
     }
-    event->setDropAction(effect);
-    event->accept();
+    DragOrigin::Accept(event, false);
 }
 
 void CRefDrawingView::dropEvent(QDropEvent* event)
 {
     const QStringList files = LocalFiles(event->mimeData());
-    if (DropEffect(files) != Qt::CopyAction) {
+    if (DropEffect(files) != Qt::CopyAction || !DragOrigin::Accept(event, false)) {
         event->ignore();
         return;
     }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
     OnDropFiles(files);
 }
 

@@ -4,6 +4,7 @@
 #include "colorref.h"
 #include "commandids.h"
 #include "datetime.h"
+#include "dragorigin.h"
 #include "drawhelpers.h"
 #include "imagehelpers.h"
 #include "mainmenus.h"
@@ -411,8 +412,8 @@ bool CRightFrame::eventFilter(QObject* watched, QEvent* event)
     }
     // The dropped files are imported, also with Shift held: the answer is a copy from the first move on,
     // since a drag source that deletes on a move (a file manager) acts on the answer it was given.
-    drop->setDropAction(Qt::CopyAction);
-    drop->accept();
+    if (!DragOrigin::Accept(drop, false))
+        return true;
     if (type == QEvent::Drop && m_pHost)
         m_pHost->DropFiles(files);
     return true;

@@ -1,3 +1,4 @@
+#include "dragorigin.h"
 #include "folderorderfile.h"
 #include "msgrecorder.h"
 #include "pendingimports.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QUrl>
@@ -433,9 +435,11 @@ TEST(PhotoLibTree, DragOverAndDropThroughQtEventsReachTheHostingWindow)
     HTREEITEM site = tree.FindItemByPath(tree.RootItem(), QStringLiteral("site"));
     HTREEITEM other = tree.FindItemByPath(tree.RootItem(), QStringLiteral("other"));
 
+    // Drags of the program's own photo list.
     auto dragOver = [&](HTREEITEM item, const QString& file) {
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(file)});
+        DragOrigin::MarkAsOwn(&data);
         QDragEnterEvent enter(tree.visualItemRect(item).center(), Qt::CopyAction | Qt::MoveAction, &data,
                               Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(tree.viewport(), &enter);
@@ -467,6 +471,7 @@ TEST(PhotoLibTree, DragOverAndDropThroughQtEventsReachTheHostingWindow)
     // A picture of the unsorted folder is moved into the folder dropped on; the selection stays.
     QMimeData unsorted;
     unsorted.setUrls({QUrl::fromLocalFile(g_appIni.UnsortedDir + "u.jpg")});
+    DragOrigin::MarkAsOwn(&unsorted);
     QDragEnterEvent enter(tree.visualItemRect(site).center(), Qt::CopyAction | Qt::MoveAction, &unsorted,
                           Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(tree.viewport(), &enter);
@@ -478,4 +483,56 @@ TEST(PhotoLibTree, DragOverAndDropThroughQtEventsReachTheHostingWindow)
     EXPECT_EQ(heard[1].folder, root + "site/");
     EXPECT_TRUE(heard[1].move);
     EXPECT_EQ(tree.currentItem(), other);
+}
+
+// A drag from elsewhere (a file manager) is answered with the copy the program makes, also when it proposes
+// a move: its source would delete the unsorted picture on a move, while the program imports a copy.
+TEST(PhotoLibTree, ADragFromElsewhereIsAnsweredAsTheCopyItIs)
+{
+    InitGlobalSettings();
+    const QString root = TestSandbox::NewFolder(QStringLiteral("outsidedrag"));
+    MakeFolders(root, {"site"});
+    QDir().mkpath(g_appIni.UnsortedDir);
+    const QString picture = g_appIni.UnsortedDir + "outside-drag.jpg";
+    Touch(picture);
+    CPhotoLibTree tree;
+    tree.resize(240, 200);
+    tree.LoadFolderTree(root, QString(), true);
+    tree.EnableDropTarget(true);
+    QList<bool> heard; // the move flag of each drop told
+    QObject::connect(&tree, &CPhotoLibTree::filesDropped, &tree,
+                     [&heard](const QString&, const QStringList&, bool move) { heard.append(move); });
+    tree.show();
+    const QPoint at =
+        tree.visualItemRect(tree.FindItemByPath(tree.RootItem(), QStringLiteral("site"))).center();
+    const struct
+    {
+        bool own;
+        Qt::DropActions offered;
+        Qt::KeyboardModifiers keys;
+        Qt::DropAction answer; // IgnoreAction: refused
+    } cases[] = {
+        {false, Qt::CopyAction | Qt::MoveAction, Qt::ShiftModifier, Qt::CopyAction},
+        {false, Qt::CopyAction | Qt::MoveAction, Qt::NoModifier, Qt::CopyAction},
+        {false, Qt::MoveAction, Qt::NoModifier, Qt::IgnoreAction},
+        {true, Qt::CopyAction | Qt::MoveAction, Qt::NoModifier, Qt::MoveAction},
+    };
+    for (const auto& c : cases) {
+        heard.clear();
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(picture)});
+        if (c.own)
+            DragOrigin::MarkAsOwn(&data);
+        QDragEnterEvent enter(at, c.offered, &data, Qt::LeftButton, c.keys);
+        QApplication::sendEvent(tree.viewport(), &enter);
+        EXPECT_EQ(enter.isAccepted() ? enter.dropAction() : Qt::IgnoreAction, c.answer) << c.own;
+        QDropEvent drop(QPointF(at), c.offered, &data, Qt::LeftButton, c.keys);
+        QApplication::sendEvent(tree.viewport(), &drop);
+        EXPECT_EQ(drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction, c.answer) << c.own;
+        if (c.answer == Qt::IgnoreAction)
+            EXPECT_TRUE(heard.isEmpty());
+        else
+            EXPECT_EQ(heard, QList<bool>{c.answer == Qt::MoveAction}) << c.own;
+        EXPECT_TRUE(QFileInfo::exists(picture));
+    }
 }

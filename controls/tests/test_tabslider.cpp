@@ -1,15 +1,20 @@
 // Tab control (painting, hit-testing, file drops) and the skinned slider.
 
+#include "dragorigin.h"
 #include "drawhelpers.h"
 #include "kittest.h"
 #include "pendingimports.h"
+#include "projectstore.h"
 #include "qzskinbitmap.h"
 #include "qzsliderctrl.h"
 #include "qztabctrl.h"
 #include "sandbox.h"
 #include "settings.h"
 
+#include <QApplication>
+#include <QDragEnterEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -218,6 +223,51 @@ TEST_F(TabTest, MoveDropRecategorisesAndNonPicturesDoNothing)
     Drop(MakeFiles({"readme.txt", "data.csv"}), CentreOf(1));
     EXPECT_TRUE(g_pendingImports.isEmpty());
     EXPECT_TRUE(frame.calls.isEmpty());
+}
+
+// A drag from elsewhere (a file manager) is answered with the copy the program makes, also when it proposes
+// a move: its source would delete the photo of the project on a move. Only the program's own drag moves.
+TEST_F(TabTest, OnlyTheProgramsOwnDragIsAnsweredWithAMove)
+{
+    const QString folder =
+        TestSandbox::MakeProjectFolder(TestSandbox::NewFolder(QStringLiteral("tabdrag")) + "工事T/", "工事T");
+    ASSERT_FALSE(folder.isEmpty());
+    CProjectStore store;
+    ASSERT_TRUE(store.Open(folder, true, false));
+    tabs.m_pStore = &store;
+    QFile photo(folder + "P0000001.JPG");
+    ASSERT_TRUE(photo.open(QIODevice::WriteOnly));
+    photo.close();
+    const struct
+    {
+        bool own;
+        Qt::DropActions offered;
+        Qt::KeyboardModifiers keys;
+        Qt::DropAction answer; // IgnoreAction: refused
+        const char* call;
+    } cases[] = {
+        {false, Qt::CopyAction | Qt::MoveAction, Qt::ShiftModifier, Qt::CopyAction, "import 2"},
+        {false, Qt::CopyAction | Qt::MoveAction, Qt::NoModifier, Qt::CopyAction, "import 2"},
+        {false, Qt::MoveAction, Qt::NoModifier, Qt::IgnoreAction, nullptr},
+        {true, Qt::CopyAction | Qt::MoveAction, Qt::NoModifier, Qt::MoveAction, "category 2"},
+    };
+    for (const auto& c : cases) {
+        frame.calls.clear();
+        std::unique_ptr<QMimeData> data(FileData({folder + "P0000001.JPG"}));
+        if (c.own)
+            DragOrigin::MarkAsOwn(data.get());
+        QDragEnterEvent enter(CentreOf(2), c.offered, data.get(), Qt::LeftButton, c.keys);
+        QApplication::sendEvent(&tabs, &enter);
+        QDragMoveEvent move(CentreOf(2), c.offered, data.get(), Qt::LeftButton, c.keys);
+        QApplication::sendEvent(&tabs, &move);
+        EXPECT_EQ(move.isAccepted() ? move.dropAction() : Qt::IgnoreAction, c.answer) << c.own;
+        QDropEvent drop(QPointF(CentreOf(2)), c.offered, data.get(), Qt::LeftButton, c.keys);
+        QApplication::sendEvent(&tabs, &drop);
+        EXPECT_EQ(drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction, c.answer) << c.own;
+        EXPECT_EQ(frame.calls, c.call ? QStringList{QString::fromUtf8(c.call)} : QStringList()) << c.own;
+        EXPECT_TRUE(QFileInfo::exists(folder + "P0000001.JPG"));
+    }
+    tabs.m_pStore = nullptr;
 }
 
 TEST_F(TabTest, WithoutDropsTheTabsRefuseFiles)

@@ -5,6 +5,7 @@
 #include "cimagewnd.h"
 #include "commandids.h"
 #include "cviewer.h"
+#include "dragorigin.h"
 #include "framedown.h"
 #include "frametest.h"
 #include "importdestdlg.h"
@@ -180,9 +181,18 @@ TEST_F(PhotoCommandsTest, ATreeDropImportsIntoTheDroppedOnFolderAndDrawingsAttac
     EXPECT_EQ(m_handler->ImportPendingRefDrawings(99), 0);
 }
 
-// A drag of files onto a widget as Qt delivers it from a drag that proposes a copy (the list's own drags do).
-// answers, when given, gets the action the widget answered to the entry, the move and the drop.
-bool DragAndDrop(QWidget* target, QPoint at, const QStringList& files, Qt::KeyboardModifiers modifiers = {},
+// A drag as its source offers it: the keys held, the actions offered, and whether it is the program's own
+// (its photo list's) or comes from elsewhere (a file manager).
+struct Drag
+{
+    Qt::KeyboardModifiers keys = {};
+    Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+    bool own = false;
+};
+
+// A drag of files onto a widget as Qt delivers it. answers, when given, gets the action the widget
+// answered to the entry, the move and the drop (IgnoreAction where it refused).
+bool DragAndDrop(QWidget* target, QPoint at, const QStringList& files, const Drag& drag = {},
                  QList<Qt::DropAction>* answers = nullptr)
 {
     QMimeData data;
@@ -190,14 +200,19 @@ bool DragAndDrop(QWidget* target, QPoint at, const QStringList& files, Qt::Keybo
     for (const QString& file : files)
         urls << QUrl::fromLocalFile(file);
     data.setUrls(urls);
-    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, modifiers);
+    if (drag.own)
+        DragOrigin::MarkAsOwn(&data);
+    QDragEnterEvent enter(at, drag.offered, &data, Qt::LeftButton, drag.keys);
     QApplication::sendEvent(target, &enter);
-    QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, modifiers);
+    QDragMoveEvent move(at, drag.offered, &data, Qt::LeftButton, drag.keys);
     QApplication::sendEvent(target, &move);
-    QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, modifiers);
+    QDropEvent drop(QPointF(at), drag.offered, &data, Qt::LeftButton, drag.keys);
     QApplication::sendEvent(target, &drop);
+    const auto answer = [](const QDropEvent& event) {
+        return event.isAccepted() ? event.dropAction() : Qt::IgnoreAction;
+    };
     if (answers)
-        *answers = {enter.dropAction(), move.dropAction(), drop.dropAction()};
+        *answers = {answer(enter), answer(move), answer(drop)};
     return drop.isAccepted();
 }
 
@@ -213,7 +228,7 @@ TEST_F(PhotoCommandsTest, PhotosDraggedOntoACategoryTabTakeItsCategoryAndNothing
     const QStringList dragged{List().m_items[1].path, List().m_items[2].path};
     const QStringList before = QDir(m_project + QStringLiteral("工区1/")).entryList(QDir::Files);
 
-    EXPECT_TRUE(DragAndDrop(tabs, tabs->tabRect(2).center(), dragged));
+    EXPECT_TRUE(DragAndDrop(tabs, tabs->tabRect(2).center(), dragged, {.own = true}));
     EXPECT_EQ(m_store.GetPhotoCount(), 4);
     EXPECT_EQ(QDir(m_project + QStringLiteral("工区1/")).entryList(QDir::Files), before);
     EXPECT_EQ(m_store.Photos().at(m_rows[1]).Category, category);
@@ -234,7 +249,8 @@ TEST_F(PhotoCommandsTest, PhotosDraggedOntoACategoryTabTakeItsCategoryAndNothing
     const int uncategorised =
         List().FindItem(m_project + QStringLiteral("工区1/") + m_store.Photos().at(m_rows[3]).FileName);
     ASSERT_GE(uncategorised, 0);
-    EXPECT_TRUE(DragAndDrop(tabs, tabs->tabRect(3).center(), {List().m_items[size_t(uncategorised)].path}));
+    EXPECT_TRUE(DragAndDrop(tabs, tabs->tabRect(3).center(), {List().m_items[size_t(uncategorised)].path},
+                            {.own = true}));
     EXPECT_EQ(m_store.Photos().at(m_rows[3]).Category, tabs->tabText(3));
     EXPECT_EQ(tabs->currentIndex(), 1);
     EXPECT_EQ(tabs->m_nDropHighlight, -1);
@@ -254,10 +270,15 @@ TEST_F(PhotoCommandsTest, ADropOnTheListIsAnsweredAsTheCopyItIs)
         const QString file =
             MainWndFixture::WriteJpeg(m_card, QStringLiteral("DROP_%1.JPG").arg(++n), 60, 40);
         QList<Qt::DropAction> answers;
-        EXPECT_TRUE(DragAndDrop(List().viewport(), QPoint(30, 30), {file}, modifiers, &answers));
+        EXPECT_TRUE(DragAndDrop(List().viewport(), QPoint(30, 30), {file}, {modifiers}, &answers));
         EXPECT_EQ(answers, QList<Qt::DropAction>(3, Qt::CopyAction)) << int(modifiers);
         EXPECT_TRUE(QFileInfo::exists(file));
     }
+    // A drag that offers nothing but a move is refused: the program would copy, and its source delete.
+    const QString moveOnly = MainWndFixture::WriteJpeg(m_card, QStringLiteral("DROP_MOVE.JPG"), 60, 40);
+    QList<Qt::DropAction> answers;
+    EXPECT_FALSE(DragAndDrop(List().viewport(), QPoint(30, 30), {moveOnly}, {{}, Qt::MoveAction}, &answers));
+    EXPECT_EQ(answers, QList<Qt::DropAction>(3, Qt::IgnoreAction));
     EXPECT_EQ(m_store.GetPhotoCount(), 6);
     EXPECT_EQ(recorder.Count(), 0);
 }
@@ -325,7 +346,7 @@ TEST_F(PhotoCommandsTest, AShiftDropFromOutsideIsImportedAndMovesNothing)
     const _PHOTODATA firstRow = m_store.Photos().at(m_rows[0]);
 
     QWidget* viewport = List().viewport();
-    EXPECT_TRUE(DragAndDrop(viewport, QPoint(30, 30), {foreign}, Qt::ShiftModifier));
+    EXPECT_TRUE(DragAndDrop(viewport, QPoint(30, 30), {foreign}, {Qt::ShiftModifier}));
     EXPECT_TRUE(QFileInfo::exists(foreign)); // imported, not moved
     ASSERT_EQ(m_store.GetPhotoCount(), 5);
     EXPECT_EQ(List().GetItemCount(), 5);
