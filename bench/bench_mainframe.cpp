@@ -19,19 +19,6 @@
 
 namespace {
 
-// A picture that compresses like a photograph.
-QImage PhotoLike(int width, int height, int seed)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x)
-            row[x] = qRgb((x * 250 / width + seed * 40 + (x * y) % 7) & 255, y * 255 / height,
-                          ((x + y) * 255 / (width + height) + seed * 17) & 255);
-    }
-    return image;
-}
-
 bool MakePhotos(CProjectStore& store, int folders, int perFolder, const QString& scratch)
 {
     QStringList sources;

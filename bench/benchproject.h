@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 
 // Creates <libRoot>/<archive>/<name>/ from the program folder's template; returns the folder or "".
 inline QString CreateBenchProject(const QString& libRoot, const QString& archive, const QString& name)
@@ -43,4 +44,17 @@ inline void UseBenchEnvironment(const QString& root)
         if (qEnvironmentVariableIsEmpty(v.name))
             qputenv(v.name, (AppPaths::WithSlash(root) + QString::fromLatin1(v.sub)).toLocal8Bit());
     }
+}
+
+// A picture that compresses like a photograph.
+inline QImage PhotoLike(int width, int height, int seed)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            row[x] = qRgb((x * 250 / width + seed * 40 + (x * y) % 7) & 255, y * 255 / height,
+                          ((x + y) * 255 / (width + height) + seed * 17) & 255);
+    }
+    return image;
 }
