@@ -30,9 +30,12 @@ configure-sanitize: deps
 	  CC=clang CXX=clang++ cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVIK_SANITIZE=ON \
 	    -DTOVIK_FUZZ=ON; fi
 
+# LeakSanitizer reports what a test process loses; scripts/lsan.supp names only the one-time allocations of
+# third-party libraries.
 test-sanitize: configure-sanitize
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
-	cd $(SANITIZE_DIR) && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 \
+	cd $(SANITIZE_DIR) && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
 # Each fuzzer for FUZZ_SECONDS on its seeds (fuzz/corpus/); findings go to $(SANITIZE_DIR)/fuzz/findings/.

@@ -9,7 +9,10 @@
 #include <QAtomicInt>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <dlfcn.h>
+#include <link.h>
 #include <memory>
 
 namespace TestSandbox {
@@ -21,6 +24,23 @@ QAtomicInt g_counter;
 void setEnv(const char* name, const QString& value)
 {
     qputenv(name, value.toLocal8Bit());
+}
+
+// SANE unloads its backends at sane_exit, and LeakSanitizer can name a leak only in a library still loaded
+// at the end: the test backend is kept loaded for the process, so that what it loses itself is told by its
+// name (and suppressed as SANE's).
+void keepSaneTestBackendLoaded()
+{
+    static const bool kept = [] {
+        void* sane = dlopen("libsane.so.1", RTLD_NOW | RTLD_LOCAL);
+        link_map* map = nullptr;
+        if (!sane || dlinfo(sane, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name)
+            return false;
+        const QString backend =
+            QFileInfo(QFile::decodeName(map->l_name)).path() + QStringLiteral("/sane/libsane-test.so.1");
+        return dlopen(QFile::encodeName(backend).constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE) != nullptr;
+    }();
+    Q_UNUSED(kept);
 }
 } // namespace
 
@@ -89,6 +109,8 @@ void ConfigureSane(bool testBackend)
     QFile dll(folder + QStringLiteral("dll.conf"));
     if (dll.open(QIODevice::WriteOnly | QIODevice::Truncate))
         dll.write(testBackend ? "test\n" : "");
+    if (testBackend)
+        keepSaneTestBackendLoaded();
 }
 
 QString RecordingProgram(const QString& name, const QString& log)
