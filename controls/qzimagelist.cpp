@@ -279,11 +279,13 @@ void QZImageList::RecalcLayout(int index)
     if (first != m_nFirstVisible)
         changed = true;
     setFirstVisible(first);
-    const QSignalBlocker block(bar);
+    // The bar's signals stay on: the scroll area shows or hides the bar when its range changes.
+    m_settingScrollBar = true;
     bar->setRange(0, maximum);
     bar->setSingleStep(1);
     bar->setPageStep(qMax(1, m_nScrollDir ? m_nVisibleRows : m_nVisibleCols));
     bar->setValue(first / lineItems);
+    m_settingScrollBar = false;
     RedrawItem(changed || index < 0 ? -1 : index, 1);
 }
 

@@ -267,6 +267,7 @@ private:
     std::map<quint64, QString> m_outstanding;   // jobs submitted and not yet stored: ticket -> path key
     std::map<quint64, ThumbnailResult> m_ready; // results waiting for an earlier ticket
     QSet<QString> m_pending;                    // the path keys of the outstanding jobs
+    bool m_settingScrollBar = false;            // the layout sets the bar: its moves are no scrolling
     bool m_feedPosted = false;
     bool m_draining = false;
     bool m_cacheProblemShown = false; // one message per opened cache

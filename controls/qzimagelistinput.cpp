@@ -30,6 +30,8 @@ qint64 pointParam(const QPoint& p)
 
 void QZImageList::scrollContentsBy(int, int)
 {
+    if (m_settingScrollBar)
+        return;
     const QScrollBar* bar = m_nScrollDir ? verticalScrollBar() : horizontalScrollBar();
     OnScroll(bar->value());
 }

@@ -5,6 +5,7 @@
 #include "thumbtestutil.h"
 
 #include <QMimeData>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
@@ -219,14 +220,19 @@ TEST_F(ListFixture, LayoutGeometryAndHitTest)
     EXPECT_EQ(list.m_nVisibleCols, 1);
     EXPECT_EQ(list.m_nVisibleRows, 1);
 
-    // Scrolling in lines of items; deleting items never leaves an empty screen.
+    // Scrolling in lines of items, with a scroll bar that shows where; deleting items never leaves an
+    // empty screen, nor a bar with nothing to scroll.
     list.resize(6 + 4 * 86 + 20, 6 + 3 * 86 + 10);
     list.RecalcLayout(-1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(list.verticalScrollBar()->isVisible());
     list.EnsureVisible(29);
     EXPECT_EQ(list.m_nFirstVisible, 4 * (7 - 3 + 1));
     for (int i = 0; i < 20; ++i)
         list.DeleteItem(0, 1);
     EXPECT_EQ(list.m_nFirstVisible, 0);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(list.verticalScrollBar()->isVisible());
 }
 
 TEST_F(ListFixture, MouseSelectionInTheFourModes)
