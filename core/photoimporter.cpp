@@ -154,7 +154,7 @@ CPhotoImporter::Result CPhotoImporter::AddToProject(CProjectStore* store, const 
             result.skipped.append(photo.source);
     }
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        const QString path = store->GetFolder(true) + folder + store->m_photos.at(rows.at(i)).FileName;
+        const QString path = store->GetFolder(true) + folder + store->Photos().at(rows.at(i)).FileName;
         result.entries.append({accepted.at(i).source, path, rows.at(i), 0});
         ++result.imported;
     }

@@ -257,8 +257,8 @@ TEST_F(PhotoImport, SeveralWorkersRegisterTheCardsOrderWithTheFilesOfOneWorker)
         const CPhotoImporter::Entry& several = results[1].entries.at(i);
         EXPECT_EQ(several.source, pictures.at(i));
         EXPECT_EQ(several.row, n + i);
-        const _PHOTODATA& first = store.m_photos.at(i);
-        const _PHOTODATA& second = store.m_photos.at(n + i);
+        const _PHOTODATA& first = store.Photos().at(i);
+        const _PHOTODATA& second = store.Photos().at(n + i);
         EXPECT_EQ(second.FileName, QStringLiteral("P%1.JPG").arg(n + i + 1, 7, 10, QChar('0')));
         EXPECT_EQ(second.JapaneseName, QFileInfo(pictures.at(i)).fileName());
         EXPECT_TRUE(QImageReader(several.path).canRead());
@@ -268,7 +268,7 @@ TEST_F(PhotoImport, SeveralWorkersRegisterTheCardsOrderWithTheFilesOfOneWorker)
         EXPECT_EQ(second.ShotDate.wDay, first.ShotDate.wDay);
         EXPECT_EQ(second.WorkType, QStringLiteral("工区6"));
     }
-    EXPECT_EQ(store.m_photos.at(n + 1).ShotDate.wDay, 2); // from the camera's date
+    EXPECT_EQ(store.Photos().at(n + 1).ShotDate.wDay, 2); // from the camera's date
     EXPECT_EQ(QImageReader(results[1].entries.at(0).path).size(), CProjectStore::DownSize(1, 1700, 1300));
     EXPECT_EQ(FilesBelow(folder + QStringLiteral("工区6")).size(), n); // no work file left
 }
@@ -294,7 +294,7 @@ TEST_F(PhotoImport, ACancelAmongSeveralWorkersKeepsThePhotosBeforeItAndNothingAf
     QStringList names;
     for (int i = 0; i < 7; ++i) {
         EXPECT_EQ(result.entries.at(i).source, files.at(i < 5 ? i : i + 1));
-        names.append(store.m_photos.at(i).FileName);
+        names.append(store.Photos().at(i).FileName);
     }
     EXPECT_EQ(FilesBelow(folder + QStringLiteral("取消")), names);
     EXPECT_EQ(rowCount(), 7);
