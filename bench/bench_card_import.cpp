@@ -69,16 +69,9 @@ int main(int argc, char** argv)
     }
     const QString work = QDir(args[1]).absolutePath() + QLatin1Char('/');
     const int rounds = args.size() > 3 ? args[3].toInt() : 2;
-    QStringList photos;
-    const QDir cameraFolder(args[2]);
-    for (const QString& name :
-         cameraFolder.entryList({QStringLiteral("*.jpg"), QStringLiteral("*.JPG")}, QDir::Files, QDir::Name))
-        photos << cameraFolder.absoluteFilePath(name);
-    if (photos.isEmpty()) {
-        std::fprintf(stderr, "no camera photos in %s (make them with imaging_fixtures)\n",
-                     qPrintable(args[2]));
+    const QStringList photos = CameraPhotos(args[2]);
+    if (photos.isEmpty())
         return 2;
-    }
     QDir(work).removeRecursively();
     UseBenchEnvironment(work + QStringLiteral("env"));
     InitGlobalSettings();

@@ -7,6 +7,7 @@
 // The camera photos (4000 x 3000 JPEGs with Exif, 3-5 MB) come from imaging_fixtures; the project repeats
 // them. The work folder receives the project, the media and the copy; it is emptied first.
 
+#include "benchproject.h"
 #include "benchtiming.h"
 #include "deliveryoutput.h"
 #include "deliveryxmlfile.h"
@@ -124,19 +125,12 @@ int main(int argc, char** argv)
         return 2;
     }
     const QString work = QDir(args[1]).absolutePath() + '/';
-    const QDir cameraFolder(args[2]);
     const int photoCount = args.size() > 3 ? args[3].toInt() : 1000;
     const int folderCount = args.size() > 4 ? args[4].toInt() : 10;
     const int rounds = args.size() > 5 ? args[5].toInt() : 2;
-    QStringList pictures;
-    for (const QString& name :
-         cameraFolder.entryList({QStringLiteral("*.jpg"), QStringLiteral("*.JPG")}, QDir::Files, QDir::Name))
-        pictures << cameraFolder.filePath(name);
-    if (pictures.isEmpty()) {
-        std::fprintf(stderr, "no camera photos in %s (make them with imaging_fixtures)\n",
-                     qPrintable(args[2]));
+    const QStringList pictures = CameraPhotos(args[2]);
+    if (pictures.isEmpty())
         return 2;
-    }
     QDir(work).removeRecursively();
     const QString project = work + QStringLiteral("工事/");
     QDir().mkpath(project);

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QStringList>
+#include <cstdio>
 
 // Creates <libRoot>/<archive>/<name>/ from the program folder's template; returns the folder or "".
 inline QString CreateBenchProject(const QString& libRoot, const QString& archive, const QString& name)
@@ -57,4 +59,18 @@ inline QImage PhotoLike(int width, int height, int seed)
                           ((x + y) * 255 / (width + height) + seed * 17) & 255);
     }
     return image;
+}
+
+// The camera photos of a folder (JPEGs from imaging_fixtures) by name; none is said on stderr.
+inline QStringList CameraPhotos(const QString& folder)
+{
+    const QDir cameraFolder(folder);
+    QStringList photos;
+    for (const QString& name :
+         cameraFolder.entryList({QStringLiteral("*.jpg"), QStringLiteral("*.JPG")}, QDir::Files, QDir::Name))
+        photos << cameraFolder.absoluteFilePath(name);
+    if (photos.isEmpty())
+        std::fprintf(stderr, "no camera photos in %s (make them with imaging_fixtures)\n",
+                     qPrintable(folder));
+    return photos;
 }
