@@ -553,12 +553,6 @@ void CProjectStore::ReplaceContent(QList<_PHOTODATA> photos)
     m_indexValid = false;
 }
 
-QList<_PHOTODATA> CProjectStore::TakePhotos()
-{
-    m_indexValid = false;
-    return std::exchange(m_photos, {});
-}
-
 void CProjectStore::AppendRecord(const _PHOTODATA& photo)
 {
     m_photos.append(photo);

@@ -76,8 +76,6 @@ public:
     void SetFileSize(int row, qint64 fileSize);
     // Replaces every record (a store filled from elsewhere than its database, such as a delivery medium).
     void ReplaceContent(QList<_PHOTODATA> photos);
-    // Hands every record over, leaving the store without any.
-    QList<_PHOTODATA> TakePhotos();
     // The file names of the database rows the last load left out: a path rather than one plain name.
     const QStringList& RefusedRows() const { return m_refusedRows; }
     // What Open says of them: the project folder and the names.

@@ -147,12 +147,11 @@ int CDeliveryXmlReader::ReadPhotoXml(CProjectStore* store, const QString& xmlPat
     if (!store)
         return 0;
     DeliveryXmlContent content = Read(xmlPath);
-    store->m_info = _TOVIKINFO();
-    store->ReplaceContent({});
-    if (content.error.IsSet())
+    const bool read = !content.error.IsSet();
+    store->m_info = read ? content.info : _TOVIKINFO();
+    store->ReplaceContent(read ? std::move(content.photos) : QList<_PHOTODATA>());
+    if (!read)
         return 0;
-    store->m_info = content.info;
-    store->ReplaceContent(std::move(content.photos));
     store->m_szLibRoot = content.libRoot;
     store->m_szArchive = content.archive;
     store->SetFolderName(QFileInfo(QDir::cleanPath(m_rootDir)).fileName());
