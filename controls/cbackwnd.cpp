@@ -42,9 +42,8 @@ void CBackWnd::OnSize(int type, int cx, int cy)
     Q_UNUSED(cy);
     if (!m_bInSplitter)
         return;
-    QWidget* splitter = parentWidget();
-    if (splitter && splitter->parentWidget())
-        PostMessageTo(splitter->parentWidget(), UM_PANE_SIZED, GetDlgCtrlID(splitter), 0);
+    if (QWidget* splitter = parentWidget())
+        emit paneSized(GetDlgCtrlID(splitter));
 }
 
 void CBackWnd::paintEvent(QPaintEvent*)

@@ -1,13 +1,10 @@
 #pragma once
 // A plain pane that paints its own background (one colour, or a vertical gradient with solid bands) and,
-// inside a splitter, tells the window above the splitter when it has been resized.
+// inside a splitter, tells whoever listens when it has been resized.
 
 #include "wintypes.h"
 
 #include <QWidget>
-
-// Posted to the splitter's parent when a pane inside the splitter changed size; wParam is the splitter's id.
-constexpr unsigned UM_PANE_SIZED = 1054;
 
 class CBackWnd : public QWidget
 {
@@ -32,6 +29,10 @@ public:
     BOOL m_bGradient = 0;
 
     static constexpr COLORREF kDefaultSkinMarker = 0x1000000;
+
+signals:
+    // UM_PANE_SIZED: the pane inside a splitter changed size; the splitter's control id.
+    void paneSized(int splitterId);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

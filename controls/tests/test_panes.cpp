@@ -9,23 +9,21 @@
 #include "qzsplitter.h"
 
 #include <QPainter>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 using namespace KitTest;
 
-TEST(BackWnd, PostsPaneSizedOnlyInsideASplitter)
+TEST(BackWnd, TellsPaneSizedOnlyInsideASplitter)
 {
     QWidget frame;
     frame.resize(400, 300);
-    std::vector<std::pair<unsigned, qintptr>> messages;
-    InstallMessageHandler(&frame, [&](const QZMessageEvent& m) {
-        messages.emplace_back(m.message(), m.wParam());
-        return true;
-    });
     QZSplitter splitter(Qt::Horizontal, &frame);
     SetDlgCtrlID(&splitter, 59648);
     splitter.setGeometry(0, 0, 400, 300);
     CBackWnd left, right, outside;
+    QSignalSpy leftSized(&left, &CBackWnd::paneSized), rightSized(&right, &CBackWnd::paneSized),
+        outsideSized(&outside, &CBackWnd::paneSized);
     left.Create(QRect(), &splitter, 1);
     right.Create(QRect(), &splitter, 2);
     outside.Create(QRect(0, 0, 50, 50), &frame, 3);
@@ -33,18 +31,20 @@ TEST(BackWnd, PostsPaneSizedOnlyInsideASplitter)
     EXPECT_FALSE(outside.m_bInSplitter);
     frame.show();
     Pump();
-    ASSERT_FALSE(messages.empty());
-    for (const auto& m : messages) {
-        EXPECT_EQ(m.first, UM_PANE_SIZED);
-        EXPECT_EQ(m.second, 59648);
-    }
-    messages.clear();
+    ASSERT_FALSE(leftSized.empty());
+    ASSERT_FALSE(rightSized.empty());
+    for (const QSignalSpy* spy : {&leftSized, &rightSized})
+        for (const QList<QVariant>& args : *spy)
+            EXPECT_EQ(args.at(0).toInt(), 59648);
+    EXPECT_TRUE(outsideSized.empty());
+    leftSized.clear();
+    rightSized.clear();
     outside.resize(80, 80);
     Pump();
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(leftSized.empty() && rightSized.empty() && outsideSized.empty());
     splitter.setSizes({100, 294});
     Pump();
-    EXPECT_FALSE(messages.empty());
+    EXPECT_FALSE(leftSized.empty() && rightSized.empty());
 }
 
 TEST(BackWnd, SolidMarkerMeansTheSkinColourButAGradientTakesColoursAsTheyStand)
