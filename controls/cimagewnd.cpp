@@ -2,7 +2,6 @@
 
 #include "colorref.h"
 #include "drawhelpers.h"
-#include "qzbutton.h"
 #include "qzcommand.h"
 
 #include <QDateTime>
@@ -33,12 +32,6 @@ int ArrowIndex(int key)
         if (kArrowKeys[i] == key)
             return int(i);
     return -1;
-}
-
-// The scroll position as the messages carry it: x in the low word, y in the high word.
-qintptr PackScroll(int x, int y)
-{
-    return qintptr(quint16(x)) | (qintptr(quint16(y)) << 16);
 }
 
 QCursor MoveCursor()
@@ -474,8 +467,7 @@ void CImageWnd::mouseMoveEvent(QMouseEvent* event)
         m_ptDragStart = pt;
         m_ptScrollStart = QPoint(m_nScrollX, m_nScrollY);
         update();
-        ReportScrolled(MouseKeyFlags(event->buttons(), event->modifiers()), event->buttons(),
-                       event->modifiers());
+        emit scrolled(QPoint(m_nScrollX, m_nScrollY), event->buttons(), event->modifiers());
     }
 }
 
@@ -486,26 +478,8 @@ void CImageWnd::mouseReleaseEvent(QMouseEvent* event)
     m_nTrackHit = CImageTracker::hitNothing;
     if (!m_bDragScroll)
         return;
-    // The flags of the button-up: the buttons still down and the modifier keys.
-    PostMessageTo(this, UM_IMAGE_DRAGDONE, MouseKeyFlags(event->buttons(), event->modifiers()),
-                  PackScroll(m_nScrollX, m_nScrollY));
-    emit dragDone(QPoint(m_nScrollX, m_nScrollY), event->modifiers());
-}
-
-unsigned CImageWnd::MouseKeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
-{
-    unsigned flags = MouseButtonFlags(buttons);
-    if (modifiers & Qt::ShiftModifier)
-        flags |= MK_SHIFT;
-    if (modifiers & Qt::ControlModifier)
-        flags |= MK_CONTROL;
-    return flags;
-}
-
-void CImageWnd::ReportScrolled(unsigned keyFlags, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
-{
-    PostMessageTo(this, UM_IMAGE_SCROLLED, keyFlags, PackScroll(m_nScrollX, m_nScrollY));
-    emit scrolled(QPoint(m_nScrollX, m_nScrollY), buttons, modifiers);
+    // The buttons still down at the button-up, and the modifier keys.
+    emit dragDone(QPoint(m_nScrollX, m_nScrollY), event->buttons(), event->modifiers());
 }
 
 void CImageWnd::keyPressEvent(QKeyEvent* event)
@@ -581,7 +555,7 @@ bool CImageWnd::KeyScrollStep(int key, bool shift)
     if (m_nScrollX == oldX && m_nScrollY == oldY)
         return false;
     update();
-    ReportScrolled(0, Qt::NoButton, Qt::NoModifier);
+    emit scrolled(QPoint(m_nScrollX, m_nScrollY), Qt::NoButton, Qt::NoModifier);
     return true;
 }
 

@@ -1,9 +1,7 @@
 #pragma once
 // A child window that shows one picture: zoomed with scrolling (mouse drag or held arrow keys) or fitted
-// into the window, optionally with a crop rectangle whose eight handles the user drags. The window posts
-// UM_IMAGE_SCROLLED and UM_IMAGE_DRAGDONE to itself (owners may catch them with an installed message
-// handler) and tells the same through the typed signals scrolled and dragDone, which carry the scroll
-// position whole where the messages pack it into 16 bits per coordinate.
+// into the window, optionally with a crop rectangle whose eight handles the user drags. Scrolling and the
+// end of a drag are told through the signals scrolled and dragDone.
 
 #include "imaging/imaging.h"
 #include "wintypes.h"
@@ -14,9 +12,6 @@
 #include <QWidget>
 #include <array>
 #include <memory>
-
-constexpr unsigned UM_IMAGE_DRAGDONE = 1245;
-constexpr unsigned UM_IMAGE_SCROLLED = 1246;
 
 // The crop rectangle in client coordinates and its handles.
 class CImageTracker
@@ -103,14 +98,12 @@ public:
     // The arrow key the next step follows, 0 when none is held.
     int HeldScrollKey() const;
 
-    // The mouse-key flags of a mouse message (MK_LBUTTON, MK_RBUTTON, MK_SHIFT, MK_CONTROL, MK_MBUTTON).
-    static unsigned MouseKeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
-
 signals:
     // UM_IMAGE_SCROLLED: the new scroll position; the buttons and modifiers of a drag (none for keys).
     void scrolled(QPoint scroll, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
-    // UM_IMAGE_DRAGDONE: the left button came up over a scrollable picture, with these modifiers.
-    void dragDone(QPoint scroll, Qt::KeyboardModifiers modifiers);
+    // UM_IMAGE_DRAGDONE: the left button came up over a scrollable picture, with the buttons still down
+    // and the modifiers.
+    void dragDone(QPoint scroll, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -133,7 +126,6 @@ private:
     std::unique_ptr<KitBitmap> m_ownedBitmap;
     QBasicTimer m_antsTimer;   // 350 ms: display-mode restore and the moving crop frame
     QBasicTimer m_scrollTimer; // 60 ms: held arrow keys
-    void ReportScrolled(unsigned keyFlags, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
     // Held arrow keys: Left, Right, Up, Down.
     std::array<bool, 4> m_heldArrows{};
     bool m_bShiftHeld = false;

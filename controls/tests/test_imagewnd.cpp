@@ -3,8 +3,6 @@
 // transparent paint.
 
 #include "cimagewnd.h"
-#include "qzbutton.h"
-#include "qzcommand.h"
 #include "sandbox.h"
 
 #include <QApplication>
@@ -14,6 +12,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -167,12 +166,7 @@ TEST(ImageWnd, KeyScrollingStopsAtTheEdgeAndReportsEachStep)
     Window w(100, 100);
     ASSERT_GE(w.wnd.LoadImageFile(WritePicture(300, 120), 0, nullptr), 1);
     w.wnd.m_bDragScroll = 1; // the cursor is over a scrollable picture
-    int scrolled = 0;
-    InstallMessageHandler(&w.wnd, [&scrolled](const QZMessageEvent& m) {
-        if (m.message() == UM_IMAGE_SCROLLED)
-            ++scrolled;
-        return true;
-    });
+    QSignalSpy scrolled(&w.wnd, &CImageWnd::scrolled);
     int steps = 0;
     while (w.wnd.KeyScrollStep(Qt::Key_Right, true))
         ++steps;
@@ -181,8 +175,9 @@ TEST(ImageWnd, KeyScrollingStopsAtTheEdgeAndReportsEachStep)
     EXPECT_FALSE(w.wnd.KeyScrollStep(Qt::Key_Right, false));
     EXPECT_TRUE(w.wnd.KeyScrollStep(Qt::Key_Left, false));
     EXPECT_EQ(w.wnd.m_nScrollX, 180);
-    QCoreApplication::sendPostedEvents(&w.wnd);
-    EXPECT_EQ(scrolled, 4);
+    EXPECT_EQ(scrolled.count(), 4);
+    for (const QList<QVariant>& args : scrolled) // keys scroll with no button nor modifier
+        EXPECT_EQ(args.at(1).value<Qt::MouseButtons>() | args.at(2).value<Qt::KeyboardModifiers>(), 0);
 
     // A picture smaller than the window does not scroll.
     ASSERT_GE(w.wnd.LoadImageFile(WritePicture(40, 40), 0, nullptr), 1);
@@ -206,22 +201,28 @@ void SendMouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton bu
     QApplication::sendEvent(target, &event);
 }
 
-// The scroll messages the window posted to itself, as an owner's message handler sees them.
-struct PostedMessages
+// What the window told its owner through scrolled and dragDone, in order.
+struct ToldScrolls
 {
-    struct Message
+    struct Told
     {
-        unsigned message;
-        qintptr wParam, lParam;
+        bool dragDone;
+        QPoint scroll;
+        Qt::MouseButtons buttons;
+        Qt::KeyboardModifiers modifiers;
+        bool operator==(const Told&) const = default;
     };
-    std::vector<Message> seen;
-    explicit PostedMessages(CImageWnd* wnd)
+    std::vector<Told> seen;
+    explicit ToldScrolls(CImageWnd* wnd)
     {
-        InstallMessageHandler(wnd, [this](const QZMessageEvent& m) {
-            if (m.message() == UM_IMAGE_SCROLLED || m.message() == UM_IMAGE_DRAGDONE)
-                seen.push_back({m.message(), m.wParam(), m.lParam()});
-            return true;
-        });
+        QObject::connect(wnd, &CImageWnd::scrolled,
+                         [this](QPoint scroll, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
+                             seen.push_back({false, scroll, buttons, modifiers});
+                         });
+        QObject::connect(wnd, &CImageWnd::dragDone,
+                         [this](QPoint scroll, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
+                             seen.push_back({true, scroll, buttons, modifiers});
+                         });
     }
 };
 
@@ -288,53 +289,38 @@ TEST(ImageWnd, HeldArrowKeysScrollAsASet)
     }
 }
 
-// A drag reports the key flags of each move and of the button-up, and the typed signals carry the scroll
-// position whole where the messages keep 16 bits of each coordinate.
+// A drag reports the buttons and modifiers of each move and of the button-up, and the scroll position
+// whole, past 16 bits of a coordinate.
 TEST(ImageWnd, DragReportsItsKeyFlagsAndTheWholeScrollPosition)
 {
     Window w(100, 100);
     ASSERT_GE(w.wnd.LoadImageFile(WritePicture(400, 300), 0, nullptr), 1);
     w.wnd.m_bDragScroll = 1;
-    PostedMessages posted(&w.wnd);
-    QList<QPoint> scrolledTo;
-    QList<Qt::KeyboardModifiers> dragDone;
-    QObject::connect(
-        &w.wnd, &CImageWnd::scrolled,
-        [&scrolledTo](QPoint scroll, Qt::MouseButtons, Qt::KeyboardModifiers) { scrolledTo << scroll; });
-    QObject::connect(&w.wnd, &CImageWnd::dragDone,
-                     [&dragDone](QPoint, Qt::KeyboardModifiers modifiers) { dragDone << modifiers; });
+    ToldScrolls told(&w.wnd);
 
     const Qt::KeyboardModifiers shiftCtrl = Qt::ShiftModifier | Qt::ControlModifier;
     SendMouse(&w.wnd, QEvent::MouseButtonPress, QPoint(60, 60), Qt::LeftButton, Qt::LeftButton, shiftCtrl);
     SendMouse(&w.wnd, QEvent::MouseMove, QPoint(30, 50), Qt::NoButton, Qt::LeftButton, shiftCtrl);
     SendMouse(&w.wnd, QEvent::MouseButtonRelease, QPoint(30, 50), Qt::LeftButton, Qt::RightButton,
               Qt::ShiftModifier);
-    QCoreApplication::sendPostedEvents(&w.wnd);
-    ASSERT_EQ(posted.seen.size(), 2u);
-    EXPECT_EQ(posted.seen[0].message, UM_IMAGE_SCROLLED);
-    EXPECT_EQ(posted.seen[0].wParam, qintptr(MK_LBUTTON | MK_SHIFT | MK_CONTROL));
-    EXPECT_EQ(posted.seen[0].lParam, qintptr(30 | (10 << 16)));
-    EXPECT_EQ(posted.seen[1].message, UM_IMAGE_DRAGDONE);
-    EXPECT_EQ(posted.seen[1].wParam, qintptr(MK_RBUTTON | MK_SHIFT)); // the left button is up by now
-    EXPECT_EQ(scrolledTo, QList<QPoint>{QPoint(30, 10)});
-    EXPECT_EQ(dragDone, QList<Qt::KeyboardModifiers>{Qt::ShiftModifier});
+    ASSERT_EQ(told.seen.size(), 2u);
+    EXPECT_EQ(told.seen[0], (ToldScrolls::Told{false, QPoint(30, 10), Qt::LeftButton, shiftCtrl}));
+    // The left button is up by now.
+    EXPECT_EQ(told.seen[1], (ToldScrolls::Told{true, QPoint(30, 10), Qt::RightButton, Qt::ShiftModifier}));
 
     // A click without a move still tells that the drag is done.
     SendMouse(&w.wnd, QEvent::MouseButtonPress, QPoint(50, 50), Qt::LeftButton, Qt::LeftButton, {});
     SendMouse(&w.wnd, QEvent::MouseButtonRelease, QPoint(50, 50), Qt::LeftButton, Qt::NoButton, {});
-    QCoreApplication::sendPostedEvents(&w.wnd);
-    ASSERT_EQ(posted.seen.size(), 3u);
-    EXPECT_EQ(posted.seen[2].message, UM_IMAGE_DRAGDONE);
-    EXPECT_EQ(posted.seen[2].wParam, 0);
-    EXPECT_EQ(dragDone.size(), 2);
+    ASSERT_EQ(told.seen.size(), 3u);
+    EXPECT_EQ(told.seen[2], (ToldScrolls::Told{true, QPoint(30, 10), Qt::NoButton, Qt::NoModifier}));
 
-    // Zoomed far in, the position passes 16 bits: the signal has it whole.
+    // Zoomed far in, the position passes 16 bits and is told whole.
     ASSERT_GE(w.wnd.LoadImageFile(WritePicture(700, 10), 0, nullptr), 1);
     w.wnd.SetZoom(10000, 0);
     w.wnd.m_bDragScroll = 1;
     w.wnd.m_nScrollX = 69850;
     ASSERT_TRUE(w.wnd.KeyScrollStep(Qt::Key_Right, true));
-    EXPECT_EQ(scrolledTo.last(), QPoint(70000 - 100, 0));
+    EXPECT_EQ(told.seen.back().scroll, QPoint(70000 - 100, 0));
 }
 
 // The alternative paint lets the window's backdrop show through the transparent pixels; the ordinary one
