@@ -3,7 +3,6 @@
 #include "kitpaint.h"
 #include "qzcommand.h"
 
-#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRubberBand>
@@ -272,28 +271,19 @@ void QZDlgSplitter::ExitResize(QPoint pt, bool cancel)
     DrawBar(pt);
     if (cancel)
         return;
-    QRect moved = m_rcStart;
+    QRect placed = m_rcStart;
     if (m_bVertical)
-        moved.translate(pt.x() - m_ptStart.x(), 0);
+        placed.translate(pt.x() - m_ptStart.x(), 0);
     else
-        moved.translate(0, pt.y() - m_ptStart.y());
-    setGeometry(moved);
+        placed.translate(0, pt.y() - m_ptStart.y());
+    setGeometry(placed);
     MoveControls(true);
-    Notify(DLGSPLIT_MOVED);
+    emit moved(GetDlgCtrlID(this));
 }
 
 void QZDlgSplitter::OnCloseButton()
 {
-    Notify(DLGSPLIT_CLOSE);
-}
-
-void QZDlgSplitter::Notify(int code)
-{
-    QWidget* target = m_pParent ? m_pParent.data() : parentWidget();
-    if (!target)
-        return;
-    QZMessageEvent message(WM_NOTIFY, GetDlgCtrlID(this), code);
-    QApplication::sendEvent(target, &message);
+    emit closeClicked(GetDlgCtrlID(this));
 }
 
 void QZDlgSplitter::PlaceCloseButton()

@@ -1,8 +1,8 @@
 #pragma once
 // A draggable bar between controls of a dialog: a vertical bar moves left and right, a horizontal one up
 // and down; the controls registered on either side keep their distances to the bar. A drag shows a moving
-// frame and is applied on release; the parent is then told with a QZMessageEvent WM_NOTIFY (wParam the bar's
-// id, lParam the code: 1 after a drag, 2 when the bar's close button was pressed), sent at once.
+// frame and is applied on release, then told by the signal moved; a press of the bar's close button is
+// told by closeClicked.
 
 #include "wintypes.h"
 
@@ -13,9 +13,6 @@
 
 class QRubberBand;
 
-constexpr unsigned WM_NOTIFY = 0x004E;
-constexpr int DLGSPLIT_MOVED = 1;
-constexpr int DLGSPLIT_CLOSE = 2;
 // Control flags: the side of the bar, and "move only".
 constexpr int DLGSPLIT_ABOVE = 1;
 constexpr int DLGSPLIT_LEFT = 2;
@@ -68,6 +65,12 @@ public:
     static constexpr int kCloseButtonId = 4001;
     static constexpr int kCloseEnd = 14;
 
+signals:
+    // WM_NOTIFY code 1: a drag has ended and the registered controls are moved; the bar's control id.
+    void moved(int id);
+    // WM_NOTIFY code 2: the close button was pressed; the bar's control id.
+    void closeClicked(int id);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -82,7 +85,6 @@ protected:
 private:
     bool InCloseEnd(QPoint pt) const;
     QPoint Confine(QPoint pt) const;
-    void Notify(int code);
     void PlaceCloseButton();
 
     bool m_bDragging = false;

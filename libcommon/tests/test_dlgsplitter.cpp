@@ -18,6 +18,11 @@ void SplitterMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton bu
 
 struct Dialog
 {
+    enum Notice
+    {
+        Moved,
+        CloseClicked
+    };
     Dialog()
     {
         dialog.resize(600, 400);
@@ -29,10 +34,9 @@ struct Dialog
         grid.setGeometry(210, 44, 390, 346);
         bar.setParent(&dialog);
         SetDlgCtrlID(&bar, 1200);
-        InstallMessageHandler(&dialog, [this](const QZMessageEvent& m) {
-            if (m.message() == WM_NOTIFY)
-                notices.push_back({int(m.wParam()), int(m.lParam())});
-            return true;
+        QObject::connect(&bar, &QZDlgSplitter::moved, [this](int id) { notices.push_back({id, Moved}); });
+        QObject::connect(&bar, &QZDlgSplitter::closeClicked, [this](int id) {
+            notices.push_back({id, CloseClicked});
         });
     }
     void Place()
@@ -49,7 +53,7 @@ struct Dialog
     }
     QWidget dialog, header, shelf, grid;
     QZDlgSplitter bar;
-    std::vector<std::pair<int, int>> notices;
+    std::vector<std::pair<int, Notice>> notices; // the bar's id and what it told
 };
 
 } // namespace
@@ -73,7 +77,7 @@ TEST(DlgSplitter, DragMovesAndResizesTheControlsAndNotifies)
     EXPECT_EQ(d.shelf.geometry(), QRect(0, 44, 260, 346));
     EXPECT_EQ(d.grid.geometry(), QRect(270, 44, 330, 346));
     ASSERT_EQ(d.notices.size(), 1u);
-    EXPECT_EQ(d.notices[0], std::make_pair(1200, DLGSPLIT_MOVED));
+    EXPECT_EQ(d.notices[0], std::make_pair(1200, Dialog::Moved));
 }
 
 TEST(DlgSplitter, DragStopsAtTheLimitControlsMinimumSizes)
@@ -126,7 +130,7 @@ TEST(DlgSplitter, CloseButtonNotifiesAndItsEndStartsNoDrag)
     EXPECT_EQ(close->geometry(), QRect(0, 1, 12, 12));
     close->click();
     ASSERT_EQ(d.notices.size(), 1u);
-    EXPECT_EQ(d.notices[0].second, DLGSPLIT_CLOSE);
+    EXPECT_EQ(d.notices[0].second, Dialog::CloseClicked);
     SplitterMouse(&d.bar, QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton, Qt::LeftButton);
     SplitterMouse(&d.bar, QEvent::MouseButtonRelease, {60, 5}, Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(d.bar.x(), 200);
