@@ -34,6 +34,8 @@ while read -r name seeds; do
     echo "$name: ${runs:-?} runs, no finding"
   else
     echo "$name: FINDING after ${runs:-?} runs (see $log)"
+    # What was found, where a run whose folder is gone (a CI clone) still shows it.
+    grep -m14 -E 'ERROR|SUMMARY|^ +#[0-9] |Test unit written' "$log" | sed 's/^/  /'
     status=1
   fi
 done <"$list"

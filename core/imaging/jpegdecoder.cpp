@@ -93,6 +93,10 @@ int decodeInto(DecodeState& s, const uchar* data, qint64 size, int minWidth, int
         if (blocks / blocksPerByte > size) {
             return KitError::FileRead;
         }
+    } else if (KitClaimsTooMuch(qint64(width) * height * 4, size)) {
+        // Arithmetic coding can hold a block in less than a bit: such a picture is judged as the formats
+        // that decode whole are.
+        return KitError::FileRead;
     }
     s.cinfo.scale_num = 8;
     s.cinfo.scale_denom = 8;

@@ -312,8 +312,7 @@ bool claimsTooMuch(const uchar* data, qint64 size, const KitDetected& detected)
     if (!claimed.isValid())
         return false;
     const qint64 claimedBytes = qint64(claimed.width()) * claimed.height() * 4;
-    return claimedBytes > qint64(kKitClaimLimitMB) * 1024 * 1024 &&
-           claimedBytes / kKitDecodedBytesPerFileByte > size;
+    return KitClaimsTooMuch(claimedBytes, size);
 }
 
 int readInfo(const uchar* data, qint64 size, const QString& extension, KitFileInfo* info)

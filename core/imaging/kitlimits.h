@@ -10,3 +10,10 @@ constexpr int kKitAllocationLimitMB = 4096;
 // file's size: a 40-byte GIF may claim a gigabyte, a real scan of that size is a file of megabytes.
 constexpr int kKitClaimLimitMB = 256;
 constexpr int kKitDecodedBytesPerFileByte = 1024;
+
+// True when a file of fileSize bytes cannot plausibly hold a picture of claimedBytes at full size.
+constexpr bool KitClaimsTooMuch(long long claimedBytes, long long fileSize)
+{
+    return claimedBytes > static_cast<long long>(kKitClaimLimitMB) * 1024 * 1024 &&
+           claimedBytes / kKitDecodedBytesPerFileByte > fileSize;
+}

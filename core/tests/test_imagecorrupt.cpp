@@ -96,7 +96,8 @@ TEST(ImagingCorrupt, DamagedAndMisnamedFilesGiveTheRightCode)
 }
 
 // A small JPEG whose frame header claims width x height pixels; its data ends long before such a picture.
-QByteArray jpegClaiming(quint16 width, quint16 height, bool progressive)
+// Marked as arithmetic-coded, its data is read as such: no size of data is too small for that coding.
+QByteArray jpegClaiming(quint16 width, quint16 height, bool progressive, bool arithmetic)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -111,6 +112,8 @@ QByteArray jpegClaiming(quint16 width, quint16 height, bool progressive)
     bytes[frame + 6] = char(height);
     bytes[frame + 7] = char(width >> 8);
     bytes[frame + 8] = char(width);
+    if (arithmetic)
+        bytes[frame + 1] = progressive ? '\xCA' : '\xC9';
     return bytes;
 }
 
@@ -141,7 +144,8 @@ private:
 // Found by fuzzing: 212 bytes that claim 50842 x 55245 pixels (11 GB) must be refused as a damaged file
 // before the pixels, or the decoder's coefficient buffers, are allocated: whole, scaled (a thumbnail) and
 // from memory (a thumbnail cache entry). A progressive picture of 32508 x 39923 keeps its coefficients
-// within the memory limit, but a few hundred bytes cannot hold it either.
+// within the memory limit, but a few hundred bytes cannot hold it either; nor can they hold an
+// arithmetic-coded picture of gigabytes (found by fuzzing: 900 MB allocated for a few hundred bytes).
 TEST(ImagingCorrupt, AFrameHeaderClaimingGigabytesIsRefusedBeforeAllocating)
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -155,17 +159,23 @@ TEST(ImagingCorrupt, AFrameHeaderClaimingGigabytesIsRefusedBeforeAllocating)
     const struct
     {
         int width, height;
-        bool progressive;
-    } cases[] = {{50842, 55245, false}, {50842, 55245, true}, {32508, 39923, true}};
+        bool progressive, arithmetic;
+    } cases[] = {{50842, 55245, false, false},
+                 {50842, 55245, true, false},
+                 {32508, 39923, true, false},
+                 {30000, 30000, false, true},
+                 {14000, 14000, true, true}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(QStringLiteral("%1 x %2 %3")
+        SCOPED_TRACE(QStringLiteral("%1 x %2 %3 %4")
                          .arg(c.width)
                          .arg(c.height)
                          .arg(c.progressive ? "progressive" : "baseline")
+                         .arg(c.arithmetic ? "arithmetic" : "Huffman")
                          .toStdString());
-        const QByteArray bytes = jpegClaiming(c.width, c.height, c.progressive);
+        const QByteArray bytes = jpegClaiming(c.width, c.height, c.progressive, c.arithmetic);
         ASSERT_LT(bytes.size(), 1000);
-        const QString path = folder + QStringLiteral("%1-%2.jpg").arg(c.width).arg(c.progressive);
+        const QString path =
+            folder + QStringLiteral("%1-%2-%3.jpg").arg(c.width).arg(c.progressive).arg(c.arithmetic);
         ASSERT_TRUE(WriteAll(path, bytes));
 
         KitFileInfo info;
@@ -182,7 +192,8 @@ TEST(ImagingCorrupt, AFrameHeaderClaimingGigabytesIsRefusedBeforeAllocating)
     }
     // Without a limit: refused before any large buffer is touched (a gigabyte would show in the peak).
     for (const auto& c : cases) {
-        const QString path = folder + QStringLiteral("%1-%2.jpg").arg(c.width).arg(c.progressive);
+        const QString path =
+            folder + QStringLiteral("%1-%2-%3.jpg").arg(c.width).arg(c.progressive).arg(c.arithmetic);
         rusage before{};
         getrusage(RUSAGE_SELF, &before);
         KitBitmap bitmap;
