@@ -14,6 +14,7 @@
 #include "appmsgbox.h"
 #include "codec.h"
 #include "colorref.h"
+#include "dragorigin.h"
 #include "drawhelpers.h"
 #include "filehelpers.h"
 #include "imagehelpers.h"
@@ -727,7 +728,7 @@ bool CAlbumDlg::eventFilter(QObject* watched, QEvent* event)
         case QEvent::DragMove: {
             auto* drag = static_cast<QDropEvent*>(event);
             if (drag->mimeData()->hasUrls()) {
-                drag->acceptProposedAction();
+                DragOrigin::Accept(drag, false); // the page takes a copy
                 return true;
             }
             break;
@@ -751,7 +752,7 @@ bool CAlbumDlg::TakesDropAt(const QPoint& at) const
 void CAlbumDlg::dragEnterEvent(QDragEnterEvent* event)
 {
     if (event->mimeData()->hasUrls() && TakesDropAt(event->position().toPoint()))
-        event->acceptProposedAction();
+        DragOrigin::Accept(event, false);
     else
         event->ignore();
 }
@@ -759,7 +760,7 @@ void CAlbumDlg::dragEnterEvent(QDragEnterEvent* event)
 void CAlbumDlg::dragMoveEvent(QDragMoveEvent* event)
 {
     if (event->mimeData()->hasUrls() && TakesDropAt(event->position().toPoint()))
-        event->acceptProposedAction();
+        DragOrigin::Accept(event, false);
     else
         event->ignore();
 }
@@ -785,7 +786,8 @@ void CAlbumDlg::TakeDrop(QDropEvent* event)
     for (const QUrl& url : event->mimeData()->urls())
         if (url.isLocalFile())
             files.append(url.toLocalFile());
-    event->acceptProposedAction();
+    if (!DragOrigin::Accept(event, false))
+        return;
     DropFiles(files);
 }
 

@@ -7,6 +7,7 @@
 #include "commandids.h"
 #include "cselect.h"
 #include "cviewer.h"
+#include "dragorigin.h"
 #include "photoinfodlg.h"
 #include "photolistrules.h"
 #include "projectinfoviewdlg.h"
@@ -480,7 +481,7 @@ void COstviewFrame::OpenAtStart(const QString& path)
 void COstviewFrame::dragEnterEvent(QDragEnterEvent* event)
 {
     if (event->mimeData()->hasUrls())
-        event->acceptProposedAction();
+        DragOrigin::Accept(event, false); // the file is read, never moved
 }
 
 void COstviewFrame::dropEvent(QDropEvent* event)
@@ -489,7 +490,8 @@ void COstviewFrame::dropEvent(QDropEvent* event)
     for (const QUrl& url : event->mimeData()->urls())
         if (url.isLocalFile())
             files << url.toLocalFile();
-    event->acceptProposedAction();
+    if (!DragOrigin::Accept(event, false))
+        return;
     DropFiles(files);
 }
 

@@ -1,6 +1,7 @@
 #include "panoramafiledlg.h"
 
 #include "appmsgbox.h"
+#include "dragorigin.h"
 #include "imagehelpers.h"
 #include "panoramajoindlg.h"
 #include "pendingimports.h"
@@ -187,7 +188,7 @@ void CPanoramaFileDlg::OnImport()
 void CPanoramaFileDlg::dragEnterEvent(QDragEnterEvent* event)
 {
     if (event->mimeData()->hasUrls())
-        event->acceptProposedAction();
+        DragOrigin::Accept(event, false); // the photos are read, never moved
 }
 
 void CPanoramaFileDlg::dropEvent(QDropEvent* event)
@@ -198,7 +199,8 @@ void CPanoramaFileDlg::dropEvent(QDropEvent* event)
         if (!path.isEmpty() && IsSupportedImageFile(path))
             dropped << path;
     }
-    event->acceptProposedAction();
+    if (!DragOrigin::Accept(event, false))
+        return;
     if (dropped.isEmpty())
         return;
     m_files = dropped;

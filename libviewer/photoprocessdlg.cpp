@@ -5,6 +5,7 @@
 #include "colorref.h"
 #include "cpaintowner.h"
 #include "dialogbackground.h"
+#include "dragorigin.h"
 #include "filehelpers.h"
 #include "imagehelpers.h"
 #include "numbers.h"
@@ -46,16 +47,17 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override
     {
         if (event->mimeData()->hasUrls())
-            event->acceptProposedAction();
+            DragOrigin::Accept(event, false); // the picture is read, never moved
     }
-    void dragMoveEvent(QDragMoveEvent* event) override { event->acceptProposedAction(); }
+    void dragMoveEvent(QDragMoveEvent* event) override { DragOrigin::Accept(event, false); }
     void dropEvent(QDropEvent* event) override
     {
         QStringList files;
         for (const QUrl& url : event->mimeData()->urls())
             if (url.isLocalFile())
                 files.append(url.toLocalFile());
-        event->acceptProposedAction();
+        if (!DragOrigin::Accept(event, false))
+            return;
         if (onDrop)
             onDrop(files);
     }

@@ -13,6 +13,7 @@
 #include "albumtextpane.h"
 #include "apppaths.h"
 #include "crefimagelist.h"
+#include "dragdrop.h"
 #include "fileimagelist.h"
 #include "killedalbum.h"
 #include "mainwndfixture.h"
@@ -780,6 +781,47 @@ TEST_F(AlbumEditor, ThePageMenuOpensAnywhereAndOnlyThePageTakesDroppedPhotos)
         QDropEvent drop(QPointF(d.at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(d.receiver, &drop);
         EXPECT_EQ(countKind(AlbumKey::KindPhoto, false), d.placed);
+    }
+    m_dlg->hide();
+}
+
+// The page places a copy of a dropped photo: a drag from a file manager that proposes a move (Shift) is
+// answered with a copy, since its source would delete the original on a move; one that offers only a move
+// is refused.
+TEST_F(AlbumEditor, ADropIsAnsweredWithTheCopyThePageTakes)
+{
+    MainWndFixture::InitProgram();
+    m_dlg->show();
+    QApplication::processEvents();
+    const QString photo = writePhoto(m_folder, QStringLiteral("P0000003.JPG"), 400, 300, qRgb(10, 200, 10));
+    const std::unique_ptr<QMimeData> data = FileDragData({photo});
+    const struct
+    {
+        Qt::KeyboardModifiers keys;
+        Qt::DropActions offered;
+        Qt::DropAction answer;
+    } cases[] = {
+        {Qt::ShiftModifier, Qt::CopyAction | Qt::MoveAction, Qt::CopyAction},
+        {Qt::NoModifier, Qt::CopyAction | Qt::MoveAction, Qt::CopyAction},
+        {Qt::NoModifier, Qt::MoveAction, Qt::IgnoreAction},
+    };
+    // The canvas's own drops and those the window takes over the page.
+    for (QWidget* receiver : {static_cast<QWidget*>(canvas()), static_cast<QWidget*>(m_dlg.get())}) {
+        const QPoint at = receiver == canvas() ? canvas()->rect().center()
+                                               : canvas()->mapTo(m_dlg.get(), canvas()->rect().center());
+        for (const auto& c : cases) {
+            // A full page goes on to a new one.
+            const auto placed = [this] {
+                return std::pair(m_dlg->CurrentPage(), countKind(AlbumKey::KindPhoto, false));
+            };
+            const std::pair before = placed();
+            const QList<Qt::DropAction> answers = DeliverDrag(receiver, at, *data, c.offered, c.keys);
+            EXPECT_EQ(answers.first(), c.answer) << int(c.offered) << " " << int(c.keys);
+            EXPECT_EQ(answers.last(), c.answer) << int(c.offered) << " " << int(c.keys);
+            EXPECT_EQ(placed() != before, c.answer != Qt::IgnoreAction)
+                << int(c.offered) << " " << int(c.keys);
+            EXPECT_TRUE(QFileInfo::exists(photo));
+        }
     }
     m_dlg->hide();
 }

@@ -5,6 +5,7 @@
 #include "commandwitness.h"
 #include "cselect.h"
 #include "deliveryxmlfile.h"
+#include "dragdrop.h"
 #include "indexprintdlg.h"
 #include "msgrecorder.h"
 #include "ostviewframe.h"
@@ -41,6 +42,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -475,6 +477,41 @@ TEST(OstviewFrame, ADroppedMediumReplacesEverything)
     EXPECT_EQ(f.frame.OpenXmlFile(broken), 0);
     EXPECT_EQ(f.TreeLines().value(0), QStringLiteral("次の工事 (2/9)"));
     EXPECT_EQ(f.Listed(), 9);
+}
+
+// A dropped index file is read, never moved: a drag from a file manager that proposes a move (Shift) is
+// answered with a copy, since its source would delete the medium's file on a move; one that offers only a
+// move is refused and opens nothing.
+TEST(OstviewFrame, ADropIsAnsweredWithACopy)
+{
+    Frame f;
+    const struct
+    {
+        Qt::KeyboardModifiers keys;
+        Qt::DropActions offered;
+        Qt::DropAction answer;
+    } cases[] = {
+        {Qt::ShiftModifier, Qt::CopyAction | Qt::MoveAction, Qt::CopyAction},
+        {Qt::NoModifier, Qt::MoveAction, Qt::IgnoreAction},
+        {Qt::NoModifier, Qt::CopyAction | Qt::MoveAction, Qt::CopyAction},
+    };
+    int medium = 0;
+    for (const auto& c : cases) {
+        const QString name = QStringLiteral("落とした工事%1").arg(++medium);
+        const QString index = WriteMedium(name) + "INDEX_C.XML";
+        const QStringList before = f.TreeLines();
+        const std::unique_ptr<QMimeData> data = FileDragData({index});
+        const QList<Qt::DropAction> answers =
+            DeliverDrag(&f.frame, f.frame.rect().center(), *data, c.offered, c.keys);
+        // The entry's answer stands for the moves over the window.
+        EXPECT_EQ(answers.first(), c.answer) << int(c.offered) << " " << int(c.keys);
+        EXPECT_EQ(answers.last(), c.answer) << int(c.offered) << " " << int(c.keys);
+        if (c.answer == Qt::IgnoreAction)
+            EXPECT_EQ(f.TreeLines(), before);
+        else
+            EXPECT_TRUE(f.TreeLines().value(0).startsWith(name));
+        EXPECT_TRUE(QFileInfo::exists(index));
+    }
 }
 
 // Opening reads no picture but those of the first screen: the cached thumbnails of a second open are

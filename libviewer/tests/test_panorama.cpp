@@ -3,6 +3,7 @@
 
 #include "cimagewnd.h"
 #include "colorref.h"
+#include "dragdrop.h"
 #include "msgrecorder.h"
 #include "panoramafiledlg.h"
 #include "panoramajoindlg.h"
@@ -21,7 +22,9 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -162,6 +165,41 @@ TEST_F(PanoramaTest, FilePageKeepsOneSizeAndReorders)
     page.m_files = {odd};
     page.AddFileVector();
     EXPECT_EQ(page.ListPaths(), QStringList{a});
+}
+
+// Dropped photos are read, never moved: a drag from a file manager that proposes a move (Shift) is
+// answered with a copy, since its source would delete the originals on a move; one that offers only a move
+// is refused.
+TEST_F(PanoramaTest, ADropOnTheFilePageIsAnsweredWithACopy)
+{
+    CMsgRecorder recorder;
+    CPanoramaFileDlg page;
+    page.show();
+    const struct
+    {
+        Qt::KeyboardModifiers keys;
+        Qt::DropActions offered;
+        Qt::DropAction answer;
+    } cases[] = {
+        {Qt::ShiftModifier, Qt::CopyAction | Qt::MoveAction, Qt::CopyAction},
+        {Qt::NoModifier, Qt::CopyAction | Qt::MoveAction, Qt::CopyAction},
+        {Qt::NoModifier, Qt::MoveAction, Qt::IgnoreAction},
+    };
+    QStringList listed;
+    for (const auto& c : cases) {
+        const QString photo = WriteSolid(
+            folder, QStringLiteral("drop%1.png").arg(listed.size() + int(c.keys)), 60, 40, Qt::red);
+        const std::unique_ptr<QMimeData> data = FileDragData({photo});
+        const QList<Qt::DropAction> answers =
+            DeliverDrag(&page, page.rect().center(), *data, c.offered, c.keys);
+        // The entry's answer stands for the moves over the page.
+        EXPECT_EQ(answers.first(), c.answer) << int(c.offered) << " " << int(c.keys);
+        EXPECT_EQ(answers.last(), c.answer) << int(c.offered) << " " << int(c.keys);
+        if (c.answer != Qt::IgnoreAction)
+            listed << photo;
+        EXPECT_EQ(page.ListPaths(), listed);
+        EXPECT_TRUE(QFileInfo::exists(photo));
+    }
 }
 
 TEST_F(PanoramaTest, DraggedTilesTakeTheirRightNeighboursAlongAndJoinAtFullWidth)

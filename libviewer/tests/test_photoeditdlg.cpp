@@ -7,6 +7,7 @@
 #include "clipparttreedlg.h"
 #include "colorref.h"
 #include "cpaintowner.h"
+#include "dragdrop.h"
 #include "msgrecorder.h"
 #include "photocorrectdlg.h"
 #include "photoeditrules.h"
@@ -25,6 +26,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QSpinBox>
@@ -168,8 +170,8 @@ TEST_F(PhotoEditDialogs, NumericKeypadZoomsWhicheverControlHasTheFocus)
             {d->CorrectedView(), Qt::Key_Plus, Qt::KeypadModifier, 86, "+", 1},
             {kinds, Qt::Key_Plus, Qt::KeypadModifier, 86, "+", 2},
             {kinds, Qt::Key_Minus, Qt::KeypadModifier, 82, "-", 1},
-            {kinds, Qt::Key_Plus, Qt::NoModifier, 21, "+", 1},                 // the main keyboard's +
-            {spin, Qt::Key_Minus, Qt::KeypadModifier, 82, "-", 1},             // typed into the value
+            {kinds, Qt::Key_Plus, Qt::NoModifier, 21, "+", 1},     // the main keyboard's +
+            {spin, Qt::Key_Minus, Qt::KeypadModifier, 82, "-", 1}, // typed into the value
             {d->CorrectedView(), Qt::Key_Plus, Qt::KeypadModifier | Qt::ControlModifier, 86, "+", 1},
             {d->CorrectedView(), Qt::Key_Slash, Qt::KeypadModifier, 106, "/", 0},
         };
@@ -364,6 +366,43 @@ TEST_F(PhotoEditDialogs, ProcessingAnUnreadablePhotoReportsItAndNeverOpens)
     EXPECT_EQ(dialog.DoModal(), CPhotoEditDlg::kCancel);
     EXPECT_EQ(recorder.Count(), 1);
     EXPECT_EQ(dialog.Canvas(), nullptr);
+}
+
+// A picture dropped on the canvas is read, never moved: a drag from a file manager that proposes a move
+// (Shift) is answered with a copy, since its source would delete the original on a move; one that offers
+// only a move is refused.
+TEST_F(PhotoEditDialogs, ADropOnTheProcessingCanvasIsAnsweredWithACopy)
+{
+    const QString photo =
+        WriteEditPicture(folder, QStringLiteral("dropped.png"), {300, 200}, Qt::white, KitFormat::Png);
+    const QString added =
+        WriteEditPicture(folder, QStringLiteral("added.png"), {60, 40}, Qt::red, KitFormat::Png);
+    CMsgRecorder recorder;
+    CPhotoProcessDlg dialog;
+    dialog.m_strPath = photo;
+    RunWith<CPhotoProcessDlg>(dialog, [&](CPhotoProcessDlg* d) {
+        CPaintOwner* canvas = d->Canvas();
+        const std::unique_ptr<QMimeData> data = FileDragData({added});
+        const struct
+        {
+            Qt::KeyboardModifiers keys;
+            Qt::DropActions offered;
+            Qt::DropAction answer;
+        } cases[] = {
+            {Qt::ShiftModifier, Qt::CopyAction | Qt::MoveAction, Qt::CopyAction},
+            {Qt::NoModifier, Qt::CopyAction | Qt::MoveAction, Qt::CopyAction},
+            {Qt::NoModifier, Qt::MoveAction, Qt::IgnoreAction},
+        };
+        for (const auto& c : cases) {
+            const size_t before = canvas->m_objects.size();
+            const QList<Qt::DropAction> answers =
+                DeliverDrag(canvas, canvas->rect().center(), *data, c.offered, c.keys);
+            const QList<Qt::DropAction> expected(3, c.answer);
+            EXPECT_EQ(answers, expected) << int(c.offered) << " " << int(c.keys);
+            EXPECT_EQ(canvas->m_objects.size(), before + (c.answer == Qt::IgnoreAction ? 0 : 1));
+        }
+        EXPECT_TRUE(QFileInfo::exists(added));
+    });
 }
 
 TEST_F(PhotoEditDialogs, TextPanelValuesAreClampedAndChangeNeedsASelectedText)

@@ -5,6 +5,7 @@
 #include "cimagewnd.h"
 #include "commandids.h"
 #include "cviewer.h"
+#include "dragdrop.h"
 #include "dragorigin.h"
 #include "framedown.h"
 #include "frametest.h"
@@ -195,25 +196,13 @@ struct Drag
 bool DragAndDrop(QWidget* target, QPoint at, const QStringList& files, const Drag& drag = {},
                  QList<Qt::DropAction>* answers = nullptr)
 {
-    QMimeData data;
-    QList<QUrl> urls;
-    for (const QString& file : files)
-        urls << QUrl::fromLocalFile(file);
-    data.setUrls(urls);
+    const std::unique_ptr<QMimeData> data = FileDragData(files);
     if (drag.own)
-        DragOrigin::MarkAsOwn(&data);
-    QDragEnterEvent enter(at, drag.offered, &data, Qt::LeftButton, drag.keys);
-    QApplication::sendEvent(target, &enter);
-    QDragMoveEvent move(at, drag.offered, &data, Qt::LeftButton, drag.keys);
-    QApplication::sendEvent(target, &move);
-    QDropEvent drop(QPointF(at), drag.offered, &data, Qt::LeftButton, drag.keys);
-    QApplication::sendEvent(target, &drop);
-    const auto answer = [](const QDropEvent& event) {
-        return event.isAccepted() ? event.dropAction() : Qt::IgnoreAction;
-    };
+        DragOrigin::MarkAsOwn(data.get());
+    const QList<Qt::DropAction> answered = DeliverDrag(target, at, *data, drag.offered, drag.keys);
     if (answers)
-        *answers = {answer(enter), answer(move), answer(drop)};
-    return drop.isAccepted();
+        *answers = answered;
+    return answered.last() != Qt::IgnoreAction;
 }
 
 TEST_F(PhotoCommandsTest, PhotosDraggedOntoACategoryTabTakeItsCategoryAndNothingIsCopied)
