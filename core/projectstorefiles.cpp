@@ -17,6 +17,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <cerrno>
 #include <climits>
@@ -91,6 +92,14 @@ CopyResult copyBytes(int in, int out)
     }
 }
 
+// This process's mark in the hidden names it writes: its id, which tells whether it still runs, and a
+// random part, so that a later process given the same id never takes a killed one's files for its own.
+QString writerMark()
+{
+    static const QString token = QString::number(QRandomGenerator::system()->generate64() >> 24, 36);
+    return QStringLiteral("%1-%2").arg(QCoreApplication::applicationPid()).arg(token);
+}
+
 // The hidden name beside path that this process writes a file under until it is finished ("tmp"), or
 // parks a file under until its deletion is committed ("del"). The next open of the project finishes or
 // removes what a killed process left (CProjectStore::RecoverUnfinishedFiles).
@@ -98,10 +107,16 @@ QString hiddenBeside(const QString& path, QLatin1String suffix)
 {
     QString folder, name;
     SplitFolderAndName(path, &folder, &name);
-    return QStringLiteral("%1.%2.~%3.%4")
-        .arg(folder, name)
-        .arg(QCoreApplication::applicationPid())
-        .arg(suffix);
+    return QStringLiteral("%1.%2.~%3.%4").arg(folder, name, writerMark(), suffix);
+}
+
+// True when a hidden file of the name lies in the folder: one another writer is still at, or one a killed
+// writer left, which the next open would put in place under the name.
+bool hasHiddenFileOf(const QString& folder, const QString& name)
+{
+    QDirIterator it(folder, {QLatin1Char('.') + name + QStringLiteral(".~*")},
+                    QDir::Files | QDir::Hidden | QDir::System);
+    return it.hasNext();
 }
 
 const QLatin1String kUnfinishedSuffix("tmp");
@@ -110,8 +125,7 @@ const QLatin1String kParkedSuffix("del");
 // the next open removes what a kill leaves of it.
 const QLatin1String kStagedName("~new");
 
-// Renames a file over any file of the target's name (a hidden one of this process id left by an earlier
-// run).
+// Renames a file over any file of the target's name.
 bool renameOver(const QString& source, const QString& target)
 {
     return ::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0;
@@ -126,7 +140,7 @@ CopyResult copyFileTo(const QString& source, const QString& target)
         return CopyResult::ReadFailed;
     QFile out(target);
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        QFile::remove(target); // a hidden one left by an earlier run with this process id
+        QFile::remove(target); // one this process left
         if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return CopyResult::WriteFailed;
     }
@@ -176,7 +190,7 @@ bool parkFile(const QString& path, QString* parked)
 {
     const QString aside = hiddenBeside(path, kParkedSuffix);
     if (QFileInfo::exists(aside))
-        ForceDeleteFile(aside); // a stale one of an earlier run of this process id
+        ForceDeleteFile(aside); // one this process left
     if (!QFile::rename(path, aside))
         return false;
     *parked = aside;
@@ -567,12 +581,13 @@ int CProjectStore::AddReference(const QString& src, const QString& subFolder, in
 
 QString CProjectStore::TakeFreeName(QChar prefix, const QString& folder, const QString& extension)
 {
-    // A file that already carries the next free name (left behind, never registered) is not overwritten:
-    // its number counts as taken.
+    // A file that already carries the next free name (left behind, never registered) is not overwritten,
+    // and a hidden one of the name (a killed writer's) is never put in place for the new row: its number
+    // counts as taken.
     for (;;) {
         QString name;
         const int n = prefix == QLatin1Char('D') ? NewReferenceName(&name, extension) : NewPhotoName(&name);
-        if (!QFileInfo::exists(folder + name))
+        if (!QFileInfo::exists(folder + name) && !hasHiddenFileOf(folder, name))
             return name;
         UsedNumbers(prefix).insert(n);
     }
@@ -625,8 +640,10 @@ void CProjectStore::DropUnfinished()
 
 void CProjectStore::RecoverUnfinishedFiles(const QString& folder)
 {
-    static const QRegularExpression hidden(QStringLiteral("^\\.(.+)\\.~(\\d+)\\.(?:tmp|del)$"));
+    static const QRegularExpression hidden(
+        QStringLiteral("^\\.(.+)\\.~((\\d+)(?:-[0-9a-z]+)?)\\.(?:tmp|del)$"));
     const qint64 ownPid = QCoreApplication::applicationPid();
+    const QString ownMark = writerMark();
     QDirIterator it(folder, {QStringLiteral(".*.~*.tmp"), QStringLiteral(".*.~*.del")},
                     QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -634,9 +651,12 @@ void CProjectStore::RecoverUnfinishedFiles(const QString& folder)
         const QRegularExpressionMatch match = hidden.match(found.fileName());
         if (!match.hasMatch())
             continue;
-        // A process that still runs is still at work on its files.
-        const qint64 pid = match.captured(2).toLongLong();
-        if (pid == ownPid || (pid > 0 && pid <= INT_MAX && (::kill(pid_t(pid), 0) == 0 || errno == EPERM)))
+        // A process that still runs is still at work on its files; one of this process's id but another
+        // mark ended before it started.
+        if (match.captured(2) == ownMark)
+            continue;
+        const qint64 pid = match.captured(3).toLongLong();
+        if (pid != ownPid && pid > 0 && pid <= INT_MAX && (::kill(pid_t(pid), 0) == 0 || errno == EPERM))
             continue;
         SettleFile({found.filePath(), AppPaths::WithSlash(found.path()) + match.captured(1), QString()});
     }

@@ -17,6 +17,7 @@
 #include "settings.h"
 #include "thumbnailpool.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -445,6 +446,43 @@ TEST_F(PhotoImport, FilesLeftUnfinishedAreFinishedOrRemovedAtTheNextOpen)
     EXPECT_EQ(ReadFile(folder + parkedPhoto), ReadFile(sources + QStringLiteral("b.jpg")));
     for (const auto& stray : strays)
         EXPECT_EQ(QFileInfo::exists(stray.path), stray.kept) << stray.path.toStdString();
+}
+
+// A killed writer's hidden file of a name is never the file put in place for a later row: the name is not
+// given while such a file lies beside it (else the next open, finding the row, could put the killed
+// writer's picture in place of the new one), and a hidden file of this process's id but not its own (left
+// by an ended process that had the same id) is recovered as any ended process's.
+TEST_F(PhotoImport, AKilledWritersLeftoverIsNeverTheFileRegistered)
+{
+    const QString sub = folder + QStringLiteral("工種/");
+    ASSERT_TRUE(QDir().mkpath(sub));
+    const QString ended = QString::number(EndedProcess());
+    const QString own = QString::number(QCoreApplication::applicationPid());
+    const QByteArray foreign = ReadFile(source(QStringLiteral("foreign.jpg"), 80, 60));
+    const QStringList leftovers = {
+        sub + ".P0000001.JPG.~" + ended + ".tmp",        // an import killed before its row was committed
+        sub + ".P0000002.JPG.~" + ended + "-k1ll3d.del", // a deletion killed after its commit
+        sub + ".P0000003.JPG.~" + own + "-0ld.tmp",      // an ended process that had this process's id
+    };
+    for (const QString& leftover : leftovers)
+        ASSERT_TRUE(Fixtures::WriteAll(leftover, foreign));
+    const QString mine = source(QStringLiteral("mine.jpg"));
+    ASSERT_EQ(store.AddPhoto(mine, QStringLiteral("工種/"), 1, QString(), nullptr, 0), 0);
+    const QString name = store.Photos().at(0).FileName;
+    EXPECT_EQ(name, QStringLiteral("P0000004.JPG"));
+    EXPECT_EQ(ReadFile(sub + name), ReadFile(mine));
+    store.Close();
+
+    // This writer killed after its commit, before the file took its name: the next open puts its own
+    // file in place and removes every leftover.
+    ASSERT_TRUE(
+        QFile::rename(sub + name, sub + "." + name + ".~" + QString::number(EndedProcess()) + ".tmp"));
+    ASSERT_TRUE(store.Open(folder, true, true));
+    ASSERT_EQ(store.GetPhotoCount(), 1);
+    EXPECT_EQ(ReadFile(sub + name), ReadFile(mine));
+    for (const QString& leftover : leftovers)
+        EXPECT_FALSE(QFileInfo::exists(leftover)) << leftover.toStdString();
+    EXPECT_EQ(QDir(sub).entryList(QDir::Files | QDir::Hidden), QStringList{name});
 }
 
 TEST_F(PhotoImport, UnsortedCopiesAskBeforeReplacingAndDropsKeepOnlyPictures)
