@@ -4,6 +4,7 @@
 #include "datetime.h"
 #include "drawhelpers.h"
 #include "imagehelpers.h"
+#include "qzcommand.h"
 #include "virtualkeys.h"
 
 #include <QDrag>
@@ -24,11 +25,6 @@ constexpr COLORREF kGreyStep = 0x1C1C1C;
 constexpr COLORREF kNumberColor = 0x800000;
 constexpr COLORREF kNameColor = 0xFF0000;
 constexpr COLORREF kSelectedFrame = 0x0000FF;
-
-qint64 PackPoint(const QPoint& p)
-{
-    return qint64((p.x() & 0xFFFF) | ((p.y() & 0xFFFF) << 16));
-}
 
 bool IsUprightInVerticalText(QChar c)
 {
@@ -128,44 +124,6 @@ void CFileImageList::SetItemMetrics(int gap, int topMargin, int itemWidth, int i
     m_nItemWidth = itemWidth;
     m_nItemHeight = itemHeight;
     RecalcLayout(-1);
-}
-
-void CFileImageList::Post(unsigned message, qint64 lParam, std::function<void()> typed)
-{
-    const int id = m_nCtrlId;
-    QMetaObject::invokeMethod(
-        this,
-        [this, message, id, lParam, typed = std::move(typed)] {
-            emit thumbMessage(message, id, lParam);
-            if (typed)
-                typed();
-        },
-        Qt::QueuedConnection);
-}
-
-void CFileImageList::PostSelChange(int index)
-{
-    Post(UM_THUMB_SELCHANGE, index, [this, index] { emit currentChanged(index); });
-}
-
-void CFileImageList::PostPoint(unsigned message, QPoint point)
-{
-    const int hit = HitTest(point.x(), point.y());
-    Post(message, PackPoint(point), [this, message, point, hit] {
-        switch (message) {
-        case UM_THUMB_DBLCLK:
-            emit activated(hit, point);
-            break;
-        case UM_THUMB_RBUTTONDOWN:
-            emit contextMenuRequested(point);
-            break;
-        case UM_THUMB_CLICK:
-            emit clicked(hit, point);
-            break;
-        default:
-            break;
-        }
-    });
 }
 
 int CFileImageList::InsertItem(const FileImageListItem* item, const KitBitmap* picture)
@@ -275,7 +233,7 @@ int CFileImageList::SetCurSel(int index, BOOL select)
     }
     m_nCurrent = m_nAnchor = index;
     RedrawItem(index, true);
-    PostSelChange(index);
+    PostSignal(this, &CFileImageList::currentChanged, index);
     return 1;
 }
 
@@ -604,7 +562,7 @@ void CFileImageList::mousePressEvent(QMouseEvent* event)
 {
     const QPoint point = event->position().toPoint();
     if (event->button() == Qt::RightButton) {
-        PostPoint(UM_THUMB_RBUTTONDOWN, point);
+        PostSignal(this, &CFileImageList::contextMenuRequested, point);
         return;
     }
     if (event->button() != Qt::LeftButton)
@@ -619,7 +577,7 @@ void CFileImageList::mousePressEvent(QMouseEvent* event)
     if (hit < 0) {
         if ((m_nSelMode == SelMultiple || m_nSelMode == SelAdditive) && GetSelectedCount() > 0) {
             SelectAll(false, true);
-            PostSelChange(-1);
+            PostSignal(this, &CFileImageList::currentChanged, -1);
         }
         return;
     }
@@ -687,8 +645,8 @@ void CFileImageList::mousePressEvent(QMouseEvent* event)
     RedrawItem(m_nCurrent, true);
     m_nDownItem = m_nCurrent;
     if (m_nCurrent != oldCurrent)
-        PostSelChange(m_nCurrent);
-    PostPoint(UM_THUMB_CLICK, point);
+        PostSignal(this, &CFileImageList::currentChanged, m_nCurrent);
+    PostSignal(this, &CFileImageList::clicked, HitTest(point.x(), point.y()), point);
     m_ptDown = point;
 }
 
@@ -702,17 +660,18 @@ void CFileImageList::mouseReleaseEvent(QMouseEvent* event)
             m_items[m_nPending].selected = 0;
         }
         RedrawItem(m_nPending, true);
-        PostSelChange(m_nCurrent);
+        PostSignal(this, &CFileImageList::currentChanged, m_nCurrent);
     }
     m_nPending = m_nDownItem = -1;
 }
 
 void CFileImageList::mouseDoubleClickEvent(QMouseEvent* event)
 {
+    const QPoint point = event->position().toPoint();
     if (event->button() == Qt::LeftButton)
-        PostPoint(UM_THUMB_DBLCLK, event->position().toPoint());
+        PostSignal(this, &CFileImageList::activated, HitTest(point.x(), point.y()), point);
     else if (event->button() == Qt::RightButton)
-        PostPoint(UM_THUMB_RBUTTONDOWN, event->position().toPoint());
+        PostSignal(this, &CFileImageList::contextMenuRequested, point);
 }
 
 void CFileImageList::mouseMoveEvent(QMouseEvent* event)
@@ -784,14 +743,14 @@ void CFileImageList::OnKeyDown(int key, int flags, Qt::KeyboardModifiers modifie
     case VirtualKey::Escape:
         if (multiple && GetSelectedCount() > 0) {
             SelectAll(false, true);
-            PostSelChange(-1);
+            PostSignal(this, &CFileImageList::currentChanged, -1);
         }
         break;
     case VirtualKey::Space:
         if (multiple && ValidItem(m_nCurrent)) {
             m_items[m_nCurrent].selected = !m_items[m_nCurrent].selected;
             RedrawItem(m_nCurrent, true);
-            PostSelChange(m_nCurrent);
+            PostSignal(this, &CFileImageList::currentChanged, m_nCurrent);
             return;
         }
         break;
@@ -818,7 +777,7 @@ void CFileImageList::OnKeyDown(int key, int flags, Qt::KeyboardModifiers modifie
     case 'A':
         if ((modifiers & Qt::ControlModifier) && multiple) {
             SelectAll(true, true);
-            PostSelChange(-1);
+            PostSignal(this, &CFileImageList::currentChanged, -1);
         }
         break;
     default:
@@ -846,10 +805,9 @@ void CFileImageList::OnKeyDown(int key, int flags, Qt::KeyboardModifiers modifie
         m_nCurrent = target;
         RedrawItem(target, true);
         EnsureVisible(target);
-        PostSelChange(target);
+        PostSignal(this, &CFileImageList::currentChanged, target);
     }
-    Post(UM_THUMB_KEYDOWN, qint64(flags & 0xFFFF) | (qint64(key) << 16),
-         [this, key, flags] { emit keyPressed(key, flags & 0xFFFF); });
+    PostSignal(this, &CFileImageList::keyPressed, key, int(flags & 0xFFFF));
 }
 
 void CFileImageList::wheelEvent(QWheelEvent* event)

@@ -2,7 +2,7 @@
 // The project shelf: one row of project folders drawn as the spines of ring binders standing on a
 // shelf (colour tab, order year, name and place written vertically, project number, start date).
 // The row scrolls by columns; the user picks binders with the mouse or the keyboard, and the shelf
-// reports to its owner with posted UM_THUMB_* notifications and, beside each, a typed signal.
+// reports to its owner through signals emitted from the event loop.
 
 #include "imaging/imaging.h"
 #include "qzbitmaplist.h"
@@ -12,10 +12,7 @@
 
 #include <QAbstractScrollArea>
 #include <QPoint>
-#include <functional>
 #include <vector>
-
-constexpr unsigned UM_THUMB_KEYDOWN = 1160; // lParam: key flags | key code << 16 (the shelf only)
 
 // One project on the shelf.
 struct FileImageListItem
@@ -111,9 +108,8 @@ public:
     int m_nAnchor = 0;
 
 signals:
-    // A posted notification: one of the UM_THUMB_* values, the control id and its parameter.
-    void thumbMessage(unsigned message, int id, qint64 lParam);
-    // The same notifications, typed; points in the viewport's coordinates, whole.
+    // Notifications to the owner, emitted from the event loop after the input is handled; points in the
+    // viewport's coordinates.
     void currentChanged(int index);                // UM_THUMB_SELCHANGE: the current item, -1 for all
     void activated(int index, QPoint point);       // UM_THUMB_DBLCLK: the item double-clicked, or -1
     void contextMenuRequested(QPoint point);       // UM_THUMB_RBUTTONDOWN
@@ -133,10 +129,6 @@ protected:
     bool viewportEvent(QEvent* event) override;
 
 private:
-    // Posts the message and, after it, the typed signal.
-    void Post(unsigned message, qint64 lParam, std::function<void()> typed);
-    void PostSelChange(int index);
-    void PostPoint(unsigned message, QPoint point);
     bool ValidItem(int index) const { return index >= 0 && index < int(m_items.size()); }
     QRect WidenedRect(const QRect& rect) const;
     QRect CellRect(int column) const;

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <type_traits>
 
 constexpr int BN_CLICKED = 0;
 
@@ -54,6 +55,16 @@ void PostMessageTo(QObject* target, unsigned message, qintptr wParam, qintptr lP
 
 // Calls `handler` for every posted message that reaches `owner`; true consumes it.
 QObject* InstallMessageHandler(QObject* owner, std::function<bool(const QZMessageEvent&)> handler);
+
+// Emits `signal` of `sender` with `args` once control returns to the event loop, so that an owner hears a
+// control's notification after the control has finished handling the input.
+template <typename Sender, typename... Args>
+void PostSignal(std::type_identity_t<Sender>* sender, void (Sender::*signal)(Args...),
+                std::type_identity_t<Args>... args)
+{
+    QMetaObject::invokeMethod(
+        sender, [sender, signal, args...] { emit(sender->*signal)(args...); }, Qt::QueuedConnection);
+}
 
 // Posts the command to `target` (nothing when the target is null).
 void PostCommand(QObject* target, int id, int code, QWidget* source);

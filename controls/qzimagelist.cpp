@@ -3,6 +3,7 @@
 #include "appmsgbox.h"
 #include "colorref.h"
 #include "imagehelpers.h"
+#include "qzcommand.h"
 
 #include <QApplication>
 #include <QDir>
@@ -859,7 +860,7 @@ int QZImageList::SetCurSel(int index, BOOL select, BOOL update)
     RedrawItem(zoomed ? -1 : index, 1);
     if (update)
         viewport()->update();
-    PostThumbMessage(UM_THUMB_SELCHANGE, index);
+    PostSignal(this, &QZImageList::currentChanged, index);
     return 1;
 }
 
@@ -1340,37 +1341,7 @@ int QZImageList::StoreThumbnail(int index, KitBitmap* image)
 
 void QZImageList::NotifySelectionChanged()
 {
-    emit thumbMessage(UM_THUMB_SELCHANGE, m_nID, -1);
     emit currentChanged(-1);
-}
-
-void QZImageList::PostThumbMessage(unsigned message, qint64 lParam, QPoint point, int index)
-{
-    QMetaObject::invokeMethod(
-        this,
-        [this, message, lParam, point, index] {
-            emit thumbMessage(message, m_nID, lParam);
-            switch (message) {
-            case UM_THUMB_SELCHANGE:
-                emit currentChanged(int(lParam));
-                break;
-            case UM_THUMB_DBLCLK:
-                emit activated(index, point);
-                break;
-            case UM_THUMB_RBUTTONDOWN:
-                emit contextMenuRequested(point);
-                break;
-            case UM_THUMB_CLICK:
-                emit clicked(index, point);
-                break;
-            case UM_THUMB_COUNTER:
-                emit counterChanged(index, int(lParam));
-                break;
-            default:
-                break;
-            }
-        },
-        Qt::QueuedConnection);
 }
 
 QString QZImageList::PathKey(const QString& path)

@@ -20,15 +20,6 @@
 
 class QMimeData;
 
-// Notifications to the owner (thumbMessage, beside the typed signals); wParam is the list's control id.
-// Points are packed into 16 bits each: a host reads the typed signals, which carry them whole.
-constexpr unsigned UM_THUMB_SELCHANGE =
-    1156; // lParam: the current item, or -1 after a change of the whole selection
-constexpr unsigned UM_THUMB_DBLCLK = 1157;      // lParam: x | y << 16
-constexpr unsigned UM_THUMB_RBUTTONDOWN = 1158; // lParam: x | y << 16
-constexpr unsigned UM_THUMB_CLICK = 1159;       // lParam: x | y << 16
-constexpr unsigned UM_THUMB_COUNTER = 1161;     // lParam: the new counter value
-
 // One item, as callers fill it to add and as they receive copies of it.
 struct QZImageListItem
 {
@@ -144,9 +135,8 @@ public:
     virtual int CompareItems(const QZImageListItem* a, const QZImageListItem* b);
 
 signals:
-    // A posted notification: one of the UM_THUMB_* values, the control id and its parameter.
-    void thumbMessage(unsigned message, int id, qint64 lParam);
-    // The same notifications, typed. Points are in the list's viewport coordinates.
+    // Notifications to the owner, emitted from the event loop after the input is handled. Points are in the
+    // list's viewport coordinates.
     void currentChanged(int index);            // UM_THUMB_SELCHANGE: the current item, -1 for all
     void activated(int index, QPoint point);   // UM_THUMB_DBLCLK: the item double-clicked, or -1
     void contextMenuRequested(QPoint point);   // UM_THUMB_RBUTTONDOWN
@@ -226,8 +216,6 @@ protected:
 
     void OnScroll(int position);
     void OnTimer(int id);
-    // Posts a notification; the point (mouse messages) and the item go to the typed signals.
-    void PostThumbMessage(unsigned message, qint64 lParam, QPoint point = QPoint(), int index = -1);
     QRect CellRect(int position) const;
     QRect ZoomRect(int index, const QRect& cell) const;
     BOOL IsPositionVisible(int position) const;

@@ -4,6 +4,7 @@
 #include "qzimagelist.h"
 
 #include "dragorigin.h"
+#include "qzcommand.h"
 
 #include <QDrag>
 #include <QKeyEvent>
@@ -18,11 +19,6 @@ constexpr int kListDragDistance = 32;
 constexpr int kRepeatFirstMs = 300;
 constexpr int kRepeatNextMs = 80;
 constexpr int kSortSmallRange = 7;
-
-qint64 pointParam(const QPoint& p)
-{
-    return qint64(quint16(p.x())) | (qint64(quint16(p.y())) << 16);
-}
 
 } // namespace
 
@@ -99,7 +95,7 @@ void QZImageList::mousePressEvent(QMouseEvent* event)
     const QPoint pt = event->position().toPoint();
     if (event->button() == Qt::RightButton) {
         if (parentWidget())
-            PostThumbMessage(UM_THUMB_RBUTTONDOWN, pointParam(pt), pt);
+            PostSignal(this, &QZImageList::contextMenuRequested, pt);
         return;
     }
     if (event->button() != Qt::LeftButton)
@@ -116,7 +112,7 @@ void QZImageList::mousePressEvent(QMouseEvent* event)
     if (hit < 0) {
         if ((m_nSelMode == 2 || m_nSelMode == 3) && GetSelectedCount() > 0) {
             SelectAll(0, 1);
-            PostThumbMessage(UM_THUMB_SELCHANGE, -1);
+            PostSignal(this, &QZImageList::currentChanged, -1);
         }
         return;
     }
@@ -186,14 +182,14 @@ void QZImageList::mousePressEvent(QMouseEvent* event)
             item.counter = short(value);
             m_nRepeat = 0;
             m_counterTimer.start(kRepeatFirstMs, this);
-            PostThumbMessage(UM_THUMB_COUNTER, value, QPoint(), hit);
+            PostSignal(this, &QZImageList::counterChanged, hit, value);
         }
     }
     RedrawItem(zoomed ? -1 : m_nCurItem, 1);
     m_nPressItem = m_nCurItem;
     if (m_nCurItem != oldCurrent)
-        PostThumbMessage(UM_THUMB_SELCHANGE, m_nCurItem);
-    PostThumbMessage(UM_THUMB_CLICK, pointParam(pt), pt, hit);
+        PostSignal(this, &QZImageList::currentChanged, m_nCurItem);
+    PostSignal(this, &QZImageList::clicked, hit, pt);
     m_ptPress = pt;
 }
 
@@ -215,7 +211,7 @@ void QZImageList::mouseReleaseEvent(QMouseEvent* event)
             m_items[size_t(m_nPendingClick)].selected = 0;
         }
         RedrawItem(m_nPendingClick, 1);
-        PostThumbMessage(UM_THUMB_SELCHANGE, m_nCurItem);
+        PostSignal(this, &QZImageList::currentChanged, m_nCurItem);
     }
     m_nPendingClick = -1;
     m_nPressItem = -1;
@@ -242,7 +238,7 @@ void QZImageList::mouseDoubleClickEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton || !parentWidget())
         return;
     const QPoint pt = event->position().toPoint();
-    PostThumbMessage(UM_THUMB_DBLCLK, pointParam(pt), pt, HitTest(pt.x(), pt.y()));
+    PostSignal(this, &QZImageList::activated, HitTest(pt.x(), pt.y()), pt);
 }
 
 void QZImageList::focusInEvent(QFocusEvent* event)
@@ -278,7 +274,7 @@ void QZImageList::OnTimer(int id)
     item.counter = short(value);
     RedrawItem(m_nCurItem, 1);
     ++m_nRepeat;
-    PostThumbMessage(UM_THUMB_COUNTER, value, QPoint(), m_nCurItem);
+    PostSignal(this, &QZImageList::counterChanged, m_nCurItem, value);
     if (m_nRepeat == 1)
         m_counterTimer.start(kRepeatNextMs, this);
 }
@@ -299,7 +295,7 @@ void QZImageList::keyPressEvent(QKeyEvent* event)
     if (key == Qt::Key_Escape) {
         if (multi && GetSelectedCount() > 0) {
             SelectAll(0, 1);
-            PostThumbMessage(UM_THUMB_SELCHANGE, -1);
+            PostSignal(this, &QZImageList::currentChanged, -1);
         }
         return;
     }
@@ -308,14 +304,14 @@ void QZImageList::keyPressEvent(QKeyEvent* event)
             QZImageListItem& item = m_items[size_t(m_nCurItem)];
             item.selected = item.selected ? 0 : 1;
             RedrawItem(m_nCurItem, 1);
-            PostThumbMessage(UM_THUMB_SELCHANGE, m_nCurItem);
+            PostSignal(this, &QZImageList::currentChanged, m_nCurItem);
         }
         return;
     }
     if (key == Qt::Key_A && (event->modifiers() & Qt::ControlModifier)) {
         if (multi) {
             SelectAll(1, 1);
-            PostThumbMessage(UM_THUMB_SELCHANGE, -1);
+            PostSignal(this, &QZImageList::currentChanged, -1);
         }
         return;
     }
@@ -330,7 +326,7 @@ void QZImageList::keyPressEvent(QKeyEvent* event)
             if (value != item.counter) {
                 item.counter = short(value);
                 RedrawItem(m_nCurItem, 1);
-                PostThumbMessage(UM_THUMB_COUNTER, value, QPoint(), m_nCurItem);
+                PostSignal(this, &QZImageList::counterChanged, m_nCurItem, value);
             }
         }
         return;
@@ -373,7 +369,7 @@ void QZImageList::keyPressEvent(QKeyEvent* event)
     m_nCurItem = index;
     RedrawItem(m_fSelZoom > 1.0f ? -1 : index, 1);
     EnsureVisible(index);
-    PostThumbMessage(UM_THUMB_SELCHANGE, index);
+    PostSignal(this, &QZImageList::currentChanged, index);
 }
 
 // ---- sorting --------------------------------------------------------------------------------

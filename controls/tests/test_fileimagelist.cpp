@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QScrollBar>
-#include <QSignalSpy>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -33,21 +32,39 @@ void Fill(CFileImageList& shelf, int count)
     }
 }
 
-struct Message
+// A host of the shelf: it hears the shelf's signals and writes down what each one said, in order.
+class ShelfHost : public QWidget
 {
-    unsigned message;
-    qint64 lParam;
+public:
+    explicit ShelfHost(CFileImageList* shelf)
+    {
+        connect(shelf, &CFileImageList::currentChanged, this,
+                [this](int index) { heard << QStringLiteral("current %1").arg(index); });
+        connect(shelf, &CFileImageList::clicked, this, [this](int index, QPoint point) {
+            heard << QStringLiteral("click %1").arg(index);
+            points << point;
+        });
+        connect(shelf, &CFileImageList::activated, this, [this](int index, QPoint point) {
+            heard << QStringLiteral("open %1").arg(index);
+            points << point;
+        });
+        connect(shelf, &CFileImageList::contextMenuRequested, this, [this](QPoint point) {
+            heard << QStringLiteral("menu");
+            points << point;
+        });
+        connect(shelf, &CFileImageList::keyPressed, this,
+                [this](int key, int) { heard << QStringLiteral("key %1").arg(key); });
+    }
+    QStringList Take()
+    {
+        QCoreApplication::processEvents();
+        QStringList taken = heard;
+        heard.clear();
+        return taken;
+    }
+    QStringList heard;
+    QList<QPoint> points;
 };
-
-QList<Message> Drain(QSignalSpy& spy)
-{
-    QCoreApplication::processEvents();
-    QList<Message> messages;
-    for (const QList<QVariant>& args : spy)
-        messages.append({args.at(0).toUInt(), args.at(2).toLongLong()});
-    spy.clear();
-    return messages;
-}
 
 QList<int> Selected(const CFileImageList& shelf)
 {
@@ -165,25 +182,20 @@ TEST(FileImageList, KeyboardMovesAndSelection)
 {
     CFileImageList shelf;
     shelf.Create(0, 0, QRect(0, 0, 300, 120), nullptr, 5);
-    QSignalSpy spy(&shelf, &CFileImageList::thumbMessage);
+    ShelfHost host(&shelf);
 
-    // An empty shelf posts nothing.
+    // An empty shelf tells nothing.
     QTest::keyClick(&shelf, Qt::Key_Right);
-    EXPECT_TRUE(Drain(spy).isEmpty());
+    EXPECT_TRUE(host.Take().isEmpty());
 
     Fill(shelf, 8);
     shelf.SetCurSel(0, true);
-    Drain(spy);
+    host.Take();
     QTest::keyClick(&shelf, Qt::Key_Right);
     EXPECT_EQ(shelf.m_nCurrent, 1);
     EXPECT_EQ(Selected(shelf), QList<int>{1});
-    const QList<Message> sent = Drain(spy);
-    ASSERT_EQ(sent.size(), 2);
-    EXPECT_EQ(sent[0].message, UM_THUMB_SELCHANGE);
-    EXPECT_EQ(sent[0].lParam, 1);
-    EXPECT_EQ(sent[1].message, UM_THUMB_KEYDOWN);
-    EXPECT_EQ(sent[1].lParam >> 16, 0x27);
-    EXPECT_EQ(spy.count(), 0);
+    EXPECT_EQ(host.Take(), (QStringList{"current 1", "key 39"}));
+    EXPECT_TRUE(host.heard.isEmpty());
 
     QTest::keyClick(&shelf, Qt::Key_End);
     EXPECT_EQ(shelf.m_nCurrent, 7);
@@ -193,9 +205,9 @@ TEST(FileImageList, KeyboardMovesAndSelection)
     QTest::keyClick(&shelf, Qt::Key_Home);
     EXPECT_EQ(shelf.m_nCurrent, 0);
     QTest::keyClick(&shelf, Qt::Key_Left); // at the start: no move, the key is still reported
-    const QList<Message> atStart = Drain(spy);
+    const QStringList atStart = host.Take();
     ASSERT_FALSE(atStart.isEmpty());
-    EXPECT_EQ(atStart.last().message, UM_THUMB_KEYDOWN);
+    EXPECT_EQ(atStart.last(), "key 37");
 
     // Multiple selection: Right moves only the current binder, Shift+Right adds.
     shelf.m_nSelMode = CFileImageList::SelMultiple;
@@ -206,12 +218,10 @@ TEST(FileImageList, KeyboardMovesAndSelection)
     EXPECT_EQ(Selected(shelf), QList<int>{2});
     QTest::keyClick(&shelf, Qt::Key_Right, Qt::ShiftModifier);
     EXPECT_EQ(Selected(shelf), (QList<int>{2, 3, 4}));
-    Drain(spy);
+    host.Take();
     QTest::keyClick(&shelf, Qt::Key_Space);
     EXPECT_EQ(Selected(shelf), (QList<int>{2, 3}));
-    const QList<Message> space = Drain(spy);
-    ASSERT_EQ(space.size(), 1); // no key-down report for Space
-    EXPECT_EQ(space[0].message, UM_THUMB_SELCHANGE);
+    EXPECT_EQ(host.Take(), QStringList{"current 4"}); // no key-down report for Space
     QTest::keyClick(&shelf, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(shelf.GetSelectedCount(), 8);
     QTest::keyClick(&shelf, Qt::Key_Escape);
@@ -223,11 +233,11 @@ TEST(FileImageList, MouseSelectionSettlesOnButtonUp)
     CFileImageList shelf;
     shelf.Create(0, 0, QRect(0, 0, 400, 120), nullptr, 3);
     shelf.show();
-    QSignalSpy spy(&shelf, &CFileImageList::thumbMessage);
+    ShelfHost host(&shelf);
     QTest::mouseClick(shelf.viewport(), Qt::LeftButton, {}, QPoint(20, 50));
-    EXPECT_TRUE(Drain(spy).isEmpty()); // empty shelf
+    EXPECT_TRUE(host.Take().isEmpty()); // empty shelf
     QTest::mouseClick(shelf.viewport(), Qt::RightButton, {}, QPoint(20, 50));
-    ASSERT_EQ(Drain(spy).size(), 1); // right presses are always reported
+    ASSERT_EQ(host.Take(), QStringList{"menu"}); // right presses are always reported
 
     Fill(shelf, 5);
     shelf.m_nSelMode = CFileImageList::SelMultiple;
@@ -243,9 +253,9 @@ TEST(FileImageList, MouseSelectionSettlesOnButtonUp)
     EXPECT_EQ(shelf.m_nCurrent, 2);
     QTest::mouseRelease(shelf.viewport(), Qt::LeftButton, {}, CentreOf(shelf, 2));
     EXPECT_EQ(Selected(shelf), QList<int>{2});
-    const QList<Message> sent = Drain(spy);
+    const QStringList sent = host.Take();
     ASSERT_FALSE(sent.isEmpty());
-    EXPECT_EQ(sent.last().message, UM_THUMB_SELCHANGE);
+    EXPECT_EQ(sent.last(), "current 2");
 
     // A click beside the binders clears a multiple selection.
     QTest::mouseClick(shelf.viewport(), Qt::LeftButton, {}, QPoint(380, 50));
@@ -257,45 +267,6 @@ TEST(FileImageList, MouseSelectionSettlesOnButtonUp)
     ASSERT_EQ(shelf.GetSelectedItems(&items), 1);
     EXPECT_EQ(items[0]->index, 4);
 }
-
-namespace {
-
-// A host other than the open dialog: it hears the shelf through the typed signals alone and writes down
-// what each one said.
-class ShelfHost : public QWidget
-{
-public:
-    explicit ShelfHost(CFileImageList* shelf)
-    {
-        connect(shelf, &CFileImageList::currentChanged, this,
-                [this](int index) { heard << QStringLiteral("current %1").arg(index); });
-        connect(shelf, &CFileImageList::clicked, this, [this](int index, QPoint point) {
-            heard << QStringLiteral("click %1").arg(index);
-            points << point;
-        });
-        connect(shelf, &CFileImageList::activated, this, [this](int index, QPoint point) {
-            heard << QStringLiteral("open %1").arg(index);
-            points << point;
-        });
-        connect(shelf, &CFileImageList::contextMenuRequested, this, [this](QPoint point) {
-            heard << QStringLiteral("menu");
-            points << point;
-        });
-        connect(shelf, &CFileImageList::keyPressed, this,
-                [this](int key, int) { heard << QStringLiteral("key %1").arg(key); });
-    }
-    QStringList Take()
-    {
-        QCoreApplication::processEvents();
-        QStringList taken = heard;
-        heard.clear();
-        return taken;
-    }
-    QStringList heard;
-    QList<QPoint> points;
-};
-
-} // namespace
 
 TEST(FileImageList, AHostHearsTheTypedSignals)
 {

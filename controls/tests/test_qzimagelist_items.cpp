@@ -16,10 +16,19 @@ using namespace ThumbTest;
 
 namespace {
 
-struct Posted
+// One notification the list gave its owner.
+struct Told
 {
-    unsigned message;
-    qint64 lParam;
+    enum Kind
+    {
+        Current,
+        Activated,
+        ContextMenu,
+        Clicked,
+        Counter
+    } kind;
+    int value; // the item (Current: -1 after a change of the whole selection), or the counter's new value
+    QPoint point;
 };
 
 // A shown list of n placeholder items "/photos/NN.jpg", 4 columns by 3 rows of 80 x 80 cells.
@@ -28,7 +37,7 @@ class ListFixture : public ::testing::Test
 protected:
     QWidget owner; // the notifications go to a parent window
     QZImageList list;
-    std::vector<Posted> posted;
+    std::vector<Told> told;
 
     void fill(int n)
     {
@@ -41,9 +50,20 @@ protected:
             item.userValue = i;
             list.AddItem(&item, nullptr);
         }
-        QObject::connect(&list, &QZImageList::thumbMessage, [this](unsigned m, int id, qint64 l) {
-            EXPECT_EQ(id, 77);
-            posted.push_back({m, l});
+        QObject::connect(&list, &QZImageList::currentChanged, [this](int index) {
+            told.push_back({Told::Current, index, {}});
+        });
+        QObject::connect(&list, &QZImageList::activated, [this](int index, QPoint at) {
+            told.push_back({Told::Activated, index, at});
+        });
+        QObject::connect(&list, &QZImageList::contextMenuRequested, [this](QPoint at) {
+            told.push_back({Told::ContextMenu, -1, at});
+        });
+        QObject::connect(&list, &QZImageList::clicked, [this](int index, QPoint at) {
+            told.push_back({Told::Clicked, index, at});
+        });
+        QObject::connect(&list, &QZImageList::counterChanged, [this](int, int value) {
+            told.push_back({Told::Counter, value, {}});
         });
         ASSERT_EQ(list.m_nVisibleCols, 4);
         ASSERT_EQ(list.m_nVisibleRows, 3);
@@ -78,10 +98,10 @@ protected:
             out.push_back(list.m_items[size_t(list.GetItemAtPos(p))].path);
         return out;
     }
-    bool postedSelChange(qint64 l) const
+    bool toldCurrent(int index) const
     {
-        return std::any_of(posted.begin(), posted.end(),
-                           [l](const Posted& p) { return p.message == UM_THUMB_SELCHANGE && p.lParam == l; });
+        return std::any_of(told.begin(), told.end(),
+                           [index](const Told& t) { return t.kind == Told::Current && t.value == index; });
     }
 };
 
@@ -273,45 +293,44 @@ TEST_F(ListFixture, MouseSelectionInTheFourModes)
     // Empty space and gaps clear the selection in the multiple modes only.
     list.SetSelectionMode(2);
     click(4);
-    posted.clear();
+    told.clear();
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(3, 3));
     QCoreApplication::processEvents();
     EXPECT_TRUE(selectedPositions().empty());
-    EXPECT_TRUE(postedSelChange(-1));
+    EXPECT_TRUE(toldCurrent(-1));
     list.SetSelectionMode(1);
     click(4);
-    posted.clear();
+    told.clear();
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(3, 3));
     QCoreApplication::processEvents();
     EXPECT_EQ(selectedPositions(), std::vector<int>({4}));
-    EXPECT_TRUE(posted.empty());
+    EXPECT_TRUE(told.empty());
 
-    // A new current item posts the selection change, then the click with the point.
+    // A new current item tells the selection change, then the click with the point.
     list.SetSelectionMode(2);
-    posted.clear();
+    told.clear();
     click(6);
-    ASSERT_EQ(posted.size(), 2u);
-    EXPECT_EQ(posted[0].message, UM_THUMB_SELCHANGE);
-    EXPECT_EQ(posted[0].lParam, list.GetItemAtPos(6));
-    EXPECT_EQ(posted[1].message, UM_THUMB_CLICK);
-    EXPECT_EQ(posted[1].lParam, qint64(centre(6).x() | (centre(6).y() << 16)));
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[0].kind, Told::Current);
+    EXPECT_EQ(told[0].value, list.GetItemAtPos(6));
+    EXPECT_EQ(told[1].kind, Told::Clicked);
+    EXPECT_EQ(told[1].point, centre(6));
 
     // Right button and double click only notify; the selection stays.
-    posted.clear();
+    told.clear();
     QTest::mousePress(list.viewport(), Qt::RightButton, {}, centre(2));
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, centre(9));
     QCoreApplication::processEvents();
     EXPECT_EQ(selectedPositions(), std::vector<int>({6}));
-    const auto has = [&](unsigned m, const QPoint& p) {
-        return std::any_of(posted.begin(), posted.end(), [&](const Posted& x) {
-            return x.message == m && x.lParam == qint64(p.x() | (p.y() << 16));
-        });
+    const auto has = [&](Told::Kind kind, const QPoint& p) {
+        return std::any_of(told.begin(), told.end(),
+                           [&](const Told& t) { return t.kind == kind && t.point == p; });
     };
-    EXPECT_TRUE(has(UM_THUMB_RBUTTONDOWN, centre(2)));
-    EXPECT_TRUE(has(UM_THUMB_DBLCLK, centre(9)));
+    EXPECT_TRUE(has(Told::ContextMenu, centre(2)));
+    EXPECT_TRUE(has(Told::Activated, centre(9)));
 }
 
-// The typed signals carry what the packed notifications cut: whole coordinates and the item.
+// The signals carry whole coordinates and the item.
 TEST_F(ListFixture, TypedSignalsCarryWholePointsAndTheItem)
 {
     fill(20);
@@ -334,7 +353,7 @@ TEST_F(ListFixture, TypedSignalsCarryWholePointsAndTheItem)
     EXPECT_EQ(activated.last()[0].toInt(), list.GetItemAtPos(9));
     EXPECT_EQ(activated.last()[1].toPoint(), centre(9));
 
-    // A point beyond 16 bits (a very tall or wide list) arrives whole; the packed parameter cannot hold it.
+    // A point beyond 16 bits (a very tall or wide list) arrives whole.
     const QPoint far(70000, 66000);
     QMouseEvent press(QEvent::MouseButtonPress, far, list.viewport()->mapToGlobal(far), Qt::RightButton,
                       Qt::RightButton, Qt::NoModifier);
@@ -342,9 +361,8 @@ TEST_F(ListFixture, TypedSignalsCarryWholePointsAndTheItem)
     QCoreApplication::processEvents();
     ASSERT_EQ(menu.count(), 1);
     EXPECT_EQ(menu[0][0].toPoint(), far);
-    ASSERT_FALSE(posted.empty());
-    EXPECT_EQ(posted.back().message, UM_THUMB_RBUTTONDOWN);
-    EXPECT_NE(posted.back().lParam, qint64(far.x()) | (qint64(far.y()) << 16));
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back().kind, Told::ContextMenu);
 
     list.SetCounter(1, 0, 9, 1);
     list.SetCurSel(list.GetItemAtPos(3), 1);
@@ -474,18 +492,18 @@ TEST_F(ListFixture, CounterSpinBoxStepsWithinItsRange)
     {
         QPoint at;
         int value;
-        bool posted;
+        bool tells; // a counter change is told
     } const presses[] = {
         {plus, 1, true}, {plus, 2, true}, {plus, 3, true}, {plus, 3, false}, {minus, 2, true}};
     for (const Case& c : presses) {
-        posted.clear();
+        told.clear();
         QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, c.at);
         QCoreApplication::processEvents();
         EXPECT_EQ(list.m_items[1].counter, c.value);
-        const bool counterPosted = std::any_of(posted.begin(), posted.end(), [&](const Posted& p) {
-            return p.message == UM_THUMB_COUNTER && p.lParam == c.value;
+        const bool counterTold = std::any_of(told.begin(), told.end(), [&](const Told& t) {
+            return t.kind == Told::Counter && t.value == c.value;
         });
-        EXPECT_EQ(counterPosted, c.posted);
+        EXPECT_EQ(counterTold, c.tells);
         EXPECT_EQ(list.m_nPressedSide, 0); // released
     }
     // Numeric pad keys step the current item's counter.
