@@ -53,7 +53,7 @@ double ShowFolder(CMainFrame& frame, QTreeWidgetItem* item)
     tree.setCurrentItem(item);
     for (;;) {
         QApplication::processEvents(QEventLoop::AllEvents, 5);
-        const bool all = std::all_of(list.m_items.begin(), list.m_items.end(),
+        const bool all = std::all_of(list.Items().begin(), list.Items().end(),
                                      [](const QZImageListItem& i) { return i.state == 1; });
         if (all)
             break;

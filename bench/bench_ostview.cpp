@@ -71,15 +71,15 @@ int MissingOnScreen(CPhotoImageList& list)
 {
     int missing = 0;
     const QRect view = list.viewport()->rect();
-    for (int position = qMax(0, list.m_nFirstVisible); position < list.GetItemCount(); ++position) {
-        const int index = list.m_order[size_t(position)];
+    for (int position = qMax(0, list.FirstVisible()); position < list.GetItemCount(); ++position) {
+        const int index = list.GetItemAtPos(position);
         QRect cell;
         if (!list.GetItemRect(index, &cell))
             break;
         if (!cell.intersects(view))
             continue;
         // Until its thumbnail comes an item shows the list's placeholder.
-        if (list.m_items[size_t(index)].state != 1)
+        if (list.Item(index).state != 1)
             ++missing;
     }
     return missing;

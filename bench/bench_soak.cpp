@@ -127,7 +127,7 @@ bool SelectFirstPhoto(CMainFrame& frame)
         return false;
     list.SelectAll(0, 0);
     list.SetCurSel(0, 1);
-    list.m_items[size_t(list.m_order[0])].selected = 1;
+    list.SetItemSelected(list.GetItemAtPos(0), 1);
     return true;
 }
 

@@ -290,11 +290,11 @@ int runWarm(QApplication& app, const QString& folder, const Options& options)
         paint.start();
         list.viewport()->repaint();
         paints.push_back(paint.nsecsElapsed() / 1e6);
-        const int page = (list.m_nVisibleRows + 1) * list.m_nVisibleCols;
-        for (int p = list.m_nFirstVisible; p < qMin(list.GetItemCount(), list.m_nFirstVisible + page); ++p) {
+        const int page = (list.VisibleRows() + 1) * list.VisibleCols();
+        for (int p = list.FirstVisible(); p < qMin(list.GetItemCount(), list.FirstVisible() + page); ++p) {
             const int index = list.GetItemAtPos(p);
             ++shown;
-            if (list.m_items[size_t(index)].state != 1 || !list.m_thumbs.IsInMemory(index))
+            if (list.Item(index).state != 1 || !list.Thumbnails().IsInMemory(index))
                 ++blank;
         }
         app.processEvents();
@@ -316,8 +316,8 @@ int runWarm(QApplication& app, const QString& folder, const Options& options)
                 paints.size(), kRowsPerStep, median, worst, blank, shown);
     std::printf("memory: peak %.1f MB for the process, %.1f KiB per item above the empty list; %d thumbnails "
                 "decoded in memory (%.1f MB)\n",
-                peak / 1024.0, n > 0 ? double(peak - baseline) / n : 0.0, list.m_thumbs.CountInMemory(),
-                list.m_thumbs.BytesInMemory() / 1048576.0);
+                peak / 1024.0, n > 0 ? double(peak - baseline) / n : 0.0, list.Thumbnails().CountInMemory(),
+                list.Thumbnails().BytesInMemory() / 1048576.0);
     list.DeleteAllItems();
     return 0;
 }

@@ -839,6 +839,15 @@ int QZImageList::GetCurSel(QZImageListItem* out) const
     return m_nCurItem;
 }
 
+void QZImageList::ClearCurrentItem()
+{
+    if (m_nCurItem < 0)
+        return;
+    const bool zoomed = m_nSelMode > 0 && m_fSelZoom > 1.0f;
+    RedrawItem(zoomed ? -1 : m_nCurItem, 1);
+    m_nCurItem = -1;
+}
+
 int QZImageList::SetCurSel(int index, BOOL select, BOOL update)
 {
     if (index < 0 || index >= GetItemCount())
@@ -1337,6 +1346,39 @@ int QZImageList::StoreThumbnail(int index, KitBitmap* image)
     if (result == 1)
         m_items[size_t(index)].state = 1;
     return result;
+}
+
+const QZImageListItem& QZImageList::Item(int index) const
+{
+    Q_ASSERT(index >= 0 && index < GetItemCount());
+    return m_items[size_t(index)];
+}
+
+void QZImageList::SetItemSelected(int index, BOOL selected)
+{
+    if (index < 0 || index >= GetItemCount())
+        return;
+    m_items[size_t(index)].selected = selected ? 1 : 0;
+    RedrawItem(index, 0);
+}
+
+void QZImageList::InvertSelection()
+{
+    for (QZImageListItem& item : m_items)
+        item.selected = item.selected ? 0 : 1;
+    viewport()->update();
+}
+
+void QZImageList::SetItemExtra(int index, std::shared_ptr<void> extra)
+{
+    if (index >= 0 && index < GetItemCount())
+        m_items[size_t(index)].extra = std::move(extra);
+}
+
+void QZImageList::ReloadThumbnail(int index)
+{
+    if (index >= 0 && index < GetItemCount())
+        m_items[size_t(index)].state = 0;
 }
 
 void QZImageList::NotifySelectionChanged()

@@ -66,6 +66,9 @@ public:
     int GetItem(int index, QZImageListItem* out) const;
     int GetCurSel(QZImageListItem* out) const;
     int SetCurSel(int index, BOOL select, BOOL update = 1);
+    // The current item (-1: none); ClearCurrentItem leaves no item current, the selection as it is.
+    int CurrentItem() const { return m_nCurItem; }
+    void ClearCurrentItem();
     int GetBitmap(int index, KitBitmap* out) const;
     int SetBitmap(int index, const KitBitmap& image);
     int FindItem(const QString& path) const;
@@ -120,6 +123,28 @@ public:
 
     // Tells the owner that the selection changed as a whole (after a caller changed the items' flags).
     void NotifySelectionChanged();
+
+    // The items are the list's: callers read them here and change them only through the list.
+    const QZImageListItem& Item(int index) const; // index within 0..GetItemCount() - 1
+    const std::vector<QZImageListItem>& Items() const { return m_items; } // item-index order
+    // Sets one item's selected flag, or flips every item's; the cells are redrawn, the owner is not told.
+    void SetItemSelected(int index, BOOL selected);
+    void InvertSelection();
+    // Replaces the extra data an item carries.
+    void SetItemExtra(int index, std::shared_ptr<void> extra);
+    // The loader makes the item's thumbnail again (its file changed).
+    void ReloadThumbnail(int index);
+
+    // What the layout shows: the first visible display position, the whole rows and columns on a page and
+    // the size of a cell.
+    int FirstVisible() const { return m_nFirstVisible; }
+    int VisibleRows() const { return m_nVisibleRows; }
+    int VisibleCols() const { return m_nVisibleCols; }
+    QSize CellSize() const { return QSize(m_nCellWidth, m_nCellHeight); }
+    // The thumbnails in memory, and the pictures shown while one loads or when it cannot be read.
+    const QZBitmapList& Thumbnails() const { return m_thumbs; }
+    const KitBitmap& Placeholder() const { return m_placeholder; }
+    const KitBitmap& DamagedMark() const { return m_damaged; }
 
     // The files of the items, as a drag carries them, marked as this program's own drag.
     static QMimeData* MakeDragData(const QList<QZImageListItem*>& items);

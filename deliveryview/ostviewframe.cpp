@@ -159,7 +159,7 @@ COstviewFrame::COstviewFrame(CProjectStore* store, const QString& cacheRoot, boo
     });
     connect(&m_pRight->m_wndList, &QZImageList::currentChanged, this, [this] {
         if (m_pRefPanel->isVisible())
-            m_pRefPanel->ShowPhoto(m_xml->m_drawingDir, m_pRight->m_wndList.m_nCurItem);
+            m_pRefPanel->ShowPhoto(m_xml->m_drawingDir, m_pRight->m_wndList.CurrentItem());
     });
 
     SetDisplayMode(1);
@@ -397,8 +397,8 @@ int COstviewFrame::ShowCategory(HTREEITEM item, int focusIndex)
     list.LoadRecordPhotos(rows, m_xml->m_photoDir,
                           OstviewRules::MediumCachePath(m_cacheRoot, m_xml->m_photoDir, m_xmlPath));
     const int n = list.GetItemCount();
-    if (n > 0 && list.m_nCurItem >= 0)
-        ShowPreview(list.m_items[size_t(list.m_nCurItem)].path);
+    if (n > 0 && list.CurrentItem() >= 0)
+        ShowPreview(list.Item(list.CurrentItem()).path);
     else
         ShowPreview(QString());
     if (focusIndex >= 0 && focusIndex < n) {
@@ -525,9 +525,7 @@ void COstviewFrame::OnCommand(int id)
         m_pRight->DrawStatusLine();
         return;
     case ID_EDIT_SELECT_INVERT:
-        for (QZImageListItem& item : list.m_items)
-            item.selected = !item.selected;
-        list.viewport()->update();
+        list.InvertSelection();
         m_pRight->DrawStatusLine();
         return;
     case ID_PHOTO_INFO_INPUT:
@@ -578,7 +576,7 @@ void COstviewFrame::OnCommand(int id)
     }
     case ID_SEARCH_JUMP:
         // Searching is not in this program; the key still asks for a photo first.
-        if (list.m_nCurItem < 0)
+        if (list.CurrentItem() < 0)
             AppMsgBox(this, QStringLiteral("対象の写真を選択して下さい。"), QStringLiteral("写真検索"),
                       MB_ICONWARNING);
         return;
@@ -654,7 +652,7 @@ void COstviewFrame::ShowPhotoInfo()
     dlg.m_drawingFolder = m_xml->m_drawingDir;
     dlg.m_drawingCachePath = OstviewRules::MediumCachePath(m_cacheRoot, m_xml->m_drawingDir, m_xmlPath);
     dlg.SetReadOnly(!m_bPhotoDate);
-    dlg.SetPhotoList(m_pStore, &list, list.m_nCurItem);
+    dlg.SetPhotoList(m_pStore, &list, list.CurrentItem());
     if (!dlg.OnInitDialog())
         return;
     RunDialog(&dlg);
@@ -719,7 +717,7 @@ void COstviewFrame::ToggleRefPanel()
         return;
     }
     m_pRefPanel->Clear();
-    m_pRefPanel->ShowPhoto(m_xml->m_drawingDir, m_pRight->m_wndList.m_nCurItem);
+    m_pRefPanel->ShowPhoto(m_xml->m_drawingDir, m_pRight->m_wndList.CurrentItem());
     m_pRefPanel->show();
     m_dispSankou = 1;
 }
@@ -727,7 +725,7 @@ void COstviewFrame::ToggleRefPanel()
 void COstviewFrame::Refresh()
 {
     CPhotoImageList& list = m_pRight->m_wndList;
-    const int current = list.m_nCurItem;
+    const int current = list.CurrentItem();
     HTREEITEM item = m_tree->currentItem();
     if (!item) {
         list.ExitWaitThread(0);

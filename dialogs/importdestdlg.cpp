@@ -169,7 +169,7 @@ void CImportDestDlg::OnImport()
     if (m_nSourceKind != SourceScanner) {
         g_pendingImports.clear();
         if (m_pSourceList) {
-            for (const QZImageListItem& entry : m_pSourceList->m_items) {
+            for (const QZImageListItem& entry : m_pSourceList->Items()) {
                 if (entry.selected)
                     g_pendingImports.append(entry.path);
             }

@@ -206,7 +206,7 @@ void CImportSourceDlg::OnNext()
     }
     if (m_nRefDrawing) {
         g_pendingImports.clear();
-        for (const QZImageListItem& item : m_thumbs->m_items) {
+        for (const QZImageListItem& item : m_thumbs->Items()) {
             if (item.selected)
                 g_pendingImports.append(item.path);
         }

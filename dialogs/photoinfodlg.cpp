@@ -195,8 +195,9 @@ void CPhotoInfoDlg::SetPhotoList(CProjectStore* store, QZImageList* list, int ke
     QList<CPhotoInfoRules::ListItem> all;
     if (list) {
         for (int position = 0; position < list->GetItemCount(); ++position) {
-            const int index = list->m_order.empty() ? position : list->m_order[size_t(position)];
-            const QZImageListItem& item = list->m_items[size_t(index)];
+            const int at = list->GetItemAtPos(position);
+            const int index = at < 0 ? position : at;
+            const QZImageListItem& item = list->Item(index);
             all.append({item.path, item.userValue, index, item.selected != 0});
         }
     }
@@ -560,8 +561,7 @@ bool CPhotoInfoDlg::StorePending()
             m_pStore->UpdatePhoto(row, record);
             AppMsgBox(this, m_pStore->TakeErrors());
             // The list's copy of the record follows (its caption shows the title).
-            if (m_nCurRef < m_refList->GetItemCount())
-                m_refList->m_items[size_t(m_nCurRef)].extra = std::make_shared<_PHOTOADD>(drawing);
+            m_refList->SetItemExtra(m_nCurRef, std::make_shared<_PHOTOADD>(drawing));
             m_refList->viewport()->update();
         }
         m_bRefChanged = false;

@@ -61,8 +61,8 @@ void CViewer::ShowList(QZImageList* list, QWidget* owner)
         return;
     CViewer viewer;
     for (int position = 0; position < list->GetItemCount(); ++position)
-        viewer.m_FileList << list->m_items[size_t(list->m_order[size_t(position)])].path;
-    viewer.m_nCurrent = list->m_position[size_t(focused)];
+        viewer.m_FileList << list->Item(list->GetItemAtPos(position)).path;
+    viewer.m_nCurrent = list->GetItemPos(focused);
     viewer.m_pOwnerWnd = owner;
     viewer.DoModal();
     list->setFocus();

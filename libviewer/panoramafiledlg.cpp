@@ -211,7 +211,7 @@ QStringList CPanoramaFileDlg::ListPaths() const
 {
     QStringList paths;
     for (int pos = 0; pos < m_list->GetItemCount(); ++pos)
-        paths << m_list->m_items[size_t(m_list->m_order[size_t(pos)])].path;
+        paths << m_list->Item(m_list->GetItemAtPos(pos)).path;
     return paths;
 }
 
@@ -231,10 +231,10 @@ void CPanoramaFileDlg::OnMove(MoveDirection direction)
     const int last = m_list->GetItemCount() - 1;
     int first = -1;
     auto moveOne = [&](int index, int step) {
-        const int pos = m_list->m_position[size_t(index)];
+        const int pos = m_list->GetItemPos(index);
         if (pos + step < 0 || pos + step > last)
             return false;
-        m_list->SwapItems(index, m_list->m_order[size_t(pos + step)], 0);
+        m_list->SwapItems(index, m_list->GetItemAtPos(pos + step), 0);
         if (first < 0)
             first = index;
         return true;

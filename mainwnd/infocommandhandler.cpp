@@ -123,7 +123,7 @@ bool CInfoCommandHandler::DeleteFocusedDrawing()
     CProjectStore* store = m_frame->m_pStore;
     const bool shown = pane && m_frame->IsRefPaneVisible() && store && pane->m_nPhotoRow >= 0 &&
                        pane->m_nPhotoRow < store->GetPhotoCount();
-    const int drawing = shown ? pane->m_wndList.m_nCurItem : -1;
+    const int drawing = shown ? pane->m_wndList.CurrentItem() : -1;
     if (drawing < 0 || drawing >= pane->m_wndList.GetItemCount()) {
         AppMsgBox(m_frame, QStringLiteral("削除する参考図を選択して下さい。"), QStringLiteral("参考図削除"),
                   MB_ICONEXCLAMATION);
@@ -158,7 +158,7 @@ int CInfoCommandHandler::ShowPhotoInfo()
     {
         QZImageList::LoaderPause pause(&list);
         CPhotoInfoDlg dlg(m_frame);
-        dlg.SetPhotoList(store, &list, list.m_nCurItem);
+        dlg.SetPhotoList(store, &list, list.CurrentItem());
         dlg.m_attachDrawings = [this](int row) { return AttachPendingDrawings(row); };
         result = dlg.DoModal();
     }

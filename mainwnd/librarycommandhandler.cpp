@@ -127,7 +127,7 @@ void CLibraryCommandHandler::MoveSelectedPhotos()
     QZImageList& list = m_frame->m_pRightFrame->m_wndList;
     QStringList paths;
     for (int position = 0; position < list.GetItemCount(); ++position) {
-        const QZImageListItem& item = list.m_items[size_t(list.m_order[size_t(position)])];
+        const QZImageListItem& item = list.Item(list.GetItemAtPos(position));
         if (item.selected)
             paths << item.path;
     }

@@ -269,7 +269,7 @@ void CMainFrame::ShowRefPane()
     if (!m_pRefView || (m_pSelect && !m_pSelect->isHidden()))
         return;
     m_pRefView->Clear();
-    m_pRefView->ShowPhoto(GetSelectedFolder(0), m_pRightFrame->m_wndList.m_nCurItem);
+    m_pRefView->ShowPhoto(GetSelectedFolder(0), m_pRightFrame->m_wndList.CurrentItem());
     m_pRefView->show();
     m_bDispSankou = 1;
     RecalcLayout();
@@ -285,7 +285,7 @@ void CMainFrame::OnRefPaneClosed()
 void CMainFrame::UpdateRefPane()
 {
     if (IsRefPaneVisible() && GetCurTab() == 0)
-        m_pRefView->ShowPhoto(GetSelectedFolder(0), m_pRightFrame->m_wndList.m_nCurItem);
+        m_pRefView->ShowPhoto(GetSelectedFolder(0), m_pRightFrame->m_wndList.CurrentItem());
 }
 
 void CMainFrame::resizeEvent(QResizeEvent* event)
@@ -542,7 +542,7 @@ void CMainFrame::UpdateZoomMenu()
 void CMainFrame::SwitchMainMenu(int menu)
 {
     if (m_nMenu == MainMenu::Library)
-        m_nSavedFocus = m_pRightFrame->m_wndList.m_nCurItem;
+        m_nSavedFocus = m_pRightFrame->m_wndList.CurrentItem();
     m_nMenu = menu;
     BuildMainMenu(menuBar(), menu);
     int form, order;
@@ -778,7 +778,7 @@ void CMainFrame::ReloadCurrentFolder(bool full)
         ShowSearchResults();
         return;
     }
-    const int focus = m_pRightFrame->m_wndList.m_nCurItem;
+    const int focus = m_pRightFrame->m_wndList.CurrentItem();
     const QString folder = GetSelectedFolder(tab);
     if (folder.isEmpty())
         ClearPhotoList();
@@ -790,7 +790,7 @@ void CMainFrame::RefreshAll()
 {
     const int tab = GetCurTab();
     auto& list = m_pRightFrame->m_wndList;
-    const int focus = list.m_nCurItem;
+    const int focus = list.CurrentItem();
     CPhotoLibTree& tree = tab == 0 ? m_pLeftFrame->m_treeLibrary : m_pLeftFrame->m_treeUnsorted;
     QString relative;
     const bool selected = tree.currentItem() && tree.GetSelectedPath(&relative, 0);
@@ -875,7 +875,7 @@ int CMainFrame::RenameFolderOnDisk(const QString& newPath, const QString& oldPat
     }
     const QString shown = GetSelectedFolder(tab == 0 ? 0 : 1);
     if (!shown.isEmpty())
-        ShowFolder(shown, m_pRightFrame->m_wndList.m_nCurItem);
+        ShowFolder(shown, m_pRightFrame->m_wndList.CurrentItem());
     return 1;
 }
 
@@ -999,16 +999,16 @@ int CMainFrame::WriteBackEditedPhoto(const QString& path, int index, const std::
     }
     if (index < 0 || index >= list.GetItemCount())
         return 0;
-    QZImageListItem& item = list.m_items[size_t(index)];
+    const int row = list.Item(index).userValue;
     if (managed) {
-        if (item.userValue >= 0 && m_pStore)
-            CPhotoWriteBack::UpdateOverwrittenRow(m_pStore, item.userValue, path);
+        if (row >= 0 && m_pStore)
+            CPhotoWriteBack::UpdateOverwrittenRow(m_pStore, row, path);
         ShowStoreErrors();
     } else {
         auto info = std::make_shared<_IMGFILEINFO>();
         if (GetImageFileInfo(path, info.get(), 2))
-            item.extra = info;
+            list.SetItemExtra(index, info);
     }
-    item.state = 0; // the thumbnail is made again from the new file
+    list.ReloadThumbnail(index); // made again from the new file
     return 1;
 }

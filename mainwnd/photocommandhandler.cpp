@@ -216,8 +216,8 @@ int CPhotoCommandHandler::CopyPendingToFolder()
         GetImageFileInfo(entry.path, info.get(), 2);
         const int existing = entry.code == 2 ? list.FindItem(entry.path) : -1;
         if (existing >= 0) {
-            list.m_items[size_t(existing)].extra = info;
-            list.m_items[size_t(existing)].state = 0;
+            list.SetItemExtra(existing, info);
+            list.ReloadThumbnail(existing);
             continue;
         }
         QZImageListItem item;
@@ -265,7 +265,7 @@ void CPhotoCommandHandler::SetPendingPhotosCategory(int tab)
         CBusyInput busy(m_frame);
         for (const QString& path : std::as_const(g_pendingImports)) {
             const int index = list.FindItem(path);
-            const int row = index >= 0 ? list.m_items[size_t(index)].userValue : -1;
+            const int row = index >= 0 ? list.Item(index).userValue : -1;
             if (row < 0 || row >= store->GetPhotoCount())
                 continue;
             _PHOTODATA photo = store->Photos().at(row);
@@ -426,16 +426,16 @@ int CPhotoCommandHandler::MoveSelectedPhoto(bool up)
     }
     QList<bool> selected;
     for (int position = 0; position < list.GetItemCount(); ++position)
-        selected.append(list.m_items[size_t(list.m_order[size_t(position)])].selected != 0);
+        selected.append(list.Item(list.GetItemAtPos(position)).selected != 0);
     const QList<QPair<int, int>> swaps = CPhotoCommands::MoveSelectionSwaps(selected, up);
     if (!swaps.isEmpty()) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         list.ExitWaitThread(0);
         for (const auto& [a, b] : swaps)
-            list.SwapItems(list.m_order[size_t(a)], list.m_order[size_t(b)], 0);
+            list.SwapItems(list.GetItemAtPos(a), list.GetItemAtPos(b), 0);
         QList<int> rows;
         for (int position = 0; position < list.GetItemCount(); ++position)
-            rows.append(list.m_items[size_t(list.m_order[size_t(position)])].userValue);
+            rows.append(list.Item(list.GetItemAtPos(position)).userValue);
         int ascending = 1;
         m_frame->m_pRightFrame->m_wndList.GetSortOrder(&ascending);
         CPhotoCommands::RenumberRows(m_frame->m_pStore, rows, ascending != 0);
@@ -443,7 +443,7 @@ int CPhotoCommandHandler::MoveSelectedPhoto(bool up)
     }
     list.viewport()->update();
     list.setFocus();
-    for (const QZImageListItem& item : list.m_items) {
+    for (const QZImageListItem& item : list.Items()) {
         if (item.state != 1) {
             list.StartThread();
             break;
@@ -458,9 +458,7 @@ void CPhotoCommandHandler::SelectCommand(int id)
     if (id == ID_EDIT_SELECT_ALL || id == ID_EDIT_SELECT_NONE) {
         list.SelectAll(id == ID_EDIT_SELECT_ALL ? 1 : 0, 1);
     } else {
-        for (QZImageListItem& item : list.m_items)
-            item.selected = item.selected ? 0 : 1;
-        list.viewport()->update();
+        list.InvertSelection();
     }
     list.NotifySelectionChanged();
 }

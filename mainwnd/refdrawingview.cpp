@@ -102,10 +102,9 @@ void CRefDrawingView::ShowPhoto(const QString& folder, int listIndex)
         return;
     }
     m_nListIndex = listIndex;
-    m_nPhotoRow = m_pPhotoList->m_items[size_t(listIndex)].userValue;
-    m_szFolder = m_fixedFolder.isEmpty()
-                     ? QFileInfo(m_pPhotoList->m_items[size_t(listIndex)].path).path() + '/'
-                     : m_fixedFolder;
+    m_nPhotoRow = m_pPhotoList->Item(listIndex).userValue;
+    m_szFolder =
+        m_fixedFolder.isEmpty() ? QFileInfo(m_pPhotoList->Item(listIndex).path).path() + '/' : m_fixedFolder;
     if (m_szFolder == QStringLiteral("./"))
         m_szFolder = folder;
     m_wndList.LoadDrawings(m_szFolder, 1, record);
@@ -133,7 +132,7 @@ void CRefDrawingView::UpdateCount()
 
 void CRefDrawingView::OnImport(int command)
 {
-    if (!m_pPhotoList || m_pPhotoList->m_nCurItem < 0) {
+    if (!m_pPhotoList || m_pPhotoList->CurrentItem() < 0) {
         AppMsgBox(this, QStringLiteral("参考図と関連付ける写真を選択して下さい。"),
                   QStringLiteral("参考図取り込み"), MB_ICONEXCLAMATION);
         return;

@@ -272,7 +272,7 @@ QString CRightFrame::StatusText() const
     int selected = 0;
     const int n = m_wndList.GetItemCount();
     for (int i = 0; i < n; ++i) {
-        const bool isSelected = m_wndList.m_items[size_t(i)].selected;
+        const bool isSelected = m_wndList.Item(i).selected;
         if (isSelected)
             ++selected;
         if (const _PHOTODATA* record = m_wndList.Record(i)) {
@@ -289,7 +289,7 @@ QString CRightFrame::StatusText() const
 void CRightFrame::DrawStatusLine()
 {
     update(QRect(0, HeaderOffset(), width(), kStatusHeight));
-    const int current = m_wndList.m_nCurItem;
+    const int current = m_wndList.CurrentItem();
     if (current == m_nLastCurrent)
         return;
     m_nLastCurrent = current;
@@ -311,7 +311,7 @@ int CRightFrame::GetCurrentPhotoPath(QString* out) const
     if (m_pHost && m_pHost->GetCurTab() != 2 && m_pHost->GetSelectedFolder(m_pHost->GetCurTab()).isEmpty())
         return -1;
     *out = item.path;
-    return m_wndList.m_nCurItem;
+    return m_wndList.CurrentItem();
 }
 
 void CRightFrame::RotateCurrentPhoto(BOOL right)
@@ -402,7 +402,7 @@ bool CRightFrame::eventFilter(QObject* watched, QEvent* event)
     for (const QUrl& url : drop->mimeData()->urls())
         if (url.isLocalFile())
             files << url.toLocalFile();
-    const QString first = m_wndList.GetItemCount() > 0 ? m_wndList.m_items.front().path : QString();
+    const QString first = m_wndList.GetItemCount() > 0 ? m_wndList.Item(0).path : QString();
     const int tab = m_pHost ? m_pHost->GetCurTab() : 2;
     const bool folderShown = tab != 2 && !m_pHost->GetSelectedFolder(tab).isEmpty();
     const int effect = PhotoListDropEffect(files, first, drop->modifiers() & Qt::ShiftModifier, folderShown);
@@ -461,7 +461,8 @@ void CRightFrame::PaintInfo(QPainter& dc)
     dc.setPen(ColorFromRef(kInfoFrame));
     dc.setBrush(Qt::white);
     dc.drawRoundedRect(m_rcInfo.adjusted(0, 0, -1, -1), 5, 5);
-    const _PHOTODATA* record = m_bNonLibrary ? nullptr : m_wndList.RecordWithPixelSize(m_wndList.m_nCurItem);
+    const _PHOTODATA* record =
+        m_bNonLibrary ? nullptr : m_wndList.RecordWithPixelSize(m_wndList.CurrentItem());
     if (record) {
         const int x = m_rcInfo.left() + 10, y = m_rcInfo.top() + 5;
         const QFontMetrics fm(m_font);

@@ -31,12 +31,22 @@ struct Told
     QPoint point;
 };
 
+// The list with the inner state the tests look into.
+class ProbeList : public QZImageList
+{
+public:
+    using QZImageList::m_cache;
+    using QZImageList::m_nAnchor;
+    using QZImageList::m_nPressedSide;
+    using QZImageList::m_order;
+};
+
 // A shown list of n placeholder items "/photos/NN.jpg", 4 columns by 3 rows of 80 x 80 cells.
 class ListFixture : public ::testing::Test
 {
 protected:
     QWidget owner; // the notifications go to a parent window
-    QZImageList list;
+    ProbeList list;
     std::vector<Told> told;
 
     void fill(int n)
@@ -65,12 +75,12 @@ protected:
         QObject::connect(&list, &QZImageList::counterChanged, [this](int, int value) {
             told.push_back({Told::Counter, value, {}});
         });
-        ASSERT_EQ(list.m_nVisibleCols, 4);
-        ASSERT_EQ(list.m_nVisibleRows, 3);
+        ASSERT_EQ(list.VisibleCols(), 4);
+        ASSERT_EQ(list.VisibleRows(), 3);
     }
     QPoint centre(int position) const
     {
-        const int rel = position - list.m_nFirstVisible;
+        const int rel = position - list.FirstVisible();
         return QPoint(6 + (rel % 4) * 86 + 40, 6 + (rel / 4) * 86 + 30);
     }
     void click(int position, Qt::KeyboardModifiers mods = Qt::NoModifier)
@@ -87,7 +97,7 @@ protected:
     {
         std::vector<int> out;
         for (int p = 0; p < list.GetItemCount(); ++p)
-            if (list.m_items[size_t(list.GetItemAtPos(p))].selected)
+            if (list.Item(list.GetItemAtPos(p)).selected)
                 out.push_back(p);
         return out;
     }
@@ -95,7 +105,7 @@ protected:
     {
         std::vector<QString> out;
         for (int p = 0; p < list.GetItemCount(); ++p)
-            out.push_back(list.m_items[size_t(list.GetItemAtPos(p))].path);
+            out.push_back(list.Item(list.GetItemAtPos(p)).path);
         return out;
     }
     bool toldCurrent(int index) const
@@ -123,11 +133,11 @@ TEST_F(ListFixture, AddingAndDeletingRenumbersIndicesAndKeepsTheCurrentPhoto)
         ASSERT_GE(list.AddItem(&item, nullptr), 1);
         EXPECT_EQ(list.FindItem(item.path), c.expectedIndex) << c.id;
         EXPECT_EQ(list.GetItemPos(c.expectedIndex), c.expectedIndex);
-        EXPECT_EQ(list.m_items[size_t(c.expectedIndex)].counter, 99);
+        EXPECT_EQ(list.Item(c.expectedIndex).counter, 99);
     }
     EXPECT_EQ(list.GetItemCount(), 7);
     for (int p = 0; p < 7; ++p)
-        EXPECT_EQ(list.m_position[size_t(list.m_order[size_t(p)])], p);
+        EXPECT_EQ(list.GetItemPos(list.GetItemAtPos(p)), p);
     EXPECT_EQ(list.FindItem("/PHOTOS/02.JPG"), 4); // case ignored
     EXPECT_EQ(list.FindItem("/photos/none.jpg"), -1);
 
@@ -152,7 +162,7 @@ TEST_F(ListFixture, MovingItemsKeepsTheirExtraDataAndTheirOrder)
     fill(4);
     auto extra = std::make_shared<int>(1234);
     std::weak_ptr<int> watch = extra;
-    list.m_items[2].extra = extra;
+    list.SetItemExtra(2, extra);
     extra.reset();
 
     struct Case
@@ -168,13 +178,13 @@ TEST_F(ListFixture, MovingItemsKeepsTheirExtraDataAndTheirOrder)
     for (const Case& c : cases) {
         EXPECT_EQ(c.up ? list.MoveItemUp(c.index) : list.MoveItemDown(c.index), c.result);
         std::vector<int> order;
-        for (const QZImageListItem& item : list.m_items)
+        for (const QZImageListItem& item : list.Items())
             order.push_back(item.userValue);
         EXPECT_EQ(order, c.order) << (c.up ? "up " : "down ") << c.index;
         ASSERT_FALSE(watch.expired());
     }
     const int holder = list.FindItem("/photos/02.jpg");
-    EXPECT_EQ(*std::static_pointer_cast<int>(list.m_items[size_t(holder)].extra), 1234);
+    EXPECT_EQ(*std::static_pointer_cast<int>(list.Item(holder).extra), 1234);
     list.DeleteItem(holder, 1);
     EXPECT_TRUE(watch.expired());
 
@@ -189,7 +199,7 @@ TEST_F(QZImageListLoader, MovingAnItemKeepsItsCacheEntry)
     const QString dir = TestSandbox::NewFolder("move");
     for (const char* n : {"a.jpg", "b.jpg", "c.jpg"})
         WriteJpeg(dir + n, 50, 40);
-    QZImageList list;
+    ProbeList list;
     list.LoadFolder(dir, 1, dir + "zorpmage.tmb", 0);
     ASSERT_TRUE(WaitIdle(list));
     ASSERT_EQ(list.MoveItemUp(2), 1);
@@ -237,8 +247,8 @@ TEST_F(ListFixture, LayoutGeometryAndHitTest)
     // Narrower and lower than one cell: still one row and one column.
     list.resize(40, 30);
     list.RecalcLayout(-1);
-    EXPECT_EQ(list.m_nVisibleCols, 1);
-    EXPECT_EQ(list.m_nVisibleRows, 1);
+    EXPECT_EQ(list.VisibleCols(), 1);
+    EXPECT_EQ(list.VisibleRows(), 1);
 
     // Scrolling in lines of items, with a scroll bar that shows where; deleting items never leaves an
     // empty screen, nor a bar with nothing to scroll.
@@ -247,10 +257,10 @@ TEST_F(ListFixture, LayoutGeometryAndHitTest)
     QCoreApplication::processEvents();
     EXPECT_TRUE(list.verticalScrollBar()->isVisible());
     list.EnsureVisible(29);
-    EXPECT_EQ(list.m_nFirstVisible, 4 * (7 - 3 + 1));
+    EXPECT_EQ(list.FirstVisible(), 4 * (7 - 3 + 1));
     for (int i = 0; i < 20; ++i)
         list.DeleteItem(0, 1);
-    EXPECT_EQ(list.m_nFirstVisible, 0);
+    EXPECT_EQ(list.FirstVisible(), 0);
     QCoreApplication::processEvents();
     EXPECT_FALSE(list.verticalScrollBar()->isVisible());
 }
@@ -281,13 +291,13 @@ TEST_F(ListFixture, MouseSelectionInTheFourModes)
     };
     for (const Case& c : cases) {
         list.SelectAll(0, 0);
-        list.m_nCurItem = -1;
+        list.ClearCurrentItem();
         list.m_nAnchor = 0;
         list.SetSelectionMode(c.mode);
         for (const Step& s : c.clicks)
             click(s.position, s.mods);
         EXPECT_EQ(selectedPositions(), c.selected) << "mode " << c.mode << " case " << (&c - cases);
-        EXPECT_EQ(list.m_nCurItem, c.current < 0 ? -1 : list.GetItemAtPos(c.current));
+        EXPECT_EQ(list.CurrentItem(), c.current < 0 ? -1 : list.GetItemAtPos(c.current));
     }
 
     // Empty space and gaps clear the selection in the multiple modes only.
@@ -407,11 +417,11 @@ TEST_F(ListFixture, ZoomedCurrentItemCoversItsOwnCellAfterSortAndSizeChanges)
         list.SetCurSel(c.current, 1);
         c.change();
         const int position = list.GetItemPos(c.current);
-        const int stride = 6 + list.m_nCellWidth;
-        const int rel = position - list.m_nFirstVisible;
+        const int stride = 6 + list.CellSize().width();
+        const int rel = position - list.FirstVisible();
         ASSERT_GE(rel, 0) << c.name;
-        const QRect cell(6 + (rel % list.m_nVisibleCols) * stride, 6 + (rel / list.m_nVisibleCols) * stride,
-                         list.m_nCellWidth, list.m_nCellHeight);
+        const QRect cell(6 + (rel % list.VisibleCols()) * stride, 6 + (rel / list.VisibleCols()) * stride,
+                         list.CellSize().width(), list.CellSize().height());
         QRect zoom;
         ASSERT_TRUE(list.GetItemRect(c.current, &zoom)) << c.name;
         EXPECT_GT(zoom.width(), cell.width()) << c.name;
@@ -424,14 +434,14 @@ TEST_F(ListFixture, SelectionModeChangeKeepsOneSelectedItem)
 {
     fill(6);
     list.SetSelectionMode(2);
-    list.m_items[1].selected = 1;
+    list.SetItemSelected(1, 1);
     list.SetSelectionMode(1);
     EXPECT_EQ(list.GetSelectedCount(), 1);
     list.SetSelectionMode(2);
-    list.m_items[2].selected = 1;
+    list.SetItemSelected(2, 1);
     list.SetSelectionMode(1);
     EXPECT_EQ(list.GetSelectedCount(), 0);
-    list.m_items[2].selected = 1;
+    list.SetItemSelected(2, 1);
     list.SetSelectionMode(0);
     EXPECT_EQ(list.GetSelectedCount(), 0);
 }
@@ -464,14 +474,14 @@ TEST_F(ListFixture, KeyboardMovesTheCurrentItemAndExtendsTheSelection)
     };
     for (const Case& c : cases) {
         key(c.key, c.mods);
-        EXPECT_EQ(list.GetItemPos(list.m_nCurItem), c.current) << (&c - cases);
+        EXPECT_EQ(list.GetItemPos(list.CurrentItem()), c.current) << (&c - cases);
         if (c.key != Qt::Key_A) {
             EXPECT_EQ(selectedPositions(), c.selected) << (&c - cases);
         }
     }
     EXPECT_EQ(list.GetSelectedCount(), 30);
     // The current item is scrolled into view.
-    EXPECT_EQ(list.m_nFirstVisible, 4 * (7 - 3 + 1));
+    EXPECT_EQ(list.FirstVisible(), 4 * (7 - 3 + 1));
 }
 
 TEST_F(ListFixture, CounterSpinBoxStepsWithinItsRange)
@@ -499,7 +509,7 @@ TEST_F(ListFixture, CounterSpinBoxStepsWithinItsRange)
         told.clear();
         QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, c.at);
         QCoreApplication::processEvents();
-        EXPECT_EQ(list.m_items[1].counter, c.value);
+        EXPECT_EQ(list.Item(1).counter, c.value);
         const bool counterTold = std::any_of(told.begin(), told.end(), [&](const Told& t) {
             return t.kind == Told::Counter && t.value == c.value;
         });
@@ -508,9 +518,9 @@ TEST_F(ListFixture, CounterSpinBoxStepsWithinItsRange)
     }
     // Numeric pad keys step the current item's counter.
     key(Qt::Key_Minus, Qt::KeypadModifier);
-    EXPECT_EQ(list.m_items[1].counter, 1);
+    EXPECT_EQ(list.Item(1).counter, 1);
     key(Qt::Key_Plus, Qt::KeypadModifier);
-    EXPECT_EQ(list.m_items[1].counter, 2);
+    EXPECT_EQ(list.Item(1).counter, 2);
 }
 
 TEST_F(ListFixture, SortingOrdersTheDisplayOnly)
@@ -540,10 +550,10 @@ TEST_F(ListFixture, SortingOrdersTheDisplayOnly)
         list.Sort(0, 1);
         EXPECT_EQ(displayedPaths(), itemOrder) << size;
         for (int p = 0; p < size; ++p)
-            EXPECT_EQ(list.m_position[size_t(list.m_order[size_t(p)])], p);
+            EXPECT_EQ(list.GetItemPos(list.GetItemAtPos(p)), p);
         // Sorting moved no record.
         for (int i = 0; i < size; ++i)
-            EXPECT_EQ(list.m_items[size_t(i)].path, itemOrder[size_t(i)]);
+            EXPECT_EQ(list.Item(i).path, itemOrder[size_t(i)]);
     }
 
     // Equal keys: the order depends only on the input.
@@ -558,7 +568,7 @@ TEST_F(ListFixture, SortingOrdersTheDisplayOnly)
         list.Sort(1, 0);
         std::vector<int> users;
         for (int p = 0; p < 40; ++p)
-            users.push_back(list.m_items[size_t(list.GetItemAtPos(p))].userValue);
+            users.push_back(list.Item(list.GetItemAtPos(p)).userValue);
         return users;
     };
     const std::vector<int> once = sortedTwins();
@@ -579,13 +589,15 @@ TEST_F(ListFixture, SwapExchangesDisplayPositions)
     // 0<->4, then 0 (clamped from -3) <-> 2, then 4 (clamped from 9) <-> 1.
     EXPECT_EQ(list.m_order, std::vector<int>({1, 4, 0, 3, 2}));
     for (int p = 0; p < 5; ++p)
-        EXPECT_EQ(list.m_position[size_t(list.m_order[size_t(p)])], p);
+        EXPECT_EQ(list.GetItemPos(list.GetItemAtPos(p)), p);
 }
 
 namespace {
 class DragRecorder : public QZImageList
 {
 public:
+    using QZImageList::m_bDragEnabled;
+    using QZImageList::m_nPendingClick;
     QList<QZImageListItem*> dragged;
     BOOL DoDragDrop(const QList<QZImageListItem*>& items, Qt::DropActions allowed, const QRect&) override
     {

@@ -40,7 +40,7 @@ int widthFromName(const QString& path)
 
 QSize placeholderSize(const QZImageList& list)
 {
-    return QSize(list.m_placeholder.Width(), list.m_placeholder.Height());
+    return QSize(list.Placeholder().Width(), list.Placeholder().Height());
 }
 
 QImage thumbImage(const QZImageList& list, int index)
@@ -61,10 +61,10 @@ QSize thumbSize(const QZImageList& list, int index)
 void expectConsistent(const QZImageList& list)
 {
     const int n = list.GetItemCount();
-    ASSERT_EQ(int(list.m_order.size()), n);
-    ASSERT_EQ(int(list.m_position.size()), n);
+    ASSERT_EQ(list.GetItemAtPos(n), -1);
+    ASSERT_EQ(list.GetItemPos(n), -1);
     for (int p = 0; p < n; ++p)
-        EXPECT_EQ(list.m_position[size_t(list.m_order[size_t(p)])], p);
+        EXPECT_EQ(list.GetItemPos(list.GetItemAtPos(p)), p);
     for (int i = 0; i < n; ++i) {
         QZImageListItem item;
         list.GetItem(i, &item);
@@ -223,10 +223,10 @@ TEST_F(QZImageListLoader, DamagedPicturesShowTheirOwnPlaceholderAndTheRunEnds)
     list.LoadFolder(dir, 1, dir + kCache, 0);
     ASSERT_TRUE(WaitIdle(list));
     ASSERT_EQ(list.GetItemCount(), 6);
-    ASSERT_FALSE(list.m_placeholder.IsNull());
-    ASSERT_FALSE(list.m_damaged.IsNull());
+    ASSERT_FALSE(list.Placeholder().IsNull());
+    ASSERT_FALSE(list.DamagedMark().IsNull());
     // A damaged picture must not look like one still loading.
-    ASSERT_NE(list.m_damaged.Image(), list.m_placeholder.Image());
+    ASSERT_NE(list.DamagedMark().Image(), list.Placeholder().Image());
     for (int i = 0; i < list.GetItemCount(); ++i) {
         QZImageListItem item;
         list.GetItem(i, &item);
@@ -235,7 +235,7 @@ TEST_F(QZImageListLoader, DamagedPicturesShowTheirOwnPlaceholderAndTheRunEnds)
         if (good)
             EXPECT_EQ(thumbSize(list, i), QSize(64, 48)) << item.path.toStdString();
         else
-            EXPECT_EQ(thumbImage(list, i), list.m_damaged.Image()) << item.path.toStdString();
+            EXPECT_EQ(thumbImage(list, i), list.DamagedMark().Image()) << item.path.toStdString();
     }
     // A new run does not try the failed pictures again; it ends at once. So does a run over no pictures.
     EXPECT_EQ(list.StartThread(), 1);
@@ -362,7 +362,7 @@ TEST_F(QZImageListLoader, WorkerStartsWithTheVisiblePage)
     list.SuspendLoadThread(); // the first run waits until the list has scrolled
     list.LoadFolder(dir, 1, QString(), 0);
     list.EnsureVisible(100);
-    const int first = list.m_nFirstVisible;
+    const int first = list.FirstVisible();
     ASSERT_GT(first, 50);
     list.ResumeLoadThread();
     ASSERT_TRUE(WaitIdle(list));
@@ -389,7 +389,7 @@ TEST_F(QZImageListLoader, StopDropsThumbnailsFinishedBeforeIt)
     // The waiting thumbnails never reach the items, whatever the event loop still holds.
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
-    for (const QZImageListItem& item : list.m_items)
+    for (const QZImageListItem& item : list.Items())
         EXPECT_NE(item.state, 1) << item.path.toStdString();
     // Every picture turns a quarter: the same names, other sizes and times.
     const QStringList names = QDir(dir).entryList({"w*.jpg"}, QDir::Files, QDir::Name);
@@ -435,7 +435,7 @@ TEST_F(QZImageListLoader, PauseHoldsTheLoaderAcrossAModalLoop)
     {
         const QZImageList::LoaderPause pause(&list);
         for (int i = 0; i < list.GetItemCount(); ++i)
-            before.push_back(list.m_items[size_t(i)].state);
+            before.push_back(list.Item(i).state);
         QEventLoop modal;
         QTimer::singleShot(0, &modal, [&] {
             for (int k = 0; k < 5; ++k) {
@@ -448,7 +448,7 @@ TEST_F(QZImageListLoader, PauseHoldsTheLoaderAcrossAModalLoop)
         });
         QTimer::singleShot(300, &modal, &QEventLoop::quit);
         modal.exec();
-        for (const QZImageListItem& item : list.m_items)
+        for (const QZImageListItem& item : list.Items())
             storedDuringPause += item.state == 1 ? 1 : 0;
     }
     EXPECT_EQ(storedDuringPause, int(std::count(before.begin(), before.end(), 1)));
@@ -659,7 +659,7 @@ TEST_F(QZImageListLoader, MemoryBudgetHoldsWhileScrollingTenThousandItems)
         limit.start();
         while (list.GetThreadState() != 0 && limit.elapsed() < 300000) {
             QCoreApplication::processEvents();
-            most = qMax(most, list.m_thumbs.BytesInMemory());
+            most = qMax(most, list.Thumbnails().BytesInMemory());
         }
         ASSERT_EQ(list.GetThreadState(), 0);
         EXPECT_LE(most, budget);
@@ -670,11 +670,11 @@ TEST_F(QZImageListLoader, MemoryBudgetHoldsWhileScrollingTenThousandItems)
     showAndLoad(list);
     ASSERT_TRUE(WaitIdle(list));
     ASSERT_EQ(list.GetItemCount(), kItems);
-    EXPECT_LE(list.m_thumbs.BytesInMemory(), budget);
+    EXPECT_LE(list.Thumbnails().BytesInMemory(), budget);
 
     // The first page as it is shown now, to compare after it has left memory and come back.
     std::vector<QImage> firstPage;
-    const int page = (list.m_nVisibleRows + 1) * list.m_nVisibleCols;
+    const int page = (list.VisibleRows() + 1) * list.VisibleCols();
     for (int i = 0; i < page; ++i)
         firstPage.push_back(thumbImage(list, i));
 
@@ -683,16 +683,16 @@ TEST_F(QZImageListLoader, MemoryBudgetHoldsWhileScrollingTenThousandItems)
     for (int value = 0; value <= bar->maximum(); value += 20, ++steps) {
         bar->setValue(value);
         list.viewport()->repaint();
-        EXPECT_LE(list.m_thumbs.BytesInMemory(), budget) << value;
-        for (int p = list.m_nFirstVisible; p < qMin(kItems, list.m_nFirstVisible + page); ++p) {
+        EXPECT_LE(list.Thumbnails().BytesInMemory(), budget) << value;
+        for (int p = list.FirstVisible(); p < qMin(kItems, list.FirstVisible() + page); ++p) {
             const int index = list.GetItemAtPos(p);
-            ASSERT_EQ(list.m_items[size_t(index)].state, 1) << p;
-            ASSERT_TRUE(list.m_thumbs.IsInMemory(index)) << p; // painted with its thumbnail
+            ASSERT_EQ(list.Item(index).state, 1) << p;
+            ASSERT_TRUE(list.Thumbnails().IsInMemory(index)) << p; // painted with its thumbnail
         }
         QCoreApplication::processEvents();
     }
     EXPECT_GT(steps, 50);
-    ASSERT_FALSE(list.m_thumbs.IsInMemory(0));
+    ASSERT_FALSE(list.Thumbnails().IsInMemory(0));
 
     // Shown again: the very same pictures.
     bar->setValue(0);
@@ -702,13 +702,13 @@ TEST_F(QZImageListLoader, MemoryBudgetHoldsWhileScrollingTenThousandItems)
 
     // Items out of memory answer as before: their thumbnail's size, their path; sorting and selection.
     for (int index : {8000, 5000, 1234}) {
-        ASSERT_FALSE(list.m_thumbs.IsInMemory(index)) << index;
+        ASSERT_FALSE(list.Thumbnails().IsInMemory(index)) << index;
         QZImageListItem item;
         list.GetItem(index, &item);
         EXPECT_EQ(item.state, 1);
         EXPECT_EQ(item.path, dir + QStringLiteral("P%1.JPG").arg(index + 1, 7, 10, QLatin1Char('0')));
         EXPECT_EQ(thumbSize(list, index), QSize(widthOf(index), 30)) << index;
-        list.m_items[size_t(index)].selected = 1;
+        list.SetItemSelected(index, 1);
     }
     list.Sort(3, 1); // descending by name
     EXPECT_EQ(list.GetItemAtPos(0), kItems - 1);
@@ -720,10 +720,10 @@ TEST_F(QZImageListLoader, MemoryBudgetHoldsWhileScrollingTenThousandItems)
     list.viewport()->repaint();
     for (int p = 0; p < page; ++p) {
         const int index = list.GetItemAtPos(p);
-        EXPECT_TRUE(list.m_thumbs.IsInMemory(index));
+        EXPECT_TRUE(list.Thumbnails().IsInMemory(index));
         EXPECT_EQ(thumbSize(list, index), QSize(widthOf(index), 30)) << index;
     }
-    EXPECT_LE(list.m_thumbs.BytesInMemory(), budget);
+    EXPECT_LE(list.Thumbnails().BytesInMemory(), budget);
 }
 
 // Files come in name order without regard to case, as the folder's own listing sorts them.

@@ -364,18 +364,18 @@ TEST(OstviewFrame, AMissingPhotoFileIsListedMarkedAndCounted)
     EXPECT_EQ(f.TreeLines().first(), QStringLiteral("工事 (2/6)"));
     int missing = -1;
     for (int i = 0; i < f.Listed(); ++i)
-        if (list.m_items[size_t(i)].path.endsWith("P0000004.JPG"))
+        if (list.Item(i).path.endsWith("P0000004.JPG"))
             missing = i;
     ASSERT_GE(missing, 0);
-    ASSERT_FALSE(list.m_damaged.IsNull());
+    ASSERT_FALSE(list.DamagedMark().IsNull());
     // The loader finds no file and marks the item (no assertion on the time it takes).
     KitBitmap shown;
     for (int i = 0; i < 2000; ++i) {
-        if (list.GetBitmap(missing, &shown) >= 1 && shown.Image() == list.m_damaged.Image())
+        if (list.GetBitmap(missing, &shown) >= 1 && shown.Image() == list.DamagedMark().Image())
             break;
         QTest::qWait(10);
     }
-    EXPECT_EQ(shown.Image(), list.m_damaged.Image());
+    EXPECT_EQ(shown.Image(), list.DamagedMark().Image());
 }
 
 // PhotoDate=0 leaves the shooting date out of the frame's menus and the right pane's display and order
@@ -418,7 +418,7 @@ TEST(OstviewFrame, SearchKeyAsksForAPhotoAndTheAboutBoxShows)
     Frame f;
     ASSERT_EQ(f.frame.OpenXmlFile(WriteMedium(QStringLiteral("工事")) + "INDEX_C.XML"), 1);
     f.frame.m_pRight->m_wndList.SetCurSel(-1, 1);
-    f.frame.m_pRight->m_wndList.m_nCurItem = -1;
+    f.frame.m_pRight->m_wndList.ClearCurrentItem();
     f.frame.show();
     f.frame.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f.frame));
@@ -466,7 +466,7 @@ TEST(OstviewFrame, ADroppedMediumReplacesEverything)
     EXPECT_EQ(f.frame.m_pRight->m_wndTabs->currentIndex(), 0);
     EXPECT_TRUE(f.frame.windowTitle().contains(QStringLiteral("次の工事")));
     for (int i = 0; i < f.Listed(); ++i)
-        EXPECT_TRUE(f.frame.m_pRight->m_wndList.m_items[size_t(i)].path.startsWith(second)) << i;
+        EXPECT_TRUE(f.frame.m_pRight->m_wndList.Item(i).path.startsWith(second)) << i;
 
     // A damaged file changes nothing.
     const QString broken = TestSandbox::NewFolder("broken") + "INDEX_C.XML";
@@ -529,15 +529,15 @@ TEST(OstviewFrame, ASecondOpenShowsCachedThumbnailsAndReadsPicturesOnlyWhenShown
     for (int i = 0; i < f.Listed(); ++i) {
         const _PHOTODATA* record = list.Record(i);
         ASSERT_NE(record, nullptr);
-        EXPECT_EQ(record->filesize, QFileInfo(list.m_items[size_t(i)].path).size()) << i;
+        EXPECT_EQ(record->filesize, QFileInfo(list.Item(i).path).size()) << i;
         EXPECT_EQ(record->Width, 0) << "read on open: " << i;
     }
-    const int last = list.m_order.back();
+    const int last = list.GetItemAtPos(list.GetItemCount() - 1);
     const _PHOTODATA* shown = list.RecordWithPixelSize(last);
     EXPECT_EQ(QSize(shown->Width, shown->Height), QSize(160, 120));
-    EXPECT_EQ(f.store.Photos()[list.m_items[size_t(last)].userValue].Width, 160);
+    EXPECT_EQ(f.store.Photos()[list.Item(last).userValue].Width, 160);
     // Wait for the loader to write every thumbnail to the cache (no assertion on the time it takes).
-    for (int i = 0; i < 2000 && std::any_of(list.m_items.begin(), list.m_items.end(),
+    for (int i = 0; i < 2000 && std::any_of(list.Items().begin(), list.Items().end(),
                                             [](const QZImageListItem& item) { return item.state != 1; });
          ++i)
         QTest::qWait(10);
@@ -550,8 +550,8 @@ TEST(OstviewFrame, ASecondOpenShowsCachedThumbnailsAndReadsPicturesOnlyWhenShown
     ASSERT_EQ(second.OpenXmlFile(medium + "INDEX_C.XML"), 1);
     CPhotoImageList& again = second.m_pRight->m_wndList;
     std::vector<int> states;
-    for (int index : again.m_order)
-        states.push_back(again.m_items[size_t(index)].state);
+    for (int position = 0; position < again.GetItemCount(); ++position)
+        states.push_back(again.Item(again.GetItemAtPos(position)).state);
     again.ExitWaitThread(0);
     ASSERT_EQ(states.size(), 66u);
     EXPECT_EQ(states.front(), 1);
@@ -581,14 +581,14 @@ TEST(OstviewFrame, TheMediumsOwnThumbnailsAreReadAndOnlyTheOutdatedOnesMade)
     CPhotoImageList& list = f.frame.m_pRight->m_wndList;
     ASSERT_EQ(f.Listed(), 6);
     // Wait for every thumbnail (no assertion on the time it takes).
-    for (int i = 0; i < 2000 && std::any_of(list.m_items.begin(), list.m_items.end(),
+    for (int i = 0; i < 2000 && std::any_of(list.Items().begin(), list.Items().end(),
                                             [](const QZImageListItem& item) { return item.state != 1; });
          ++i)
         QTest::qWait(10);
     list.ExitWaitThread(0);
-    for (const QZImageListItem& item : list.m_items)
+    for (const QZImageListItem& item : list.Items())
         EXPECT_EQ(item.state, 1) << qPrintable(item.path);
-    list.m_cache.Close();
+    list.DeleteAllItems(); // closes the list's cache file
 
     QZImageListFile own;
     ASSERT_TRUE(own.Open(
@@ -684,8 +684,8 @@ TEST(OstviewFrame, PrintsPhotosWithTheirDrawingsFromTheMediumAndDatesOnlyWhenSho
         CPhotoImageList& list = f.frame.m_pRight->m_wndList;
         list.SetSortOrder(0, 1, 1);
         list.SelectAll(0, 1);
-        list.m_items[size_t(list.GetItemAtPos(0))].selected = 1;
-        list.m_items[size_t(list.GetItemAtPos(1))].selected = 1;
+        list.SetItemSelected(list.GetItemAtPos(0), 1);
+        list.SetItemSelected(list.GetItemAtPos(1), 1);
         f.frame.OnCommand(ID_FILE_PRINT);
         QApplication::processEvents();
         CSelect* pane = f.frame.m_pSelect;
@@ -954,7 +954,7 @@ TEST(OstviewFrame, EveryCommandShowsOrChangesSomething)
             list.SelectAll(1, 1);
         if (trigger.withoutCurrent) {
             list.SetCurSel(-1, 1);
-            list.m_nCurItem = -1;
+            list.ClearCurrentItem();
         }
         auto facts = [&] {
             QStringList out{
@@ -962,12 +962,12 @@ TEST(OstviewFrame, EveryCommandShowsOrChangesSomething)
                 QStringLiteral("tab %1 listed %2 focus %3 cell %4x%5 height %6")
                     .arg(f.frame.m_pRight->m_wndTabs->currentIndex())
                     .arg(list.GetItemCount())
-                    .arg(list.m_nCurItem)
-                    .arg(list.m_nCellWidth)
-                    .arg(list.m_nCellHeight)
+                    .arg(list.CurrentItem())
+                    .arg(list.CellSize().width())
+                    .arg(list.CellSize().height())
                     .arg(list.height())};
             for (int i = 0; i < list.GetItemCount(); ++i) {
-                const QZImageListItem& item = list.m_items[size_t(list.m_order[size_t(i)])];
+                const QZImageListItem& item = list.Item(list.GetItemAtPos(i));
                 out << QStringLiteral("item %1 %2 selected %3").arg(i).arg(item.path).arg(item.selected);
             }
             for (QAction* action : f.frame.findChildren<QAction*>())

@@ -68,7 +68,7 @@ protected:
     static QStringList SelectedPaths(QZImageList* list)
     {
         QStringList paths;
-        for (const QZImageListItem& item : list->m_items)
+        for (const QZImageListItem& item : list->Items())
             if (item.selected)
                 paths.append(item.path);
         return paths;

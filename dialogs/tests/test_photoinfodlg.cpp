@@ -127,8 +127,8 @@ TEST_F(PhotoInfoDlgTest, ThePreviewArrivesAfterThePageTurnAndOnlyForThePageShown
     // Each page's picture has its own width; the fourth file is damaged.
     const auto widthOf = [](int page) { return 60 + 10 * page; };
     constexpr int kDamagedPage = 3;
-    for (int page = 0; page < int(list.m_items.size()); ++page) {
-        const QString path = list.m_items[size_t(page)].path;
+    for (int page = 0; page < int(list.Items().size()); ++page) {
+        const QString path = list.Item(page).path;
         if (page == kDamagedPage) {
             QFile damaged(path);
             ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -257,8 +257,8 @@ TEST_F(PhotoInfoDlgTest, ResultsButtonsAndSelection)
         {{2}, 4, 5, 4, true, 1},
     };
     for (const Case& c : cases) {
-        for (size_t i = 0; i < list.m_items.size(); ++i)
-            list.m_items[i].selected = c.selected.contains(int(i));
+        for (int i = 0; i < list.GetItemCount(); ++i)
+            list.SetItemSelected(i, c.selected.contains(i));
         CMsgRecorder recorder;
         CPhotoInfoDlg dlg;
         dlg.SetPhotoList(&g_projectStore, &list, c.key);

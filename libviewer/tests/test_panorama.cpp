@@ -145,8 +145,8 @@ TEST_F(PanoramaTest, FilePageKeepsOneSizeAndReorders)
     // Moving with nothing selected asks; photos 2 and 3 move one place earlier together.
     page.OnMove(CPanoramaFileDlg::MoveDirection::Earlier);
     EXPECT_EQ(recorder.LastText(), QStringLiteral("移動する写真を選択して下さい"));
-    page.m_list->m_items[1].selected = 1;
-    page.m_list->m_items[2].selected = 1;
+    page.m_list->SetItemSelected(1, 1);
+    page.m_list->SetItemSelected(2, 1);
     page.OnMove(CPanoramaFileDlg::MoveDirection::Earlier);
     EXPECT_EQ(page.ListPaths(), (QStringList{b, c, a}));
     page.OnMove(

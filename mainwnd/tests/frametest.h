@@ -67,10 +67,7 @@ protected:
     }
 
     QZImageList& List() { return m_frame->m_pRightFrame->m_wndList; }
-    const QZImageListItem& ItemAt(int position)
-    {
-        return List().m_items[size_t(List().m_order[size_t(position)])];
-    }
+    const QZImageListItem& ItemAt(int position) { return List().Item(List().GetItemAtPos(position)); }
     int RowAt(int position) { return ItemAt(position).userValue; }
     QString PathAt(int position) { return ItemAt(position).path; }
 
@@ -78,7 +75,7 @@ protected:
     {
         List().SelectAll(0, 0);
         for (int position : positions)
-            List().m_items[size_t(List().m_order[size_t(position)])].selected = 1;
+            List().SetItemSelected(List().GetItemAtPos(position), 1);
     }
 
     // Runs a command while `person` drives the modal dialog of type Dialog it opens; false when none opened.

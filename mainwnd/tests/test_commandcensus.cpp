@@ -182,7 +182,7 @@ protected:
     void Choose(int position)
     {
         List().SelectAll(0, 0);
-        List().SetCurSel(List().m_order[size_t(position)], 1);
+        List().SetCurSel(List().GetItemAtPos(position), 1);
         QApplication::processEvents();
     }
 
@@ -219,7 +219,7 @@ protected:
             break;
         case ID_PHOTO_UNSUBMIT:
         case ID_PHOTO_REPRESENTATIVE_CANCEL: {
-            const int row = List().m_items[size_t(List().m_nCurItem)].userValue;
+            const int row = List().Item(List().CurrentItem()).userValue;
             ASSERT_GE(row, 0);
             EditPhoto(m_store, row, [&](_PHOTODATA& p) { p.Submit = 1; });
             EditPhoto(m_store, row, [&](_PHOTODATA& p) { p.Representative = 1; });
@@ -267,12 +267,12 @@ protected:
         QZImageList& list = List();
         facts << QStringLiteral("list %1 focus %2 cell %3x%4 height %5")
                      .arg(list.GetItemCount())
-                     .arg(list.m_nCurItem)
-                     .arg(list.m_nCellWidth)
-                     .arg(list.m_nCellHeight)
+                     .arg(list.CurrentItem())
+                     .arg(list.CellSize().width())
+                     .arg(list.CellSize().height())
                      .arg(list.height());
         for (int i = 0; i < list.GetItemCount(); ++i) {
-            const QZImageListItem& item = list.m_items[size_t(list.m_order[size_t(i)])];
+            const QZImageListItem& item = list.Item(list.GetItemAtPos(i));
             facts << QStringLiteral("item %1 %2 selected %3").arg(i).arg(item.path).arg(item.selected);
         }
         std::function<void(const QWidget*)> checks = [&](const QWidget* menu) {

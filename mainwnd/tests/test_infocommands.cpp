@@ -50,7 +50,7 @@ TEST_F(InfoCommandsTest, PhotoInformationOpensOnTheFocusedPhotoFromTheCommandAnd
 {
     ASSERT_EQ(List().GetItemCount(), 3);
     EXPECT_TRUE(m_frame->IsCommandEnabled(ID_PHOTO_INFO_INPUT));
-    List().SetCurSel(List().m_order[1], 1);
+    List().SetCurSel(List().GetItemAtPos(1), 1);
     int opened = 0;
     QString shownTitle;
     auto person = [&] {
@@ -121,7 +121,7 @@ TEST_F(InfoCommandsTest, ThePaneShowsTheFocusedPhotosDrawingsBesideTheList)
     EXPECT_FALSE(m_frame->IsRefPaneVisible());
     const int fullWidth = m_frame->m_wndSplitter->width();
 
-    List().SetCurSel(List().m_order[0], 1);
+    List().SetCurSel(List().GetItemAtPos(0), 1);
     m_frame->OnCommand(ID_VIEW_REF_DRAWINGS);
     ASSERT_TRUE(m_frame->IsRefPaneVisible());
     EXPECT_EQ(m_frame->m_wndSplitter->width(), fullWidth - 156);
@@ -131,7 +131,7 @@ TEST_F(InfoCommandsTest, ThePaneShowsTheFocusedPhotosDrawingsBesideTheList)
     EXPECT_EQ(pane->m_wndTitle->text(), QStringLiteral("一"));
 
     // The pane follows the focus; with no photo focused it shows none and takes no drop.
-    List().SetCurSel(List().m_order[1], 1);
+    List().SetCurSel(List().GetItemAtPos(1), 1);
     QApplication::processEvents();
     EXPECT_TRUE(PaneTitles(*pane).isEmpty());
     EXPECT_EQ(pane->m_nPhotoRow, RowAt(1));
@@ -165,7 +165,7 @@ TEST_F(InfoCommandsTest, DroppedPicturesAttachToTheFocusedPhotoAndDeleteRemovesO
 {
     CMsgRecorder recorder;
     CRefDrawingView* pane = m_frame->m_pRefView;
-    List().SetCurSel(List().m_order[2], 1);
+    List().SetCurSel(List().GetItemAtPos(2), 1);
     m_frame->OnCommand(ID_VIEW_REF_DRAWINGS);
     const int row = RowAt(2);
 

@@ -83,7 +83,7 @@ TEST_F(LibraryCommandsTest, SearchResultsCarryFullPathsAndPhotoCommandsWorkOnThe
     }
     ASSERT_EQ(List().GetItemCount(), 2);
     QStringList paths;
-    for (const QZImageListItem& item : List().m_items) {
+    for (const QZImageListItem& item : List().Items()) {
         paths << item.path;
         EXPECT_TRUE(QFileInfo::exists(item.path)) << item.path.toStdString();
         ASSERT_GE(item.userValue, 0);
@@ -144,7 +144,7 @@ TEST_F(LibraryCommandsTest, ResultsShownAgainFollowTheirRecordsAfterRowsMoved)
     auto& list = m_frame->m_pRightFrame->m_wndList;
     ASSERT_EQ(list.GetItemCount(), 3);
     for (int index = 0; index < list.GetItemCount(); ++index) {
-        const QZImageListItem& item = list.m_items[size_t(index)];
+        const QZImageListItem& item = list.Item(index);
         ASSERT_GE(item.userValue, 0);
         ASSERT_LT(item.userValue, m_store.GetPhotoCount());
         EXPECT_TRUE(item.path.endsWith(m_store.Photos().at(item.userValue).FileName))
@@ -166,8 +166,8 @@ TEST_F(LibraryCommandsTest, ResultsShownLaterShowTheirFilesAsTheyAreThen)
     ASSERT_TRUE(Search(QStringLiteral("配筋")));
     auto& list = m_frame->m_pRightFrame->m_wndList;
     ASSERT_EQ(list.GetItemCount(), 2);
-    const QString renamed = list.m_items[0].path;
-    const QString grown = list.m_items[1].path;
+    const QString renamed = list.Item(0).path;
+    const QString grown = list.Item(1).path;
     ASSERT_TRUE(QFile::rename(renamed, renamed + QStringLiteral(".old")));
     QFile file(grown);
     ASSERT_TRUE(file.open(QIODevice::Append));
@@ -188,7 +188,7 @@ TEST_F(LibraryCommandsTest, ResultsShownLaterShowTheirFilesAsTheyAreThen)
 
     m_frame->ReloadCurrentFolder(false);
     ASSERT_EQ(list.GetItemCount(), 1);
-    EXPECT_EQ(list.m_items[0].path, grown);
+    EXPECT_EQ(list.Item(0).path, grown);
     ASSERT_EQ(m_frame->m_SearchResults.size(), 1);
     EXPECT_EQ(m_frame->m_SearchResults.at(0).path, grown);
 }

@@ -103,7 +103,7 @@ protected:
         for (;;) {
             QApplication::processEvents();
             bool all = true;
-            for (const QZImageListItem& item : list.m_items)
+            for (const QZImageListItem& item : list.Items())
                 all = all && item.state == 1;
             if (all || clock.elapsed() > 20000)
                 return;
@@ -116,7 +116,7 @@ protected:
         CPhotoImageList& list = Frame().m_pRightFrame->m_wndList;
         QStringList titles;
         for (int position = 0; position < list.GetItemCount(); ++position) {
-            const _PHOTODATA* record = list.Record(list.m_order[size_t(position)]);
+            const _PHOTODATA* record = list.Record(list.GetItemAtPos(position));
             titles << (record ? record->Title : QStringLiteral("?"));
         }
         return titles;
@@ -396,7 +396,7 @@ TEST_F(MainFrameTest, RotationWritesThePhotoAndItsRecord)
     QApplication::processEvents();
     EXPECT_EQ(QImage(path).size(), QSize(120, 80));
     list.SetCurSel(-1, 0);
-    list.m_nCurItem = -1;
+    list.ClearCurrentItem();
     const QByteArray before = QFile(path).open(QIODevice::ReadOnly) ? QByteArray("x") : QByteArray();
     frame.OnCommand(ID_PHOTO_ROTATE_RIGHT);
     QApplication::processEvents();
@@ -467,12 +467,12 @@ TEST_F(MainFrameTest, EditedPhotosAreWrittenBackAsOverwrittenOrNewFiles)
     CPhotoImageList& list = frame.m_pRightFrame->m_wndList;
     const QString folder = m_project + QStringLiteral("工区1/");
     const QString first = folder + list.Record(0)->FileName;
-    const int firstRow = list.m_items[0].userValue;
+    const int firstRow = list.Item(0).userValue;
 
     // Overwritten in place.
     MainWndFixture::WriteJpeg(folder, list.Record(0)->FileName, 200, 150);
     EXPECT_EQ(frame.WriteBackEditedPhoto(first, 0, std::nullopt, true), 1);
-    EXPECT_EQ(list.m_items[0].state, 0);
+    EXPECT_EQ(list.Item(0).state, 0);
     {
         CProjectStore reread;
         ASSERT_TRUE(reread.Open(m_project, 1, 0));
@@ -517,13 +517,13 @@ TEST_F(MainFrameTest, EditedPhotosAreWrittenBackAsOverwrittenOrNewFiles)
         unsorted.FindItemByPath(unsorted.RootItem(), m_unsorted.mid(g_appIni.UnsortedDir.size())));
     QApplication::processEvents();
     ASSERT_EQ(list.GetItemCount(), 3);
-    const QString file = list.m_items[0].path;
-    list.m_items[0].extra.reset();
+    const QString file = list.Item(0).path;
+    list.SetItemExtra(0, nullptr);
     MainWndFixture::WriteJpeg(m_unsorted, QFileInfo(file).fileName(), 90, 70);
     EXPECT_EQ(frame.WriteBackEditedPhoto(file, 0, std::nullopt, false), 1);
     ASSERT_NE(list.FileInfo(0), nullptr);
     EXPECT_EQ(list.FileInfo(0)->width, 90);
-    EXPECT_EQ(list.m_items[0].state, 0);
+    EXPECT_EQ(list.Item(0).state, 0);
 }
 
 TEST_F(MainFrameTest, KeysRunCommandsButLeaveEditorsTheirKeys)
@@ -635,7 +635,7 @@ TEST_F(MainFrameTest, DropsProgressAndTheKitsCallsReachTheFrame)
     EXPECT_EQ(imports, 2);
     EXPECT_TRUE(movedTo.isEmpty());
     // A file of the folder shown is refused.
-    const QString shown = frame.m_pRightFrame->m_wndList.m_items.front().path;
+    const QString shown = frame.m_pRightFrame->m_wndList.Item(0).path;
     EXPECT_FALSE(drop(shown, Qt::NoModifier));
     // So is any drop while the list shows no folder: the search results, or no folder selected.
     frame.m_pLeftFrame->AddSearchTab();
@@ -880,7 +880,7 @@ TEST_F(MainFrameTest, ListingRulesAndRefresh)
     QApplication::sendEvent(list.viewport(), &f5);
     QApplication::processEvents();
     EXPECT_EQ(list.GetItemCount(), 4);
-    EXPECT_EQ(list.m_nCurItem, 1);
+    EXPECT_EQ(list.CurrentItem(), 1);
     EXPECT_EQ(frame.GetSelectedFolder(1), m_unsorted);
     EXPECT_EQ(unsorted.GetItemPhotoCount(unsorted.FindItemByPath(unsorted.RootItem(), relative)), 4);
 }

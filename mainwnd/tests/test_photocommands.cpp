@@ -139,11 +139,11 @@ TEST_F(PhotoCommandsTest, DroppedPicturesAreImportedIntoTheSelectedFolder)
     EXPECT_EQ(g_pendingImports, (QStringList{jpg, png}));
     EXPECT_EQ(m_store.GetPhotoCount(), 6);
     ASSERT_EQ(List().GetItemCount(), 6);
-    const QZImageListItem& last = List().m_items.back();
+    const QZImageListItem& last = List().Items().back();
     EXPECT_EQ(last.userValue, 5);
     EXPECT_EQ(last.path, m_project + QStringLiteral("工区1/") + m_store.Photos().at(5).FileName);
     EXPECT_TRUE(QFileInfo::exists(last.path));
-    EXPECT_EQ(List().m_nCurItem, 5);
+    EXPECT_EQ(List().CurrentItem(), 5);
     CPhotoLibTree& tree = m_frame->m_pLeftFrame->m_treeLibrary;
     EXPECT_EQ(tree.GetItemPhotoCount(tree.currentItem()), 6);
     EXPECT_FALSE(m_frame->m_pFrameDown->m_wndProgress->isVisible()); // hidden again afterwards
@@ -214,7 +214,7 @@ TEST_F(PhotoCommandsTest, PhotosDraggedOntoACategoryTabTakeItsCategoryAndNothing
     // A photo takes the category the tab shows, as the medium will carry it.
     const QString category = tabs->tabText(2);
     ASSERT_FALSE(category.isEmpty());
-    const QStringList dragged{List().m_items[1].path, List().m_items[2].path};
+    const QStringList dragged{List().Item(1).path, List().Item(2).path};
     const QStringList before = QDir(m_project + QStringLiteral("工区1/")).entryList(QDir::Files);
 
     EXPECT_TRUE(DragAndDrop(tabs, tabs->tabRect(2).center(), dragged, {.own = true}));
@@ -238,8 +238,8 @@ TEST_F(PhotoCommandsTest, PhotosDraggedOntoACategoryTabTakeItsCategoryAndNothing
     const int uncategorised =
         List().FindItem(m_project + QStringLiteral("工区1/") + m_store.Photos().at(m_rows[3]).FileName);
     ASSERT_GE(uncategorised, 0);
-    EXPECT_TRUE(DragAndDrop(tabs, tabs->tabRect(3).center(), {List().m_items[size_t(uncategorised)].path},
-                            {.own = true}));
+    EXPECT_TRUE(
+        DragAndDrop(tabs, tabs->tabRect(3).center(), {List().Item(uncategorised).path}, {.own = true}));
     EXPECT_EQ(m_store.Photos().at(m_rows[3]).Category, tabs->tabText(3));
     EXPECT_EQ(tabs->currentIndex(), 1);
     EXPECT_EQ(tabs->m_nDropHighlight, -1);
@@ -387,7 +387,7 @@ TEST_F(PhotoCommandsTest, FolderImportCommandRunsBothPagesAndImportsIntoTheChose
     ASSERT_TRUE(m_frame->m_pLeftFrame->m_treeLibrary.GetSelectedPath(&shown, 0));
     EXPECT_EQ(shown, QStringLiteral("工区2/"));
     EXPECT_EQ(List().GetItemCount(), 2);
-    for (const QZImageListItem& item : List().m_items)
+    for (const QZImageListItem& item : List().Items())
         EXPECT_TRUE(item.path.startsWith(m_project + QStringLiteral("工区2/P"))) << item.path.toStdString();
 }
 
@@ -404,8 +404,8 @@ TEST_F(PhotoCommandsTest, UnsortedImportsCopyAndListTheFiles)
     EXPECT_EQ(m_handler->ImportPendingFiles(), 2);
     EXPECT_TRUE(QFileInfo::exists(unsorted + QStringLiteral("A.JPG")));
     ASSERT_EQ(List().GetItemCount(), 2);
-    EXPECT_EQ(List().m_items[1].path, unsorted + QStringLiteral("B.JPG"));
-    EXPECT_EQ(List().m_items[1].userValue, -1);
+    EXPECT_EQ(List().Item(1).path, unsorted + QStringLiteral("B.JPG"));
+    EXPECT_EQ(List().Item(1).userValue, -1);
 
     // The overwrite question asked during the import takes the person's keys (the main window's input is
     // held back); agreeing keeps one item.
@@ -483,7 +483,7 @@ TEST_F(PhotoCommandsTest, DeleteAsksThenMovesTheFilesToTheBin)
     m_frame->OnCommand(ID_PHOTO_DELETE);
     EXPECT_EQ(recorder.LastText(), QStringLiteral("削除する写真を選択して下さい。"));
     SelectPositions({1, 2});
-    const QString second = List().m_items[size_t(List().m_order[1])].path;
+    const QString second = List().Item(List().GetItemAtPos(1)).path;
     recorder.Answer(IDNO);
     m_frame->OnCommand(ID_PHOTO_DELETE);
     EXPECT_EQ(recorder.LastText(), QStringLiteral("選択の 2枚の写真を削除しますか？"));
@@ -529,7 +529,7 @@ TEST_F(PhotoCommandsTest, FlagsOrderAndSelectionCommands)
 
     m_frame->OnCommand(ID_EDIT_SELECT_INVERT); // invert
     EXPECT_EQ(List().GetSelectedCount(), 2);
-    EXPECT_TRUE(List().m_items[size_t(List().m_order[2])].selected);
+    EXPECT_TRUE(List().Item(List().GetItemAtPos(2)).selected);
     m_frame->OnCommand(ID_EDIT_SELECT_ALL);
     EXPECT_EQ(List().GetSelectedCount(), 4);
     m_frame->OnCommand(ID_EDIT_SELECT_NONE);
@@ -591,7 +591,7 @@ TEST_F(PhotoCommandsTest, ScannerCommandImportsTheScanAndRemovesItsTemporaryFile
     EXPECT_FALSE(QFileInfo::exists(g_pendingImports.first())); // imported, so removed
     ASSERT_EQ(m_store.GetPhotoCount(), 5);
     EXPECT_EQ(List().GetItemCount(), 5);
-    EXPECT_EQ(List().m_items.back().userValue, 4);
+    EXPECT_EQ(List().Items().back().userValue, 4);
     EXPECT_EQ(recorder.Count(), 0);
 }
 
@@ -615,7 +615,7 @@ TEST_F(PhotoCommandsTest, ViewerOpensOnTheFocusedPhotoAndEnterOpensItToo)
     SelectFolder(0, QStringLiteral("工区1/"));
     QStringList shown;
     for (int position = 0; position < List().GetItemCount(); ++position)
-        shown << List().m_items[size_t(List().m_order[size_t(position)])].path;
+        shown << List().Item(List().GetItemAtPos(position)).path;
     ASSERT_EQ(shown.size(), 4);
     EXPECT_TRUE(m_frame->IsCommandEnabled(ID_PHOTO_VIEWER));
 
@@ -640,7 +640,7 @@ TEST_F(PhotoCommandsTest, ViewerOpensOnTheFocusedPhotoAndEnterOpensItToo)
         EXPECT_EQ(opened, 0);
     }
 
-    List().SetCurSel(List().m_order[2], 1);
+    List().SetCurSel(List().GetItemAtPos(2), 1);
     QTimer::singleShot(0, person);
     m_frame->OnCommand(ID_PHOTO_VIEWER);
     EXPECT_EQ(opened, 1);
@@ -669,7 +669,7 @@ TEST_F(PhotoCommandsTest, PanoramaResultIsImportedIntoTheSelectedFolder)
     const int stored = m_store.GetPhotoCount();
     QStringList photos;
     for (int position = 0; position < 2; ++position)
-        photos << List().m_items[size_t(List().m_order[size_t(position)])].path;
+        photos << List().Item(List().GetItemAtPos(position)).path;
     const QString saveAs = TestSandbox::NewFolder(QStringLiteral("pano")) + QStringLiteral("joined.jpg");
     // A person clicks through the three pages.
     QTimer::singleShot(0, [&] {

@@ -64,7 +64,7 @@ TEST_F(PhotoEditTest, CorrectionOverwritesOnePhotoAndAddsAnotherAsANewPhoto)
     ASSERT_EQ(List().GetItemCount(), 3);
     const QString first = PathAt(0), second = PathAt(1);
     const double firstBefore = MeanGrey(first), secondBefore = MeanGrey(second);
-    const int firstRow = List().m_items[size_t(List().m_order[0])].userValue;
+    const int firstRow = List().Item(List().GetItemAtPos(0)).userValue;
     SelectPositions({0, 1});
 
     CMsgRecorder recorder;
@@ -145,7 +145,7 @@ TEST_F(PhotoEditTest, ProcessingWritesBackTheFocusedPhotoOrTheCopySavedElsewhere
     for (const auto& c : cases) {
         // Another photo is selected: processing takes the focused one only.
         SelectPositions({2});
-        List().SetCurSel(List().m_order[size_t(c.position)], 0);
+        List().SetCurSel(List().GetItemAtPos(c.position), 0);
         const QString photo = PathAt(c.position);
         const int row = RowAt(c.position);
         const QByteArray before = FileBytes(photo);
@@ -217,7 +217,7 @@ TEST_F(PhotoEditTest, ProcessingAndResizeNameWhatIsMissing)
     for (const auto& c : cases) {
         SelectFolder(0, c.emptyFolder ? QString() : QStringLiteral("工区1/"));
         List().SelectAll(0, 0);
-        List().m_nCurItem = -1;
+        List().ClearCurrentItem();
         CMsgRecorder recorder;
         m_frame->OnCommand(c.command);
         ASSERT_EQ(recorder.Count(), 1) << c.message;
