@@ -145,6 +145,8 @@ public:
     const QZBitmapList& Thumbnails() const { return m_thumbs; }
     const KitBitmap& Placeholder() const { return m_placeholder; }
     const KitBitmap& DamagedMark() const { return m_damaged; }
+    // The key of a path in the list's caches (case folded).
+    static QString PathKey(const QString& path);
 
     // The files of the items, as a drag carries them, marked as this program's own drag.
     static QMimeData* MakeDragData(const QList<QZImageListItem*>& items);
@@ -168,14 +170,12 @@ signals:
     void clicked(int index, QPoint point);     // UM_THUMB_CLICK
     void counterChanged(int index, int value); // UM_THUMB_COUNTER
 
-public:
-    // Items (subclasses and some dialogs read them directly)
+protected:
+    // The state subclasses reach directly to draw, cache and order their items; everyone else goes through
+    // the operations and accessors above, so the order vectors, the selection and the cache stay in step.
     std::vector<QZImageListItem> m_items; // item-index order
     std::vector<int> m_order;             // display position -> item index
-    std::vector<int> m_position;          // item index -> display position
     QZBitmapList m_thumbs;
-    KitBitmap m_placeholder; // a thumbnail still loading
-    KitBitmap m_damaged;     // a picture that cannot be read
 
     // Cache
     QZImageListFile m_cache;
@@ -185,26 +185,39 @@ public:
     // only holds the others.
     QZImageListFile m_baseCache;
     QSet<QString> m_baseCurrent;
-    static QString PathKey(const QString& path);
 
-    // Layout
-    int m_nID = 0;
-    int m_nCellWidth = 80, m_nCellHeight = 80;
     int m_nMarginX = 6, m_nMarginY = 6;
-    int m_nScrollDir = 1; // 1 vertical, 0 horizontal
-    int m_nVisibleRows = 1, m_nVisibleCols = 1;
-    int m_nContentRows = 0, m_nContentCols = 0;
     int m_nFirstVisible = 0;
-
-    // Look
-    COLORREF m_crBack = 0xE7E7E7;
     COLORREF m_crFace = 0xFFFFFF;
     COLORREF m_crSelect = 0x0091FF;
     QFont m_font;
     BOOL m_bShowFileName = 1;
+    int m_nCounterMin = 0;
+
+    // Selection
+    int m_nSelMode = 2;
+    int m_nCurItem = -1, m_nAnchor = 0;
+    int m_nPendingClick = -1; // a click on an already selected item, resolved at the button's release
+    BOOL m_bDragEnabled = 0;
+    int m_nPressedSide = 0; // the counter's: -1 minus, 0 none, +1 plus
+
+private:
+    std::vector<int> m_position; // item index -> display position
+    KitBitmap m_placeholder;     // a thumbnail still loading
+    KitBitmap m_damaged;         // a picture that cannot be read
+
+    // Layout
+    int m_nID = 0;
+    int m_nCellWidth = 80, m_nCellHeight = 80;
+    int m_nScrollDir = 1; // 1 vertical, 0 horizontal
+    int m_nVisibleRows = 1, m_nVisibleCols = 1;
+    int m_nContentRows = 0, m_nContentCols = 0;
+
+    // Look
+    COLORREF m_crBack = 0xE7E7E7;
     BOOL m_bShowNumbers = 0;
     BOOL m_bShowCounter = 0;
-    int m_nCounterMin = 0, m_nCounterMax = 99;
+    int m_nCounterMax = 99;
     float m_fSelZoom = 1.0f;
     int m_nZoomWidth = 0, m_nZoomHeight = 0;
 
@@ -212,16 +225,11 @@ public:
     int m_nThumbWidth = 250, m_nThumbHeight = 225;
     unsigned m_nResizeFlags = 4;
 
-    // Selection
-    int m_nSelMode = 2;
-    int m_nCurItem = -1, m_nAnchor = 0;
-    int m_nPendingClick = -1, m_nPressItem = -1;
+    // Selection and the counter spin box
+    int m_nPressItem = -1;
     QPoint m_ptPress;
-    BOOL m_bDragEnabled = 0;
     QList<QZImageListItem*> m_selection;
-
-    // Counter spin box
-    int m_nPressedSide = 0, m_nPressedItem = -1, m_nRepeat = 0;
+    int m_nPressedItem = -1, m_nRepeat = 0;
 
     BOOL m_bRedraw = 1;
     int m_nSortMode = 0;
