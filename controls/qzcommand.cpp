@@ -6,11 +6,11 @@ namespace {
 
 const char* const kCtrlIdProperty = "tovikCtrlId";
 
-// Hands the events of one type that reach the owner to a handler.
-template <class Event> class EventHandlerFilter : public QObject
+// Hands the commands that reach the owner to a handler.
+class CommandHandlerFilter : public QObject
 {
 public:
-    EventHandlerFilter(QObject* owner, std::function<bool(const Event&)> handler)
+    CommandHandlerFilter(QObject* owner, std::function<bool(const QZCommandEvent&)> handler)
         : QObject(owner), m_handler(std::move(handler))
     {
         owner->installEventFilter(this);
@@ -19,13 +19,13 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == parent() && event->type() == Event::Type())
-            return m_handler(*static_cast<Event*>(event));
+        if (watched == parent() && event->type() == QZCommandEvent::Type())
+            return m_handler(*static_cast<QZCommandEvent*>(event));
         return false;
     }
 
 private:
-    std::function<bool(const Event&)> m_handler;
+    std::function<bool(const QZCommandEvent&)> m_handler;
 };
 
 } // namespace
@@ -68,27 +68,5 @@ int GetDlgCtrlID(const QWidget* control)
 
 QObject* InstallCommandHandler(QObject* owner, std::function<bool(const QZCommandEvent&)> handler)
 {
-    return new EventHandlerFilter<QZCommandEvent>(owner, std::move(handler));
-}
-
-QZMessageEvent::QZMessageEvent(unsigned message, qintptr wParam, qintptr lParam)
-    : QEvent(Type()), m_message(message), m_wParam(wParam), m_lParam(lParam)
-{
-}
-
-QEvent::Type QZMessageEvent::Type()
-{
-    static const QEvent::Type type = QEvent::Type(QEvent::registerEventType());
-    return type;
-}
-
-void PostMessageTo(QObject* target, unsigned message, qintptr wParam, qintptr lParam)
-{
-    if (target)
-        QCoreApplication::postEvent(target, new QZMessageEvent(message, wParam, lParam));
-}
-
-QObject* InstallMessageHandler(QObject* owner, std::function<bool(const QZMessageEvent&)> handler)
-{
-    return new EventHandlerFilter<QZMessageEvent>(owner, std::move(handler));
+    return new CommandHandlerFilter(owner, std::move(handler));
 }

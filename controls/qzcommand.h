@@ -1,7 +1,8 @@
 #pragma once
 // Commands between controls and their owners: a control posts a QZCommandEvent (the command number,
 // a notification code and the sending control or none) to its parent, so that one command number serves
-// a menu item, a key and a pane button. A control's number is its control id.
+// a menu item, a key and a pane button. A control's number is its control id. Other notifications from
+// a control to its owner are typed signals.
 
 #include <QEvent>
 #include <QObject>
@@ -30,31 +31,6 @@ private:
     int m_code;
     QPointer<QWidget> m_source;
 };
-
-// A message a window posts to itself or to its parent (UM_PANE_SIZED and the like): the message number
-// and its two parameters.
-class QZMessageEvent : public QEvent
-{
-public:
-    QZMessageEvent(unsigned message, qintptr wParam, qintptr lParam);
-
-    static QEvent::Type Type();
-
-    unsigned message() const { return m_message; }
-    qintptr wParam() const { return m_wParam; }
-    qintptr lParam() const { return m_lParam; }
-
-private:
-    unsigned m_message;
-    qintptr m_wParam;
-    qintptr m_lParam;
-};
-
-// Posts the message to `target` (nothing when the target is null).
-void PostMessageTo(QObject* target, unsigned message, qintptr wParam, qintptr lParam);
-
-// Calls `handler` for every posted message that reaches `owner`; true consumes it.
-QObject* InstallMessageHandler(QObject* owner, std::function<bool(const QZMessageEvent&)> handler);
 
 // Emits `signal` of `sender` with `args` once control returns to the event loop, so that an owner hears a
 // control's notification after the control has finished handling the input.
