@@ -291,10 +291,30 @@ bool jpegInfoFromStart(const QString& path, KitFileInfo* info)
     return true;
 }
 
+// A PNG chunk other than the picture data is read whole into memory: one that claims more bytes than
+// the file has left would make the reader ask for up to 2 GB.
+bool pngChunkRunsPastEnd(const uchar* data, qint64 size)
+{
+    qint64 pos = 8; // the signature
+    while (pos + 8 <= size) {
+        const qint64 length =
+            qint64(data[pos]) << 24 | data[pos + 1] << 16 | data[pos + 2] << 8 | data[pos + 3];
+        const uchar* type = data + pos + 4;
+        if (memcmp(type, "IEND", 4) == 0)
+            return false;
+        if (memcmp(type, "IDAT", 4) != 0 && pos + 12 + length > size)
+            return true;
+        pos += 12 + length;
+    }
+    return false;
+}
+
 // A picture that only decodes whole, whose header claims more than its file can plausibly hold. Formats
 // whose size is known only after decoding pass.
 bool claimsTooMuch(const uchar* data, qint64 size, const KitDetected& detected)
 {
+    if (detected.format == KitFormat::Png && pngChunkRunsPastEnd(data, size))
+        return true;
     QSize claimed;
     if (detected.decoder == KitDecoder::Qt) {
         QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));

@@ -31,6 +31,15 @@ QByteArray saved(const QImage& image, int format)
     return bytes;
 }
 
+// A whole PNG with a text chunk before its end that claims far more bytes than follow (found by fuzzing:
+// the reader asked for 1.4 GB for a file of 278 bytes).
+QByteArray pngWithLongText()
+{
+    QByteArray bytes = saved(TwoTone(9, 7), KitFormat::Png);
+    bytes.insert(bytes.size() - 12, QByteArray("\x58\x00\x00\x25tEXtdate:modify", 19));
+    return bytes;
+}
+
 QByteArray bmpHeader(qint32 width, qint32 height)
 {
     QByteArray bytes = saved(TwoTone(4, 4), KitFormat::Bmp);
@@ -56,6 +65,7 @@ TEST(ImagingCorrupt, DamagedAndMisnamedFilesGiveTheRightCode)
         {"jpeg-named.png", jpeg, Success, Success, Jfif},
         {"truncated.png", png.left(png.size() / 2), Success, FileRead, Png},
         {"noise.png", QByteArray(3000, '\x5A'), FileFormat, FileFormat, Unknown},
+        {"long-text.png", pngWithLongText(), FileRead, FileRead, Png},
         {"truncated.gif", gif.left(gif.size() / 2), Success, FileRead, Gif},
         {"truncated.psd", psd.left(psd.size() / 3), Success, FileFormat, Psd},
         {"huge.bmp", bmpHeader(1000000, 1000000), FileFormat, FileFormat, Bmp},
