@@ -7,6 +7,7 @@
 #include "crefimagelist.h"
 #include "datetime.h"
 #include "dialogbackground.h"
+#include "drawhelpers.h"
 #include "imagefileinfo.h"
 #include "importsourcedlg.h"
 #include "itemhelpbox.h"
@@ -19,6 +20,7 @@
 #include "qzimagelist.h"
 #include "qzmenubutton.h"
 #include "qzpushbutton.h"
+#include "qztabctrl.h"
 #include "settings.h"
 #include "thumbnailpool.h"
 #include "twainimportdlg.h"
@@ -33,12 +35,13 @@
 #include <QMenu>
 #include <QPainter>
 #include <QStackedLayout>
-#include <QTabBar>
 #include <QVBoxLayout>
 
 namespace {
 constexpr int kPhotoInfoHeaderHeight = 32;
 constexpr COLORREF kPreviewBack = 0xE3EBF2;
+constexpr COLORREF kTabBack = 0xC9DCED;
+constexpr unsigned kDrawingTabIcon = 348;
 
 QString UpdateTimeText(const FILETIME& time)
 {
@@ -48,6 +51,14 @@ QString UpdateTimeText(const FILETIME& time)
     text[4] = '-';
     text[7] = '-';
     return text;
+}
+
+// The size a picture is decoded at for a preview box: shrunk to fit, never enlarged.
+QSize DecodedSize(QSize picture, const QSize& box)
+{
+    if (picture.width() > box.width() || picture.height() > box.height())
+        picture.scale(box, Qt::KeepAspectRatio);
+    return picture;
 }
 
 // The preview decodes at the size it shows, not the photo's full size; a picture whose header gives no
@@ -62,9 +73,7 @@ QImage DecodePreview(const QString& path, QSize picture, const QSize& box)
     }
     KitBitmap bitmap;
     if (code >= 1 && !picture.isEmpty()) {
-        QSize size = picture;
-        if (size.width() > box.width() || size.height() > box.height())
-            size.scale(box, Qt::KeepAspectRatio);
+        const QSize size = DecodedSize(picture, box);
         code = KitLoadFileScaled(path, &bitmap, qMax(1, size.width()), qMax(1, size.height()));
     } else {
         code = KitLoadFile(path, &bitmap);
@@ -89,10 +98,16 @@ CPhotoInfoDlg::CPhotoInfoDlg(QWidget* parent)
     // Left: the tabs over the preview (photo tab) or the drawing list with its import button.
     auto* left = new QVBoxLayout;
     body->addLayout(left, 2);
-    m_tabs = new QTabBar(this);
-    m_tabs->addTab(QStringLiteral("写真"));
-    m_tabs->addTab(QStringLiteral("参考図"));
-    m_tabs->setDrawBase(false);
+    m_tabs = new QZTabCtrl(this);
+    m_tabs->m_imageList = {LoadIconByName(QStringLiteral("IDI_LIBOPEN"), 16, 16),
+                           LoadIconById(kDrawingTabIcon, 14, 14)};
+    m_tabs->SetItemSize(QSize(10, 20));
+    m_tabs->SetPadding(QSize(6, 0));
+    m_tabs->m_clrBack = kTabBack;
+    m_tabs->SetTabFont(QStringLiteral("MS UI Gothic"), 10, 0);
+    m_tabs->InsertItem(kPhotoTab, QStringLiteral("写真"), 0);
+    m_tabs->InsertItem(kDrawingTab, QStringLiteral("参考図"), 1);
+    m_tabs->ApplyImageList();
     left->addWidget(m_tabs);
     m_leftStack = new QStackedLayout;
     left->addLayout(m_leftStack, 1);
@@ -101,6 +116,7 @@ CPhotoInfoDlg::CPhotoInfoDlg(QWidget* parent)
     m_preview->SetViewMode(2, 0);
     m_preview->Create(QString(), 0, QRect(0, 0, 320, 240), this, 0);
     m_leftStack->addWidget(m_preview);
+    m_preview->installEventFilter(this);
     auto* drawingPage = new QWidget(this);
     auto* drawingLayout = new QVBoxLayout(drawingPage);
     drawingLayout->setContentsMargins(0, 0, 0, 0);
@@ -177,6 +193,7 @@ CPhotoInfoDlg::CPhotoInfoDlg(QWidget* parent)
     WireGrid(m_refGrid, kDrawingTab);
     m_ime.Attach(this);
     resize(900, 620);
+    setMinimumSize(800, 560);
 }
 
 CPhotoInfoDlg::~CPhotoInfoDlg()
@@ -388,20 +405,46 @@ QSize CPhotoInfoDlg::ShowFileInfo(const QString& path, int recordRow)
     return QSize();
 }
 
-void CPhotoInfoDlg::LoadPreview(const QString& path, QSize picture)
+void CPhotoInfoDlg::LoadPreview(const QString& path, QSize picture, bool keepShown)
 {
     // The page turn does not wait for the picture: the previous page's picture goes at once, and a
     // decode still running for it is dropped when it ends.
-    m_preview->SetBitmap(nullptr, 1);
-    m_previewBitmap = KitBitmap();
+    if (!keepShown) {
+        m_preview->SetBitmap(nullptr, 1);
+        m_previewBitmap = KitBitmap();
+    }
     m_previewLoader->Stop();
     const QSize box = m_preview->size().isEmpty() ? QSize(320, 240) : m_preview->size();
+    m_previewPath = path;
+    m_previewPicture = picture;
+    m_previewBox = box;
     ThumbnailJob job;
     job.ticket = ++m_previewTicket;
     job.path = path;
     job.make = [picture, box](const QString& file) { return DecodePreview(file, picture, box); };
     m_previewPage = m_nCurrent;
     m_previewLoader->Submit(std::move(job));
+}
+
+void CPhotoInfoDlg::OnPreviewResized()
+{
+    // The first page is decoded before the dialog is laid out; a picture decoded for a smaller box would
+    // show blown up.
+    if (m_previewPage != m_nCurrent || m_previewPath.isEmpty() || m_preview->size().isEmpty())
+        return;
+    const QSize box = m_preview->size();
+    const bool sameSize = m_previewPicture.isEmpty() ? box == m_previewBox
+                                                     : DecodedSize(m_previewPicture, box) ==
+                                                           DecodedSize(m_previewPicture, m_previewBox);
+    if (!sameSize)
+        LoadPreview(m_previewPath, m_previewPicture, true);
+}
+
+bool CPhotoInfoDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_preview && event->type() == QEvent::Resize)
+        OnPreviewResized();
+    return CModalDialog::eventFilter(watched, event);
 }
 
 void CPhotoInfoDlg::OnPreviewDecoded()

@@ -21,11 +21,11 @@ class CRefImageList;
 class QLabel;
 class QMenu;
 class QStackedLayout;
-class QTabBar;
 class QZGridCtrl;
 class QZImageList;
 class QZMenuButton;
 class QZPushButton;
+class QZTabCtrl;
 
 class CPhotoInfoDlg : public CModalDialog
 {
@@ -106,7 +106,7 @@ public:
     QList<CPhotoInfoRules::Field> m_layout;
     QString m_caption = QStringLiteral("写真情報入力");
 
-    QTabBar* m_tabs = nullptr;
+    QZTabCtrl* m_tabs = nullptr;
     QZGridCtrl* m_photoGrid = nullptr;
     QZGridCtrl* m_refGrid = nullptr;
     CImageWnd* m_preview = nullptr;
@@ -130,6 +130,7 @@ signals:
     void previewShown(int page, bool loaded);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -152,7 +153,10 @@ private:
     QSize ShowFileInfo(const QString& path, int recordRow);
     // Starts decoding the page's preview on the thumbnail pool; the picture shows when it arrives.
     // picture: the size when known (else read from the file).
-    void LoadPreview(const QString& path, QSize picture);
+    // keepShown: the picture on screen stays until the new one arrives (the same page at a new size).
+    void LoadPreview(const QString& path, QSize picture, bool keepShown = false);
+    // The preview's size changed: the page's picture is decoded again when it would show at another size.
+    void OnPreviewResized();
     void LoadDrawingList();
     QString PhotoFolder() const;
     QString DrawingFolder() const;
@@ -165,4 +169,7 @@ private:
     KitBitmap m_previewBitmap;
     quint64 m_previewTicket = 0;
     int m_previewPage = -1;
+    QString m_previewPath;
+    QSize m_previewPicture; // the page's picture size, empty when its header gave none
+    QSize m_previewBox;     // the preview size the page's picture was decoded for
 };

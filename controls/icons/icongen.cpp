@@ -1,6 +1,6 @@
 // Draws the library tree's icons, the shelf's placeholder picture, the open dialog's and the wizard's
-// button and tree icons and the About box's picture. Run it with the output folder as its argument;
-// the PNG files it writes are committed beside it.
+// button and tree icons, the reference-drawing sheet and the About box's picture. Run it with the output
+// folder as its argument; the PNG files it writes are committed beside it.
 
 #include <QColor>
 #include <QDir>
@@ -265,6 +265,25 @@ QImage DrawAboutPicture()
     return image;
 }
 
+// 参考図: a ruled sheet (the reference-drawing button of the main window, the drawing tab of the photo
+// information dialog).
+QImage DrawReferenceSheet()
+{
+    QImage image(32, 32, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r(5, 3, 22, 26);
+    p.setPen(QPen(kInk, 1.5));
+    p.setBrush(kPaper);
+    p.drawRect(r);
+    p.setPen(QPen(kBlue, 1.5));
+    for (int i = 1; i <= 3; ++i)
+        p.drawLine(QPointF(r.left() + 4, r.top() + i * r.height() / 4),
+                   QPointF(r.right() - 4, r.top() + i * r.height() / 4));
+    return image;
+}
+
 // The canvas's turn cursor: a circular arrow, black with a white rim, its hot spot in the middle.
 QImage DrawTurnCursor()
 {
@@ -328,5 +347,6 @@ int main(int argc, char** argv)
     ok = DrawAboutPicture().save(out.filePath(QStringLiteral("362.png"))) && ok;
     ok = DrawDamaged().save(out.filePath(QStringLiteral("IDB_DAMAGED.png"))) && ok;
     ok = DrawTurnCursor().save(out.filePath(QStringLiteral("IDC_CURROT.png"))) && ok;
+    ok = DrawReferenceSheet().save(out.filePath(QStringLiteral("348.png"))) && ok;
     return ok ? 0 : 1;
 }

@@ -10,6 +10,7 @@
 #include "qzgridctrl.h"
 #include "qzimagelist.h"
 #include "qzpushbutton.h"
+#include "qztabctrl.h"
 #include "sandbox.h"
 #include "storeedit.h"
 #include "thumbnailpool.h"
@@ -207,6 +208,54 @@ TEST_F(PhotoInfoDlgTest, ThePreviewArrivesAfterThePageTurnAndOnlyForThePageShown
     ASSERT_TRUE(waitForPage(4));
     EXPECT_EQ(dlg.m_preview->Bitmap()->Width(), shownWidth(4));
     EXPECT_EQ(recorder.Count(), 0);
+}
+
+TEST_F(PhotoInfoDlgTest, TheFirstPreviewIsDecodedAgainOnceTheDialogIsLaidOut)
+{
+    const QSize picture(1600, 1200);
+    QImage large(picture, QImage::Format_RGB32);
+    large.fill(Qt::darkCyan);
+    ASSERT_TRUE(large.save(list.m_items[0].path, "JPG"));
+    CMsgRecorder recorder;
+    CPhotoInfoDlg dlg;
+    QSignalSpy shown(&dlg, &CPhotoInfoDlg::previewShown);
+    dlg.SetPhotoList(&g_projectStore, &list, 0);
+    // As DoModal runs it: the first page is filled before the dialog shows.
+    ASSERT_TRUE(dlg.OnInitDialog());
+    ASSERT_TRUE(shown.wait(10000));
+    ASSERT_NE(dlg.m_preview->Bitmap(), nullptr);
+    const QSize early(dlg.m_preview->Bitmap()->Width(), dlg.m_preview->Bitmap()->Height());
+
+    dlg.resize(1400, 1000);
+    dlg.show();
+    QCoreApplication::processEvents();
+    const QSize fitted = picture.scaled(dlg.m_preview->size(), Qt::KeepAspectRatio);
+    ASSERT_NE(fitted, early);
+    const auto shownSize = [&dlg] {
+        const KitBitmap* bitmap = dlg.m_preview->Bitmap();
+        return bitmap ? QSize(bitmap->Width(), bitmap->Height()) : QSize();
+    };
+    while (shownSize() != fitted)
+        if (!shown.wait(10000))
+            break;
+    EXPECT_EQ(shownSize(), fitted);
+    EXPECT_EQ(dlg.CurrentIndex(), 0);
+    EXPECT_EQ(recorder.Count(), 0);
+}
+
+TEST_F(PhotoInfoDlgTest, TheTabsCarryTheirIconsAndColour)
+{
+    CPhotoInfoDlg dlg;
+    ASSERT_EQ(dlg.m_tabs->count(), 2);
+    ASSERT_EQ(dlg.m_tabs->m_imageList.size(), 2);
+    // Both icons come from the control layer's resources, which the dialogs reach.
+    const QSize sizes[] = {QSize(16, 16), QSize(14, 14)};
+    for (int tab = 0; tab < 2; ++tab) {
+        EXPECT_EQ(dlg.m_tabs->GetItemImage(tab), tab);
+        EXPECT_FALSE(dlg.m_tabs->m_imageList[tab].isNull()) << tab;
+        EXPECT_EQ(dlg.m_tabs->m_imageList[tab].size(), sizes[tab]) << tab;
+    }
+    EXPECT_EQ(dlg.m_tabs->m_clrBack, COLORREF(0xC9DCED));
 }
 
 TEST_F(PhotoInfoDlgTest, ARefusedTextKeepsTheEditorAndThePage)

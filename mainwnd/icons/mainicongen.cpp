@@ -153,7 +153,6 @@ const std::pair<const char*, std::function<void(QPainter&)>> kIcons[] = {
     {"291", [](QPainter& p) { Arrow(p, QPointF(16, 4), QPointF(16, 27), kBlue); }},
     {"367", [](QPainter& p) { Arrow(p, QPointF(26, 26), QPointF(7, 7), kGreen); }},
     {"366", [](QPainter& p) { Arrow(p, QPointF(6, 6), QPointF(25, 25), kGreen); }},
-    {"348", [](QPainter& p) { Sheet(p, QRectF(5, 3, 22, 26)); }},
     {"IDI_16SANKOU", [](QPainter& p) { Sheet(p, QRectF(4, 2, 24, 28)); }},
     {"206", [](QPainter& p) { Rotate(p, false); }},
     {"207", [](QPainter& p) { Rotate(p, true); }},
