@@ -65,6 +65,8 @@ CProjectInfoDlg::CProjectInfoDlg(QWidget* parent, CProjectStore* store)
     });
     m_ime.Attach(this);
     resize(640, 640);
+    // Narrower, the value column and the item description are cut off.
+    setMinimumSize(520, 460);
 }
 
 CProjectInfoDlg::~CProjectInfoDlg()
