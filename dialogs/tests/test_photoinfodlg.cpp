@@ -229,16 +229,18 @@ TEST_F(PhotoInfoDlgTest, TheFirstPreviewIsDecodedAgainOnceTheDialogIsLaidOut)
     dlg.resize(1400, 1000);
     dlg.show();
     QCoreApplication::processEvents();
-    const QSize fitted = picture.scaled(dlg.m_preview->size(), Qt::KeepAspectRatio);
-    ASSERT_NE(fitted, early);
+    const auto fitted = [&dlg, picture] {
+        return picture.scaled(dlg.m_preview->size(), Qt::KeepAspectRatio);
+    };
+    ASSERT_NE(fitted(), early);
     const auto shownSize = [&dlg] {
         const KitBitmap* bitmap = dlg.m_preview->Bitmap();
         return bitmap ? QSize(bitmap->Width(), bitmap->Height()) : QSize();
     };
-    while (shownSize() != fitted)
+    while (shownSize() != fitted())
         if (!shown.wait(10000))
             break;
-    EXPECT_EQ(shownSize(), fitted);
+    EXPECT_EQ(shownSize(), fitted());
     EXPECT_EQ(dlg.CurrentIndex(), 0);
     EXPECT_EQ(recorder.Count(), 0);
 }
