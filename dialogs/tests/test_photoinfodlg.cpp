@@ -215,7 +215,7 @@ TEST_F(PhotoInfoDlgTest, TheFirstPreviewIsDecodedAgainOnceTheDialogIsLaidOut)
     const QSize picture(1600, 1200);
     QImage large(picture, QImage::Format_RGB32);
     large.fill(Qt::darkCyan);
-    ASSERT_TRUE(large.save(list.m_items[0].path, "JPG"));
+    ASSERT_TRUE(large.save(list.Items()[0].path, "JPG"));
     CMsgRecorder recorder;
     CPhotoInfoDlg dlg;
     QSignalSpy shown(&dlg, &CPhotoInfoDlg::previewShown);
