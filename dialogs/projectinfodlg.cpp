@@ -26,7 +26,7 @@ using R = CProjectInfoRules;
 } // namespace
 
 CProjectInfoDlg::CProjectInfoDlg(QWidget* parent, CProjectStore* store)
-    : QDialog(parent), m_pStore(store ? store : &g_projectStore)
+    : CModalDialog(parent), m_pStore(store ? store : &g_projectStore)
 {
     setWindowTitle(m_caption);
     m_caption = Sjis::Truncate(windowTitle(), 49);
@@ -64,6 +64,8 @@ CProjectInfoDlg::CProjectInfoDlg(QWidget* parent, CProjectStore* store)
                                                                                                 : kImeClosed);
     });
     m_ime.Attach(this);
+    // Escape is "キャンセル"; the title bar's close goes back.
+    SetCloseResult(kBackResult);
     resize(640, 640);
     // Narrower, the value column and the item description are cut off.
     setMinimumSize(520, 460);
@@ -75,12 +77,13 @@ CProjectInfoDlg::~CProjectInfoDlg()
     m_grid->CancelEdit();
 }
 
-int CProjectInfoDlg::DoModal()
+bool CProjectInfoDlg::OnInitDialog()
 {
-    int result = 2;
-    if (!OnInitDialog(&result))
-        return result;
-    return exec();
+    int result = IDCANCEL;
+    if (OnInitDialog(&result))
+        return true;
+    SetInitFailResult(result);
+    return false;
 }
 
 bool CProjectInfoDlg::OnInitDialog(int* result)
@@ -155,14 +158,14 @@ bool CProjectInfoDlg::OnOK()
     // A new name is written by the caller once the folder bears it.
     if (name == current)
         m_pStore->SaveInfo();
-    done(1);
+    EndDialog(IDOK);
     return true;
 }
 
 void CProjectInfoDlg::OnCancel()
 {
     m_grid->CancelEdit();
-    done(2);
+    EndDialog(IDCANCEL);
 }
 
 void CProjectInfoDlg::paintEvent(QPaintEvent*)
@@ -179,23 +182,21 @@ void CProjectInfoDlg::paintEvent(QPaintEvent*)
 
 void CProjectInfoDlg::keyPressEvent(QKeyEvent* event)
 {
-    // Enter belongs to the grid; Escape is "キャンセル".
+    // Enter belongs to the grid; Escape is "キャンセル" (the close result is the title bar's).
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         event->accept();
         return;
     }
-    QDialog::keyPressEvent(event);
-}
-
-void CProjectInfoDlg::reject()
-{
-    OnCancel();
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        OnCancel();
+        return;
+    }
+    CModalDialog::keyPressEvent(event);
 }
 
 void CProjectInfoDlg::closeEvent(QCloseEvent* event)
 {
-    // The title bar's close ends with 1013, not as "キャンセル".
     m_grid->CancelEdit();
-    done(kBackResult);
-    event->accept();
+    CModalDialog::closeEvent(event);
 }

@@ -7,7 +7,8 @@
 #include "imemode.h"
 #include "itemmaster.h"
 
-#include <QDialog>
+#include "modaldialog.h"
+
 #include <array>
 
 class CProjectStore;
@@ -15,7 +16,7 @@ class QLabel;
 class QZGridCtrl;
 class QZPushButton;
 
-class CProjectInfoDlg : public QDialog
+class CProjectInfoDlg : public CModalDialog
 {
     Q_OBJECT
 public:
@@ -29,16 +30,14 @@ public:
     explicit CProjectInfoDlg(QWidget* parent = nullptr, CProjectStore* store = nullptr);
     ~CProjectInfoDlg() override;
 
-    // 1 after a successful "O K"; 2 from "キャンセル" or when the item master cannot be opened; 1013 when
-    // the window is closed from its title bar or reading the item master failed.
-    int DoModal();
+    // DoModal gives 1 after a successful "O K"; 2 from "キャンセル", Escape or when the item master cannot be
+    // opened; 1013 when the window is closed from its title bar or reading the item master failed.
+    bool OnInitDialog() override;
     // False (with the result to end with in *result) when the item master cannot be used.
     bool OnInitDialog(int* result);
     // Checks and stores; true when the dialog ended with 1.
     bool OnOK();
     void OnCancel();
-    // Escape.
-    void reject() override;
 
     CProjectStore* m_pStore;
     QList<_ITEMROW> m_rows;

@@ -287,6 +287,38 @@ TEST_F(ProjectInfoDlgTest, EscapeCancelsAndTheTitleBarCloseGoesBack)
     EXPECT_EQ(recorder.Count(), 0);
 }
 
+// The same codes through DoModal, which sets the dialog up itself: Escape, the title bar's close, "O K".
+TEST_F(ProjectInfoDlgTest, DoModalGivesTheDialogsResultCodes)
+{
+    CMsgRecorder recorder;
+    enum class End
+    {
+        Escape,
+        Close,
+        Ok
+    };
+    const struct
+    {
+        End end;
+        int result;
+    } cases[] = {{End::Escape, IDCANCEL}, {End::Close, CProjectInfoDlg::kBackResult}, {End::Ok, IDOK}};
+    for (const auto& c : cases) {
+        CProjectInfoDlg dlg;
+        QTimer::singleShot(0, &dlg, [&dlg, &c] {
+            ASSERT_EQ(dlg.m_grid->Rows(), 26); // set up before it showed
+            if (c.end == End::Escape)
+                QTest::keyClick(&dlg, Qt::Key_Escape);
+            else if (c.end == End::Close)
+                dlg.close();
+            else
+                dlg.m_ok->click();
+        });
+        EXPECT_EQ(dlg.DoModal(), c.result) << int(c.end);
+        EXPECT_FALSE(dlg.isVisible());
+    }
+    EXPECT_EQ(recorder.Count(), 0);
+}
+
 TEST_F(ProjectInfoDlgTest, CancelAndANewNameLeaveTheFileToTheCaller)
 {
     CMsgRecorder recorder;
