@@ -335,6 +335,7 @@ int COstviewFrame::OpenXmlFile(const QString& path)
     }
     m_unreadPath.clear();
     m_unreadReason.clear();
+    AppMsgBox(this, read.Warnings());
     m_xml = std::move(xml);
     m_pStore->m_info = read.info;
     // Moved, not shared: the list fills in records' sizes, which would copy every record.

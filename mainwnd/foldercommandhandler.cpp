@@ -574,6 +574,7 @@ void CFolderCommandHandler::XmlImport()
         return;
     }
     m_frame->RefreshAll();
+    AppMsgBox(m_frame, result.warnings);
     QString text = QStringLiteral("%1枚の写真（参考図%2枚）を取り込みました。")
                        .arg(result.imported)
                        .arg(result.drawings);

@@ -124,9 +124,10 @@ CDeliveryImport::Result CDeliveryImport::Import(CProjectStore* project, const QS
         return result;
     }
     result.read = true;
-    for (const QString& name : std::as_const(reader.m_refusedNames))
+    result.warnings = medium.Warnings();
+    for (const QString& name : medium.refusedNames)
         result.refused.append(QStringLiteral("%1: ファイル名が不正です。").arg(name));
-    for (const QString& name : std::as_const(reader.m_outsideNames))
+    for (const QString& name : medium.outsideNames)
         result.refused.append(QStringLiteral("%1: リンクが媒体の外を指しています。").arg(name));
     const QList<Item> items = Plan(medium.photos, reader.m_photoDir, reader.m_drawingDir, &result.refused);
     const QString projectFolder = project->GetFolder(1);

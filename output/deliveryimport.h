@@ -5,6 +5,7 @@
 // outside the medium's PIC/DRA folders or a destination outside the project is refused and listed.
 // A photo the destination folder holds already (the same bytes) is skipped and counted.
 
+#include "coreerror.h"
 #include "photodata.h"
 
 #include <QList>
@@ -43,6 +44,7 @@ public:
         int drawings = 0;
         int duplicates = 0;  // skipped: kept already
         QStringList refused; // one line per refused record or file
+        CoreErrors warnings; // the reader's, for the names it left out (shown before the summary)
     };
     // Called before each record with the number done and the total; false stops the import (what was
     // imported stays).

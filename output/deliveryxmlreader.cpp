@@ -1,6 +1,5 @@
 #include "deliveryxmlreader.h"
 
-#include "appmsgbox.h"
 #include "codec.h"
 #include "datetime.h"
 #include "filehelpers.h"
@@ -79,6 +78,16 @@ QString ResolveEntry(const QString& folder, const QString& name)
 
 } // namespace
 
+CoreErrors DeliveryXmlContent::Warnings() const
+{
+    CoreErrors warnings;
+    if (!refusedNames.isEmpty())
+        warnings.append({kRefusedNames.arg(refusedNames.join(QLatin1Char('\n')))});
+    if (!outsideNames.isEmpty())
+        warnings.append({kOutsideNames.arg(outsideNames.join(QLatin1Char('\n')))});
+    return warnings;
+}
+
 QString DeliveryXmlError::Reason() const
 {
     return line > 0 ? QStringLiteral("%1行目: %2").arg(line).arg(reason) : reason;
@@ -114,7 +123,10 @@ DeliveryXmlContent CDeliveryXmlReader::Read(const QString& xmlPath)
         const DeliveryXmlError error = m_error;
         content = {};
         content.error = error;
+        return content;
     }
+    content.refusedNames = m_refusedNames;
+    content.outsideNames = m_outsideNames;
     return content;
 }
 
@@ -136,10 +148,6 @@ void CDeliveryXmlReader::ReadPhotoList(DeliveryXmlContent& content, const QStrin
     const QFileInfo parentFolder(QFileInfo(QDir::cleanPath(folder)).path());
     content.libRoot = SlashEnded(parentFolder.path());
     content.archive = parentFolder.fileName();
-    if (!m_refusedNames.isEmpty())
-        AppMsgBox(kRefusedNames.arg(m_refusedNames.join(QLatin1Char('\n'))), QString(), MB_ICONEXCLAMATION);
-    if (!m_outsideNames.isEmpty())
-        AppMsgBox(kOutsideNames.arg(m_outsideNames.join(QLatin1Char('\n'))), QString(), MB_ICONEXCLAMATION);
 }
 
 int CDeliveryXmlReader::ReadPhotoXml(CProjectStore* store, const QString& xmlPath)

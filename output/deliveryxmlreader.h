@@ -1,6 +1,7 @@
 #pragma once
 // Reads an electronic-delivery medium's PHOTO.XML / INDEX_C.XML back into a project store.
 
+#include "coreerror.h"
 #include "deliverylayout.h"
 #include "photodata.h"
 
@@ -33,6 +34,13 @@ struct DeliveryXmlContent
     QString libRoot;        // the folder above the XML's folder's parent, ending in '/'
     QString archive;        // the name of the XML's folder's parent
     DeliveryXmlError error; // set when a file could not be read; then info and photos are empty
+    // Photos and drawings left out of a good read: names that are not one plain name, and names whose
+    // link leads out of the XML's folder.
+    QStringList refusedNames;
+    QStringList outsideNames;
+
+    // The warnings a caller shows for the names left out: one per list that is not empty.
+    CoreErrors Warnings() const;
 };
 
 class CDeliveryXmlReader
@@ -54,9 +62,8 @@ public:
     QString m_photoDir;
     QString m_drawingDir;
 
-    // File names the last read refused (not one plain name); those records were left out.
+    // The names the last read left out (DeliveryXmlContent's lists).
     QStringList m_refusedNames;
-    // Photos and drawings the last read left out because a link leads them out of the XML's folder.
     QStringList m_outsideNames;
 
 private:

@@ -351,6 +351,25 @@ TEST(OstviewFrame, AFileThatCannotBeReadIsNamedAndTheChooserStartsAtTheMediumRoo
     EXPECT_EQ(f.Listed(), 6);
 }
 
+// A photo whose file is a link out of the medium is left out with one warning that names it; the rest opens.
+TEST(OstviewFrame, APhotoLinkedOutOfTheMediumIsLeftOutWithAWarning)
+{
+    const QString medium = WriteMedium(QStringLiteral("工事"));
+    const QString outside = TestSandbox::NewFolder("outsidephoto") + "secret.jpg";
+    MakePicture(outside, 16, 16, qRgb(200, 0, 0));
+    ASSERT_TRUE(QFile::remove(medium + "PHOTO/PIC/P0000004.JPG"));
+    ASSERT_TRUE(QFile::link(outside, medium + "PHOTO/PIC/P0000004.JPG"));
+    Frame f;
+    CMsgRecorder messages;
+    ASSERT_EQ(f.frame.OpenXmlFile(medium + "INDEX_C.XML"), 1);
+    ASSERT_EQ(messages.Count(), 1);
+    EXPECT_EQ(
+        messages.LastText(),
+        QStringLiteral("リンクが媒体の外を指しているため、次の写真または参考図を読み込みませんでした。\n"
+                       "P0000004.JPG"));
+    EXPECT_EQ(f.Listed(), 5);
+}
+
 // A photo whose file is gone from the medium is listed, counted and shown as a picture that cannot be read.
 TEST(OstviewFrame, AMissingPhotoFileIsListedMarkedAndCounted)
 {

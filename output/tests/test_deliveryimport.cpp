@@ -354,6 +354,10 @@ TEST(DeliveryImport, APictureFolderLinkedOutOfTheMediumCopiesNothing)
     EXPECT_EQ(result.imported, 0);
     ASSERT_EQ(result.refused.size(), 1);
     EXPECT_TRUE(result.refused.first().startsWith("P0000001.JPG")) << qPrintable(result.refused.first());
+    // The reader's warning comes back for the window to show; nothing was shown during the import.
+    ASSERT_EQ(result.warnings.size(), 1);
+    EXPECT_TRUE(result.warnings.first().Text().contains("P0000001.JPG"));
+    EXPECT_EQ(person.Count(), 0);
     EXPECT_EQ(target.store.GetPhotoCount(), 0);
     EXPECT_TRUE(FilesBelow(target.Folder(), "P*").isEmpty());
 }

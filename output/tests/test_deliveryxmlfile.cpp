@@ -816,8 +816,11 @@ TEST(DeliveryXmlFile, RefusesNamesThatLeaveTheirFolder)
     ASSERT_EQ(store.Photos()[0].Refs.size(), 1);
     EXPECT_EQ(store.Photos()[0].Refs[0].FileNameAdd, QStringLiteral("D0000002.JPG"));
     EXPECT_EQ(reader.m_refusedNames.size(), int(std::size(names)) + 1);
-    ASSERT_EQ(messages.Count(), 1);
-    EXPECT_TRUE(messages.LastText().contains("../D0000001.JPG"));
+    // The reader shows nothing: the read hands the caller one warning naming what it left out.
+    EXPECT_EQ(messages.Count(), 0);
+    const CoreErrors warnings = reader.Read(folder + "PHOTO.XML").Warnings();
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].Text().contains("../D0000001.JPG"));
 }
 
 // The photo list of a medium whose photos each have one drawing: P1 with D1, P2 with D2.
@@ -908,9 +911,13 @@ TEST(DeliveryXmlFile, LinksLeadingOutOfTheMediumAreRefusedByName)
         EXPECT_EQ(reader.m_outsideNames, c.refused);
         EXPECT_EQ(store.m_info.PhotoCount, c.photos.size());
         EXPECT_EQ(store.m_info.RefCount, c.drawings.size());
-        ASSERT_EQ(messages.Count(), c.refused.isEmpty() ? 0 : 1);
+        EXPECT_EQ(messages.Count(), 0);
+        const DeliveryXmlContent read = reader.Read(medium + "PHOTO.XML");
+        EXPECT_EQ(read.outsideNames, c.refused);
+        const CoreErrors warnings = read.Warnings();
+        ASSERT_EQ(warnings.size(), c.refused.isEmpty() ? 0 : 1);
         for (const QString& name : c.refused)
-            EXPECT_TRUE(messages.LastText().contains(name));
+            EXPECT_TRUE(warnings.last().Text().contains(name));
     }
 }
 
