@@ -124,8 +124,9 @@ BOOL CAlbumDlg::BuildPage(int page, AlbumPageItems* templ)
         if (file.isEmpty() || !ReadLayoutFile(file, &items)) {
             items = AlbumPageItems();
             if (!m_pAlbum->ReadPageItems(AlbumKey::Template, &items, 0)) {
-                AppMsgBox(this, QStringLiteral("ページレイアウトが読み込めません。"), kPageCaption,
-                          MB_ICONWARNING);
+                AppMsgBox(this,
+                          QStringLiteral("ページレイアウトが読み込めません。\n") + m_pAlbum->LastReadReason(),
+                          kPageCaption, MB_ICONWARNING);
                 return 0;
             }
         }
@@ -145,7 +146,8 @@ BOOL CAlbumDlg::BuildPage(int page, AlbumPageItems* templ)
         AlbumImageRecord sheet;
         if (!m_pAlbum->ReadImage(items.backingKey, &sheet)) {
             m_pCanvas->EnableDraw(1);
-            AppMsgBox(this, QStringLiteral("台紙が読み込めません。"), kPageCaption, MB_ICONWARNING);
+            AppMsgBox(this, QStringLiteral("台紙が読み込めません。\n") + m_pAlbum->LastReadReason(),
+                      kPageCaption, MB_ICONWARNING);
             return 0;
         }
         m_pCanvas->SetBackImage(&sheet.image, 0, 0, 1, 0);

@@ -396,8 +396,9 @@ int CAlbumLayoutDlg::ApplyToAlbum(BOOL create)
         }
         if (m_newAlbumTemp.isEmpty() || !m_pAlbum->Open(m_newAlbumTemp, 1, 0)) {
             m_newAlbumTemp.clear();
-            AppMsgBox(this, QStringLiteral("アルバムの作成に失敗しました。"), kLayoutCaption,
-                      MB_ICONEXCLAMATION);
+            AppMsgBox(this,
+                      QStringLiteral("アルバムの作成に失敗しました。") + m_pAlbum->TakeOpenProblemLines(),
+                      kLayoutCaption, MB_ICONEXCLAMATION);
             return 0;
         }
     } else {
@@ -420,13 +421,16 @@ int CAlbumLayoutDlg::ApplyToAlbum(BOOL create)
                 m_pName->setText(current.completeBaseName());
                 m_pName->setFocus();
                 m_pAlbum->Open(oldPath, 0, 0);
+                AppMsgBox(this, m_pAlbum->TakeOpenProblems());
                 return 0;
             }
             if (!m_pAlbum->Open(newPath, 0, 0)) {
-                AppMsgBox(this, QStringLiteral("アルバムファイルが開けません。"), kLayoutCaption,
-                          MB_ICONEXCLAMATION);
+                AppMsgBox(this,
+                          QStringLiteral("アルバムファイルが開けません。") + m_pAlbum->TakeOpenProblemLines(),
+                          kLayoutCaption, MB_ICONEXCLAMATION);
                 return 0;
             }
+            AppMsgBox(this, m_pAlbum->TakeOpenProblems());
         }
     }
     AlbumHeader& header = m_pAlbum->EditHeader();
@@ -463,7 +467,8 @@ int CAlbumLayoutDlg::FinishNewAlbum()
     }
     m_newAlbumTemp.clear();
     if (!m_pAlbum->Open(target, 0, 0)) {
-        AppMsgBox(this, QStringLiteral("アルバムファイルが開けません。"), kLayoutCaption, MB_ICONEXCLAMATION);
+        AppMsgBox(this, QStringLiteral("アルバムファイルが開けません。") + m_pAlbum->TakeOpenProblemLines(),
+                  kLayoutCaption, MB_ICONEXCLAMATION);
         return 0;
     }
     return 1;

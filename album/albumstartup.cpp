@@ -31,7 +31,9 @@ bool OpenAlbumForEditing(const QString& path)
     }
     const QFileInfo file(path);
     const bool create = !file.exists();
-    if (!g_albumFile.Open(file.absoluteFilePath(), create, 0))
+    const bool opened = g_albumFile.Open(file.absoluteFilePath(), create, 0);
+    AppMsgBox(nullptr, g_albumFile.TakeOpenProblems());
+    if (!opened)
         return false;
     if (create) {
         AlbumHeader& header = g_albumFile.EditHeader();

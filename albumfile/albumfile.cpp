@@ -24,6 +24,32 @@ const QString kUnsupportedText =
     QStringLiteral("アルバムの画像が対応していない形式で保存されているため、表示できません。");
 const QString kUnfinishedText = QStringLiteral(
     "アルバムのページの入れ替えが途中で終わっています。アルバムを編集用に開き直してください。");
+const QString kOpenFailedText = QStringLiteral("アルバムを開けませんでした。");
+
+// What a record is, for the reason of a failed read.
+QString recordName(quint32 key)
+{
+    if (key == AlbumKey::Header)
+        return QStringLiteral("アルバムの見出し");
+    if (key == AlbumKey::Template)
+        return QStringLiteral("アルバムのレイアウト");
+    const int page = int((key >> 4 & 0xFF) | (key >> 10 & 0xF00));
+    switch (AlbumKey::Kind(key)) {
+    case AlbumKey::KindPageHeader:
+        return (key & AlbumKey::SequenceMask) == 0 ? QStringLiteral("%1ページの見出し").arg(page)
+                                                   : QStringLiteral("%1ページの項目の一覧").arg(page);
+    case AlbumKey::KindFigure:
+        return QStringLiteral("図（%1番）").arg(key >> 12 & 0xFFF);
+    case AlbumKey::KindPhoto:
+        return QStringLiteral("%1ページの写真").arg(page);
+    case AlbumKey::KindDrawing:
+        return QStringLiteral("%1ページの図面").arg(page);
+    case AlbumKey::KindText:
+        return QStringLiteral("%1ページのテキスト").arg(page);
+    default:
+        return QStringLiteral("記録（キー %1）").arg(key, 0, 16);
+    }
+}
 
 bool isJpeg(const QByteArray& b)
 {
@@ -104,9 +130,12 @@ BOOL CAlbumFile::Open(const QString& path, BOOL create, BOOL readOnly)
     }
     QZListRecord record;
     if (!ReadRecord(AlbumKey::Header, &record)) {
+        // Damage that cut the chain short is why the header is missing.
+        const QString why =
+            IsDamaged() ? QStringLiteral("ファイルが破損しています。%1").arg(DamageReason()) : m_readReason;
         SetModified(false);
         Close();
-        return 0;
+        return RefuseOpen(kOpenFailedText, why);
     }
     m_header.FromBytes(record.data);
     m_qualityFactor = QualityFactorFor(m_header.quality);
@@ -118,9 +147,11 @@ BOOL CAlbumFile::Open(const QString& path, BOOL create, BOOL readOnly)
     if (ReadRecord(AlbumKey::Journal, &journalRecord) && journal.FromBytes(journalRecord.data)) {
         if (IsReadOnly()) {
             // Pages half moved would show a mixture; the next writable open finishes the change.
-            AppMsgBox(kUnfinishedText, kAlbumReadCaption, MB_ICONWARNING);
             Close();
-            return 0;
+            return RefuseOpen(kUnfinishedText,
+                              journal.op == Journal::DeleteOp
+                                  ? QStringLiteral("%1ページの削除が途中です。").arg(journal.page)
+                                  : QStringLiteral("%1ページの挿入が途中です。").arg(journal.page));
         }
         runJournal(journal);
     }
@@ -174,10 +205,29 @@ void CAlbumFile::RollbackUpdate()
     m_names = m_savedNames;
 }
 
+bool CAlbumFile::failRead(const QString& reason)
+{
+    m_readReason = reason;
+    return false;
+}
+
 BOOL CAlbumFile::ReadRecord(quint32 key, QZListRecord* out, int maxBytes)
 {
     const int index = FindKey(key);
-    return index >= 0 && ReadAt(index, out, maxBytes);
+    if (index < 0)
+        return failRead(QStringLiteral("%1の記録がありません。").arg(recordName(key)));
+    if (ReadAt(index, out, maxBytes))
+        return 1;
+    const QZListIndexEntry& entry = GetEntry(index);
+    if (qint64(entry.offset) + entry.blockSize > QFileInfo(GetPath()).size())
+        return failRead(
+            QStringLiteral("ファイルが途中で切れていて、%1の記録が足りません。").arg(recordName(key)));
+    return failRead(QStringLiteral("%1の記録が壊れています。").arg(recordName(key)));
+}
+
+bool CAlbumFile::checkRead(quint32 key, bool read)
+{
+    return read || failRead(QStringLiteral("%1の記録の中身が正しくありません。").arg(recordName(key)));
 }
 
 BOOL CAlbumFile::WriteRecord(quint32 key, const QByteArray& data)
@@ -194,7 +244,7 @@ BOOL CAlbumFile::DeleteRecord(quint32 key)
     return index >= 0 && DeleteAt(index);
 }
 
-bool CAlbumFile::decodePicture(const QByteArray& bytes, KitBitmap* out, QSize atLeast)
+bool CAlbumFile::decodePicture(quint32 key, const QByteArray& bytes, KitBitmap* out, QSize atLeast)
 {
     // Pictures are JPEG or PNG; anything else is refused rather than guessed at.
     if (!isJpeg(bytes) && !isPng(bytes)) {
@@ -202,11 +252,15 @@ bool CAlbumFile::decodePicture(const QByteArray& bytes, KitBitmap* out, QSize at
             m_unsupportedShown = true;
             AppMsgBox(kUnsupportedText, kAlbumReadCaption, MB_ICONWARNING);
         }
-        return false;
+        return failRead(bytes.isEmpty()
+                            ? QStringLiteral("%1の画像がありません。").arg(recordName(key))
+                            : QStringLiteral("%1の画像の形式に対応していません。").arg(recordName(key)));
     }
-    if (atLeast.width() > 0 && atLeast.height() > 0)
-        return KitLoadMemoryReduced(bytes, out, atLeast.width(), atLeast.height()) >= KitError::Success;
-    return KitLoadMemory(bytes, out) >= KitError::Success;
+    const bool reduced = atLeast.width() > 0 && atLeast.height() > 0;
+    const int result = reduced ? KitLoadMemoryReduced(bytes, out, atLeast.width(), atLeast.height())
+                               : KitLoadMemory(bytes, out);
+    return result >= KitError::Success ||
+           failRead(QStringLiteral("%1の画像を読み込めません。").arg(recordName(key)));
 }
 
 bool CAlbumFile::encodePicture(const KitBitmap& image, bool png, QByteArray* out) const
@@ -222,9 +276,9 @@ BOOL CAlbumFile::ReadImage(quint32 key, AlbumImageRecord* out)
 {
     out->image = KitBitmap();
     QZListRecord record;
-    if (!ReadRecord(key, &record) || !out->FromBytes(record.data))
+    if (!ReadRecord(key, &record) || !checkRead(key, out->FromBytes(record.data)))
         return 0;
-    return decodePicture(record.data.mid(AlbumImageRecord::Size), &out->image);
+    return decodePicture(key, record.data.mid(AlbumImageRecord::Size), &out->image);
 }
 
 BOOL CAlbumFile::WriteImage(quint32 key, AlbumImageRecord* record, BOOL withData, BOOL png)
@@ -245,18 +299,18 @@ BOOL CAlbumFile::ReadPhoto(quint32 key, AlbumPhotoRecord* out)
 {
     out->image = KitBitmap();
     QZListRecord record;
-    if (!ReadRecord(key, &record) || !out->FromBytes(record.data))
+    if (!ReadRecord(key, &record) || !checkRead(key, out->FromBytes(record.data)))
         return 0;
-    return decodePicture(record.data.mid(AlbumPhotoRecord::Size), &out->image);
+    return decodePicture(key, record.data.mid(AlbumPhotoRecord::Size), &out->image);
 }
 
 BOOL CAlbumFile::ReadPhotoRecord(quint32 key, AlbumPhotoRecord* out, QByteArray* stored, QSize atLeast)
 {
     out->image = KitBitmap();
     QZListRecord record;
-    if (!ReadRecord(key, &record) || !out->FromBytes(record.data))
+    if (!ReadRecord(key, &record) || !checkRead(key, out->FromBytes(record.data)))
         return 0;
-    if (!decodePicture(record.data.mid(AlbumPhotoRecord::Size), &out->image, atLeast))
+    if (!decodePicture(key, record.data.mid(AlbumPhotoRecord::Size), &out->image, atLeast))
         return 0;
     *stored = record.data;
     return 1;
@@ -279,18 +333,19 @@ BOOL CAlbumFile::WritePhoto(quint32 key, AlbumPhotoRecord* record, BOOL withData
 BOOL CAlbumFile::ReadText(quint32 key, AlbumTextRecord* out)
 {
     QZListRecord record;
-    return ReadRecord(key, &record, AlbumTextRecord::Size) && out->FromBytes(record.data);
+    return ReadRecord(key, &record, AlbumTextRecord::Size) && checkRead(key, out->FromBytes(record.data));
 }
 
 BOOL CAlbumFile::ReadPageInfo(int page, AlbumPageInfo* out, BOOL withImage)
 {
     out->image = KitBitmap();
     QZListRecord record;
-    if (!ReadRecord(AlbumKey::PageHeaderKey(page), &record, withImage ? 0 : AlbumPageInfo::Size))
+    const quint32 key = AlbumKey::PageHeaderKey(page);
+    if (!ReadRecord(key, &record, withImage ? 0 : AlbumPageInfo::Size))
         return 0;
-    if (!out->FromBytes(record.data))
+    if (!checkRead(key, out->FromBytes(record.data)))
         return 0;
-    return !withImage || decodePicture(record.data.mid(AlbumPageInfo::Size), &out->image);
+    return !withImage || decodePicture(key, record.data.mid(AlbumPageInfo::Size), &out->image);
 }
 
 BOOL CAlbumFile::WritePageInfo(AlbumPageInfo* info, BOOL deleteFirst, BOOL withImage)
@@ -345,7 +400,7 @@ BOOL CAlbumFile::ReadPageItems(quint32 key, AlbumPageItems* out, BOOL skipPlaceh
     if (!ReadRecord(key, &record))
         return 0;
     AlbumPageItems items;
-    if (!items.FromBytes(record.data))
+    if (!checkRead(key, items.FromBytes(record.data)))
         return 0;
     if (skipPlaceholders) {
         const auto isPlaceholder = [](const AlbumFrameItem& item) {
@@ -410,9 +465,10 @@ int CAlbumFile::IsImageUsed(quint32 imageKey, int exceptPage)
 
 QString CAlbumFile::PageDamagedText(int page) const
 {
-    return QStringLiteral("アルバム「%1」の%2ページは破損しているため、読み込めません。")
-        .arg(QFileInfo(GetPath()).fileName())
-        .arg(page);
+    const QString text = QStringLiteral("アルバム「%1」の%2ページは破損しているため、読み込めません。")
+                             .arg(QFileInfo(GetPath()).fileName())
+                             .arg(page);
+    return m_readReason.isEmpty() ? text : text + QLatin1Char('\n') + m_readReason;
 }
 
 BOOL CAlbumFile::DeleteImage(quint32 imageKey)

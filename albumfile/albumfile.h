@@ -20,6 +20,8 @@ public:
     CAlbumFile();
     ~CAlbumFile() override;
 
+    // Also refuses a file without a readable album header, and one a page change was cut short in
+    // (read-only); why waits in TakeOpenProblems.
     BOOL Open(const QString& path, BOOL create, BOOL readOnly) override;
     // The header of an album file that is not open, read without a message (PeekProblemText gives the
     // reason of a failure); for lists of many albums.
@@ -75,8 +77,12 @@ public:
     BOOL DeletePage(int page, BOOL renumber);
     // Moves pages N .. count up by one; page N is then free. Refused beyond the page count or past page 4095.
     BOOL InsertPage(int page);
-    // The message for a page whose header or item lists cannot be read: it names the album and the page.
+    // The message for a page whose header or item lists cannot be read: it names the album and the page, and
+    // on a line under it gives the reason of the failed read.
     QString PageDamagedText(int page) const;
+    // Why the last read of a record failed: which record, and missing, cut short, damaged or an unreadable
+    // picture.
+    const QString& LastReadReason() const { return m_readReason; }
     // Deletes a shared image's record together with its name, so the name table lists only stored images.
     BOOL DeleteImage(quint32 imageKey);
     // The first page other than exceptPage whose figures use the image, or 0.
@@ -116,7 +122,11 @@ private:
     };
 
     bool writable() const { return IsOpen() && !IsReadOnly(); }
-    bool decodePicture(const QByteArray& bytes, KitBitmap* out, QSize atLeast = QSize());
+    // Sets the reason of a failed read; returns false.
+    bool failRead(const QString& reason);
+    bool decodePicture(quint32 key, const QByteArray& bytes, KitBitmap* out, QSize atLeast = QSize());
+    // A record's fixed part that its reader took; false (with the reason) when it did not.
+    bool checkRead(quint32 key, bool read);
     bool encodePicture(const KitBitmap& image, bool png, QByteArray* out) const;
     void deletePageRecords(int page);
     void movePage(int from, int to);
@@ -133,6 +143,7 @@ private:
     QList<ImageName> m_savedNames;
     int m_qualityFactor = StandardQualityFactor;
     bool m_unsupportedShown = false;
+    QString m_readReason;
 };
 
 extern CAlbumFile g_albumFile;

@@ -50,7 +50,7 @@ bool NameTaken(const QString& folder, const QString& fileName, const QString& se
 QString OpenToWrite(CAlbumFile* album, const QString& path)
 {
     if (!album->Open(path, 0, 0))
-        return QStringLiteral("アルバムを開けませんでした。");
+        return QStringLiteral("アルバムを開けませんでした。") + album->TakeOpenProblemLines();
     if (album->IsReadOnly())
         return kInUse;
     return {};

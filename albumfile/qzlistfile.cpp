@@ -3,6 +3,8 @@
 #include "appmsgbox.h"
 #include "blockchain.h"
 
+#include <QDir>
+
 #include <QFileInfo>
 #include <QSet>
 #include <QtEndian>
@@ -133,27 +135,51 @@ void QZListFile::reset()
     m_hint = 0;
 }
 
+BOOL QZListFile::RefuseOpen(const QString& message, const QString& reason)
+{
+    m_file.close();
+    reset();
+    m_openProblems.clear();
+    AddOpenProblem(message, reason);
+    return 0;
+}
+
+QString QZListFile::TakeOpenProblemLines()
+{
+    QString lines;
+    for (const CoreError& problem : TakeOpenProblems())
+        lines += QLatin1Char('\n') + problem.Text();
+    return lines;
+}
+
+void QZListFile::AddOpenProblem(const QString& message, const QString& reason, unsigned icon)
+{
+    m_openProblems.append({message, QDir::toNativeSeparators(m_path), reason, kListReadCaption, icon});
+}
+
 BOOL QZListFile::Open(const QString& path, BOOL create, BOOL readOnly)
 {
     Close();
+    m_openProblems.clear();
+    m_damageReason.clear();
     m_file.setFileName(path);
     m_path = path;
     m_folder = path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
 
     const QString undoPath = UndoPath(path);
-    const auto refuseUnfinished = [&] {
-        m_file.close();
-        reset();
-        AppMsgBox(kUnfinishedSaveText.arg(QFileInfo(path).fileName()), kListReadCaption, MB_ICONWARNING);
-        return 0;
+    const auto cannotOpen = [&] { return RefuseOpen(kUnreadableText, m_file.errorString()); };
+    const auto refuseUnfinished = [&](const QString& reason) {
+        return RefuseOpen(kUnfinishedSaveText.arg(QFileInfo(path).fileName()), reason);
     };
+    const QString undoLeft = QStringLiteral("保存の前の状態を持つファイル「%1」が残っています。")
+                                 .arg(QFileInfo(undoPath).fileName());
     if (!create && readOnly) {
         if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-            return 0;
+            return cannotOpen();
         m_readOnly = true;
         // A save cut short: only a writer can put the old bytes back.
         if (QFile::exists(undoPath))
-            return refuseUnfinished();
+            return refuseUnfinished(undoLeft);
         return openExisting();
     }
 
@@ -167,19 +193,18 @@ BOOL QZListFile::Open(const QString& path, BOOL create, BOOL readOnly)
     if (create) {
         // An existing file is replaced only when the user lets us write it and no other writer has it.
         if (exists && (!info.isFile() || !mayWrite))
-            return 0;
+            return RefuseOpen(kUnreadableText, QStringLiteral("ファイルに書き込めません。"));
         const QIODevice::OpenMode mode = QIODevice::ReadWrite | QIODevice::Unbuffered;
         if (!m_file.open(exists ? mode : mode | QIODevice::NewOnly))
-            return 0;
-        if (!BlockChain::TryLockWriter(m_file) || !m_file.resize(0)) {
-            m_file.close();
-            return 0;
-        }
+            return cannotOpen();
+        if (!BlockChain::TryLockWriter(m_file) || !m_file.resize(0))
+            return RefuseOpen(kUnreadableText, QStringLiteral("ほかのプログラムが書き込み中です。"));
         QFile::remove(undoPath);
         m_header.fill('\0');
         qstrncpy(m_header.data(), m_magic.constData(), MagicSize);
         put16(m_header, kHdrVersion, m_version);
         if (!writeAt(0, m_header)) {
+            // The write's own failure has been reported.
             m_file.close();
             QFile::remove(path);
             return 0;
@@ -198,11 +223,13 @@ BOOL QZListFile::Open(const QString& path, BOOL create, BOOL readOnly)
     }
     if (!writable) {
         if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-            return 0;
+            return cannotOpen();
         m_readOnly = true;
     }
-    if (QFile::exists(undoPath) && (m_readOnly || !applyUndo(undoPath)))
-        return refuseUnfinished();
+    if (QFile::exists(undoPath) && m_readOnly)
+        return refuseUnfinished(undoLeft);
+    if (QFile::exists(undoPath) && !applyUndo(undoPath))
+        return refuseUnfinished(QStringLiteral("保存の前の状態に戻せませんでした。"));
     return openExisting();
 }
 
@@ -212,17 +239,21 @@ bool QZListFile::openExisting()
     const QByteArray header = m_file.read(HeaderSize);
     const QByteArray magic(header.constData(),
                            qstrnlen(header.constData(), qMin<qsizetype>(MagicSize, header.size())));
-    if (header.size() < HeaderSize || magic != m_magic) {
-        m_file.close();
-        reset();
-        AppMsgBox(kWrongFormatText, kListReadCaption, MB_ICONWARNING);
-        return 0;
+    if (header.size() < HeaderSize) {
+        return RefuseOpen(kWrongFormatText,
+                          QStringLiteral("ファイルが%1バイトで終わり、先頭の%2バイトに足りません。")
+                              .arg(header.size())
+                              .arg(HeaderSize));
     }
-    if (get16(header, kHdrVersion) > m_version) {
-        m_file.close();
-        reset();
-        AppMsgBox(kTooNewText, kListReadCaption, MB_ICONWARNING);
-        return 0;
+    if (magic != m_magic) {
+        return RefuseOpen(
+            kWrongFormatText,
+            QStringLiteral("先頭が「%1」で始まっていません。").arg(QString::fromLatin1(m_magic)));
+    }
+    if (const quint16 version = get16(header, kHdrVersion); version > m_version) {
+        return RefuseOpen(
+            kTooNewText,
+            QStringLiteral("ファイルのバージョンは%1、読めるのは%2までです。").arg(version).arg(m_version));
     }
     m_header = header;
     m_open = true;
@@ -231,22 +262,34 @@ bool QZListFile::openExisting()
     m_hint = 0;
     // One set for both chains: a block that both reach, or a chain that turns back, ends the walk.
     QSet<quint32> seen;
-    if (!walkChain(get32(header, kHdrFirstRecord), seen))
+    for (const int head : {kHdrFirstRecord, kHdrFirstFree}) {
+        QString why;
+        if (walkChain(get32(header, head), seen, &why))
+            continue;
         m_damaged = true;
-    if (!walkChain(get32(header, kHdrFirstFree), seen))
-        m_damaged = true;
+        if (m_damageReason.isEmpty())
+            m_damageReason = why;
+    }
+    // One problem for the file, where the damage was first met.
+    if (m_damaged)
+        AddOpenProblem(kDamagedText.arg(QFileInfo(m_path).fileName()), m_damageReason, MB_ICONERROR);
     m_modified = false;
     return 1;
 }
 
-bool QZListFile::walkChain(quint32 first, QSet<quint32>& seen)
+bool QZListFile::walkChain(quint32 first, QSet<quint32>& seen, QString* why)
 {
+    quint32 last = 0;
+    bool headerBroken = false;
     const bool whole =
         BlockChain::Walk(m_file, first, QZListBlockHeader::Size, HeaderSize, seen,
-                         [this](quint32 offset, const QByteArray& bytes) {
+                         [&](quint32 offset, const QByteArray& bytes) {
                              QZListBlockHeader h;
-                             if (!h.FromBytes(bytes) || h.blockSize < quint32(QZListBlockHeader::Size))
+                             last = offset;
+                             if (!h.FromBytes(bytes) || h.blockSize < quint32(QZListBlockHeader::Size)) {
+                                 headerBroken = true;
                                  return qint64(-1);
+                             }
                              const QZListIndexEntry entry{offset, h.blockSize, h.key};
                              if (h.freeMark == QZListBlockHeader::FreeMark)
                                  m_free.append(entry);
@@ -254,9 +297,16 @@ bool QZListFile::walkChain(quint32 first, QSet<quint32>& seen)
                                  m_records.append(entry);
                              return qint64(h.next);
                          });
-    if (!whole)
-        AppMsgBox(kDamagedText.arg(QFileInfo(m_path).fileName()), kListReadCaption, MB_ICONERROR);
-    return whole;
+    if (whole)
+        return true;
+    if (headerBroken)
+        *why = QStringLiteral("%1バイト目の記録の見出しが壊れています。").arg(last);
+    else if (last == 0)
+        *why = QStringLiteral("最初の記録の位置がファイルの外を指しています。");
+    else
+        *why = QStringLiteral("%1バイト目の記録の次の位置が、ファイルの外か読んだ記録を指しています。")
+                   .arg(last);
+    return false;
 }
 
 void QZListFile::Close()

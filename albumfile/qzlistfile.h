@@ -5,6 +5,7 @@
 // header's counts wait for Flush. One writer per file: a second one opens it read-only.
 // Used from one thread only.
 
+#include "coreerror.h"
 #include "wintypes.h"
 
 #include <QByteArray>
@@ -13,6 +14,7 @@
 #include <QMap>
 #include <QSet>
 #include <QString>
+#include <utility>
 
 struct QZListIndexEntry
 {
@@ -72,7 +74,8 @@ public:
     QZListFile& operator=(const QZListFile&) = delete;
 
     // Opens or creates the file. Without create and with readOnly the file is only read. A file someone else
-    // writes, or that the user made read-only, opens read-only without a message.
+    // writes, or that the user made read-only, opens read-only. Nothing is shown: why a file was refused,
+    // or the damage an open read past, waits in TakeOpenProblems for the window.
     virtual BOOL Open(const QString& path, BOOL create, BOOL readOnly);
     virtual void Close();
     virtual void Flush();
@@ -82,6 +85,11 @@ public:
     bool IsModified() const { return m_modified; }
     // A chain was cut short by damage when the file was opened.
     bool IsDamaged() const { return m_damaged; }
+    // What the last Open found, each with its message, the file and the reason: why it refused the file, or
+    // the damage it read past (then the file is open). Taken once.
+    CoreErrors TakeOpenProblems() { return std::exchange(m_openProblems, {}); }
+    // The same as text to put under a caller's own message: each problem after a line break.
+    QString TakeOpenProblemLines();
     QString GetPath() const { return m_path; }
     QString GetFolder() const { return m_folder; }
     int GetCount() const { return int(m_records.size()); }
@@ -131,6 +139,13 @@ public:
     static QString PeekProblemText(QZPeekResult result);
 
 protected:
+    // Records why the open failed (message, reason) as its one problem, closes the file and returns 0.
+    BOOL RefuseOpen(const QString& message, const QString& reason);
+    // Where the damage an open read past begins (empty when none).
+    const QString& DamageReason() const { return m_damageReason; }
+    // Adds a problem of the open in progress.
+    void AddOpenProblem(const QString& message, const QString& reason, unsigned icon = MB_ICONWARNING);
+
     // The magic text and version this class writes and accepts.
     void SetMagic(const QByteArray& magic, quint16 version);
     void SetModified(bool modified = true) { m_modified = modified; }
@@ -148,7 +163,8 @@ protected:
 private:
     bool canWrite(int index) const;
     bool openExisting();
-    bool walkChain(quint32 first, QSet<quint32>& seen);
+    // False when damage ends the chain; then why says where.
+    bool walkChain(quint32 first, QSet<quint32>& seen, QString* why);
     void appendFree(const QZListIndexEntry& entry);
     bool writeAt(qint64 offset, const QByteArray& bytes);
     bool writeNewBlock(const QZListRecord& record, quint32 prevOffset, quint32 nextOffset,
@@ -181,6 +197,8 @@ private:
     QList<QZListIndexEntry> m_free;
     int m_hint = 0;
     QString m_lastError;
+    CoreErrors m_openProblems;
+    QString m_damageReason;
 
     // The update in progress: the file's length and index when it began, and the ranges already kept.
     bool m_inUpdate = false;

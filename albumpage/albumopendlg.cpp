@@ -319,8 +319,10 @@ void CAlbumOpenDlg::OnOpen()
     if (path.isEmpty())
         return;
     m_folder = folderOf(path);
-    // The viewer never writes an album; the document reports its own failures.
-    if (!g_albumFile.Open(path, 0, IsEditor() ? 0 : 1))
+    // The viewer never writes an album.
+    const bool opened = g_albumFile.Open(path, 0, IsEditor() ? 0 : 1);
+    AppMsgBox(this, g_albumFile.TakeOpenProblems());
+    if (!opened)
         return;
     SettingKeys::AlbumOpenFolder.Set(m_folder);
     if (IsEditor())

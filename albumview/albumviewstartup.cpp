@@ -2,6 +2,7 @@
 
 #include "albumfile.h"
 #include "albumopendlg.h"
+#include "appmsgbox.h"
 #include "spreadrules.h"
 
 #include <QFileInfo>
@@ -10,7 +11,9 @@ bool OpenAlbumForViewing(const QString& path)
 {
     if (!SpreadRules::IsAlbumPath(path))
         return false;
-    return g_albumFile.Open(QFileInfo(path).absoluteFilePath(), 0, 1);
+    const bool opened = g_albumFile.Open(QFileInfo(path).absoluteFilePath(), 0, 1);
+    AppMsgBox(nullptr, g_albumFile.TakeOpenProblems());
+    return opened;
 }
 
 bool OpenAlbumAtStartUp(const QStringList& arguments)

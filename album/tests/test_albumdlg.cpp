@@ -738,6 +738,10 @@ TEST_F(AlbumEditor, DamageIsNamedWithTheAlbumAndWhatCouldNotBeRead)
         // The page that cannot be read is named; a cut chain is named as damage of the album.
         EXPECT_TRUE(texts.join(QLatin1Char('|')).contains(QStringLiteral("の2ページは破損")))
             << texts.join(QLatin1Char('|')).toStdString();
+        // The page's message gives why on the line under it.
+        for (const QString& text : std::as_const(texts))
+            if (text.contains(QStringLiteral("の2ページは破損")))
+                EXPECT_TRUE(text.contains(QStringLiteral("\n2ページの"))) << text.toStdString();
         EXPECT_TRUE(fileBytes(d.path) == before);
     }
     openAlbum(false);
@@ -1380,6 +1384,10 @@ TEST(AlbumStartUp, OpensOnlyAlbumFilesAndCreatesANewOne)
     recorder.Clear();
     EXPECT_FALSE(OpenAlbumForEditing(damaged.fileName()));
     EXPECT_GE(recorder.Count(), 1);
+    // The message, the file and why.
+    EXPECT_EQ(recorder.LastText(),
+              QStringLiteral("ファイル形式が異なります。\n%1\n先頭が「[TOVIKALBUMFILE]」で始まっていません。")
+                  .arg(QDir::toNativeSeparators(damaged.fileName())));
     EXPECT_FALSE(g_albumFile.IsOpen());
 }
 

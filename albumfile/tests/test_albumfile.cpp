@@ -8,7 +8,9 @@
 #include "qstringprinter.h"
 #include "sandbox.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QtEndian>
 #include <functional>
@@ -712,7 +714,12 @@ TEST(AlbumFile, AViewerRefusesAHalfDonePageChangeAndTheNextWriterFinishesIt)
     CAlbumFile album;
     EXPECT_FALSE(album.Open(path, false, true));
     EXPECT_FALSE(album.IsOpen());
-    EXPECT_EQ(messages.Count(), 1);
+    const CoreErrors problems = album.TakeOpenProblems();
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_TRUE(
+        problems[0].what.startsWith(QStringLiteral("アルバムのページの入れ替えが途中で終わっています。")));
+    EXPECT_EQ(problems[0].why, QStringLiteral("2ページの削除が途中です。"));
+    EXPECT_EQ(messages.Count(), 0);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), killed); // looked at, not touched
     file.close();
@@ -843,4 +850,151 @@ TEST(AlbumFile, ReadingOnlyTheHeaderNamesWhatIsWrongWithoutAMessageOrAWrite)
         if (file.open(QIODevice::ReadOnly))
             EXPECT_EQ(file.readAll(), before);
     }
+}
+
+// A damaged album is refused, or read as far as it goes, without a message: the reader hands back the
+// message, the file and why, and a page or picture that cannot be read says which record and why.
+TEST(AlbumFile, DamagedAlbumsGiveTheirReason)
+{
+    const QString good = newAlbumPath();
+    ASSERT_NO_FATAL_FAILURE(makeAlbum(good, 3));
+    QFile goodFile(good);
+    ASSERT_TRUE(goodFile.open(QIODevice::ReadOnly));
+    const QByteArray goodBytes = goodFile.readAll();
+    goodFile.close();
+    qint64 itemsAt = -1;
+    quint32 figureKey = 0;
+    {
+        CAlbumFile album;
+        ASSERT_TRUE(album.Open(good, false, true));
+        const int index = album.FindKey(AlbumKey::PageItemsKey(2));
+        ASSERT_GE(index, 0);
+        itemsAt = album.GetEntry(index).offset;
+        ASSERT_GE(album.FindImageName(QStringLiteral("figure2.png"), &figureKey), 0);
+    }
+    const auto patched = [&](const std::function<void(QByteArray&)>& change) {
+        QByteArray bytes = goodBytes;
+        change(bytes);
+        const QString path = newAlbumPath();
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    };
+    const QString undone = patched([](QByteArray&) {});
+    QFile undo(QZListFile::UndoPath(undone));
+    ASSERT_TRUE(undo.open(QIODevice::WriteOnly));
+    undo.close();
+    const QString withoutFigure = patched([](QByteArray&) {});
+    {
+        CAlbumFile album;
+        ASSERT_TRUE(album.Open(withoutFigure, false, false));
+        ASSERT_TRUE(album.DeleteRecord(figureKey));
+    }
+    const QString wrongFormat = QStringLiteral("ファイル形式が異なります。");
+    struct Case
+    {
+        const char* what;
+        QString path;
+        bool opens;
+        QString message; // the one problem of the open; empty: none
+        QString why;     // found in the problem's reason
+        QString pageTwo; // the reason page 2 cannot be read; empty: it reads
+    };
+    const Case cases[] = {
+        {"good", good, true, {}, {}, {}},
+        {"missing",
+         TestSandbox::NewFolder() + QStringLiteral("none.vlb"),
+         false,
+         QStringLiteral("ファイルを読み込めません。"),
+         {},
+         {}},
+        {"empty",
+         patched([](QByteArray& b) { b.clear(); }),
+         false,
+         wrongFormat,
+         QStringLiteral("0バイトで終わり"),
+         {}},
+        {"cut in the file header",
+         patched([](QByteArray& b) { b.truncate(40); }),
+         false,
+         wrongFormat,
+         QStringLiteral("40バイトで終わり"),
+         {}},
+        {"foreign magic",
+         patched([](QByteArray& b) { b.replace(0, 6, "[OTHER"); }),
+         false,
+         wrongFormat,
+         QStringLiteral("「[TOVIKALBUMFILE]」で始まっていません"),
+         {}},
+        {"newer version",
+         patched([](QByteArray& b) { qToLittleEndian<quint16>(257, b.data() + 20); }),
+         false,
+         QStringLiteral("ファイルバージョンが新しい為、読み込めません。"),
+         QStringLiteral("バージョンは257"),
+         {}},
+        {"file header only",
+         patched([](QByteArray& b) { b.truncate(80); }),
+         false,
+         QStringLiteral("アルバムを開けませんでした。"),
+         QStringLiteral("最初の記録の位置がファイルの外"),
+         {}},
+        {"save cut short",
+         undone,
+         false,
+         QStringLiteral("保存の途中で終わっています"),
+         QFileInfo(QZListFile::UndoPath(undone)).fileName(),
+         {}},
+        {"cut in page two", patched([&](QByteArray& b) { b.truncate(itemsAt + 30); }), true,
+         QStringLiteral("は破損しています。"), QStringLiteral("ファイルの外か読んだ記録"),
+         QStringLiteral("2ページの見出しの記録がありません。")},
+        {"page two's block header",
+         patched([&](QByteArray& b) { b[itemsAt + 14] = char(b[itemsAt + 14] ^ 0x5A); }), true,
+         QStringLiteral("は破損しています。"),
+         QStringLiteral("%1バイト目の記録の見出しが壊れています").arg(itemsAt),
+         QStringLiteral("2ページの見出しの記録がありません。")},
+        {"page two's item lists",
+         patched([&](QByteArray& b) { qToLittleEndian<quint16>(60, b.data() + itemsAt + 48 + 10); }),
+         true,
+         {},
+         {},
+         QStringLiteral("2ページの項目の一覧の記録の中身が正しくありません。")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CMsgRecorder messages;
+        CAlbumFile album;
+        EXPECT_EQ(bool(album.Open(c.path, false, true)), c.opens);
+        EXPECT_EQ(album.IsOpen(), c.opens);
+        const CoreErrors problems = album.TakeOpenProblems();
+        EXPECT_TRUE(album.TakeOpenProblems().isEmpty()); // taken once
+        ASSERT_EQ(problems.size(), c.message.isEmpty() ? 0 : 1);
+        if (!c.message.isEmpty()) {
+            EXPECT_TRUE(problems[0].what.contains(c.message)) << problems[0].what.toStdString();
+            EXPECT_EQ(problems[0].file, QDir::toNativeSeparators(c.path));
+            EXPECT_FALSE(problems[0].why.isEmpty());
+            EXPECT_TRUE(problems[0].why.contains(c.why)) << problems[0].why.toStdString();
+            EXPECT_EQ(problems[0].caption, QStringLiteral("データ読み込み"));
+        }
+        if (c.opens) {
+            AlbumPageInfo info;
+            AlbumPageItems items;
+            const bool pageTwo = album.ReadPageInfo(2, &info, false) &&
+                                 album.ReadPageItems(AlbumKey::PageItemsKey(2), &items, false);
+            EXPECT_EQ(pageTwo, c.pageTwo.isEmpty());
+            if (!pageTwo) {
+                EXPECT_EQ(album.LastReadReason(), c.pageTwo);
+                EXPECT_EQ(album.PageDamagedText(2),
+                          QStringLiteral("アルバム「%1」の2ページは破損しているため、読み込めません。\n%2")
+                              .arg(QFileInfo(c.path).fileName(), c.pageTwo));
+            }
+        }
+        EXPECT_EQ(messages.Count(), 0) << messages.LastText().toStdString();
+    }
+    // A shared image that is gone: its record is named.
+    CAlbumFile album;
+    ASSERT_TRUE(album.Open(withoutFigure, false, true));
+    AlbumImageRecord figure;
+    EXPECT_FALSE(album.ReadImage(figureKey, &figure));
+    EXPECT_EQ(album.LastReadReason(), QStringLiteral("図（%1番）の記録がありません。").arg(figureKey >> 12));
 }

@@ -4,6 +4,7 @@
 #include "qzlistfile.h"
 #include "sandbox.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
@@ -291,12 +292,17 @@ TEST(QZListFile, ForeignOrNewerFilesAreRefusedWithTheirMessage)
         CMsgRecorder messages;
         QZListFile file;
         EXPECT_EQ(bool(file.Open(path, false, false)), c.message == nullptr);
+        // The message waits for the window, with the file and the reason under it.
+        const CoreErrors problems = file.TakeOpenProblems();
+        EXPECT_EQ(messages.Count(), 0);
         if (c.message) {
-            ASSERT_EQ(messages.Count(), 1);
-            EXPECT_EQ(messages.LastText(), QString::fromUtf8(c.message));
-            EXPECT_EQ(messages.LastCaption(), QStringLiteral("データ読み込み"));
+            ASSERT_EQ(problems.size(), 1);
+            EXPECT_EQ(problems[0].what, QString::fromUtf8(c.message));
+            EXPECT_EQ(problems[0].caption, QStringLiteral("データ読み込み"));
+            EXPECT_TRUE(problems[0].Text().startsWith(QString::fromUtf8(c.message) + QLatin1Char('\n') +
+                                                      QDir::toNativeSeparators(path) + QLatin1Char('\n')));
         } else {
-            EXPECT_EQ(messages.Count(), 0);
+            EXPECT_TRUE(problems.isEmpty());
         }
     }
     // A file shorter than the header is not a container either.
@@ -308,7 +314,10 @@ TEST(QZListFile, ForeignOrNewerFilesAreRefusedWithTheirMessage)
     CMsgRecorder messages;
     QZListFile file;
     EXPECT_FALSE(file.Open(shortPath, false, false));
-    EXPECT_EQ(messages.LastText(), QStringLiteral("ファイル形式が異なります。"));
+    const CoreErrors problems = file.TakeOpenProblems();
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_EQ(problems[0].what, QStringLiteral("ファイル形式が異なります。"));
+    EXPECT_EQ(messages.Count(), 0);
 }
 
 namespace {
@@ -340,10 +349,14 @@ TEST(QZListFile, DamagedBlockKeepsTheRecordsBeforeItAndTheFreeChain)
     ASSERT_EQ(file.GetCount(), 1);
     EXPECT_EQ(file.GetEntry(0).key, 1u);
     EXPECT_EQ(file.GetFreeCount(), 1);
-    ASSERT_EQ(messages.Count(), 1);
-    // The message names the file and says it is damaged.
-    EXPECT_EQ(messages.LastText(),
+    // The problem names the file and says it is damaged, and where; the open shows nothing itself.
+    EXPECT_EQ(messages.Count(), 0);
+    const CoreErrors problems = file.TakeOpenProblems();
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_EQ(problems[0].what,
               QStringLiteral("「dmg.bin」は破損しています。壊れている所から後の記録は読み込めません。"));
+    EXPECT_EQ(problems[0].why, QStringLiteral("%1バイト目の記録の見出しが壊れています。").arg(offsets[2]));
+    EXPECT_EQ(problems[0].icon, unsigned(MB_ICONERROR));
     QZListRecord record;
     ASSERT_TRUE(file.ReadAt(0, &record));
     EXPECT_EQ(record.data, bytesOf(16, 'b'));
@@ -375,7 +388,8 @@ TEST(QZListFile, ChainLoopsAndOutsideLinksEndTheWalk)
         CMsgRecorder messages;
         TightFile file;
         ASSERT_TRUE(file.Open(path, false, false));
-        EXPECT_EQ(messages.Count(), c.damaged ? 1 : 0);
+        EXPECT_EQ(file.TakeOpenProblems().size(), c.damaged ? 1 : 0);
+        EXPECT_EQ(messages.Count(), 0);
         EXPECT_EQ(file.IsDamaged(), c.damaged);
         EXPECT_EQ(file.GetCount(), c.records);
         EXPECT_EQ(file.GetFreeCount(), 1);
@@ -689,8 +703,10 @@ TEST(QZListFile, AnUndoFileLeftBehindIsPutBackByTheNextWriterAndRefusedByAReader
     CMsgRecorder messages;
     QZListFile reader;
     EXPECT_FALSE(reader.Open(path, false, true));
-    ASSERT_EQ(messages.Count(), 1);
-    EXPECT_TRUE(messages.LastText().contains(QStringLiteral("k.bin")));
+    const CoreErrors problems = reader.TakeOpenProblems();
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_TRUE(problems[0].Text().contains(QStringLiteral("k.bin")));
+    EXPECT_EQ(messages.Count(), 0);
     QZListFile writer;
     ASSERT_TRUE(writer.Open(path, false, false));
     writer.Close();

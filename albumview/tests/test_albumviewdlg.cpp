@@ -580,9 +580,18 @@ TEST_F(AlbumViewer, DamagedOrForeignFilesAreRefusedWithAMessage)
     }
     for (const char* name : {"empty.vlb", "text.vlb", "header.vlb", "zeros.vlb", "photo.vlb"}) {
         CMsgRecorder messages;
-        EXPECT_FALSE(OpenAlbumForViewing(folder + QString::fromUtf8(name))) << name;
+        const QString path = folder + QString::fromUtf8(name);
+        EXPECT_FALSE(OpenAlbumForViewing(path)) << name;
         EXPECT_FALSE(g_albumFile.IsOpen()) << name;
-        EXPECT_GE(messages.Count(), 1) << name;
+        ASSERT_EQ(messages.Count(), 1) << name;
+        // The message, the file and, on the line under them, why.
+        const QString said = QByteArray(name) == "header.vlb" ? QStringLiteral("アルバムを開けませんでした。")
+                                                              : QStringLiteral("ファイル形式が異なります。");
+        const QStringList lines = messages.LastText().split(QLatin1Char('\n'));
+        ASSERT_EQ(lines.size(), 3) << messages.LastText().toStdString();
+        EXPECT_EQ(lines[0], said);
+        EXPECT_EQ(lines[1], QDir::toNativeSeparators(path));
+        EXPECT_FALSE(lines[2].isEmpty());
     }
     // An album with a damaged stretch in its pages opens, and every spread shows without a crash.
     QByteArray damaged = bytes;
@@ -632,6 +641,14 @@ TEST_F(AlbumViewer, DamageIsNamedWithTheAlbumAndWhatCouldNotBeRead)
             EXPECT_TRUE(text.contains(QFileInfo(d.path).fileName())) << text.toStdString();
         EXPECT_TRUE(texts.join(QLatin1Char('|')).contains(said.value(QString::fromLatin1(d.what))))
             << texts.join(QLatin1Char('|')).toStdString();
+        // Each names why on a line under its message.
+        for (const QString& text : texts)
+            EXPECT_GE(text.count(QLatin1Char('\n')), 1) << text.toStdString();
+        if (QByteArray(d.what) == "itemlists")
+            EXPECT_TRUE(texts.contains(
+                QStringLiteral("アルバム「itemlists.vlb」の2ページは破損しているため、読み込めません。\n"
+                               "2ページの項目の一覧の記録の中身が正しくありません。")))
+                << texts.join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(FileBytes(d.path) == before);
     }
 }
