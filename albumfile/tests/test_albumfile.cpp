@@ -192,6 +192,23 @@ void makeAlbum(const QString& path, int pages, const QStringList& sharedOn = {})
     album.Close();
 }
 
+QByteArray bytesOfFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A new album file holding the bytes after the change.
+QString changedCopy(QByteArray bytes, const std::function<void(QByteArray&)>& change)
+{
+    change(bytes);
+    const QString path = newAlbumPath();
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+}
+
 } // namespace
 
 TEST(AlbumKeys, KeysFollowThePageAndSequenceBits)
@@ -772,10 +789,8 @@ TEST(AlbumFile, ReadingOnlyTheHeaderNamesWhatIsWrongWithoutAMessageOrAWrite)
 {
     const QString good = newAlbumPath();
     ASSERT_NO_FATAL_FAILURE(makeAlbum(good, 3));
-    QFile goodFile(good);
-    ASSERT_TRUE(goodFile.open(QIODevice::ReadOnly));
-    const QByteArray goodBytes = goodFile.readAll();
-    goodFile.close();
+    const QByteArray goodBytes = bytesOfFile(good);
+    ASSERT_FALSE(goodBytes.isEmpty());
 
     // The header written after the page records, as a template and a page may come first.
     const QString late = newAlbumPath();
@@ -798,13 +813,7 @@ TEST(AlbumFile, ReadingOnlyTheHeaderNamesWhatIsWrongWithoutAMessageOrAWrite)
         album.QZListFile::Close();
     }
     const auto patched = [&](const std::function<void(QByteArray&)>& change) {
-        QByteArray bytes = goodBytes;
-        change(bytes);
-        const QString path = newAlbumPath();
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
+        return changedCopy(goodBytes, change);
     };
     struct Case
     {
@@ -858,10 +867,8 @@ TEST(AlbumFile, DamagedAlbumsGiveTheirReason)
 {
     const QString good = newAlbumPath();
     ASSERT_NO_FATAL_FAILURE(makeAlbum(good, 3));
-    QFile goodFile(good);
-    ASSERT_TRUE(goodFile.open(QIODevice::ReadOnly));
-    const QByteArray goodBytes = goodFile.readAll();
-    goodFile.close();
+    const QByteArray goodBytes = bytesOfFile(good);
+    ASSERT_FALSE(goodBytes.isEmpty());
     qint64 itemsAt = -1;
     quint32 figureKey = 0;
     {
@@ -873,13 +880,7 @@ TEST(AlbumFile, DamagedAlbumsGiveTheirReason)
         ASSERT_GE(album.FindImageName(QStringLiteral("figure2.png"), &figureKey), 0);
     }
     const auto patched = [&](const std::function<void(QByteArray&)>& change) {
-        QByteArray bytes = goodBytes;
-        change(bytes);
-        const QString path = newAlbumPath();
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
+        return changedCopy(goodBytes, change);
     };
     const QString undone = patched([](QByteArray&) {});
     QFile undo(QZListFile::UndoPath(undone));
