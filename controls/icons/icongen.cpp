@@ -2,6 +2,8 @@
 // button and tree icons, the reference-drawing sheet and the About box's picture. Run it with the output
 // folder as its argument; the PNG files it writes are committed beside it.
 
+#include "ruledsheet.h"
+
 #include <QColor>
 #include <QDir>
 #include <QGuiApplication>
@@ -273,14 +275,7 @@ QImage DrawReferenceSheet()
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r(5, 3, 22, 26);
-    p.setPen(QPen(kInk, 1.5));
-    p.setBrush(kPaper);
-    p.drawRect(r);
-    p.setPen(QPen(kBlue, 1.5));
-    for (int i = 1; i <= 3; ++i)
-        p.drawLine(QPointF(r.left() + 4, r.top() + i * r.height() / 4),
-                   QPointF(r.right() - 4, r.top() + i * r.height() / 4));
+    RuledSheet(p, QRectF(5, 3, 22, 26));
     return image;
 }
 

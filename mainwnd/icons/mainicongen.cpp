@@ -1,6 +1,8 @@
 // Draws the main window's icons (pane buttons, tabs, bottom bar, the move cursor). Run it with the output
 // folder as its argument; the PNG files it writes are committed beside it.
 
+#include "ruledsheet.h"
+
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -52,17 +54,6 @@ void Picture(QPainter& p, QRectF r)
     hill.lineTo(r.right(), r.bottom());
     p.setBrush(kGreen);
     p.drawPath(hill);
-}
-
-void Sheet(QPainter& p, QRectF r)
-{
-    p.setPen(QPen(kInk, 1.5));
-    p.setBrush(kPaper);
-    p.drawRect(r);
-    p.setPen(QPen(kBlue, 1.5));
-    for (int i = 1; i <= 3; ++i)
-        p.drawLine(QPointF(r.left() + 4, r.top() + i * r.height() / 4),
-                   QPointF(r.right() - 4, r.top() + i * r.height() / 4));
 }
 
 void Rotate(QPainter& p, bool right)
@@ -144,7 +135,7 @@ const std::pair<const char*, std::function<void(QPainter&)>> kIcons[] = {
      }},
     {"280",
      [](QPainter& p) {
-         Sheet(p, QRectF(5, 3, 22, 26));
+         RuledSheet(p, QRectF(5, 3, 22, 26));
          p.setPen(QPen(QColor(0xC8, 0x3C, 0x2F), 3.5, Qt::SolidLine, Qt::RoundCap));
          p.drawLine(QPointF(10, 10), QPointF(22, 22));
          p.drawLine(QPointF(22, 10), QPointF(10, 22));
@@ -153,7 +144,7 @@ const std::pair<const char*, std::function<void(QPainter&)>> kIcons[] = {
     {"291", [](QPainter& p) { Arrow(p, QPointF(16, 4), QPointF(16, 27), kBlue); }},
     {"367", [](QPainter& p) { Arrow(p, QPointF(26, 26), QPointF(7, 7), kGreen); }},
     {"366", [](QPainter& p) { Arrow(p, QPointF(6, 6), QPointF(25, 25), kGreen); }},
-    {"IDI_16SANKOU", [](QPainter& p) { Sheet(p, QRectF(4, 2, 24, 28)); }},
+    {"IDI_16SANKOU", [](QPainter& p) { RuledSheet(p, QRectF(4, 2, 24, 28)); }},
     {"206", [](QPainter& p) { Rotate(p, false); }},
     {"207", [](QPainter& p) { Rotate(p, true); }},
     {"307", [](QPainter& p) { Picture(p, QRectF(9, 11, 14, 11)); }},
