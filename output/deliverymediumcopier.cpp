@@ -98,6 +98,24 @@ bool CDeliveryMediumCopier::CopyProgramFile(const QString& sourceName, const QSt
     return CopyFileKeepTime(source, m_rootDir + mediumName);
 }
 
+// The earlier medium's copy of source, when it still is one (same size, time and permissions), becomes
+// a second name of that file: a run of many media writes the viewer's hundred megabytes once. A file
+// system without links, or anything else amiss, leaves the caller to copy.
+bool CDeliveryMediumCopier::LinkShared(const QString& source, const QString& mediumName) const
+{
+    if (m_sharedRoot.isEmpty())
+        return false;
+    const QByteArray shared = QFile::encodeName(m_sharedRoot + mediumName);
+    struct stat sourceInfo, sharedInfo;
+    if (::stat(QFile::encodeName(source).constData(), &sourceInfo) != 0 ||
+        ::lstat(shared.constData(), &sharedInfo) != 0 || !S_ISREG(sharedInfo.st_mode) ||
+        sharedInfo.st_size != sourceInfo.st_size || sharedInfo.st_mtim.tv_sec != sourceInfo.st_mtim.tv_sec ||
+        sharedInfo.st_mtim.tv_nsec != sourceInfo.st_mtim.tv_nsec ||
+        (sharedInfo.st_mode & 07777) != (sourceInfo.st_mode & 07777))
+        return false;
+    return ::link(shared.constData(), QFile::encodeName(m_rootDir + mediumName).constData()) == 0;
+}
+
 QStringList CDeliveryMediumCopier::CopyViewerFiles() const
 {
     if (!QDir().mkpath(m_rootDir + kViewerFolder))
@@ -109,6 +127,11 @@ QStringList CDeliveryMediumCopier::CopyViewerFiles() const
     };
     for (const ProgramFile& file : kViewerFiles)
         copy(AppPaths::ReadableDataFile(QString::fromUtf8(file.source)), QString::fromUtf8(file.target));
+    // The settings files above stay copies of their own; the program and its libraries are only read.
+    const auto copyOrLink = [&](const QString& source, const QString& mediumName) {
+        if (!LinkShared(source, mediumName))
+            copy(source, mediumName);
+    };
 
     const QDir viewerFolder(AppPaths::ProgramDir() + QLatin1Char('/') + kViewerFolder);
     if (!viewerFolder.exists()) {
@@ -118,9 +141,9 @@ QStringList CDeliveryMediumCopier::CopyViewerFiles() const
         const QStringList libraries =
             programDir.entryList({QStringLiteral("lib*.so*")}, QDir::Files, QDir::Name);
         for (const QString& library : libraries)
-            copy(programDir.filePath(library), kViewerFolder + QLatin1Char('/') + library);
-        copy(programDir.filePath(QStringLiteral("Ostview")),
-             kViewerFolder + QLatin1Char('/') + kViewerProgram);
+            copyOrLink(programDir.filePath(library), kViewerFolder + QLatin1Char('/') + library);
+        copyOrLink(programDir.filePath(QStringLiteral("Ostview")),
+                   kViewerFolder + QLatin1Char('/') + kViewerProgram);
         return failed;
     }
     QStringList names;
@@ -135,7 +158,7 @@ QStringList CDeliveryMediumCopier::CopyViewerFiles() const
         if (!QDir().mkpath(QFileInfo(m_rootDir + mediumName).absolutePath()))
             failed << mediumName;
         else
-            copy(viewerFolder.filePath(name), mediumName);
+            copyOrLink(viewerFolder.filePath(name), mediumName);
     }
     return failed;
 }

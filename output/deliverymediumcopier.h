@@ -8,8 +8,12 @@
 class CDeliveryMediumCopier
 {
 public:
-    // mediumRoot ends in '/'.
-    explicit CDeliveryMediumCopier(const QString& mediumRoot) : m_rootDir(mediumRoot) {}
+    // mediumRoot ends in '/'. sharedRoot, when given, is a medium written before in the same run (ends in
+    // '/'): the viewer's program and libraries are linked to its copies instead of copied again.
+    explicit CDeliveryMediumCopier(const QString& mediumRoot, const QString& sharedRoot = QString())
+        : m_rootDir(mediumRoot), m_sharedRoot(sharedRoot)
+    {
+    }
 
     // Copies a file whole (a temporary file beside the target, renamed over it), keeping the source's
     // modification time and permission bits.
@@ -19,11 +23,14 @@ public:
     // it or the copy fails.
     bool CopyProgramFile(const QString& sourceName, const QString& mediumName) const;
     // The viewer folder: its settings files, then the program folder's viewer folder whole (libraries,
-    // plugins, the viewer program last). Gives the names
-    // on the medium that could not be written (the viewer folder itself when it cannot be made); a file
-    // the program folder does not have is left out and is no failure.
+    // plugins, the viewer program last). Gives the names on the medium that could not be written (the viewer
+    // folder itself when it cannot be made); a file the program folder does not have is left out and is no
+    // failure.
     QStringList CopyViewerFiles() const;
 
 private:
+    bool LinkShared(const QString& source, const QString& mediumName) const;
+
     QString m_rootDir;
+    QString m_sharedRoot;
 };

@@ -199,6 +199,7 @@ void CDeliveryXmlFile::ResetCounters()
     m_warnings.clear();
     m_photoCounter = 0;
     m_drawingCounter = 0;
+    m_firstRootDir.clear();
     m_mediumNo = 0;
     m_mediumCount = 0;
     m_lastCloseOk = true;
@@ -271,7 +272,9 @@ int CDeliveryXmlFile::BeginMedium(const QString& mediumFolder, CProjectStore* st
             return 0;
     }
     // The photos go on without a viewer; what it lacks is said once the medium is open.
-    const QStringList viewerFailures = CDeliveryMediumCopier(m_rootDir).CopyViewerFiles();
+    const QStringList viewerFailures = CDeliveryMediumCopier(m_rootDir, m_firstRootDir).CopyViewerFiles();
+    if (m_firstRootDir.isEmpty())
+        m_firstRootDir = m_rootDir;
 
     m_photoCache->Open(m_photoDir + kPhotoCacheName, true, false);
     m_drawingCache->Open(m_drawingDir + kDrawingCacheName, true, false);

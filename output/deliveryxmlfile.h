@@ -103,6 +103,8 @@ private:
     std::unique_ptr<QSaveFile> m_file; // PHOTO.XML while a medium is open
     bool m_writeFailed = false;
     bool m_lastCloseOk = true;
+    // The first medium begun since ResetCounters: later ones link its viewer files.
+    QString m_firstRootDir;
     bool m_reportFailures = true;
     QString m_lastError;
     QStringList m_warnings;

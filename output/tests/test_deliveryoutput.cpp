@@ -22,6 +22,7 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 
 namespace {
@@ -223,6 +224,75 @@ TEST(DeliveryOutput, TheViewerFilesCountAgainstEachMedium)
         EXPECT_TRUE(QFileInfo::exists(medium + "Markscope/libTovikCore.so")) << n;
         EXPECT_EQ(Pictures(medium).size(), 1) << "Disk" << n;
     }
+}
+
+// Each medium holds the same bytes, times and permissions as the files it was written from; the viewer's
+// program and libraries are written once a run and linked from the first medium, its settings files are
+// each medium's own.
+TEST(DeliveryOutput, EveryMediumHoldsItsFilesByteForByteAndTheViewerIsWrittenOnce)
+{
+    OutputProgramFolder program;
+    Project project;
+    const QString app = qEnvironmentVariable("TOVIK_APP_DIR");
+    QDir().mkpath(app + "Markscope/platforms");
+    const auto write = [](const QString& path, const QByteArray& bytes, QFile::Permissions permissions) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        file.setPermissions(permissions);
+    };
+    const QFile::Permissions exec = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther;
+    write(app + "Markscope/Markscope", QByteArray(3000, 'v'), exec);
+    write(app + "Markscope/libTovikCore.so", QByteArray(5000, 'l'), exec);
+    write(app + "Markscope/platforms/libqoffscreen.so", QByteArray(700, 'p'), QFile::ReadOwner);
+    write(app + "ZorpTovik.ini", "[Viewer]\n", QFile::ReadOwner | QFile::WriteOwner);
+    const QString out = TestSandbox::NewFolder("shared");
+    const qint64 photo = CDeliveryOutput::PhotoBytes(project.store, 0, project.Folders().at(0));
+    CDeliveryOutput output;
+    const auto result =
+        output.Run(&project.store, project.Folders(), {out, false, photo * 2 + 12000}, {}, {});
+    ASSERT_EQ(result.status, CDeliveryOutput::Status::Done) << qPrintable(result.message);
+    ASSERT_GE(result.mediumCount, 3);
+
+    const auto expectSame = [](const QString& copy, const QString& source) {
+        const QFileInfo a(copy), b(source);
+        EXPECT_TRUE(a.isFile()) << qPrintable(copy);
+        EXPECT_EQ(ReadOutputFile(copy), ReadOutputFile(source)) << qPrintable(copy);
+        EXPECT_EQ(a.lastModified(), b.lastModified()) << qPrintable(copy);
+        EXPECT_EQ(a.permissions(), b.permissions()) << qPrintable(copy);
+    };
+    const auto inode = [](const QString& path) {
+        struct stat info
+        {
+        };
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : ino_t(0);
+    };
+    QMap<QString, QString> sources; // medium name of each photo -> its project file, in medium order
+    for (const QString& folder : project.Folders()) {
+        for (const int row : CDeliveryOutput::SubmittedPhotos(project.store, folder))
+            sources[QStringLiteral("P%1.JPG").arg(sources.size() + 1, 7, 10, QLatin1Char('0'))] =
+                folder + project.store.Photos().at(row).FileName;
+    }
+    int pictures = 0;
+    const QString first = out + "Disk1/Markscope/";
+    for (int n = 1; n <= result.mediumCount; ++n) {
+        const QString medium = out + QStringLiteral("Disk%1/").arg(n);
+        for (const QString& name : Pictures(medium)) {
+            ++pictures;
+            expectSame(medium + "PHOTO/PIC/" + name, sources.value(name));
+        }
+        for (const char* name : {"Markscope", "libTovikCore.so", "platforms/libqoffscreen.so"}) {
+            expectSame(medium + "Markscope/" + name, app + "Markscope/" + name);
+            EXPECT_EQ(inode(medium + "Markscope/" + name), inode(first + name)) << n << name;
+        }
+        expectSame(medium + "Markscope/ZorpTovik.ini", app + "ZorpTovik.ini");
+        if (n > 1) {
+            EXPECT_NE(inode(medium + "Markscope/ZorpTovik.ini"), inode(first + "ZorpTovik.ini")) << n;
+        }
+    }
+    EXPECT_EQ(pictures, 5);
+    EXPECT_NE(inode(first + "libTovikCore.so"), inode(app + "Markscope/libTovikCore.so"));
 }
 
 TEST(DeliveryOutput, APhotoLargerThanAMediumGoesAloneWithANotice)
