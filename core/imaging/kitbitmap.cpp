@@ -3,7 +3,9 @@
 #include "imaging.h"
 
 #include "colorref.h"
+#include "kitimagebuffer.h"
 
+#include <QColorSpace>
 #include <QPainter>
 #include <QTransform>
 #include <atomic>
@@ -11,6 +13,74 @@
 namespace {
 
 std::atomic<unsigned> g_displayMode{0};
+
+// A quarter turn (90, 180 or 270 degrees clockwise) of pixels of type T, in square tiles so that reads and
+// writes both stay within a few cache lines.
+template <typename T, int Degrees> void turnPixels(const QImage& source, QImage* target)
+{
+    constexpr int kTile = 32;
+    const int w = source.width();
+    const int h = source.height();
+    const int tw = target->width();
+    const int th = target->height();
+    for (int ty = 0; ty < th; ty += kTile) {
+        for (int tx = 0; tx < tw; tx += kTile) {
+            for (int y = ty; y < std::min(ty + kTile, th); ++y) {
+                T* out = reinterpret_cast<T*>(target->scanLine(y));
+                for (int x = tx; x < std::min(tx + kTile, tw); ++x) {
+                    int sx = 0, sy = 0;
+                    if constexpr (Degrees == 90) {
+                        sx = y;
+                        sy = h - 1 - x;
+                    } else if constexpr (Degrees == 180) {
+                        sx = w - 1 - x;
+                        sy = h - 1 - y;
+                    } else {
+                        sx = w - 1 - y;
+                        sy = x;
+                    }
+                    out[x] = reinterpret_cast<const T*>(source.constScanLine(sy))[sx];
+                }
+            }
+        }
+    }
+}
+
+// QImage::transformed's quarter turn, written into picture memory (reused or huge pages) instead of a
+// fresh allocation; a null image for the layouts it does not handle.
+QImage quarterTurned(const QImage& source, int degrees)
+{
+    const int depth = source.depth();
+    if ((depth != 32 && source.format() != QImage::Format_Grayscale8) || source.colorCount() > 0) {
+        return QImage();
+    }
+    QImage target = KitNewImage(degrees == 180 ? source.size() : source.size().transposed(), source.format());
+    if (target.isNull()) {
+        return target;
+    }
+    const auto turn = [&]<typename T>(T) {
+        if (degrees == 90) {
+            turnPixels<T, 90>(source, &target);
+        } else if (degrees == 180) {
+            turnPixels<T, 180>(source, &target);
+        } else {
+            turnPixels<T, 270>(source, &target);
+        }
+    };
+    if (depth == 32) {
+        turn(quint32());
+    } else {
+        turn(uchar());
+    }
+    target.setDotsPerMeterX(source.dotsPerMeterX());
+    target.setDotsPerMeterY(source.dotsPerMeterY());
+    target.setDevicePixelRatio(source.devicePixelRatio());
+    target.setColorSpace(source.colorSpace());
+    for (const QString& key : source.textKeys()) {
+        target.setText(key, source.text(key));
+    }
+    return target;
+}
 
 // Back to 1 or 8 bits when the source had them; Qt's transformations give 32-bit results.
 QImage sameDepthAs(QImage image, const QImage& source)
@@ -119,7 +189,10 @@ int KitRotateBitmap(KitBitmap* bitmap, int angle, unsigned flags, COLORREF fill)
     const QImage& source = bitmap->Image();
     QImage rotated;
     if (angle % 9000 == 0) {
-        rotated = source.transformed(QTransform().rotate(angle / 100));
+        rotated = quarterTurned(source, angle / 100);
+        if (rotated.isNull()) {
+            rotated = source.transformed(QTransform().rotate(angle / 100));
+        }
     } else {
         QTransform turn;
         turn.rotate(angle / 100.0);
@@ -127,7 +200,7 @@ int KitRotateBitmap(KitBitmap* bitmap, int angle, unsigned flags, COLORREF fill)
                                ? turn.mapRect(QRectF(source.rect())).toAlignedRect().size()
                                : source.size();
         const bool alpha = source.hasAlphaChannel();
-        rotated = QImage(size, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+        rotated = KitNewImage(size, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
         if (rotated.isNull()) {
             return KitError::NoMemory;
         }

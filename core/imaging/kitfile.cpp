@@ -4,6 +4,7 @@
 #include "jpegdecoder.h"
 #include "kitdetect.h"
 #include "kitexif.h"
+#include "kitimagebuffer.h"
 #include "kitlimits.h"
 #include "magickcodec.h"
 #include "wholefile.h"
@@ -132,6 +133,16 @@ QImage normalised(QImage image)
         return image.convertToFormat(QImage::Format_Mono);
     case QImage::Format_Grayscale16:
         return image.convertToFormat(QImage::Format_Grayscale8);
+    case QImage::Format_ARGB32:
+        // Premultiplied where it lies: a converted copy would take the picture's memory afresh.
+        for (int y = 0; y < image.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                row[x] = qPremultiply(row[x]);
+            }
+        }
+        image.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+        return image;
     default:
         return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
                                                              : QImage::Format_RGB32);
@@ -241,8 +252,18 @@ int qtDecode(const uchar* data, qint64 size, const QByteArray& name, QImage* out
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, name);
     reader.setAutoTransform(false);
-    QImage image = reader.read();
-    if (image.isNull()) {
+    // Qt's readers fill a picture of the size and format they would make themselves: a large one then
+    // takes reused or huge-page memory instead of fresh pages.
+    const QSize pictureSize = reader.size();
+    const QImage::Format format = reader.imageFormat();
+    QImage image;
+    if (pictureSize.isValid() && format != QImage::Format_Invalid &&
+        qint64(pictureSize.width()) * pictureSize.height() * QImage::toPixelFormat(format).bitsPerPixel() /
+                8 <=
+            qint64(kKitAllocationLimitMB) << 20) {
+        image = KitNewImage(pictureSize, format);
+    }
+    if (!reader.read(&image) || image.isNull()) {
         return qtReadError(reader);
     }
     *out = std::move(image);

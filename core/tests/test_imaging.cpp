@@ -693,6 +693,89 @@ TEST(Imaging, FullSizeJpegDecodeReusesKeptPictureBuffers)
     }
 }
 
+// A picture with every pixel different enough to show a misplaced one, with some transparency when asked.
+QImage gradientScene(QSize size, QImage::Format format)
+{
+    QImage scene(size, QImage::Format_ARGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(scene.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            row[x] = qRgba(x * 7, y * 3, (x + y) * 5, 40 + (x * y) % 216);
+    }
+    return scene.convertToFormat(format);
+}
+
+// PNG and TIFF pictures decode into the memory a freed photo left while buffers are kept, and their pixels
+// are what Qt's own reader gives, premultiplied as Qt premultiplies.
+TEST(Imaging, FullSizePngAndTiffDecodesReuseKeptPictureBuffers)
+{
+    const struct
+    {
+        const char* format;
+        QImage::Format pixels;
+    } cases[] = {{"png", QImage::Format_RGB32},
+                 {"png", QImage::Format_ARGB32},
+                 {"tiff", QImage::Format_RGB32},
+                 {"tiff", QImage::Format_ARGB32}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.format << " format " << c.pixels);
+        const QImage scene = gradientScene(QSize(2000, 1500), c.pixels);
+        QByteArray file;
+        QBuffer out(&file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(QImageWriter(&out, c.format).write(scene));
+        QImage expected = QImage::fromData(file, c.format);
+        expected = expected.hasAlphaChannel() ? expected.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                                              : expected.convertToFormat(QImage::Format_RGB32);
+
+        const KitKeepPictureBuffers keep;
+        const uchar* firstBits = nullptr;
+        for (int round = 0; round < 2; ++round) {
+            KitBitmap decoded;
+            ASSERT_EQ(KitLoadMemory(file, &decoded), 1);
+            EXPECT_EQ(decoded.Image(), expected);
+            EXPECT_EQ(reinterpret_cast<quintptr>(decoded.Image().constBits()) % (quintptr(2) << 20), 0u);
+            if (round == 0)
+                firstBits = decoded.Image().constBits();
+            else
+                EXPECT_EQ(decoded.Image().constBits(), firstBits);
+        }
+    }
+}
+
+// Quarter turns give Qt's own turned pixels and resolution, in colour, grey and black and white; a large
+// picture's turned copy takes picture memory (reused while buffers are kept).
+TEST(Imaging, QuarterTurnsMatchQtsAndTakePictureMemory)
+{
+    const QImage::Format formats[] = {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied,
+                                      QImage::Format_Grayscale8, QImage::Format_Mono};
+    const QSize sizes[] = {QSize(37, 21), QSize(1, 5), QSize(2001, 1499)};
+    for (const QImage::Format format : formats) {
+        for (const QSize size : sizes) {
+            QImage scene = gradientScene(size, format);
+            scene.setDotsPerMeterX(3000);
+            scene.setDotsPerMeterY(4000);
+            for (const int angle : {9000, 18000, 27000, -9000}) {
+                SCOPED_TRACE(testing::Message()
+                             << format << " " << size.width() << "x" << size.height() << " angle " << angle);
+                KitBitmap bitmap(scene);
+                ASSERT_EQ(KitRotateBitmap(&bitmap, angle, 0, 0), 1);
+                const QImage expected = scene.transformed(QTransform().rotate(angle / 100));
+                EXPECT_EQ(bitmap.Image(), expected);
+                EXPECT_EQ(bitmap.Image().dotsPerMeterX(), expected.dotsPerMeterX());
+                EXPECT_EQ(bitmap.Image().dotsPerMeterY(), expected.dotsPerMeterY());
+            }
+        }
+    }
+    const KitKeepPictureBuffers keep;
+    QImage freed = KitNewImage(QSize(3000, 2000), QImage::Format_RGB32);
+    const uchar* freedBits = freed.constBits();
+    freed = QImage();
+    KitBitmap photo(gradientScene(QSize(3000, 2000), QImage::Format_RGB32));
+    ASSERT_EQ(KitRotateBitmap(&photo, 9000, KitRotate::Resize, 0), 1);
+    EXPECT_EQ(photo.Image().constBits(), freedBits);
+}
+
 namespace {
 
 // A marker segment of the given kind holding payload.
