@@ -52,13 +52,17 @@ long settledKilobytes()
 }
 
 // A phase's resident memory before it, after its first round (one-time caches made) and at its end, with
-// the time it took.
+// the time it took. The heap at the end tells what is in use from what the C library holds free for the
+// next blocks (up to twice the largest block freed, in each thread's heap, which no trim reaches): growth
+// of the free part is not memory the program keeps.
 void report(const char* phase, long start, long warm, long end, double wallMs, double cpuMs)
 {
+    const struct mallinfo2 heap = mallinfo2();
     std::printf(
-        "%-44s start %5ld MB, warm %5ld MB, end %5ld MB, end/warm %+5.1f %%, %7.1f s wall, %7.1f s CPU\n",
+        "%-44s start %5ld MB, warm %5ld MB, end %5ld MB, end/warm %+5.1f %%, %7.1f s wall, %7.1f s CPU; "
+        "heap in use %zu MB, held free %zu MB\n",
         phase, start / 1024, warm / 1024, end / 1024, warm > 0 ? (double(end) - warm) * 100.0 / warm : 0.0,
-        wallMs / 1000, cpuMs / 1000);
+        wallMs / 1000, cpuMs / 1000, (heap.uordblks + heap.hblkhd) >> 20, heap.fordblks >> 20);
     std::fflush(stdout);
 }
 
