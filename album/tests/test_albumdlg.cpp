@@ -799,21 +799,11 @@ TEST_F(AlbumEditor, ADropIsAnsweredWithTheCopyThePageTakes)
     QApplication::processEvents();
     const QString photo = writePhoto(m_folder, QStringLiteral("P0000003.JPG"), 400, 300, qRgb(10, 200, 10));
     const std::unique_ptr<QMimeData> data = FileDragData({photo});
-    const struct
-    {
-        Qt::KeyboardModifiers keys;
-        Qt::DropActions offered;
-        Qt::DropAction answer;
-    } cases[] = {
-        {Qt::ShiftModifier, Qt::CopyAction | Qt::MoveAction, Qt::CopyAction},
-        {Qt::NoModifier, Qt::CopyAction | Qt::MoveAction, Qt::CopyAction},
-        {Qt::NoModifier, Qt::MoveAction, Qt::IgnoreAction},
-    };
     // The canvas's own drops and those the window takes over the page.
     for (QWidget* receiver : {static_cast<QWidget*>(canvas()), static_cast<QWidget*>(m_dlg.get())}) {
         const QPoint at = receiver == canvas() ? canvas()->rect().center()
                                                : canvas()->mapTo(m_dlg.get(), canvas()->rect().center());
-        for (const auto& c : cases) {
+        for (const CopyDrop& c : CopyDrops()) {
             // A full page goes on to a new one.
             const auto placed = [this] {
                 return std::pair(m_dlg->CurrentPage(), countKind(AlbumKey::KindPhoto, false));

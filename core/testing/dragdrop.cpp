@@ -16,6 +16,15 @@ std::unique_ptr<QMimeData> FileDragData(const QStringList& files)
     return data;
 }
 
+QList<CopyDrop> CopyDrops()
+{
+    return {
+        {Qt::ShiftModifier, Qt::CopyAction | Qt::MoveAction, Qt::CopyAction},
+        {Qt::NoModifier, Qt::CopyAction | Qt::MoveAction, Qt::CopyAction},
+        {Qt::NoModifier, Qt::MoveAction, Qt::IgnoreAction},
+    };
+}
+
 QList<Qt::DropAction> DeliverDrag(QWidget* target, QPoint at, const QMimeData& data, Qt::DropActions offered,
                                   Qt::KeyboardModifiers keys)
 {

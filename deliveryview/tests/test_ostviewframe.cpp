@@ -504,18 +504,8 @@ TEST(OstviewFrame, ADroppedMediumReplacesEverything)
 TEST(OstviewFrame, ADropIsAnsweredWithACopy)
 {
     Frame f;
-    const struct
-    {
-        Qt::KeyboardModifiers keys;
-        Qt::DropActions offered;
-        Qt::DropAction answer;
-    } cases[] = {
-        {Qt::ShiftModifier, Qt::CopyAction | Qt::MoveAction, Qt::CopyAction},
-        {Qt::NoModifier, Qt::MoveAction, Qt::IgnoreAction},
-        {Qt::NoModifier, Qt::CopyAction | Qt::MoveAction, Qt::CopyAction},
-    };
     int medium = 0;
-    for (const auto& c : cases) {
+    for (const CopyDrop& c : CopyDrops()) {
         const QString name = QStringLiteral("落とした工事%1").arg(++medium);
         const QString index = WriteMedium(name) + "INDEX_C.XML";
         const QStringList before = f.TreeLines();

@@ -175,18 +175,8 @@ TEST_F(PanoramaTest, ADropOnTheFilePageIsAnsweredWithACopy)
     CMsgRecorder recorder;
     CPanoramaFileDlg page;
     page.show();
-    const struct
-    {
-        Qt::KeyboardModifiers keys;
-        Qt::DropActions offered;
-        Qt::DropAction answer;
-    } cases[] = {
-        {Qt::ShiftModifier, Qt::CopyAction | Qt::MoveAction, Qt::CopyAction},
-        {Qt::NoModifier, Qt::CopyAction | Qt::MoveAction, Qt::CopyAction},
-        {Qt::NoModifier, Qt::MoveAction, Qt::IgnoreAction},
-    };
     QStringList listed;
-    for (const auto& c : cases) {
+    for (const CopyDrop& c : CopyDrops()) {
         const QString photo = WriteSolid(
             folder, QStringLiteral("drop%1.png").arg(listed.size() + int(c.keys)), 60, 40, Qt::red);
         const std::unique_ptr<QMimeData> data = FileDragData({photo});

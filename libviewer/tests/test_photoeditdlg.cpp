@@ -383,17 +383,7 @@ TEST_F(PhotoEditDialogs, ADropOnTheProcessingCanvasIsAnsweredWithACopy)
     RunWith<CPhotoProcessDlg>(dialog, [&](CPhotoProcessDlg* d) {
         CPaintOwner* canvas = d->Canvas();
         const std::unique_ptr<QMimeData> data = FileDragData({added});
-        const struct
-        {
-            Qt::KeyboardModifiers keys;
-            Qt::DropActions offered;
-            Qt::DropAction answer;
-        } cases[] = {
-            {Qt::ShiftModifier, Qt::CopyAction | Qt::MoveAction, Qt::CopyAction},
-            {Qt::NoModifier, Qt::CopyAction | Qt::MoveAction, Qt::CopyAction},
-            {Qt::NoModifier, Qt::MoveAction, Qt::IgnoreAction},
-        };
-        for (const auto& c : cases) {
+        for (const CopyDrop& c : CopyDrops()) {
             const size_t before = canvas->m_objects.size();
             const QList<Qt::DropAction> answers =
                 DeliverDrag(canvas, canvas->rect().center(), *data, c.offered, c.keys);
