@@ -131,4 +131,6 @@ private:
     int m_nDirection = 1; // +1 paging forwards, -1 backwards: which neighbour to decode ahead
     QFuture<ViewerPicture> m_prefetch;
     int m_prefetchIndex = -1;
+    // The memory of the pictures paged past serves the next ones and goes back when the viewer closes.
+    KitKeepPictureBuffers m_keepBuffers;
 };

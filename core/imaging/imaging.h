@@ -200,7 +200,8 @@ void KitKeepFileBuffer(bool keep);
 // system and handed back when freed, and faulting its pages in again costs about as much as decoding.
 void KitReusePictureMemory();
 // While one lives, large pictures (full-size photos) that are freed keep their memory for the next ones
-// of about the same size, which then cost no page faults: for a dialog that goes from photo to photo.
+// of about the same size, which then cost no page faults: for a dialog or a viewer that goes from photo to
+// photo. The memory of pictures made meanwhile goes back to the system once no keeper wants it.
 class KitKeepPictureBuffers
 {
 public:

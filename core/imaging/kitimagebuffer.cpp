@@ -12,7 +12,7 @@ namespace {
 
 constexpr qsizetype kHugePage = qsizetype(2) << 20;
 // Below this a picture keeps Qt's own allocation.
-constexpr qsizetype kLargeBytes = qsizetype(8) << 20;
+constexpr qsizetype kLargeBytes = qsizetype(4) << 20;
 // Freed buffers kept while a KitKeepPictureBuffers lives: a dialog going from photo to photo holds the
 // full-size picture and its corrected copy.
 constexpr size_t kKeptBuffers = 2;
@@ -21,7 +21,16 @@ struct Buffer
 {
     void* data = nullptr;
     qsizetype bytes = 0;
+    bool mapped = false; // mapped while buffers were kept: unmapped when let go
 };
+
+void freeBuffer(const Buffer& buffer)
+{
+    if (buffer.mapped)
+        munmap(buffer.data, size_t(buffer.bytes));
+    else
+        std::free(buffer.data);
+}
 
 struct KeptBuffers
 {
@@ -34,6 +43,13 @@ KeptBuffers& kept()
 {
     static KeptBuffers buffers;
     return buffers;
+}
+
+int keepersNow()
+{
+    KeptBuffers& k = kept();
+    const std::lock_guard lock(k.mutex);
+    return k.keepers;
 }
 
 // A kept buffer of at least bytes and not wastefully larger; null when there is none.
@@ -59,14 +75,15 @@ void releaseBuffer(void* info)
         const std::lock_guard lock(k.mutex);
         if (k.keepers > 0) {
             if (k.free.size() >= kKeptBuffers) {
-                std::free(k.free.front().data);
+                freeBuffer(k.free.front());
                 k.free.erase(k.free.begin());
             }
             k.free.push_back(*buffer);
             buffer->data = nullptr;
         }
     }
-    std::free(buffer->data);
+    if (buffer->data)
+        freeBuffer(*buffer);
     delete buffer;
 }
 
@@ -88,7 +105,17 @@ QImage KitNewImage(QSize size, QImage::Format format)
     auto* buffer = new Buffer(takeKept(bytes));
     if (!buffer->data) {
         buffer->bytes = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-        buffer->data = std::aligned_alloc(size_t(kHugePage), size_t(buffer->bytes));
+        // While buffers are kept, the memory is mapped of its own, so that it goes back to the system once
+        // no keeper wants it: from the heap, the C library would hold it free for good in the heap of the
+        // thread that decoded it (a viewer's loader).
+        if (keepersNow() > 0) {
+            void* mapped = mmap(nullptr, size_t(buffer->bytes), PROT_READ | PROT_WRITE,
+                                MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            buffer->data = mapped == MAP_FAILED ? nullptr : mapped;
+            buffer->mapped = buffer->data != nullptr;
+        } else {
+            buffer->data = std::aligned_alloc(size_t(kHugePage), size_t(buffer->bytes));
+        }
         if (!buffer->data) {
             delete buffer;
             return QImage();
@@ -99,7 +126,7 @@ QImage KitNewImage(QSize size, QImage::Format format)
     QImage image(static_cast<uchar*>(buffer->data), size.width(), size.height(), bytesPerLine, format,
                  releaseBuffer, buffer);
     if (image.isNull()) {
-        std::free(buffer->data);
+        freeBuffer(*buffer);
         delete buffer;
     }
     return image;
@@ -122,5 +149,5 @@ KitKeepPictureBuffers::~KitKeepPictureBuffers()
             dropped.swap(k.free);
     }
     for (const Buffer& buffer : dropped)
-        std::free(buffer.data);
+        freeBuffer(buffer);
 }

@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QImageWriter>
 #include <QPainter>
+#include <QSet>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <thread>
 
 using namespace Fixtures;
@@ -647,6 +649,36 @@ TEST(Imaging, KeptPictureBuffersServeTheNextPictureOfAboutTheSameSize)
         copy.setPixel(0, 0, qRgb(0, 0, 0));
         EXPECT_NE(next.pixel(0, 0), copy.pixel(0, 0));
     }
+}
+
+// Photos made on a loader thread and let go on the user-interface thread while buffers are kept, as the
+// image viewer pages, reuse the memory of those before; once the keeper is gone none of it stays held (from
+// the heap, the C library would keep it free in the loader thread's heap for good).
+TEST(Imaging, KeptPictureMemoryGoesBackOnceNoKeeperWantsIt)
+{
+    const auto heldFree = [] {
+        malloc_trim(0);
+        return mallinfo2().fordblks;
+    };
+    const size_t before = heldFree();
+    {
+        const KitKeepPictureBuffers keep;
+        QImage shown;
+        QSet<const uchar*> memory;
+        for (int page = 0; page < 12; ++page) {
+            QImage next;
+            std::thread loader([&next] {
+                next = KitNewImage(QSize(1600, 1200), QImage::Format_RGB32); // a photo of 7.3 MB
+                next.fill(Qt::gray);
+            });
+            loader.join();
+            ASSERT_FALSE(next.isNull());
+            memory.insert(next.constBits());
+            shown = std::move(next);
+        }
+        EXPECT_EQ(memory.size(), 2); // the shown one's and the one before it
+    }
+    EXPECT_LT(heldFree(), before + (size_t(2) << 20));
 }
 
 // A full-size JPEG decode takes the memory a freed photo left while buffers are kept, and its pixels are
