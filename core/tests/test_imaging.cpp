@@ -681,6 +681,29 @@ TEST(Imaging, KeptPictureMemoryGoesBackOnceNoKeeperWantsIt)
     EXPECT_LT(heldFree(), before + (size_t(2) << 20));
 }
 
+namespace {
+
+// Decoded twice while buffers are kept: the expected pixels, in picture memory, the second time in the
+// memory the first left.
+void ExpectDecodedIntoKeptBuffers(const QByteArray& file, const QImage& expected)
+{
+    const KitKeepPictureBuffers keep;
+    const uchar* firstBits = nullptr;
+    for (int round = 0; round < 2; ++round) {
+        KitBitmap decoded;
+        ASSERT_EQ(KitLoadMemory(file, &decoded), 1);
+        EXPECT_EQ(decoded.Image(), expected);
+        // Picture memory starts on a huge-page boundary; the heap's blocks never do.
+        EXPECT_EQ(reinterpret_cast<quintptr>(decoded.Image().constBits()) % (quintptr(2) << 20), 0u);
+        if (round == 0)
+            firstBits = decoded.Image().constBits();
+        else
+            EXPECT_EQ(decoded.Image().constBits(), firstBits);
+    }
+}
+
+} // namespace
+
 // A full-size JPEG decode takes the memory a freed photo left while buffers are kept, and its pixels are
 // those of a decode into fresh memory, in colour and in grey.
 TEST(Imaging, FullSizeJpegDecodeReusesKeptPictureBuffers)
@@ -709,19 +732,7 @@ TEST(Imaging, FullSizeJpegDecodeReusesKeptPictureBuffers)
         const QImage expected = fresh.Image().copy();
         ASSERT_EQ(expected.format(), c.format);
 
-        const KitKeepPictureBuffers keep;
-        const uchar* firstBits = nullptr;
-        for (int round = 0; round < 2; ++round) {
-            KitBitmap decoded;
-            ASSERT_EQ(KitLoadMemory(jpeg, &decoded), 1);
-            EXPECT_EQ(decoded.Image(), expected);
-            // Picture memory starts on a huge-page boundary; the heap's blocks never do.
-            EXPECT_EQ(reinterpret_cast<quintptr>(decoded.Image().constBits()) % (quintptr(2) << 20), 0u);
-            if (round == 0)
-                firstBits = decoded.Image().constBits();
-            else
-                EXPECT_EQ(decoded.Image().constBits(), firstBits);
-        }
+        ExpectDecodedIntoKeptBuffers(jpeg, expected);
     }
 }
 
@@ -760,18 +771,7 @@ TEST(Imaging, FullSizePngAndTiffDecodesReuseKeptPictureBuffers)
         expected = expected.hasAlphaChannel() ? expected.convertToFormat(QImage::Format_ARGB32_Premultiplied)
                                               : expected.convertToFormat(QImage::Format_RGB32);
 
-        const KitKeepPictureBuffers keep;
-        const uchar* firstBits = nullptr;
-        for (int round = 0; round < 2; ++round) {
-            KitBitmap decoded;
-            ASSERT_EQ(KitLoadMemory(file, &decoded), 1);
-            EXPECT_EQ(decoded.Image(), expected);
-            EXPECT_EQ(reinterpret_cast<quintptr>(decoded.Image().constBits()) % (quintptr(2) << 20), 0u);
-            if (round == 0)
-                firstBits = decoded.Image().constBits();
-            else
-                EXPECT_EQ(decoded.Image().constBits(), firstBits);
-        }
+        ExpectDecodedIntoKeptBuffers(file, expected);
     }
 }
 
