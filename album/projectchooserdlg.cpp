@@ -89,7 +89,7 @@ CProjectChooserDlg::CProjectChooserDlg(QWidget* parent) : CPageDialog(parent)
     connect(m_cancel, &QAbstractButton::clicked, this, &CProjectChooserDlg::OnCancel);
     connect(m_archives, &QListWidget::currentRowChanged, this, [this] { OnArchiveSelChange(); });
     connect(m_shelf, &CFileImageList::currentChanged, this,
-            [this] { ProjectShelf::ShowInfo(m_shelf, m_grid, m_shelf->m_nCurrent); });
+            [this] { ProjectShelf::ShowInfo(m_shelf, m_grid, m_shelf->CurrentItem()); });
     // A double click acts as the advance button once the shelf's own handling is over.
     connect(m_shelf, &CFileImageList::activated, this, [this](int index) {
         if (index >= 0)
@@ -178,7 +178,7 @@ void CProjectChooserDlg::OnAdvance()
         return;
     }
     FileImageListItem item;
-    if (m_shelf->GetItem(m_shelf->m_nCurrent, &item) < 0) {
+    if (m_shelf->GetItem(m_shelf->CurrentItem(), &item) < 0) {
         AppMsgBox(this, QStringLiteral("開く工事写真ファイルを選択して下さい。"), kChooserCaption,
                   MB_ICONEXCLAMATION);
         return;

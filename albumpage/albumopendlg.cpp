@@ -142,7 +142,8 @@ CAlbumOpenDlg::CAlbumOpenDlg(QWidget* parent, Mode mode) : CModalDialog(parent),
         if (m_tree->GetSelectedPath(&path) && !path.isEmpty())
             LoadAlbums(path);
     });
-    connect(m_shelf, &CFileImageList::currentChanged, this, [this] { ShowAlbumInfo(m_shelf->m_nCurrent); });
+    connect(m_shelf, &CFileImageList::currentChanged, this,
+            [this] { ShowAlbumInfo(m_shelf->CurrentItem()); });
     // A double click opens the album once the shelf's own handling is over.
     connect(m_shelf, &CFileImageList::activated, this, [this](int index) {
         if (index >= 0)
@@ -305,7 +306,7 @@ QString CAlbumOpenDlg::CurrentAlbum(const QString& noneText, const QString& unse
         return QString();
     }
     AlbumListItem item;
-    if (m_shelf->GetItem(m_shelf->m_nCurrent, &item) < 0) {
+    if (m_shelf->GetItem(m_shelf->CurrentItem(), &item) < 0) {
         AppMsgBox(const_cast<CAlbumOpenDlg*>(this), unselectedText, kAlbumCaption, MB_ICONEXCLAMATION);
         return QString();
     }
@@ -344,7 +345,7 @@ void CAlbumOpenDlg::OnNew()
 void CAlbumOpenDlg::OnDelete()
 {
     AlbumListItem item;
-    if (m_shelf->GetItem(m_shelf->m_nCurrent, &item) < 0)
+    if (m_shelf->GetItem(m_shelf->CurrentItem(), &item) < 0)
         return;
     const QString question =
         QStringLiteral("選択の工事写真台帳「%1」をごみ箱へ移してもよろしいですか？").arg(item.header.name);
@@ -355,10 +356,10 @@ void CAlbumOpenDlg::OnDelete()
     if (ShellFileOperation(this, FO_DELETE, {item.path}, {}, FOF_ALLOWUNDO | FOF_NOCONFIRMATION) != 0)
         return;
     m_shelf->DeleteItem(item.index);
-    const int current = m_shelf->m_nCurrent;
+    const int current = m_shelf->CurrentItem();
     if (current >= 0 && current < m_shelf->GetItemCount())
         m_shelf->SetCurSel(current, 1);
-    ShowAlbumInfo(m_shelf->m_nCurrent);
+    ShowAlbumInfo(m_shelf->CurrentItem());
 }
 
 void CAlbumOpenDlg::OnSettings()
@@ -458,7 +459,7 @@ void CAlbumOpenDlg::ShowShelfMenu(const QPoint& at)
 {
     // The spine under the pointer becomes current first, so the menu acts on the album clicked.
     const int hit = m_shelf->HitTest(at.x(), at.y());
-    if (hit >= 0 && hit != m_shelf->m_nCurrent) {
+    if (hit >= 0 && hit != m_shelf->CurrentItem()) {
         m_shelf->SetCurSel(hit, 1);
         ShowAlbumInfo(hit);
     }

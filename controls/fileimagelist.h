@@ -55,6 +55,7 @@ public:
     int GetItemCount() const { return int(m_items.size()); }
     int GetItem(int index, FileImageListItem* out) const;
     int SetCurSel(int index, BOOL select);
+    int CurrentItem() const { return m_nCurrent; } // -1: none
     void SetRedraw(BOOL on);
     int GetItemAtPos(int pos) const;
     int GetPosOfItem(int item) const;
@@ -74,7 +75,8 @@ public:
                            const QRect& startRect);
     virtual int CompareItems(const FileImageListItem* a, const FileImageListItem* b) const;
 
-    // Members the owners set after construction.
+protected:
+    // The shelf's state, reached directly by subclasses; owners use the operations above.
     QZBitmapList m_thumbs; // one picture per item (not drawn on the spines)
     std::vector<FileImageListItem> m_items;
     std::vector<int> m_posOfItem;

@@ -151,7 +151,8 @@ CTovikOpenDlg::CTovikOpenDlg(QWidget* parent) : CModalDialog(parent)
     connect(m_add, &QAbstractButton::clicked, this, &CTovikOpenDlg::OnAddArchive);
     connect(m_rename, &QAbstractButton::clicked, this, &CTovikOpenDlg::OnRenameArchive);
     connect(m_archives, &QListWidget::currentRowChanged, this, [this] { OnArchiveSelChange(); });
-    connect(m_shelf, &CFileImageList::currentChanged, this, [this] { ShowProjectInfo(m_shelf->m_nCurrent); });
+    connect(m_shelf, &CFileImageList::currentChanged, this,
+            [this] { ShowProjectInfo(m_shelf->CurrentItem()); });
     connect(m_shelf, &CFileImageList::activated, this, [this] { PostOpenProject(); });
     connect(m_shelf, &CFileImageList::keyPressed, this, [this](int key) {
         if (key == VirtualKey::Return)
@@ -242,7 +243,7 @@ QString CTovikOpenDlg::SelectedArchive() const
 QString CTovikOpenDlg::CurrentProjectFolder() const
 {
     FileImageListItem item;
-    if (m_shelf->GetItemCount() == 0 || !m_shelf->GetItem(m_shelf->m_nCurrent, &item))
+    if (m_shelf->GetItemCount() == 0 || !m_shelf->GetItem(m_shelf->CurrentItem(), &item))
         return QString();
     return item.path;
 }
@@ -309,7 +310,7 @@ void CTovikOpenDlg::OnDelete()
     const QString root = g_appIni.PhotoDir;
     if (m_shelf->GetItemCount() > 0) {
         FileImageListItem item;
-        if (!m_shelf->GetItem(m_shelf->m_nCurrent, &item))
+        if (!m_shelf->GetItem(m_shelf->CurrentItem(), &item))
             return;
         const QString caption = QStringLiteral("工事写真ファイル削除");
         if (HasOpenProject() && IsSameFolder(item.path, m_currentPath)) {
@@ -323,7 +324,7 @@ void CTovikOpenDlg::OnDelete()
             return;
         if (ShellFileOperation(this, FO_DELETE, {item.path}, {}, FOF_ALLOWUNDO | FOF_NOCONFIRMATION) != 0)
             return;
-        const int index = m_shelf->m_nCurrent;
+        const int index = m_shelf->CurrentItem();
         m_shelf->DeleteItem(index);
         const int count = m_shelf->GetItemCount();
         if (count > 0) {
@@ -375,7 +376,7 @@ void CTovikOpenDlg::OnOpenProject()
         return;
     }
     FileImageListItem item;
-    if (!m_shelf->GetItem(m_shelf->m_nCurrent, &item)) {
+    if (!m_shelf->GetItem(m_shelf->CurrentItem(), &item)) {
         AppMsgBox(this, QStringLiteral("開く工事写真ファイルを選択して下さい。"), caption,
                   MB_ICONEXCLAMATION);
         return;

@@ -1311,7 +1311,7 @@ TEST_F(AlbumEditorProject, ReadingAnotherProjectShowsItInThePhotoPane)
         EXPECT_EQ(chooser->m_nMode, CProjectChooserDlg::kModeReadProject);
         // The shelf opens on the project the album works with, not on the first one.
         FileImageListItem item;
-        EXPECT_GE(chooser->m_shelf->GetItem(chooser->m_shelf->m_nCurrent, &item), 0);
+        EXPECT_GE(chooser->m_shelf->GetItem(chooser->m_shelf->CurrentItem(), &item), 0);
         EXPECT_EQ(QFileInfo(item.path).canonicalFilePath(), QFileInfo(m_project).canonicalFilePath());
         chooser->OnCancel();
     });

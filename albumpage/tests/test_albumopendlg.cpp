@@ -107,7 +107,7 @@ protected:
     static QString currentName(const CAlbumOpenDlg& dlg)
     {
         AlbumListItem item;
-        return dlg.m_shelf->GetItem(dlg.m_shelf->m_nCurrent, &item) > 0 ? item.header.name : QString();
+        return dlg.m_shelf->GetItem(dlg.m_shelf->CurrentItem(), &item) > 0 ? item.header.name : QString();
     }
     static QString gridValue(const CAlbumOpenDlg& dlg, int row) { return dlg.m_grid->TextMatrix(row, 1); }
 };
@@ -138,7 +138,7 @@ TEST_F(AlbumOpenDlgTest, OpensOnTheSavedFolderOrTheAlbumFolder)
         dlg.OnInitDialog();
         EXPECT_EQ(dlg.m_shelf->GetItemCount(), c.albums);
         EXPECT_EQ(dlg.m_grid->Rows(), c.gridRows);
-        EXPECT_EQ(dlg.m_shelf->m_nCurrent, c.albums > 0 ? 0 : -1);
+        EXPECT_EQ(dlg.m_shelf->CurrentItem(), c.albums > 0 ? 0 : -1);
         QString selected;
         EXPECT_EQ(dlg.m_tree->GetSelectedPath(&selected) != nullptr, c.albums > 0) << selected.toStdString();
     }
@@ -377,7 +377,7 @@ TEST_F(AlbumOpenDlgTest, TheShelfMenuRenamesAndCopiesTheAlbumClicked)
     dlg.resize(800, 600);
     dlg.show();
     QApplication::processEvents();
-    ASSERT_EQ(dlg.m_shelf->m_nCurrent, 0);
+    ASSERT_EQ(dlg.m_shelf->CurrentItem(), 0);
     QRect second;
     ASSERT_TRUE(dlg.m_shelf->GetItemRect(1, &second));
     dlg.ShowShelfMenu(second.center());

@@ -24,6 +24,21 @@ FileImageListItem Project(const QString& name, int year = 2024, COLORREF spine =
     return item;
 }
 
+// The shelf with the inner state the tests look into.
+class ShelfProbe : public CFileImageList
+{
+public:
+    using CFileImageList::m_bShowNumbers;
+    using CFileImageList::m_items;
+    using CFileImageList::m_nColumns;
+    using CFileImageList::m_nCurrent;
+    using CFileImageList::m_nFirst;
+    using CFileImageList::m_nItemHeight;
+    using CFileImageList::m_nSelMode;
+    using CFileImageList::m_placeholder;
+    using CFileImageList::m_thumbs;
+};
+
 void Fill(CFileImageList& shelf, int count)
 {
     for (int i = 0; i < count; ++i) {
@@ -70,7 +85,8 @@ QList<int> Selected(const CFileImageList& shelf)
 {
     QList<int> selected;
     for (int i = 0; i < shelf.GetItemCount(); ++i) {
-        if (shelf.m_items[i].selected)
+        FileImageListItem item;
+        if (shelf.GetItem(i, &item) > 0 && item.selected)
             selected.append(i);
     }
     return selected;
@@ -87,7 +103,7 @@ QPoint CentreOf(const CFileImageList& shelf, int item)
 
 TEST(FileImageList, LayoutColumnsScrollAndRounding)
 {
-    CFileImageList shelf;
+    ShelfProbe shelf;
     shelf.Create(0, 0, QRect(0, 0, 300, 120), nullptr, 7);
     EXPECT_FALSE(shelf.horizontalScrollBar()->isVisible());
     Fill(shelf, 10);
@@ -112,7 +128,7 @@ TEST(FileImageList, LayoutColumnsScrollAndRounding)
 
 TEST(FileImageList, InsertingAtAnIndexShiftsTheDisplayOrder)
 {
-    CFileImageList shelf;
+    ShelfProbe shelf;
     shelf.Create(0, 0, QRect(0, 0, 400, 120), nullptr, 1);
     Fill(shelf, 5);
     FileImageListItem inserted = Project(QStringLiteral("新"));
@@ -140,7 +156,7 @@ TEST(FileImageList, InsertingAtAnIndexShiftsTheDisplayOrder)
 
 TEST(FileImageList, HitTestTable)
 {
-    CFileImageList shelf;
+    ShelfProbe shelf;
     shelf.Create(0, 0, QRect(0, 0, 300, 120), nullptr, 1);
     Fill(shelf, 3);
     const struct
@@ -180,7 +196,7 @@ TEST(FileImageList, HitTestTable)
 
 TEST(FileImageList, KeyboardMovesAndSelection)
 {
-    CFileImageList shelf;
+    ShelfProbe shelf;
     shelf.Create(0, 0, QRect(0, 0, 300, 120), nullptr, 5);
     ShelfHost host(&shelf);
 
@@ -230,7 +246,7 @@ TEST(FileImageList, KeyboardMovesAndSelection)
 
 TEST(FileImageList, MouseSelectionSettlesOnButtonUp)
 {
-    CFileImageList shelf;
+    ShelfProbe shelf;
     shelf.Create(0, 0, QRect(0, 0, 400, 120), nullptr, 3);
     shelf.show();
     ShelfHost host(&shelf);
@@ -270,7 +286,7 @@ TEST(FileImageList, MouseSelectionSettlesOnButtonUp)
 
 TEST(FileImageList, AHostHearsTheTypedSignals)
 {
-    CFileImageList shelf;
+    ShelfProbe shelf;
     shelf.Create(0, 0, QRect(0, 0, 400, 120), nullptr, 3);
     shelf.show();
     Fill(shelf, 5);
@@ -311,7 +327,7 @@ TEST(FileImageList, AHostHearsTheTypedSignals)
 
 TEST(FileImageList, DrawsSpinesOnTheShelf)
 {
-    CFileImageList shelf;
+    ShelfProbe shelf;
     shelf.Create(0, 0, QRect(0, 0, 340, 170), nullptr, 1);
     const QString names[] = {QStringLiteral("国道12号改良工事"), QStringLiteral("橋梁補修"),
                              QStringLiteral("センター（仮）"), QStringLiteral("下水道管渠"),
