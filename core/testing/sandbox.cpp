@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <dlfcn.h>
 #include <link.h>
+#include <malloc.h>
 #include <memory>
 
 namespace TestSandbox {
@@ -26,19 +27,26 @@ void setEnv(const char* name, const QString& value)
     qputenv(name, value.toLocal8Bit());
 }
 
-// SANE unloads its backends at sane_exit, and LeakSanitizer can name a leak only in a library still loaded
-// at the end: the test backend is kept loaded for the process, so that what it loses itself is told by its
-// name (and suppressed as SANE's).
-void keepSaneTestBackendLoaded()
+// Done once for a process that scans with SANE's test backend.
+void prepareSaneTestBackend()
 {
     static const bool kept = [] {
+        // The test backend's reader thread is cancelled asynchronously the moment its last byte is read,
+        // while it may still be freeing its picture buffer: cancelled inside free() it dies holding its
+        // malloc arena's lock and the join in sane_read never returns. Its buffer (64 KiB for a solid
+        // picture) is kept out of the arenas, so the free the cancel can land in takes no lock.
+        mallopt(M_MMAP_THRESHOLD, 64 * 1024);
+        // SANE unloads its backends at sane_exit, and LeakSanitizer can name a leak only in a library still
+        // loaded at the end: the backend stays loaded, so that what it loses itself is told by its name (and
+        // suppressed as SANE's).
         void* sane = dlopen("libsane.so.1", RTLD_NOW | RTLD_LOCAL);
         link_map* map = nullptr;
         if (!sane || dlinfo(sane, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name)
             return false;
         const QString backend =
             QFileInfo(QFile::decodeName(map->l_name)).path() + QStringLiteral("/sane/libsane-test.so.1");
-        return dlopen(QFile::encodeName(backend).constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE) != nullptr;
+        return dlopen(QFile::encodeName(backend).constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE) !=
+               nullptr;
     }();
     Q_UNUSED(kept);
 }
@@ -103,14 +111,14 @@ void ConfigureSane(bool testBackend)
         qputenv("SANE_CONFIG_DIR", QDir::cleanPath(dir).toLocal8Bit());
         QFile conf(dir + QStringLiteral("test.conf"));
         if (conf.open(QIODevice::WriteOnly))
-            conf.write("number_of_devices 1\nmode Color\ntest-picture \"Color pattern\"\nresolution 25.0\n");
+            conf.write("number_of_devices 1\nmode Color\ntest-picture \"Solid white\"\nresolution 25.0\n");
         return dir;
     }();
     QFile dll(folder + QStringLiteral("dll.conf"));
     if (dll.open(QIODevice::WriteOnly | QIODevice::Truncate))
         dll.write(testBackend ? "test\n" : "");
     if (testBackend)
-        keepSaneTestBackendLoaded();
+        prepareSaneTestBackend();
 }
 
 QString RecordingProgram(const QString& name, const QString& log)
