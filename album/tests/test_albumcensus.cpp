@@ -5,6 +5,7 @@
 
 #include "albumcommandids.h"
 #include "albumdlg.h"
+#include "albumeditortest.h"
 #include "albumfile.h"
 #include "albumlayout.h"
 #include "commandwitness.h"
@@ -37,10 +38,7 @@ protected:
     static void SetUpTestSuite()
     {
         InitGlobalSettings();
-        QDir().mkpath(AlbumLayout::UserFolder());
-        QFile layout(AlbumLayout::UserFolder() + QStringLiteral("layout41.ini"));
-        ASSERT_TRUE(layout.open(QIODevice::WriteOnly));
-        layout.write(kCensusLayout);
+        ASSERT_TRUE(AlbumEditorTest::WriteUserLayout(QStringLiteral("layout41.ini"), kCensusLayout));
     }
 
     // A new album of three pages, each with two photos, showing page 2 with a photo chosen.
@@ -51,17 +49,8 @@ protected:
             g_albumFile.Close();
         m_folder = TestSandbox::NewFolder(QStringLiteral("census"));
         ASSERT_TRUE(g_albumFile.Open(m_folder + QStringLiteral("点検.vlb"), 1, 0));
-        AlbumHeader& header = g_albumFile.EditHeader();
-        header.name = QStringLiteral("点検");
-        header.layoutName = QStringLiteral("CensusLayout");
-        header.maxWidth = 320;
-        header.maxHeight = 320;
-        header.quality = 80;
-        g_albumFile.SetQualityFactor(CAlbumFile::QualityFactorFor(80));
-        g_albumFile.Flush();
-        m_dlg = std::make_unique<CAlbumDlg>();
-        m_dlg->resize(1200, 900);
-        m_dlg->OnInitDialog();
+        AlbumEditorTest::SetNewAlbumHeader(QStringLiteral("点検"), QStringLiteral("CensusLayout"), 320);
+        m_dlg = AlbumEditorTest::OpenEditor();
         m_dlg->show();
         for (int page = 1; page <= 3; ++page) {
             if (page > 1)

@@ -4,6 +4,7 @@
 #include "albumcheck.h"
 #include "albumcommandids.h"
 #include "albumdlg.h"
+#include "albumeditortest.h"
 #include "albumfile.h"
 #include "albumfixture.h"
 #include "albumlayout.h"
@@ -97,11 +98,7 @@ class AlbumEditor : public ::testing::Test
 protected:
     void SetUp() override
     {
-        QDir().mkpath(AlbumLayout::UserFolder());
-        QFile layout(AlbumLayout::UserFolder() + QStringLiteral("layout40.ini"));
-        ASSERT_TRUE(layout.open(QIODevice::WriteOnly));
-        layout.write(kLayout);
-        layout.close();
+        ASSERT_TRUE(AlbumEditorTest::WriteUserLayout(QStringLiteral("layout40.ini"), kLayout));
         m_folder = TestSandbox::NewFolder(QStringLiteral("album"));
         m_path = m_folder + QStringLiteral("現場〜写真.vlb");
         openAlbum(true);
@@ -119,19 +116,10 @@ protected:
     void openAlbum(bool create)
     {
         ASSERT_TRUE(g_albumFile.Open(m_path, create, 0));
-        if (create) {
-            AlbumHeader& header = g_albumFile.EditHeader();
-            header.name = QStringLiteral("現場〜写真");
-            header.layoutName = QStringLiteral("TestLayout");
-            header.maxWidth = 640;
-            header.maxHeight = 640;
-            header.quality = 80;
-            g_albumFile.SetQualityFactor(CAlbumFile::QualityFactorFor(80));
-            g_albumFile.Flush();
-        }
-        m_dlg = std::make_unique<CAlbumDlg>();
-        m_dlg->resize(1200, 900);
-        m_dlg->OnInitDialog();
+        if (create)
+            AlbumEditorTest::SetNewAlbumHeader(QStringLiteral("現場〜写真"), QStringLiteral("TestLayout"),
+                                               640);
+        m_dlg = AlbumEditorTest::OpenEditor();
     }
     void reopen()
     {
