@@ -83,6 +83,7 @@ int CAlbumDlg::ShowPage(int page, AlbumPageItems* templ, BOOL skipPlaceholders)
             m_pCanvas->SetBackImage(&sheet.image, 0, 0, 1, 1);
     }
     m_pCanvas->EnableDraw(1);
+    AppMsgBox(this, m_pAlbum->TakePictureProblem());
     UpdatePageControls();
     m_bModified = 0;
     return 1;
@@ -144,7 +145,9 @@ BOOL CAlbumDlg::BuildPage(int page, AlbumPageItems* templ)
     m_pCanvas->SetBackImage(nullptr, 0, 0, 1, 0);
     if (items.backingKey != 0) {
         AlbumImageRecord sheet;
-        if (!m_pAlbum->ReadImage(items.backingKey, &sheet)) {
+        const bool sheetRead = m_pAlbum->ReadImage(items.backingKey, &sheet);
+        AppMsgBox(this, m_pAlbum->TakePictureProblem());
+        if (!sheetRead) {
             m_pCanvas->EnableDraw(1);
             AppMsgBox(this, QStringLiteral("台紙が読み込めません。\n") + m_pAlbum->LastReadReason(),
                       kPageCaption, MB_ICONWARNING);

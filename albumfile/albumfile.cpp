@@ -123,7 +123,8 @@ BOOL CAlbumFile::Open(const QString& path, BOOL create, BOOL readOnly)
     SetSlack(0);
     m_header = AlbumHeader();
     m_names.clear();
-    m_unsupportedShown = false;
+    m_unsupportedFound = false;
+    m_pictureProblem = {};
     if (create) {
         m_header.version = kAlbumVersion;
         return 1;
@@ -248,9 +249,9 @@ bool CAlbumFile::decodePicture(quint32 key, const QByteArray& bytes, KitBitmap* 
 {
     // Pictures are JPEG or PNG; anything else is refused rather than guessed at.
     if (!isJpeg(bytes) && !isPng(bytes)) {
-        if (!bytes.isEmpty() && !m_unsupportedShown) {
-            m_unsupportedShown = true;
-            AppMsgBox(kUnsupportedText, kAlbumReadCaption, MB_ICONWARNING);
+        if (!bytes.isEmpty() && !m_unsupportedFound) {
+            m_unsupportedFound = true;
+            m_pictureProblem = {kUnsupportedText, {}, {}, kAlbumReadCaption, MB_ICONWARNING};
         }
         return failRead(bytes.isEmpty()
                             ? QStringLiteral("%1の画像がありません。").arg(recordName(key))

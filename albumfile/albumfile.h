@@ -83,6 +83,9 @@ public:
     // Why the last read of a record failed: which record, and missing, cut short, damaged or an unreadable
     // picture.
     const QString& LastReadReason() const { return m_readReason; }
+    // The first picture of the open album stored in a format other than JPEG or PNG, for the window that
+    // shows its pages to report; once per opened album, taken once.
+    CoreError TakePictureProblem() { return std::exchange(m_pictureProblem, {}); }
     // Deletes a shared image's record together with its name, so the name table lists only stored images.
     BOOL DeleteImage(quint32 imageKey);
     // The first page other than exceptPage whose figures use the image, or 0.
@@ -142,7 +145,8 @@ private:
     AlbumHeader m_savedHeader;
     QList<ImageName> m_savedNames;
     int m_qualityFactor = StandardQualityFactor;
-    bool m_unsupportedShown = false;
+    bool m_unsupportedFound = false;
+    CoreError m_pictureProblem;
     QString m_readReason;
 };
 

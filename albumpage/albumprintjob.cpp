@@ -254,11 +254,14 @@ bool CAlbumPrintJob::Run()
         for (int page = m_nFirst; page <= m_nLast; ++page) {
             if (m_progress)
                 m_progress(page);
-            if (!PrintPage(page, page > m_nFirst || m_nType == kCoverAndPages)) {
+            QString why;
+            if (!PrintPage(page, page > m_nFirst || m_nType == kCoverAndPages, &why)) {
                 m_pCtrl->KillDoc();
-                AppMsgBox(m_pOwner,
-                          QStringLiteral("%1ページ目を印刷できませんでした。印刷を中止します。").arg(page),
-                          QStringLiteral("印刷"), MB_ICONEXCLAMATION);
+                QString text =
+                    QStringLiteral("%1ページ目を印刷できませんでした。印刷を中止します。").arg(page);
+                if (!why.isEmpty())
+                    text += QLatin1Char('\n') + why;
+                AppMsgBox(m_pOwner, text, QStringLiteral("印刷"), MB_ICONEXCLAMATION);
                 return false;
             }
         }
@@ -270,15 +273,21 @@ bool CAlbumPrintJob::Run()
     return true;
 }
 
-bool CAlbumPrintJob::PrintPage(int page, bool newSheet)
+bool CAlbumPrintJob::PrintPage(int page, bool newSheet, QString* why)
 {
     CPaintAlbum canvas;
     canvas.m_crBack = 0xFFFFFF;
     canvas.m_nPicWidth = kPrintWidth;
     canvas.m_nPicHeight = kPrintHeight;
     canvas.EnableDraw(0);
-    if (!canvas.LoadPage(m_pAlbum, page, 1, 1))
+    const bool loaded = canvas.LoadPage(m_pAlbum, page, 1, 1);
+    AppMsgBox(m_pOwner, m_pAlbum->TakePictureProblem());
+    if (!loaded) {
+        // A page past the end is no read that failed.
+        if (page <= m_pAlbum->Header().pageCount)
+            *why = m_pAlbum->LastReadReason();
         return false;
+    }
     if (newSheet && !m_pCtrl->NewPage())
         return false;
     m_pCtrl->SetFooter(FooterText(m_pAlbum->Header().name, page, m_bAlbumNameFooter, m_bPageNumberFooter));

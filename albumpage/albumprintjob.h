@@ -61,12 +61,14 @@ public:
     static void DrawBindingMark(CPrintCtrl* ctrl);
 
     // Starts the document on the control (its printer chosen already), prints, and ends it. A page that
-    // cannot be loaded is reported with its number and the document is abandoned: nothing is printed.
+    // cannot be loaded is reported with its number and the reason of the failed read, and the document is
+    // abandoned: nothing is printed.
     // True when the document was written.
     bool Run();
 
 private:
-    bool PrintPage(int page, bool newSheet);
+    // why: the reason of a page that could not be read.
+    bool PrintPage(int page, bool newSheet, QString* why);
 
     CAlbumFile* m_pAlbum;
     CPrintCtrl* m_pCtrl;

@@ -328,6 +328,7 @@ void CAlbumViewDlg::ShowSpread(int page)
         };
         load(m_pLeft, spread);
         load(m_pRight, spread + 1);
+        AppMsgBox(this, m_pAlbum->TakePictureProblem());
         m_pLeft->m_hPageIcon = m_iconPrev;
     } else {
         m_pRight->SetBackImage(nullptr, 0, 0, 1, 0);
@@ -433,6 +434,7 @@ void CAlbumViewDlg::DecodeForZoom()
         canvas->LoadPage(m_pAlbum, canvas->m_nPage, 0, 1, percent);
         canvas->EnableDraw(1);
     }
+    AppMsgBox(this, m_pAlbum->TakePictureProblem());
 }
 
 void CAlbumViewDlg::PlaceBook()

@@ -128,6 +128,19 @@ protected:
         openAlbum(false);
     }
     CPaintAlbum* canvas() const { return m_dlg->Canvas(); }
+    // Pages 1..pages, each with one photo of a colour of its own (files named prefix and the page), saved.
+    void savePhotoPages(int pages, const QString& prefix)
+    {
+        for (int page = 1; page <= pages; ++page) {
+            if (page > 1)
+                m_dlg->OnCommand(AlbumCmd::AppendPage);
+            m_dlg->AddPhoto(writePhoto(m_folder,
+                                       prefix + QStringLiteral("%1.JPG").arg(page, 7, 10, QLatin1Char('0')),
+                                       320, 240, qRgb(page * 60, 80, 80)),
+                            0);
+        }
+        ASSERT_TRUE(m_dlg->SavePage(pages, 1));
+    }
     QImage render() const
     {
         KitBitmap out;
@@ -691,14 +704,7 @@ TEST_F(AlbumEditor, APageSaveKilledAtAnyWriteLeavesTheOldOrTheNewPage)
 
 TEST_F(AlbumEditor, DamageIsNamedWithTheAlbumAndWhatCouldNotBeRead)
 {
-    for (int page = 1; page <= 3; ++page) {
-        if (page > 1)
-            m_dlg->OnCommand(AlbumCmd::AppendPage);
-        m_dlg->AddPhoto(writePhoto(m_folder, QStringLiteral("P%1.JPG").arg(page, 7, 10, QLatin1Char('0')),
-                                   320, 240, qRgb(page * 60, 80, 80)),
-                        0);
-    }
-    ASSERT_TRUE(m_dlg->SavePage(3, 1));
+    ASSERT_NO_FATAL_FAILURE(savePhotoPages(3, QStringLiteral("P")));
     m_dlg.reset();
     g_albumFile.Close();
     const QString folder = TestSandbox::NewFolder(QStringLiteral("damage"));
@@ -731,6 +737,44 @@ TEST_F(AlbumEditor, DamageIsNamedWithTheAlbumAndWhatCouldNotBeRead)
             if (text.contains(QStringLiteral("の2ページは破損")))
                 EXPECT_TRUE(text.contains(QStringLiteral("\n2ページの"))) << text.toStdString();
         EXPECT_TRUE(fileBytes(d.path) == before);
+    }
+    openAlbum(false);
+}
+
+TEST_F(AlbumEditor, APictureInAnotherFormatIsReportedOncePerOpenedAlbum)
+{
+    ASSERT_NO_FATAL_FAILURE(savePhotoPages(2, QStringLiteral("F")));
+    QMap<quint32, QByteArray> photos = photoRecords(1);
+    photos.insert(photoRecords(2));
+    ASSERT_GE(photos.size(), 2);
+    m_dlg.reset();
+    g_albumFile.Close();
+    const QString copy =
+        TestSandbox::NewFolder(QStringLiteral("editorformat")) + QStringLiteral("古い形式.vlb");
+    ASSERT_TRUE(QFile::copy(m_path, copy));
+    {
+        CAlbumFile album;
+        ASSERT_TRUE(album.Open(copy, 0, 0));
+        for (auto it = photos.begin(); it != photos.end(); ++it)
+            ASSERT_TRUE(album.WriteRecord(it.key(), it.value().left(AlbumPhotoRecord::Size) +
+                                                        QByteArray("BM") + QByteArray(60, '\0')));
+        album.Close();
+    }
+    for (int round = 0; round < 2; ++round) {
+        CMsgRecorder messages;
+        ASSERT_TRUE(g_albumFile.Open(copy, 0, 0));
+        {
+            CAlbumDlg dlg;
+            dlg.OnInitDialog();
+            dlg.OnCommand(AlbumCmd::FirstPage);
+            dlg.OnCommand(AlbumCmd::NextPage);
+            dlg.OnCommand(AlbumCmd::FirstPage);
+            EXPECT_TRUE(dlg.OnClose());
+        }
+        g_albumFile.Close();
+        ASSERT_EQ(messages.Count(), 1) << round; // again for the next opening
+        EXPECT_EQ(messages.LastText(),
+                  QStringLiteral("アルバムの画像が対応していない形式で保存されているため、表示できません。"));
     }
     openAlbum(false);
 }

@@ -629,8 +629,17 @@ TEST(AlbumFile, PicturesInOtherEncodingsAreRefusedWithAMessage)
     AlbumPhotoRecord read;
     EXPECT_FALSE(album.ReadPhoto(key, &read));
     EXPECT_TRUE(read.image.IsNull());
+    const CoreError problem = album.TakePictureProblem();
+    EXPECT_EQ(problem.Text(),
+              QStringLiteral("アルバムの画像が対応していない形式で保存されているため、表示できません。"));
+    EXPECT_EQ(problem.icon, unsigned(MB_ICONWARNING));
     EXPECT_FALSE(album.ReadPhoto(AlbumKey::ItemKey(1, 2, AlbumKey::KindPhoto), &read));
-    EXPECT_EQ(messages.Count(), 1); // once per opened album
+    EXPECT_FALSE(album.TakePictureProblem().IsSet()); // once per opened album
+    album.Close();
+    ASSERT_TRUE(album.Open(path, false, true));
+    EXPECT_FALSE(album.ReadPhoto(key, &read));
+    EXPECT_TRUE(album.TakePictureProblem().IsSet());
+    EXPECT_EQ(messages.Count(), 0); // the reader shows nothing
 }
 
 TEST(AlbumFile, AFileWithoutAnAlbumHeaderIsNoAlbum)

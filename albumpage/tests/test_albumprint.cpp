@@ -178,20 +178,36 @@ TEST_F(AlbumPrintTest, FootersCarryTheAlbumNameAndPageNumberAsChosen)
     }
 }
 
-TEST_F(AlbumPrintTest, APageThatCannotBeLoadedAbandonsTheJobAndNamesThePage)
+TEST_F(AlbumPrintTest, APageThatCannotBeLoadedAbandonsTheJobAndNamesThePageAndWhy)
 {
     ASSERT_TRUE(print(CAlbumPrintJob::kPagesOnly, 1, 1));
     const QByteArray before = [this] {
         QFile f(m_pdf);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }();
-    CMsgRecorder messages;
-    EXPECT_FALSE(print(CAlbumPrintJob::kCoverAndPages, 4, kPages + 2));
-    ASSERT_EQ(messages.Count(), 1);
-    EXPECT_TRUE(messages.LastText().startsWith(QStringLiteral("%1ページ目").arg(kPages + 1)));
-    QFile f(m_pdf);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), before); // the earlier document stays as it was
+    struct Case
+    {
+        int first, last;
+        bool damage; // page 3's item lists lost first
+        QString text;
+    } cases[] = {
+        {4, kPages + 2, false,
+         QStringLiteral("%1ページ目を印刷できませんでした。印刷を中止します。").arg(kPages + 1)},
+        {2, 4, true,
+         QStringLiteral("3ページ目を印刷できませんでした。印刷を中止します。\n"
+                        "3ページの項目の一覧の記録がありません。")},
+    };
+    for (const Case& c : cases) {
+        if (c.damage)
+            ASSERT_TRUE(m_album.DeleteRecord(AlbumKey::PageItemsKey(3)));
+        CMsgRecorder messages;
+        EXPECT_FALSE(print(CAlbumPrintJob::kCoverAndPages, c.first, c.last));
+        ASSERT_EQ(messages.Count(), 1) << c.first;
+        EXPECT_EQ(messages.LastText(), c.text);
+        QFile f(m_pdf);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), before) << c.first; // the earlier document stays as it was
+    }
 }
 
 TEST(AlbumPrintRange, RangeChecksAndDialogResults)

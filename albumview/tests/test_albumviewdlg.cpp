@@ -653,6 +653,39 @@ TEST_F(AlbumViewer, DamageIsNamedWithTheAlbumAndWhatCouldNotBeRead)
     }
 }
 
+TEST_F(AlbumViewer, APictureInAnotherFormatIsReportedOncePerOpenedAlbum)
+{
+    m_path = TestSandbox::NewFolder(QStringLiteral("viewerformat")) + QStringLiteral("古い形式.vlb");
+    WriteAlbum(m_path, 4);
+    {
+        CAlbumFile album;
+        ASSERT_TRUE(album.Open(m_path, 0, 0));
+        for (int page : {1, 3}) {
+            AlbumPageItems items;
+            ASSERT_TRUE(album.ReadPageItems(AlbumKey::PageItemsKey(page), &items, 0));
+            ASSERT_FALSE(items.frames.isEmpty());
+            QZListRecord record;
+            ASSERT_TRUE(album.ReadRecord(items.frames[0].key, &record));
+            const QByteArray bmp = QByteArray("BM") + QByteArray(60, '\0');
+            ASSERT_TRUE(
+                album.WriteRecord(items.frames[0].key, record.data.left(AlbumPhotoRecord::Size) + bmp));
+        }
+        album.Close();
+    }
+    const QString text =
+        QStringLiteral("アルバムの画像が対応していない形式で保存されているため、表示できません。");
+    for (int round = 0; round < 2; ++round) {
+        CMsgRecorder messages;
+        open();
+        for (int i = 0; i < 3; ++i)
+            m_dlg->OnCommand(ViewCmd::NextPage);
+        m_dlg.reset();
+        g_albumFile.Close();
+        ASSERT_EQ(messages.Count(), 1) << round; // again for the next opening
+        EXPECT_EQ(messages.LastText(), text);
+    }
+}
+
 // Runs the action on the open dialog once it shows; counts how often it showed.
 struct OpenDialogAnswer
 {
