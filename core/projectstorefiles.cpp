@@ -13,12 +13,15 @@
 #include "texthelpers.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -644,6 +647,7 @@ void CProjectStore::RecoverUnfinishedFiles(const QString& folder)
         QStringLiteral("^\\.(.+)\\.~((\\d+)(?:-[0-9a-z]+)?)\\.(?:tmp|del)$"));
     const qint64 ownPid = QCoreApplication::applicationPid();
     const QString ownMark = writerMark();
+    QList<std::pair<QDateTime, UnfinishedFile>> left;
     QDirIterator it(folder, {QStringLiteral(".*.~*.tmp"), QStringLiteral(".*.~*.del")},
                     QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -658,7 +662,28 @@ void CProjectStore::RecoverUnfinishedFiles(const QString& folder)
         const qint64 pid = match.captured(3).toLongLong();
         if (pid != ownPid && pid > 0 && pid <= INT_MAX && (::kill(pid_t(pid), 0) == 0 || errno == EPERM))
             continue;
-        SettleFile({found.filePath(), AppPaths::WithSlash(found.path()) + match.captured(1), QString()});
+        left.append({found.metadataChangeTime(),
+                     {found.filePath(), AppPaths::WithSlash(found.path()) + match.captured(1), QString()}});
+    }
+    if (left.isEmpty())
+        return;
+    // A name is given again in another folder while a killed writer's hidden file of it lies in the first:
+    // a name that a file in place already carries keeps it, and of several hidden files of one name the
+    // one written last is the row's own.
+    QSet<QString> placed;
+    QDirIterator visible(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (visible.hasNext())
+        placed.insert(visible.nextFileInfo().fileName().toLower());
+    std::sort(left.begin(), left.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [written, file] : left) {
+        const QString name = GetPathFileName(file.target).toLower();
+        if (placed.contains(name)) {
+            ForceDeleteFile(file.path);
+            continue;
+        }
+        SettleFile(file);
+        if (QFileInfo::exists(file.target))
+            placed.insert(name);
     }
 }
 

@@ -466,6 +466,11 @@ TEST_F(PhotoImport, AKilledWritersLeftoverIsNeverTheFileRegistered)
     };
     for (const QString& leftover : leftovers)
         ASSERT_TRUE(Fixtures::WriteAll(leftover, foreign));
+    // One killed in another folder, before its row, with the name this writer is given next.
+    const QString other = folder + QStringLiteral("別工種/");
+    ASSERT_TRUE(QDir().mkpath(other));
+    const QString elsewhere = other + ".P0000004.JPG.~" + ended + ".tmp";
+    ASSERT_TRUE(Fixtures::WriteAll(elsewhere, foreign));
     const QString mine = source(QStringLiteral("mine.jpg"));
     ASSERT_EQ(store.AddPhoto(mine, QStringLiteral("工種/"), 1, QString(), nullptr, 0), 0);
     const QString name = store.Photos().at(0).FileName;
@@ -483,6 +488,7 @@ TEST_F(PhotoImport, AKilledWritersLeftoverIsNeverTheFileRegistered)
     for (const QString& leftover : leftovers)
         EXPECT_FALSE(QFileInfo::exists(leftover)) << leftover.toStdString();
     EXPECT_EQ(QDir(sub).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+    EXPECT_TRUE(QDir(other).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST_F(PhotoImport, UnsortedCopiesAskBeforeReplacingAndDropsKeepOnlyPictures)
