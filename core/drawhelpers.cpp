@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QScreen>
 #include <QStringList>
 #include <cmath>
@@ -253,12 +254,20 @@ QPixmap LoadIconByName(const QString& name, int cx, int cy)
     else
         for (const char* ext : {".png", ".svg", ".ico"})
             candidates << QStringLiteral(":/icons/") + name + QLatin1String(ext);
+    // Each icon is read once and kept in the pixmap cache under its name and size: one read afresh at each
+    // opening of a dialog would leave one more copy there each time, under a key no later read finds.
+    const QString key = QStringLiteral("tovik-icon-%1-%2x%3").arg(name).arg(cx).arg(cy);
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap))
+        return pixmap;
     for (const QString& path : candidates) {
         if (!QFile::exists(path))
             continue;
-        const QPixmap pixmap = QIcon(path).pixmap(QSize(cx, cy));
-        if (!pixmap.isNull())
+        pixmap = QIcon(path).pixmap(QSize(cx, cy));
+        if (!pixmap.isNull()) {
+            QPixmapCache::insert(key, pixmap);
             return pixmap;
+        }
     }
     return QPixmap();
 }

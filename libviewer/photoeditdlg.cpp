@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QScreen>
 #include <QShortcut>
 #include <QToolButton>
@@ -177,8 +178,11 @@ void CPhotoEditDlg::SaveWindowRect()
     m_windowRect.Set(geometry());
 }
 
-QIcon CPhotoEditDlg::EditIcon(IconKind kind)
+namespace {
+
+QPixmap drawEditIcon(CPhotoEditDlg::IconKind kind)
 {
+    using enum CPhotoEditDlg::IconKind;
     QPixmap pixmap(16, 16);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
@@ -273,6 +277,22 @@ QIcon CPhotoEditDlg::EditIcon(IconKind kind)
         p.drawText(QRectF(0, 0, 16, 16), Qt::AlignCenter, QStringLiteral("A"));
         break;
     }
+    }
+    p.end();
+    return pixmap;
+}
+
+} // namespace
+
+QIcon CPhotoEditDlg::EditIcon(IconKind kind)
+{
+    // Drawn once and kept in the pixmap cache: an icon drawn afresh at each opening would leave one more
+    // scaled copy there each time, as its key differs from every earlier one.
+    const QString key = QStringLiteral("tovik-edit-icon-%1").arg(int(kind));
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        pixmap = drawEditIcon(kind);
+        QPixmapCache::insert(key, pixmap);
     }
     return QIcon(pixmap);
 }

@@ -217,6 +217,10 @@ TEST(DrawHelpers, IconsByNameOrPath)
     ASSERT_TRUE(icon.save(file));
     const QPixmap loaded = LoadIconByName(file, 16, 16);
     EXPECT_EQ(loaded.size(), QSize(16, 16));
+    // Read again (each opening of a dialog does), it is the same picture: one read afresh would leave one
+    // more copy in the pixmap cache each time.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(LoadIconByName(file, 16, 16).cacheKey(), loaded.cacheKey());
     QFile::remove(file);
 }
 

@@ -22,6 +22,7 @@
 #include "textpaneldlg.h"
 #include "textpanelsettings.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -30,6 +31,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTimer>
 #include <QTreeWidget>
 #include <functional>
@@ -630,4 +632,62 @@ TEST_F(PhotoEditDialogs, TheWindowComesBackWhereItWasAndStaysOnTheScreen)
     // Written back when the window goes.
     EXPECT_EQ(g_regUser.GetInt(key, QStringLiteral("rect.left"), 0), 200u);
     EXPECT_EQ(g_regUser.GetInt(key, QStringLiteral("rect.bottom"), 0), 630u);
+}
+
+// A dialog opened again and again, as in a program kept open all day, shows the icons and cursors its first
+// opening made: each one made afresh would leave one more copy in the pixmap cache at every opening.
+TEST_F(PhotoEditDialogs, OpeningADialogAgainMakesNoNewIcons)
+{
+    const QString photo =
+        WriteEditPicture(folder, QStringLiteral("iconsagain.png"), {400, 300}, Qt::white, KitFormat::Png);
+    const auto iconKeys = [](QWidget* dialog) {
+        QList<qint64> keys;
+        for (auto* button : dialog->findChildren<QAbstractButton*>())
+            if (!button->icon().isNull())
+                keys << button->icon().pixmap(button->iconSize()).cacheKey();
+        for (auto* tabs : dialog->findChildren<QTabBar*>())
+            for (int i = 0; i < tabs->count(); ++i)
+                if (!tabs->tabIcon(i).isNull())
+                    keys << tabs->tabIcon(i).pixmap(tabs->iconSize()).cacheKey();
+        for (auto* widget : dialog->findChildren<QWidget*>())
+            if (!widget->cursor().pixmap().isNull())
+                keys << widget->cursor().pixmap().cacheKey();
+        return keys;
+    };
+    const struct
+    {
+        const char* name;
+        std::function<QList<qint64>()> open;
+    } dialogs[] = {
+        {"correction",
+         [&] {
+             CPhotoCorrectDlg dialog;
+             dialog.m_paths = {photo};
+             QList<qint64> keys;
+             RunWith<CPhotoCorrectDlg>(dialog, [&](CPhotoCorrectDlg* d) { keys = iconKeys(d); });
+             return keys;
+         }},
+        {"resize",
+         [&] {
+             CPhotoResizeDlg dialog;
+             dialog.m_paths = {photo};
+             QList<qint64> keys;
+             RunWith<CPhotoResizeDlg>(dialog, [&](CPhotoResizeDlg* d) { keys = iconKeys(d); });
+             return keys;
+         }},
+        {"processing",
+         [&] {
+             CPhotoProcessDlg dialog;
+             dialog.m_strPath = photo;
+             QList<qint64> keys;
+             RunWith<CPhotoProcessDlg>(dialog, [&](CPhotoProcessDlg* d) { keys = iconKeys(d); });
+             return keys;
+         }},
+    };
+    for (const auto& dialog : dialogs) {
+        const QList<qint64> first = dialog.open();
+        EXPECT_FALSE(first.isEmpty()) << dialog.name;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(dialog.open(), first) << dialog.name;
+    }
 }
