@@ -196,8 +196,11 @@ int KitGetFileInfo(const QString& path, KitFileInfo* info);
 // process runs on each time a file is let go.
 void KitKeepFileBuffer(bool keep);
 // For programs that keep a few decoded pictures and replace them one after another (the album editor's
-// pages): blocks of picture size are reused from the heap. By default each is mapped fresh from the
-// system and handed back when freed, and faulting its pages in again costs about as much as decoding.
+// pages): for the whole process, every thread, pictures under 32 MB come from the heap, and up to 64 MB
+// freed there stays held for the next ones instead of going back to the system. Without it the C library
+// maps each picture fresh (its pages cost about as much to fault in as decoding) only until the first one
+// is freed; after that it serves pictures up to that size from the heap too, but hands free memory back
+// sooner, so that a picture's pages are faulted in again now and then.
 void KitReusePictureMemory();
 // While one lives, large pictures (full-size photos) that are freed keep their memory for the next ones
 // of about the same size, which then cost no page faults: for a dialog or a viewer that goes from photo to
