@@ -107,10 +107,11 @@ void CDeliveryCheck::CheckPhoto(const CProjectStore& store, int index, const QSt
 
     CheckText(path, index, QStringLiteral("写真・大分類"), photo.MajorClass, true);
     CheckText(path, index, QStringLiteral("写真タイトル"), photo.Title, true);
-    CheckText(path, index, QStringLiteral("写真区分"), photo.Category, false);
     // A 工事 photo is delivered under one of the standard's categories; a tab's short name becomes its
     // category on the medium.
-    if (photo.MajorClass == QStringLiteral("工事") && !photo.Category.isEmpty() &&
+    const bool construction = photo.MajorClass == QStringLiteral("工事");
+    CheckText(path, index, QStringLiteral("写真区分"), photo.Category, construction);
+    if (construction && !photo.Category.isEmpty() &&
         !PhotoCategory::IsStandard(PhotoCategory::Delivered(photo.Category)))
         Add(path, index, QStringLiteral("写真区分"),
             QStringLiteral("[写真区分]が電子納品の写真区分ではありません。（%1）").arg(photo.Category));

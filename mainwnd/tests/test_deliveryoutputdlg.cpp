@@ -42,6 +42,7 @@ protected:
             EditPhoto(m_store, row, [&day](_PHOTODATA& photo) {
                 photo.Submit = 1;
                 photo.MajorClass = QStringLiteral("工事");
+                photo.Category = QStringLiteral("施工状況写真");
                 photo.ShotDate = day;
             });
             m_store.SavePhoto(m_store.Photo(row));

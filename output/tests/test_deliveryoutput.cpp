@@ -80,6 +80,7 @@ struct Project
             _PHOTODATA photo;
             photo.FileName = QStringLiteral("P%1.JPG").arg(i, 7, 10, QLatin1Char('0'));
             photo.MajorClass = QStringLiteral("工事");
+            photo.Category = QStringLiteral("施工状況写真");
             photo.Title = QStringLiteral("写真%1").arg(i);
             photo.ShotDate = TestDate(2006, 5, i);
             photo.Submit = i == 6 ? 0 : 1;
@@ -634,7 +635,7 @@ TEST(DeliveryOutput, IncompleteDataValidatesAndTheCheckListsEveryProblem)
 }
 
 // A category is delivered under the standard's name of it: a tab's short name of an older record becomes
-// the full name, and the check lists a 工事 photo's category that is none of the standard's.
+// the full name, and the check lists a 工事 photo's category that is none of the standard's or is empty.
 TEST(DeliveryOutput, EveryCategoryOnTheMediumIsAStandardOne)
 {
     OutputProgramFolder program;
@@ -644,30 +645,38 @@ TEST(DeliveryOutput, EveryCategoryOnTheMediumIsAStandardOne)
         const char* stored;
         const char* majorClass;
         const char* delivered;
-        bool listed;
+        const char* note; // the check's line on it, empty when none
     } cases[] = {
-        {"着手前完成", "工事", "着手前及び完成写真", false},
-        {"施工状況写真", "工事", "施工状況写真", false},
-        {"出来形等", "工事", "出来形管理写真", false},
-        {"着工前", "工事", "着工前", true},
-        {"仮設", "測量", "仮設", false},
+        {"着手前完成", "工事", "着手前及び完成写真", ""},
+        {"施工状況写真", "工事", "施工状況写真", ""},
+        {"出来形等", "工事", "出来形管理写真", ""},
+        {"着工前", "工事", "着工前", "[写真区分]が電子納品の写真区分ではありません。（着工前）"},
+        {"仮設", "測量", "仮設", ""},
+        {"", "工事", "", "[写真区分]が入力されていません。"},
+        {"", "測量", "", ""},
     };
     CProjectStore& store = project.store;
-    for (int i = 0; i < 5; ++i) {
-        EditPhoto(store, i, [&](_PHOTODATA& p) { p.Category = QString::fromUtf8(cases[i].stored); });
-        EditPhoto(store, i, [&](_PHOTODATA& p) { p.MajorClass = QString::fromUtf8(cases[i].majorClass); });
-    }
-    CDeliveryCheck check;
-    for (const QString& folder : project.Folders())
-        for (const int index : CDeliveryOutput::SubmittedPhotos(store, folder))
-            check.CheckPhoto(store, index, folder);
-    for (int i = 0; i < 5; ++i) {
-        const bool listed = std::any_of(check.Findings().begin(), check.Findings().end(), [&](const auto& f) {
-            return f.index == i && f.field == QStringLiteral("写真区分");
+    for (const auto& c : cases) {
+        EditPhoto(store, 0, [&](_PHOTODATA& p) {
+            p.Category = QString::fromUtf8(c.stored);
+            p.MajorClass = QString::fromUtf8(c.majorClass);
         });
-        EXPECT_EQ(listed, cases[i].listed) << cases[i].stored;
+        CDeliveryCheck check;
+        check.CheckPhoto(store, 0, project.Folders().at(0));
+        QStringList notes;
+        for (const auto& finding : check.Findings())
+            if (finding.field == QStringLiteral("写真区分"))
+                notes << finding.note;
+        EXPECT_EQ(notes.join(QLatin1Char('|')).toStdString(), std::string(c.note))
+            << c.stored << c.majorClass;
     }
 
+    // The medium: each of the first five cases on a photo of its own.
+    for (int i = 0; i < 5; ++i)
+        EditPhoto(store, i, [&](_PHOTODATA& p) {
+            p.Category = QString::fromUtf8(cases[i].stored);
+            p.MajorClass = QString::fromUtf8(cases[i].majorClass);
+        });
     const QString out = TestSandbox::NewFolder("out");
     CDeliveryOutput output;
     ASSERT_EQ(output.Run(&store, project.Folders(), {out, false, 0}, {}, {}).status,
