@@ -150,6 +150,7 @@ COstviewFrame::COstviewFrame(CProjectStore* store, const QString& cacheRoot, boo
             {ID_FILE_PRINT, QStringLiteral("印刷(&P)")},
             {ID_PHOTO_INFO_INPUT, QStringLiteral("写真情報確認(&I)")}};
         QAction* action = m_contextMenu->addAction(texts.at(id));
+        action->setData(id);
         connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
     }
 
@@ -284,6 +285,7 @@ void COstviewFrame::BuildMenus()
     add(view, ID_VIEW_REF_DRAWINGS, QStringLiteral("参考図表示(&Z)"), QKeySequence(Qt::Key_F10));
     add(view, ID_PHOTO_VIEWER, QStringLiteral("ビューアー表示(&V)"), QKeySequence(Qt::Key_Return));
     QAction* refresh = new QAction(this);
+    refresh->setData(ID_VIEW_REFRESH);
     refresh->setShortcut(QKeySequence(Qt::Key_F5));
     connect(refresh, &QAction::triggered, this, [this] { OnCommand(ID_VIEW_REFRESH); });
     addAction(refresh);

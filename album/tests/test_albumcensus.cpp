@@ -6,22 +6,36 @@
 #include "albumcommandids.h"
 #include "albumdlg.h"
 #include "albumeditortest.h"
+#include "albumfigurepane.h"
 #include "albumfile.h"
 #include "albumlayout.h"
+#include "albumphotopane.h"
 #include "commandwitness.h"
+#include "mainwndfixture.h"
 #include "paintalbum.h"
+#include "photoimagelist.h"
+#include "photolibtree.h"
+#include "projectstore.h"
 #include "sandbox.h"
 #include "settings.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
+#include <QMenu>
 #include <QMenuBar>
+#include <QRadioButton>
 #include <QShortcut>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTest>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
@@ -39,6 +53,21 @@ protected:
     {
         InitGlobalSettings();
         ASSERT_TRUE(AlbumEditorTest::WriteUserLayout(QStringLiteral("layout41.ini"), kCensusLayout));
+    }
+
+    // A project whose photos the photo pane lists, one of them with a reference drawing.
+    void SetUp() override
+    {
+        const QString project = MainWndFixture::MakeProject(QStringLiteral("点検工事census"));
+        ASSERT_FALSE(project.isEmpty());
+        ASSERT_TRUE(g_projectStore.Open(project, 1, 0));
+        const QList<int> rows =
+            MainWndFixture::AddPhotos(g_projectStore, {{"工区1", "床掘り状況", "施工状況写真", 400, 300},
+                                                       {"工区1", "基礎砕石", "", 300, 400}});
+        const QString drawing = MainWndFixture::WriteJpeg(TestSandbox::NewFolder(QStringLiteral("censusref")),
+                                                          QStringLiteral("図.jpg"), 300, 200);
+        _PHOTOADD ref;
+        ASSERT_GE(g_projectStore.AddReference(drawing, QStringLiteral("工区1"), rows.at(0), &ref), 0);
     }
 
     // A new album of three pages, each with two photos, showing page 2 with a photo chosen.
@@ -74,6 +103,14 @@ protected:
                 break;
             }
         ASSERT_GE(canvas->m_nSelected, 0);
+        // A photo of the project chosen in the photo pane, a figure in the figure pane.
+        CAlbumPhotoPane* photos = m_dlg->PhotoPane();
+        photos->Tree()->setCurrentItem(
+            photos->Tree()->FindItemByPath(photos->Tree()->RootItem(), QStringLiteral("工区1/")));
+        ASSERT_EQ(photos->PhotoList()->GetItemCount(), 2);
+        photos->PhotoList()->SetCurSel(0, 1);
+        ASSERT_GT(m_dlg->FigurePane()->List()->GetItemCount(), 0);
+        m_dlg->FigurePane()->List()->SetCurSel(0, 1);
         QApplication::processEvents();
     }
 
@@ -89,13 +126,28 @@ protected:
         facts << QStringLiteral("zoom %1 selected %2").arg(canvas->m_nZoom).arg(canvas->m_nSelected);
         for (size_t i = 0; i < canvas->m_objects.size(); ++i) {
             const PaintObject& obj = canvas->m_objects[i];
-            facts << QStringLiteral("object %1 kind %2 tag %3 at %4,%5")
+            facts << QStringLiteral("object %1 kind %2 tag %3 at %4,%5 picture %6x%7 text %8")
                          .arg(i)
                          .arg(obj.nKind)
                          .arg(obj.nTag)
                          .arg(obj.rc.left)
-                         .arg(obj.rc.top);
+                         .arg(obj.rc.top)
+                         .arg(obj.pOriginal.Width())
+                         .arg(obj.pOriginal.Height())
+                         .arg(obj.szText);
         }
+        // Panes and lists that show or hide, and the text pane's style toggles.
+        std::map<QString, int> shown;
+        for (const QWidget* widget : m_dlg->findChildren<QWidget*>())
+            if (widget->isVisible())
+                ++shown[QString::fromLatin1(widget->metaObject()->className())];
+        for (const auto& [name, count] : shown)
+            facts << QStringLiteral("shown %1 x%2").arg(name).arg(count);
+        for (const QAbstractButton* button : m_dlg->findChildren<QAbstractButton*>())
+            if (button->isCheckable())
+                facts << QStringLiteral("button %1 %2 checked %3")
+                             .arg(button->objectName(), button->text())
+                             .arg(button->isChecked());
         for (const QString& root : {m_folder, AlbumLayout::UserFolder()}) {
             QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
             while (it.hasNext()) {
@@ -114,6 +166,7 @@ protected:
         m_dlg.reset();
         if (g_albumFile.IsOpen())
             g_albumFile.Close();
+        g_projectStore.Close();
     }
 
     QString m_folder;
@@ -158,6 +211,58 @@ QList<CommandTrigger> TriggersOf(CAlbumDlg* dlg, const std::unique_ptr<CAlbumDlg
                                            if (s->key().toString() == key)
                                                emit s->activated();
                                    }};
+    }
+    // The numeric pad's zoom keys, pressed where the focus is as a person works: on the page and on the
+    // photo pane's list.
+    for (const bool onPage : {true, false})
+        for (int key : {Qt::Key_Plus, Qt::Key_Minus, Qt::Key_Slash})
+            triggers << CommandTrigger{QStringLiteral("keypad %1 on the %2")
+                                           .arg(QKeySequence(key).toString(), onPage ? "page" : "photo list"),
+                                       [key, onPage, open] {
+                                           QWidget* target = onPage ? static_cast<QWidget*>((*open)->Canvas())
+                                                                    : (*open)->PhotoPane()->PhotoList();
+                                           target->setFocus();
+                                           QTest::keyClick(target, Qt::Key(key), Qt::KeypadModifier);
+                                       }};
+    // The page menu as a right-click on the page brings it up.
+    for (QAction* action : dlg->PageMenu()->actions()) {
+        if (action->isSeparator())
+            continue;
+        const int id = action->data().toInt();
+        triggers << CommandTrigger{
+            QStringLiteral("context menu %1 %2").arg(id).arg(action->text()), [id, open] {
+                CPaintAlbum* canvas = (*open)->Canvas();
+                const QPoint at = canvas->rect().center();
+                QContextMenuEvent event(QContextMenuEvent::Mouse, at, canvas->mapToGlobal(at));
+                QApplication::sendEvent(canvas, &event);
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                if (!menu)
+                    return;
+                menu->hide();
+                for (QAction* a : menu->actions())
+                    if (a->data().toInt() == id && a->isEnabled())
+                        a->trigger();
+            }};
+    }
+    // The side panes' buttons, each on its own tab.
+    const QTabBar* tabs = dlg->findChild<QTabBar*>(QStringLiteral("tabs1001"));
+    for (int tab = 0; tabs && tab < tabs->count(); ++tab) {
+        const auto* panes = dlg->findChild<QStackedWidget*>();
+        for (QAbstractButton* button : panes->widget(tab)->findChildren<QAbstractButton*>()) {
+            if (button->isHidden() || qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button))
+                continue;
+            const int index = int(panes->widget(tab)->findChildren<QAbstractButton*>().indexOf(button));
+            triggers << CommandTrigger{
+                QStringLiteral("pane %1 button %2 %3")
+                    .arg(tab)
+                    .arg(button->objectName(),
+                         button->toolTip().isEmpty() ? button->text() : button->toolTip()),
+                [tab, index, open] {
+                    (*open)->findChild<QTabBar*>(QStringLiteral("tabs1001"))->setCurrentIndex(tab);
+                    QWidget* pane = (*open)->findChild<QStackedWidget*>()->widget(tab);
+                    pane->findChildren<QAbstractButton*>().at(index)->click();
+                }};
+        }
     }
     triggers << CommandTrigger{QStringLiteral("command %1 (layout export)").arg(AlbumCmd::WriteLayout),
                                [open] { (*open)->OnCommand(AlbumCmd::WriteLayout); }};

@@ -18,6 +18,7 @@
 #include "projectstore.h"
 #include "qzbutton.h"
 #include "qzgridctrl.h"
+#include "qziconbutton.h"
 #include "qzimagelistfile.h"
 #include "qzmenubutton.h"
 #include "qzpushbutton.h"
@@ -860,18 +861,64 @@ TEST(OstviewMedium, TheCopiedViewerLoadsTheSuiteLibrariesFromBesideItself)
     EXPECT_EQ(read.m_info.ProjectName, QStringLiteral("国道～改良工事"));
 }
 
-// Every command of the viewer as a person reaches it (menu items and their keys, the refresh key, the bottom
-// bar's buttons and its print menu), each on a medium freshly opened with a photo chosen: an enabled command
-// must show something or change what the window shows.
+namespace {
+
+// A menu chosen from as a person does: the menu closes, then its item runs.
+void ChooseFromOpenMenu(QMenu* menu, int id)
+{
+    if (!menu || !menu->isVisible())
+        return;
+    menu->hide();
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator() && action->data().toInt() == id)
+            action->trigger();
+}
+
+// A right-click on the list's current photo, then the command in the menu that pops up.
+void ChooseFromContextMenu(COstviewFrame& frame, int id)
+{
+    CPhotoImageList& list = frame.m_pRight->m_wndList;
+    QRect cell;
+    if (!list.GetItemRect(list.CurrentItem(), &cell))
+        return;
+    QTest::mousePress(list.viewport(), Qt::RightButton, {}, cell.center());
+    QTest::mouseRelease(list.viewport(), Qt::RightButton, {}, cell.center());
+    QApplication::processEvents(); // the list posts its request for the menu
+    ChooseFromOpenMenu(qobject_cast<QMenu*>(QApplication::activePopupWidget()), id);
+}
+
+// A press on a drop-down button, then the command in its menu.
+void ChooseFromMenuButton(QZMenuButton* button, int id)
+{
+    QTest::mousePress(button, Qt::LeftButton, {}, QPoint(10, 10));
+    ChooseFromOpenMenu(button->m_pMenu, id);
+}
+
+} // namespace
+
+// Every command of the viewer as a person reaches it (menu items, every key of the window pressed on the
+// list, the refresh key, the list's context menu and its two view drop-downs, the right pane's buttons, the
+// bottom bar's buttons and its print menu), each on a medium freshly opened with a photo chosen: an enabled
+// command must show something or change what the window shows.
 TEST(OstviewFrame, EveryCommandShowsOrChangesSomething)
 {
     const QString medium = WriteMedium(QStringLiteral("点検工事"));
+    enum class Start
+    {
+        Chosen,      // the first photo current and selected
+        AllSelected, // every photo selected: a refresh shows the list afresh, unselected
+        NoCurrent,   // no photo current: the command acts only then
+        PaneOpen,    // every photo but the last put into the selection pane, its second item chosen; the
+                     // last photo chosen in the list
+        RefPanelOpen // the reference-drawing panel open beside the list
+    };
     struct Trigger
     {
         QString name;
         int id;
         std::function<void(COstviewFrame&)> run;
-        bool withoutCurrent = false; // the command acts only when no photo is current
+        Start start = Start::Chosen;
+        QString expect; // a part of the effect the command must have, where another would hide it
     };
     QList<Trigger> triggers;
     {
@@ -890,18 +937,95 @@ TEST(OstviewFrame, EveryCommandShowsOrChangesSomething)
             }
         };
         walk(f.frame.menuBar());
-        // The refresh key has an action of its own.
-        for (QAction* action : f.frame.actions())
-            if (!action->shortcut().isEmpty()) {
-                const QKeySequence key = action->shortcut();
-                triggers << Trigger{QStringLiteral("key %1").arg(key.toString()), 0,
-                                    [key](COstviewFrame& frame) {
-                                        for (QAction* a : frame.actions())
-                                            if (a->shortcut() == key)
-                                                a->trigger();
+        // Every key of the window (menu keys, the numeric pad's size keys, refresh and Ctrl+J), pressed
+        // where a person's keys go: on the photo list.
+        for (QAction* action : f.frame.findChildren<QAction*>()) {
+            const int id = action->data().toInt();
+            for (const QKeySequence& key : action->shortcuts()) {
+                const QKeyCombination combination = key[0];
+                const Start start = id == ID_VIEW_REFRESH  ? Start::AllSelected
+                                    : id == ID_SEARCH_JUMP ? Start::NoCurrent
+                                                           : Start::Chosen;
+                triggers << Trigger{QStringLiteral("key %1 (%2)").arg(key.toString()).arg(id), id,
+                                    [combination](COstviewFrame& frame) {
+                                        QTest::keyClick(&frame.m_pRight->m_wndList, combination.key(),
+                                                        combination.keyboardModifiers());
                                     },
-                                    action->data().toInt() == ID_SEARCH_JUMP};
+                                    start};
             }
+        }
+        // The list's context menu, opened with the right button.
+        for (QAction* action : f.frame.ContextMenu(4)->actions()) {
+            if (action->isSeparator())
+                continue;
+            const int id = action->data().toInt();
+            triggers << Trigger{QStringLiteral("context menu %1 %2").arg(id).arg(action->text()), id,
+                                [id](COstviewFrame& frame) { ChooseFromContextMenu(frame, id); }};
+        }
+        // The list's view drop-downs: display content and display order.
+        for (const bool display : {true, false}) {
+            const QZMenuButton* button =
+                display ? f.frame.m_pRight->m_wndDisplay : f.frame.m_pRight->m_wndOrder;
+            for (QAction* action : button->m_pMenu->actions()) {
+                if (action->isSeparator())
+                    continue;
+                const int id = action->data().toInt();
+                triggers << Trigger{QStringLiteral("drop-down %1 %2").arg(id).arg(action->text()), id,
+                                    [display, id](COstviewFrame& frame) {
+                                        ChooseFromMenuButton(display ? frame.m_pRight->m_wndDisplay
+                                                                     : frame.m_pRight->m_wndOrder,
+                                                             id);
+                                    }};
+            }
+        }
+        // The right pane's icon buttons that this program shows.
+        for (size_t i = 0; i < f.frame.m_pRight->m_buttons.size(); ++i) {
+            if (f.frame.m_pRight->m_buttons[i]->isHidden())
+                continue;
+            triggers << Trigger{
+                QStringLiteral("pane button %1").arg(f.frame.m_pRight->m_buttons[i]->toolTip()), 0,
+                [i](COstviewFrame& frame) { frame.m_pRight->m_buttons[i]->click(); }};
+        }
+        // The buttons of the two panes on the right edge, each while its pane shows, and the selection
+        // pane's keys.
+        ASSERT_EQ(f.frame.OpenXmlFile(medium + "INDEX_C.XML"), 1);
+        f.frame.show();
+        for (const Start start : {Start::PaneOpen, Start::RefPanelOpen}) {
+            QWidget* pane =
+                start == Start::PaneOpen ? static_cast<QWidget*>(f.frame.m_pSelect) : f.frame.m_pRefPanel;
+            f.frame.OnCommand(start == Start::PaneOpen ? ID_FILE_PRINT : ID_VIEW_REF_DRAWINGS);
+            ASSERT_TRUE(pane->isVisible());
+            const QList<QZButton*> buttons = pane->findChildren<QZButton*>();
+            for (qsizetype i = 0; i < buttons.size(); ++i) {
+                if (!buttons[i]->isVisible())
+                    continue;
+                triggers << Trigger{
+                    QStringLiteral("%1 button %2")
+                        .arg(start == Start::PaneOpen ? "selection pane" : "drawing panel",
+                             buttons[i]->toolTip().isEmpty() ? buttons[i]->text() : buttons[i]->toolTip()),
+                    0,
+                    [start, i](COstviewFrame& frame) {
+                        QWidget* open = start == Start::PaneOpen ? static_cast<QWidget*>(frame.m_pSelect)
+                                                                 : frame.m_pRefPanel;
+                        open->findChildren<QZButton*>().at(i)->click();
+                    },
+                    start};
+            }
+            f.frame.OnCommand(ID_VIEW_REF_DRAWINGS); // closes either
+            ASSERT_FALSE(pane->isVisible());
+        }
+        // The pane's keys come before the list's own arrow keys: the pane must be seen to act.
+        const std::pair<QKeyCombination, const char*> paneKeys[] = {
+            {Qt::ALT | Qt::Key_R, "modal"},       {Qt::CTRL | Qt::Key_Up, "chosen"},
+            {Qt::SHIFT | Qt::Key_Up, "chosen"},   {Qt::CTRL | Qt::Key_Down, "chosen"},
+            {Qt::SHIFT | Qt::Key_Down, "chosen"}, {Qt::CTRL | Qt::Key_F4, "was shown CSelect"}};
+        for (const auto& [key, expect] : paneKeys)
+            triggers << Trigger{QStringLiteral("selection pane key %1").arg(QKeySequence(key).toString()), 0,
+                                [key](COstviewFrame& frame) {
+                                    QTest::keyClick(&frame.m_pRight->m_wndList, key.key(),
+                                                    key.keyboardModifiers());
+                                },
+                                Start::PaneOpen, QString::fromLatin1(expect)};
         for (QZButton* button : f.frame.m_pBottom->findChildren<QZButton*>()) {
             const QString caption = button->text();
             auto* menuButton = qobject_cast<QZMenuButton*>(button);
@@ -921,16 +1045,9 @@ TEST(OstviewFrame, EveryCommandShowsOrChangesSomething)
                 const int id = action->data().toInt();
                 triggers << Trigger{QStringLiteral("bar %1 menu %2").arg(caption).arg(id), 0,
                                     [caption, id](COstviewFrame& frame) {
-                                        for (QZMenuButton* b :
-                                             frame.m_pBottom->findChildren<QZMenuButton*>()) {
-                                            if (b->text() != caption)
-                                                continue;
-                                            QTest::mousePress(b, Qt::LeftButton, {}, QPoint(10, 10));
-                                            for (QAction* a : b->m_pMenu->actions())
-                                                if (a->data().toInt() == id)
-                                                    a->trigger();
-                                            b->m_pMenu->hide();
-                                        }
+                                        for (QZMenuButton* b : frame.m_pBottom->findChildren<QZMenuButton*>())
+                                            if (b->text() == caption)
+                                                ChooseFromMenuButton(b, id);
                                     }};
             }
         }
@@ -950,20 +1067,41 @@ TEST(OstviewFrame, EveryCommandShowsOrChangesSomething)
         Frame f;
         f.frame.m_runDialog = nullptr; // dialogs run as they do for a person; the witness closes them
         f.frame.show();
+        f.frame.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f.frame));
         ASSERT_EQ(f.frame.OpenXmlFile(medium + "INDEX_C.XML"), 1);
         QApplication::processEvents();
         CPhotoImageList& list = f.frame.m_pRight->m_wndList;
+        list.setFocus();
         ASSERT_GE(list.GetItemCount(), 2);
         list.SelectAll(0, 0);
         list.SetCurSel(0, 1);
         if (QAction* action = trigger.id ? f.frame.Action(trigger.id) : nullptr;
             action && action->isChecked())
             f.frame.OnCommand(otherOfGroup(trigger.id));
-        if (trigger.name.startsWith(QLatin1String("key"))) // the refresh shows the list afresh, unselected
+        if (trigger.start == Start::AllSelected)
             list.SelectAll(1, 1);
-        if (trigger.withoutCurrent) {
+        if (trigger.start == Start::PaneOpen) {
+            const int last = list.GetItemAtPos(list.GetItemCount() - 1);
+            list.SelectAll(1, 1);
+            list.SetItemSelected(last, 0);
+            f.frame.OnCommand(ID_FILE_PRINT);
+            QApplication::processEvents(); // the pane adds the selected photos
+            ASSERT_GE(f.frame.m_pSelect->m_wndList->GetItemCount(), 3);
+            f.frame.m_pSelect->m_wndList->SetCurSel(f.frame.m_pSelect->m_wndList->GetItemAtPos(1), 1);
+            list.SelectAll(0, 1);
+            list.SetCurSel(last, 1);
+        }
+        if (trigger.start == Start::RefPanelOpen)
+            f.frame.OnCommand(ID_VIEW_REF_DRAWINGS);
+        if (trigger.start == Start::NoCurrent) {
             list.SetCurSel(-1, 1);
             list.ClearCurrentItem();
+        }
+        // The panes settle (a pane's list lays itself out once shown) before the command.
+        for (int round = 0; round < 3; ++round) {
+            QCoreApplication::sendPostedEvents();
+            QApplication::processEvents();
         }
         auto facts = [&] {
             QStringList out{
@@ -979,6 +1117,12 @@ TEST(OstviewFrame, EveryCommandShowsOrChangesSomething)
                 const QZImageListItem& item = list.Item(list.GetItemAtPos(i));
                 out << QStringLiteral("item %1 %2 selected %3").arg(i).arg(item.path).arg(item.selected);
             }
+            const QZImageList* chosen = f.frame.m_pSelect->m_wndList;
+            for (int i = 0; i < chosen->GetItemCount(); ++i)
+                out << QStringLiteral("chosen %1 %2 current %3")
+                           .arg(i)
+                           .arg(chosen->Item(chosen->GetItemAtPos(i)).path)
+                           .arg(chosen->GetItemAtPos(i) == chosen->CurrentItem());
             for (QAction* action : f.frame.findChildren<QAction*>())
                 if (action->isChecked())
                     out << QStringLiteral("checked %1").arg(action->data().toInt());
@@ -993,6 +1137,11 @@ TEST(OstviewFrame, EveryCommandShowsOrChangesSomething)
         CCommandWitness witness(facts);
         const QStringList effect = witness.Run([&] { trigger.run(f.frame); });
         EXPECT_FALSE(effect.isEmpty()) << trigger.name.toStdString() << " does nothing";
+        if (!trigger.expect.isEmpty())
+            EXPECT_TRUE(std::any_of(effect.begin(), effect.end(),
+                                    [&](const QString& line) { return line.contains(trigger.expect); }))
+                << trigger.name.toStdString() << " did not " << trigger.expect.toStdString() << ": "
+                << effect.join(QStringLiteral("; ")).toStdString();
     }
 }
 
