@@ -10,6 +10,7 @@
 #include <QtEndian>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -67,6 +68,18 @@ int appendAll(int fd, const QByteArray& bytes)
         done += n;
     }
     return 0;
+}
+
+// Makes a folder's entries (a new file's name) durable.
+int syncFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder).constData(),
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const int error = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return error;
 }
 
 QByteArray listLe32(quint32 v)
@@ -836,7 +849,14 @@ bool QZListFile::BeginUpdate()
         failWrite(errno);
         return false;
     }
-    if (const int error = appendAll(m_undo.handle(), header)) {
+    // The old bytes must outlive a power cut that comes while the album is overwritten: the undo file and its
+    // name are on the disk before the first overwrite.
+    int error = appendAll(m_undo.handle(), header);
+    if (!error && ::fdatasync(m_undo.handle()) != 0)
+        error = errno;
+    if (!error)
+        error = syncFolder(m_folder);
+    if (error) {
         m_undo.close();
         m_undo.remove();
         failWrite(error);
@@ -904,7 +924,10 @@ bool QZListFile::keepOriginal(qint64 offset, qint64 length)
     if (entries.isEmpty())
         return true;
     const qint64 undoLength = m_undo.size();
-    if (const int error = appendAll(m_undo.handle(), entries)) {
+    int error = appendAll(m_undo.handle(), entries);
+    if (!error && ::fdatasync(m_undo.handle()) != 0)
+        error = errno;
+    if (error) {
         // No half entry for a later one to follow.
         if (::ftruncate(m_undo.handle(), undoLength) == 0)
             ::lseek(m_undo.handle(), undoLength, SEEK_SET);
