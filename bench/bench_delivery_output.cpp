@@ -3,7 +3,9 @@
 //   cached   thumbnails in the folders' caches;   anchor `cp -a` of the project folder
 //   uncached no thumbnail caches;                 anchor `cp -a` plus `VIPS_CONCURRENCY=1 vipsthumbnail`
 //            of the same photos in as many processes as the program has thumbnail workers
-//   bench_delivery_output <work folder> <camera photos> [photos (1000)] [folders (10)] [rounds (2)]
+// Before the timed rounds each side runs once untimed: the first big write after the set-up pays for the
+// set-up's own memory and write-back, whichever side it is. The median ratios of the rounds close each case.
+//   bench_delivery_output <work folder> <camera photos> [photos (1000)] [folders (10)] [rounds (4)]
 // The camera photos (4000 x 3000 JPEGs with Exif, 3-5 MB) come from imaging_fixtures; the project repeats
 // them. The work folder receives the project, the media and the copy; it is emptied first.
 
@@ -26,6 +28,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <vector>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -127,7 +130,7 @@ int main(int argc, char** argv)
     const QString work = QDir(args[1]).absolutePath() + '/';
     const int photoCount = args.size() > 3 ? args[3].toInt() : 1000;
     const int folderCount = args.size() > 4 ? args[4].toInt() : 10;
-    const int rounds = args.size() > 5 ? args[5].toInt() : 2;
+    const int rounds = args.size() > 5 ? args[5].toInt() : 4;
     const QStringList pictures = CameraPhotos(args[2]);
     if (pictures.isEmpty())
         return 2;
@@ -217,12 +220,20 @@ int main(int argc, char** argv)
     const auto copyAll = [&] { return run(QStringLiteral("cp"), {QStringLiteral("-a"), project, copy}); };
     const auto copyAndThumbnails = [&] { return copyAll() && vipsThumbnails(photos, vipsOut, workers); };
 
+    writeCaches();
+    clear();
+    if (!output())
+        return 1;
+    clear();
+    if (!copyAll())
+        return 1;
     for (const bool cached : {true, false}) {
         if (cached)
             writeCaches();
         else
             removeCaches();
         std::printf("%s thumbnails:\n", cached ? "cached" : "uncached");
+        std::vector<double> wallRatios, kernelRatios, cpuRatios;
         for (int round = 0; round < rounds; ++round) {
             const bool programFirst = round % 2 == 0;
             Figure program, anchor;
@@ -243,7 +254,13 @@ int main(int argc, char** argv)
             std::printf("  output / anchor: wall %.2fx  kernel %.2fx  CPU %.2fx\n",
                         program.wallMs / anchor.wallMs, program.kernelMs / anchor.kernelMs,
                         program.cpuMs / anchor.cpuMs);
+            wallRatios.push_back(program.wallMs / anchor.wallMs);
+            kernelRatios.push_back(program.kernelMs / anchor.kernelMs);
+            cpuRatios.push_back(program.cpuMs / anchor.cpuMs);
         }
+        std::printf(" median of %d rounds, output / anchor: wall %.2fx  kernel %.2fx  CPU %.2fx\n", rounds,
+                    BenchTiming::Percentile(wallRatios, 0.5), BenchTiming::Percentile(kernelRatios, 0.5),
+                    BenchTiming::Percentile(cpuRatios, 0.5));
     }
     clear();
     return 0;
