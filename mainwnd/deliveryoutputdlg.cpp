@@ -19,6 +19,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -206,7 +207,12 @@ void CDeliveryOutputDlg::RefreshTrees()
         if (QTreeWidgetItem* root = m_tree.RootItem())
             m_tree.scrollToItem(root);
     }
+    // The output folder chosen stays chosen while it is there.
+    QString outputFolder;
+    m_outputTree->GetSelectedPath(&outputFolder);
     m_outputTree->FillFolder(QString(), nullptr, nullptr, 1);
+    if (!outputFolder.isEmpty() && QFileInfo(outputFolder).isDir())
+        m_outputTree->SelectPath(outputFolder, 1);
     SelectAll(true);
     QTreeWidgetItem* root = m_tree.RootItem();
     {

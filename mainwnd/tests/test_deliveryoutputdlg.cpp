@@ -174,10 +174,14 @@ TEST_F(DeliveryOutputDlgTest, TheTreeShowsCountsGreysUntickedFoldersAndRefreshes
     const QImage unticked = row(second);
     EXPECT_GT(Darkest(unticked, blue - 6 - nameWidth, blue - 6), 120);
 
-    // F5 reads the folders again: a new one shows ticked, the unticked one stays unticked.
+    // F5 reads the folders again: a new one shows ticked, the unticked one stays unticked, and the
+    // output folder chosen stays chosen.
     MainWndFixture::AddPhotos(m_store, {{"工区3/", "四", "", 120, 80}});
     ASSERT_EQ(item("工区3/"), nullptr);
     QTest::keyClick(m_dialog.get(), Qt::Key_F5);
+    QString chosen;
+    ASSERT_NE(m_dialog->m_outputTree->GetSelectedPath(&chosen), nullptr);
+    EXPECT_EQ(QDir::cleanPath(chosen).toStdString(), QDir::cleanPath(m_out).toStdString());
     ASSERT_NE(item("工区3/"), nullptr);
     EXPECT_EQ(item("工区3/")->checkState(0), Qt::Checked);
     EXPECT_EQ(item("工区2/")->checkState(0), Qt::Unchecked);
