@@ -98,7 +98,7 @@ void CPhotoEditCommands::CorrectPhotos()
     CPhotoCorrectDlg dialog(m_frame);
     dialog.m_paths = photos;
     dialog.DoModal();
-    WriteBack(photos, indexes, ResultsOf(dialog), true);
+    WriteBack(photos, indexes, ResultsOf(dialog));
 }
 
 void CPhotoEditCommands::ProcessPhoto()
@@ -121,7 +121,7 @@ void CPhotoEditCommands::ProcessPhoto()
     dialog.m_projectFolder = ProjectFolder();
     if (dialog.DoModal() != CPhotoProcessDlg::kOk || dialog.m_strSavedPath.isEmpty())
         return;
-    WriteBack({photo}, {index}, {{dialog.m_strSavedPath, 0, dialog.m_bSavedElsewhere != 0}}, false);
+    WriteBack({photo}, {index}, {{dialog.m_strSavedPath, 0, dialog.m_bSavedElsewhere != 0}});
 }
 
 void CPhotoEditCommands::ResizePhotos()
@@ -138,8 +138,7 @@ void CPhotoEditCommands::ResizePhotos()
     list.SuspendLoadThread();
     dialog.DoModal();
     list.ResumeLoadThread();
-    // New files show once the folder is loaded again.
-    WriteBack(photos, indexes, ResultsOf(dialog), false);
+    WriteBack(photos, indexes, ResultsOf(dialog));
 }
 
 QString CPhotoEditCommands::ProjectFolder() const
@@ -148,7 +147,7 @@ QString CPhotoEditCommands::ProjectFolder() const
 }
 
 int CPhotoEditCommands::WriteBack(const QStringList& photos, const std::vector<int>& listIndexes,
-                                  const std::vector<Result>& results, bool reloadWhenNew)
+                                  const std::vector<Result>& results)
 {
     if (results.empty())
         return 0;
@@ -191,7 +190,8 @@ int CPhotoEditCommands::WriteBack(const QStringList& photos, const std::vector<i
         tree->viewport()->update();
     }
     QApplication::restoreOverrideCursor();
-    if (anyNew && reloadWhenNew) {
+    // A new photo shows at once: the folder is read again.
+    if (anyNew) {
         m_frame->ReloadCurrentFolder(false);
     } else {
         list.viewport()->update();

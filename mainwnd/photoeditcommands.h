@@ -29,7 +29,7 @@ public:
     // Writes the dialog's results back; the photos are the dialog's list with their list indexes.
     // Returns the number written back.
     int WriteBack(const QStringList& photos, const std::vector<int>& listIndexes,
-                  const std::vector<Result>& results, bool reloadWhenNew);
+                  const std::vector<Result>& results);
 
 private:
     // The chosen photos in display order (the focused one when none is chosen) with their list indexes;

@@ -162,6 +162,7 @@ TEST_F(PhotoEditTest, ProcessingWritesBackTheFocusedPhotoOrTheCopySavedElsewhere
         });
         ASSERT_TRUE(opened) << c.position;
         ASSERT_EQ(m_store.GetPhotoCount(), c.photosAfter) << c.position;
+        EXPECT_EQ(List().GetItemCount(), c.photosAfter) << c.position; // a new photo shows at once
         if (c.answer == IDNO) {
             EXPECT_NE(FileBytes(photo), before);
             EXPECT_EQ(m_store.Photos().at(row).filesize, QFileInfo(photo).size());
@@ -199,6 +200,7 @@ TEST_F(PhotoEditTest, ResizeWritesBackOverwrittenAndNewFilesOfTheSelection)
     ASSERT_EQ(m_store.GetPhotoCount(), 4);
     EXPECT_EQ(m_store.Photos().at(3).Width, 160);
     EXPECT_EQ(m_store.Photos().at(3).Title, QStringLiteral("二"));
+    EXPECT_EQ(List().GetItemCount(), 4); // the new photo shows at once
 }
 
 TEST_F(PhotoEditTest, ProcessingAndResizeNameWhatIsMissing)
