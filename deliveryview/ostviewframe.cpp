@@ -8,6 +8,7 @@
 #include "cselect.h"
 #include "cviewer.h"
 #include "dragorigin.h"
+#include "mainmenus.h"
 #include "photoinfodlg.h"
 #include "photolistrules.h"
 #include "projectinfoviewdlg.h"
@@ -101,6 +102,10 @@ COstviewFrame::COstviewFrame(CProjectStore* store, const QString& cacheRoot, boo
     m_pRight->m_bStatusSizes = false;
     if (!photoDate)
         HideShootingDates(m_pRight->m_pViewMenu);
+    // Photos on a medium keep their order: the drop-down names the order without the main program's
+    // reordering note.
+    if (QAction* registration = FindCommand(m_pRight->m_pViewMenu, ID_SORT_REGISTRATION))
+        registration->setText(QStringLiteral("登録順"));
     m_pRight->m_wndList.m_pHost = nullptr;
     m_pRight->m_wndList.setAcceptDrops(false);
     m_pRight->m_wndList.viewport()->setAcceptDrops(false);
@@ -601,8 +606,7 @@ void COstviewFrame::SetDisplayMode(int mode)
     if (m_pRight->m_wndDisplay)
         m_pRight->m_wndDisplay->SetCurItem(mode);
     for (int id = ID_VIEW_PHOTO_ONLY; id <= ID_VIEW_DETAILS; ++id)
-        if (QAction* action = Action(id))
-            action->setChecked(id - ID_VIEW_PHOTO_ONLY == mode);
+        SetCheck(id, id - ID_VIEW_PHOTO_ONLY == mode);
     m_disp = mode + 1;
 }
 
@@ -618,15 +622,23 @@ void COstviewFrame::ApplySortOrder(int order, int ascending)
     static const int ids[] = {ID_SORT_REGISTRATION, ID_SORT_TITLE, ID_SORT_FILE_SIZE, ID_SORT_CATEGORY,
                               ID_SORT_DATE};
     for (int i = 0; i < 5; ++i)
-        if (QAction* action = Action(ids[i]))
-            action->setChecked(i == order);
-    if (QAction* action = Action(ID_SORT_DESCENDING))
-        action->setChecked(!ascending);
+        SetCheck(ids[i], i == order);
+    SetCheck(ID_SORT_DESCENDING, !ascending);
     if (m_pRight->m_wndOrder)
         m_pRight->m_wndOrder->SetCurItem(order);
     list.SetSortOrder(order, ascending, 1);
     m_order = order;
     m_orderAsc = ascending != 0;
+}
+
+void COstviewFrame::SetCheck(int id, bool checked)
+{
+    for (QAction* action : {Action(id), FindCommand(m_pRight->m_pViewMenu, id)}) {
+        if (!action)
+            continue;
+        action->setCheckable(true);
+        action->setChecked(checked);
+    }
 }
 
 void COstviewFrame::SetZoom(int command)

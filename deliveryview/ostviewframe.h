@@ -109,6 +109,8 @@ private:
     void RebuildTabs();
     void SetDisplayMode(int mode);
     void ApplySortOrder(int order, int ascending);
+    // Checks or unchecks a command in the menu bar and in the list's view drop-downs alike.
+    void SetCheck(int id, bool checked);
     void SetZoom(int command);
     void ShowViewer();
     void ShowPhotoInfo();

@@ -896,6 +896,80 @@ void ChooseFromMenuButton(QZMenuButton* button, int id)
 
 } // namespace
 
+// The list's view drop-downs mark the display form and the order in force as the View menu does,
+// whichever of the two chose them, and name the registration order without the main program's
+// reordering note.
+TEST(OstviewFrame, TheViewDropDownsMarkTheFormAndOrderInForce)
+{
+    const QString medium = WriteMedium(QStringLiteral("表示工事"));
+    Frame f;
+    f.frame.show();
+    ASSERT_EQ(f.frame.OpenXmlFile(medium + "INDEX_C.XML"), 1);
+    CRightFrame& pane = *f.frame.m_pRight;
+    // The checked form and order commands of a menu, in ascending order.
+    auto checked = [](const QWidget* menu) {
+        QList<int> ids;
+        std::function<void(const QWidget*)> walk = [&](const QWidget* m) {
+            for (QAction* action : m->actions()) {
+                const int id = action->data().toInt();
+                if (action->menu())
+                    walk(action->menu());
+                else if (action->isChecked() && (id < ID_SIZE_SMALLEST || id > ID_SIZE_LARGEST))
+                    ids << id;
+            }
+        };
+        walk(menu);
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    EXPECT_EQ(pane.m_wndOrder->CaptionText(), QStringLiteral("登録順"));
+    enum Way
+    {
+        DisplayDropDown,
+        OrderDropDown,
+        MenuBar
+    };
+    const struct
+    {
+        Way way;
+        int id;
+        QList<int> inForce;
+        const char16_t* display;
+        const char16_t* order;
+    } steps[] = {
+        {DisplayDropDown,
+         ID_VIEW_DETAILS,
+         {ID_VIEW_DETAILS, ID_SORT_REGISTRATION},
+         u"写真情報詳細",
+         u"登録順"},
+        {OrderDropDown, ID_SORT_CATEGORY, {ID_VIEW_DETAILS, ID_SORT_CATEGORY}, u"写真情報詳細", u"写真区分"},
+        {OrderDropDown,
+         ID_SORT_DESCENDING,
+         {ID_VIEW_DETAILS, ID_SORT_CATEGORY, ID_SORT_DESCENDING},
+         u"写真情報詳細",
+         u"写真区分"},
+        {MenuBar,
+         ID_VIEW_PHOTO_ONLY,
+         {ID_VIEW_PHOTO_ONLY, ID_SORT_CATEGORY, ID_SORT_DESCENDING},
+         u"写真のみ",
+         u"写真区分"},
+        {MenuBar, ID_SORT_DESCENDING, {ID_VIEW_PHOTO_ONLY, ID_SORT_CATEGORY}, u"写真のみ", u"写真区分"},
+        {MenuBar, ID_SORT_REGISTRATION, {ID_VIEW_PHOTO_ONLY, ID_SORT_REGISTRATION}, u"写真のみ", u"登録順"},
+    };
+    for (const auto& step : steps) {
+        if (step.way == MenuBar)
+            f.frame.Action(step.id)->trigger();
+        else
+            ChooseFromMenuButton(step.way == DisplayDropDown ? pane.m_wndDisplay : pane.m_wndOrder, step.id);
+        QCoreApplication::sendPostedEvents();
+        QApplication::processEvents();
+        EXPECT_EQ(checked(pane.m_pViewMenu), step.inForce) << step.id;
+        EXPECT_EQ(checked(f.frame.menuBar()), step.inForce) << step.id;
+        EXPECT_EQ(pane.m_wndDisplay->CaptionText(), QString::fromUtf16(step.display)) << step.id;
+        EXPECT_EQ(pane.m_wndOrder->CaptionText(), QString::fromUtf16(step.order)) << step.id;
+    }
+}
+
 // Every command of the viewer as a person reaches it (menu items, every key of the window pressed on the
 // list, the refresh key, the list's context menu and its two view drop-downs, the right pane's buttons, the
 // bottom bar's buttons and its print menu), each on a medium freshly opened with a photo chosen: an enabled
