@@ -15,6 +15,8 @@
 #include "photolibtree.h"
 #include "photosearchdlg.h"
 #include "projectstore.h"
+#include "qziconbutton.h"
+#include "qzmenubutton.h"
 #include "qzoptionbutton.h"
 #include "rightframe.h"
 #include "settings.h"
@@ -22,9 +24,11 @@
 #include "zorptovikapp.h"
 
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDirIterator>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 #include <QThread>
 #include <map>
 #include <set>
@@ -150,7 +154,8 @@ int OtherOfGroup(int id)
     return 0;
 }
 
-class CommandCensus : public FrameTest, public ::testing::WithParamInterface<CensusCase>
+// The main window on a project of five photos in three folders and an unsorted folder of two files.
+class CensusFrame : public FrameTest
 {
 protected:
     void SetUp() override
@@ -206,6 +211,14 @@ protected:
         Choose(0);
     }
 
+    CZorpTovikApp m_app;
+    QString m_unsorted;
+    QString m_programs;
+};
+
+class CommandCensus : public CensusFrame, public ::testing::WithParamInterface<CensusCase>
+{
+protected:
     // What a command needs beyond the context to show its effect.
     void Prepare(const CensusCase& c)
     {
@@ -350,9 +363,6 @@ protected:
         return facts;
     }
 
-    CZorpTovikApp m_app;
-    QString m_unsorted;
-    QString m_programs;
     QString m_waitFor;
     bool m_commandRan = false;
 };
@@ -395,5 +405,197 @@ TEST(CommandCensusTable, EveryGreyedCommandIsReachable)
         EXPECT_TRUE(reachable) << g.id << " " << g.reason;
     }
 }
+
+// Every way in to a command as a person uses it on a tab (the menu bar, the right-click menus of the list and
+// of the tree, the bottom bar's pop-ups, the list's view drop-downs, the left pane's and the bottom bar's
+// buttons, and every key of the key table pressed on the list) hands the frame the command its item, button
+// or key names, once. The census above shows that the command then does something.
+class WaysIn : public CensusFrame, public ::testing::WithParamInterface<Context>
+{
+protected:
+    struct Way
+    {
+        QString name;
+        int id; // the command expected, 0 for a button that names its command itself
+        std::function<void()> run;
+        QString mark; // the bottom bar starts an album program itself: the stand-in's mark
+    };
+
+    // From here on each enabled command only notes that it arrived.
+    void RecordCommands()
+    {
+        std::set<int> ids;
+        for (const CensusCase& c : CensusCases())
+            ids.insert(c.id);
+        for (int id : ids)
+            if (m_frame->IsCommandEnabled(id))
+                m_frame->RegisterCommand(id, [this, id] { m_reached << id; });
+    }
+
+    QList<int> Reached(const Way& way)
+    {
+        m_reached.clear();
+        way.run();
+        for (int round = 0; round < 3; ++round) {
+            QCoreApplication::sendPostedEvents();
+            QApplication::processEvents();
+        }
+        if (auto* popup = QApplication::activePopupWidget())
+            popup->hide();
+        return m_reached;
+    }
+
+    // A menu that is open, chosen from as a person does: it closes, then its item runs.
+    static void Choose(QMenu* menu, int id)
+    {
+        if (!menu || !menu->isVisible())
+            return;
+        menu->hide();
+        if (QAction* action = FindCommand(menu, id); action && action->isEnabled())
+            action->trigger();
+    }
+
+    // The enabled commands of a menu, each with the way that reaches it.
+    void AddMenu(const QWidget* menu, const QString& name, const std::function<void(int)>& choose)
+    {
+        for (QAction* action : menu->actions()) {
+            if (action->menu()) {
+                AddMenu(action->menu(), name, choose);
+                continue;
+            }
+            const int id = action->data().toInt();
+            if (action->isSeparator() || !m_frame->IsCommandEnabled(id))
+                continue;
+            m_ways << Way{QStringLiteral("%1 %2 %3").arg(name).arg(id).arg(action->text()), id,
+                          [choose, id] { choose(id); }};
+        }
+    }
+
+    void CollectWays(Context context)
+    {
+        CMainFrame& frame = *m_frame;
+        AddMenu(frame.menuBar(), QStringLiteral("menu"), [&frame](int id) {
+            if (QAction* action = FindCommand(frame.menuBar(), id))
+                action->trigger();
+        });
+        // The list's menu, opened with the right button on the chosen photo.
+        const int listMenu = context == Library ? 4 : context == Unsorted ? 3 : 5;
+        AddMenu(frame.ContextMenu(listMenu), QStringLiteral("list menu"), [this](int id) {
+            QRect cell;
+            if (!List().GetItemRect(List().CurrentItem(), &cell))
+                return;
+            QTest::mousePress(List().viewport(), Qt::RightButton, {}, cell.center());
+            QTest::mouseRelease(List().viewport(), Qt::RightButton, {}, cell.center());
+            QApplication::processEvents();
+            Choose(qobject_cast<QMenu*>(QApplication::activePopupWidget()), id);
+        });
+        // The tree's menu, opened on its chosen folder.
+        if (context != SearchTab) {
+            const int tab = context == Library ? 0 : 1;
+            AddMenu(frame.ContextMenu(tab == 0 ? 1 : 0), QStringLiteral("tree menu"), [this, tab](int id) {
+                CPhotoLibTree& tree = Tree(tab);
+                const QPoint at = tree.visualItemRect(tree.currentItem()).center();
+                QContextMenuEvent event(QContextMenuEvent::Mouse, at, tree.viewport()->mapToGlobal(at));
+                QApplication::sendEvent(tree.viewport(), &event);
+                Choose(qobject_cast<QMenu*>(QApplication::activePopupWidget()), id);
+            });
+        }
+        // Drop-downs: the bottom bar's pop-ups and the list's display form and order.
+        QList<QZMenuButton*> dropDowns = frame.m_pFrameDown->findChildren<QZMenuButton*>();
+        dropDowns << frame.m_pRightFrame->m_wndDisplay << frame.m_pRightFrame->m_wndOrder;
+        for (QZMenuButton* button : dropDowns) {
+            if (!button->isVisible() || !button->isEnabled() || !button->m_pMenu)
+                continue;
+            AddMenu(button->m_pMenu, QStringLiteral("drop-down %1").arg(button->text()), [button](int id) {
+                QTest::mousePress(button, Qt::LeftButton, {}, QPoint(10, 10));
+                Choose(button->m_pMenu, id);
+                QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(10, 10));
+            });
+        }
+        for (Way& way : m_ways)
+            if (way.name.startsWith(QLatin1String("drop-down")) &&
+                (way.id == ID_TOOL_ALBUM_EDIT || way.id == ID_TOOL_ALBUM_VIEWER)) {
+                way.mark =
+                    m_programs + (way.id == ID_TOOL_ALBUM_EDIT ? "TovikAlbum" : "Pagewalk") + ".started";
+                way.id = 0;
+            }
+        // Buttons of the left pane and the bottom bar.
+        QList<QZButton*> buttons = frame.m_pFrameDown->findChildren<QZButton*>();
+        for (QZIconButton* button : frame.m_pLeftFrame->m_buttons)
+            buttons << button;
+        for (QZButton* button : buttons) {
+            if (!button || qobject_cast<QZMenuButton*>(button) || !button->isVisible() ||
+                !button->isEnabled())
+                continue;
+            m_ways << Way{QStringLiteral("button %1")
+                              .arg(button->toolTip().isEmpty() ? button->text() : button->toolTip()),
+                          0, [button] { button->click(); }};
+        }
+        // Every key of the table, found by trying the keys of a keyboard with each modifier.
+        QList<int> keys{Qt::Key_Delete,   Qt::Key_Insert, Qt::Key_Return, Qt::Key_Backspace, Qt::Key_PageUp,
+                        Qt::Key_PageDown, Qt::Key_Home,   Qt::Key_End,    Qt::Key_Space,     Qt::Key_Tab};
+        for (int key = Qt::Key_A; key <= Qt::Key_Z; ++key)
+            keys << key;
+        for (int key = Qt::Key_0; key <= Qt::Key_9; ++key)
+            keys << key;
+        for (int key = Qt::Key_F1; key <= Qt::Key_F12; ++key)
+            keys << key;
+        const Qt::KeyboardModifiers modifiers[] = {Qt::NoModifier,
+                                                   Qt::ControlModifier,
+                                                   Qt::ShiftModifier,
+                                                   Qt::AltModifier,
+                                                   Qt::ControlModifier | Qt::ShiftModifier,
+                                                   Qt::KeypadModifier};
+        for (int key : keys)
+            for (const Qt::KeyboardModifiers mods : modifiers) {
+                const QKeyCombination combination(mods, Qt::Key(key));
+                const int id = AcceleratorCommand(combination);
+                if (!id || !frame.IsCommandEnabled(id))
+                    continue;
+                m_ways << Way{QStringLiteral("key %1").arg(QKeySequence(combination).toString()), id,
+                              [this, combination] {
+                                  // A menu that closed may have left no window active.
+                                  m_frame->activateWindow();
+                                  List().setFocus();
+                                  for (int i = 0; i < 100 && QApplication::focusWidget() != &List(); ++i) {
+                                      QTest::qWait(10);
+                                      List().setFocus();
+                                  }
+                                  QTest::keyClick(&List(), combination.key(),
+                                                  combination.keyboardModifiers());
+                              }};
+            }
+    }
+
+    QList<Way> m_ways;
+    QList<int> m_reached;
+};
+
+TEST_P(WaysIn, EachWayInHandsTheFrameItsCommand)
+{
+    const Context context = GetParam();
+    m_frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame.get()));
+    ASSERT_NO_FATAL_FAILURE(EnterContext(context));
+    CollectWays(context);
+    ASSERT_GT(m_ways.size(), 40);
+    RecordCommands();
+    for (const Way& way : m_ways) {
+        const QList<int> reached = Reached(way);
+        if (!way.mark.isEmpty()) {
+            for (int i = 0; i < 500 && !QFileInfo::exists(way.mark); ++i)
+                QThread::msleep(10);
+            EXPECT_TRUE(reached.isEmpty() && QFileInfo::exists(way.mark)) << way.name.toStdString();
+        } else if (way.id)
+            EXPECT_EQ(reached, QList<int>{way.id}) << way.name.toStdString();
+        else
+            EXPECT_EQ(reached.size(), 1) << way.name.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabs, WaysIn, ::testing::Values(Library, Unsorted, SearchTab),
+                         [](const ::testing::TestParamInfo<Context>& info) {
+                             return std::string(kContextNames[int(info.param)]);
+                         });
 
 } // namespace
