@@ -1,20 +1,24 @@
-// Every command of the album viewer's window as a person reaches it (its buttons, the keypad keys and the
-// slider's keys), each run on a six-page album opened at its first spread: an enabled command must show
-// something or change what the window shows.
+// Every command of the album viewer's window as a person reaches it (its buttons, the keypad keys, the
+// slider's keys, the wheel and the pages' page-turn marks), each run on a six-page album opened at its first
+// spread: an enabled command must show something or change what the window shows.
 
 #include "albumfile.h"
 #include "albumfixture.h"
 #include "albumviewdlg.h"
 #include "albumviewstartup.h"
 #include "commandwitness.h"
+#include "paintalbum.h"
 #include "qzskinbitmap.h"
 #include "qzsliderctrl.h"
 #include "sandbox.h"
 #include "settings.h"
+#include "spreadwnd.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 namespace {
@@ -110,6 +114,28 @@ QList<CommandTrigger> TriggersOf(CAlbumViewDlg* dlg, const std::unique_ptr<CAlbu
     for (int key : {Qt::Key_Right, Qt::Key_Left, Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_Home, Qt::Key_End})
         triggers << CommandTrigger{QStringLiteral("slider key %1").arg(QKeySequence(key).toString()),
                                    [key, open] { PressKey((*open)->Slider(), key, Qt::NoModifier); }};
+    // The wheel over the book and over the slider, each way.
+    for (const bool onBook : {true, false})
+        for (const int delta : {-120, 120})
+            triggers << CommandTrigger{
+                QStringLiteral("wheel %1 over the %2").arg(delta).arg(onBook ? "book" : "slider"),
+                [onBook, delta, open] {
+                    QWidget* target = onBook ? static_cast<QWidget*>((*open)->Book()) : (*open)->Slider();
+                    const QPointF at = QRectF(target->rect()).center();
+                    QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                                      Qt::NoModifier, Qt::NoScrollPhase, false);
+                    QApplication::sendEvent(target, &wheel);
+                }};
+    // The page-turn marks in the pages' corners.
+    for (const bool right : {true, false})
+        triggers << CommandTrigger{
+            QStringLiteral("page-turn mark on the %1 page").arg(right ? "right" : "left"), [right, open] {
+                CPaintAlbum* page = right ? (*open)->RightPage() : (*open)->LeftPage();
+                if (page->m_hPageIcon.isNull())
+                    return;
+                const QPoint at = page->PageIconRect().center();
+                QTest::mouseClick(page, Qt::LeftButton, {}, at);
+            }};
     return triggers;
 }
 
