@@ -394,6 +394,48 @@ INSTANTIATE_TEST_SUITE_P(Commands, CommandCensus, ::testing::ValuesIn(CensusCase
                                     std::to_string(info.param.id);
                          });
 
+// The right pane's icon buttons, each clicked on every tab where it shows and is enabled (a button is greyed
+// or hidden with its command): each must show or change something.
+class PaneButtonCensus : public CommandCensus
+{
+};
+
+// The command each button of the pane stands for, in the pane's order.
+constexpr int kPaneButtonCommands[] = {ID_VIEW_PHOTO_INFO,    ID_VIEW_REF_DRAWINGS, ID_PHOTO_ROTATE_LEFT,
+                                       ID_PHOTO_ROTATE_RIGHT, ID_PHOTO_MOVE_UP,     ID_PHOTO_MOVE_DOWN};
+
+std::vector<CensusCase> PaneButtonCases()
+{
+    std::vector<CensusCase> cases;
+    for (Context context : {Library, Unsorted, SearchTab})
+        for (int place = 0; place < int(std::size(kPaneButtonCommands)); ++place)
+            cases.push_back({context, place});
+    return cases;
+}
+
+TEST_P(PaneButtonCensus, AShownButtonShowsOrChangesSomething)
+{
+    const CensusCase c = GetParam(); // id: the button's place in the pane
+    ASSERT_NO_FATAL_FAILURE(EnterContext(c.context));
+    ASSERT_NO_FATAL_FAILURE(Prepare({c.context, kPaneButtonCommands[c.id]}));
+    QZIconButton* button = m_frame->m_pRightFrame->m_buttons.at(size_t(c.id));
+    if (!button->isVisible() || !button->isEnabled())
+        return;
+    CCommandWitness witness([this] { return Facts(); });
+    const QStringList effect = witness.Run([&] {
+        button->click();
+        m_commandRan = true;
+    });
+    EXPECT_FALSE(effect.isEmpty()) << button->toolTip().toStdString() << " on the "
+                                   << kContextNames[int(c.context)] << " tab does nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(PaneButtons, PaneButtonCensus, ::testing::ValuesIn(PaneButtonCases()),
+                         [](const ::testing::TestParamInfo<CensusCase>& info) {
+                             return std::string(kContextNames[int(info.param.context)]) + "_" +
+                                    std::to_string(info.param.id);
+                         });
+
 // The table of greyed commands names only commands that a person can reach.
 TEST(CommandCensusTable, EveryGreyedCommandIsReachable)
 {
@@ -500,6 +542,19 @@ protected:
                 Choose(qobject_cast<QMenu*>(QApplication::activePopupWidget()), id);
             });
         }
+        // A double click on the chosen photo opens it in the viewer; Delete in the tree deletes the folder.
+        m_ways << Way{QStringLiteral("double click on the list"), ID_PHOTO_VIEWER, [this] {
+                          QRect cell;
+                          if (List().GetItemRect(List().CurrentItem(), &cell))
+                              QTest::mouseDClick(List().viewport(), Qt::LeftButton, {}, cell.center());
+                      }};
+        if (context != SearchTab && frame.IsCommandEnabled(ID_FOLDER_DELETE)) {
+            const int tab = context == Library ? 0 : 1;
+            m_ways << Way{QStringLiteral("key Del in the tree"), ID_FOLDER_DELETE, [this, tab] {
+                              FocusOn(&Tree(tab));
+                              QTest::keyClick(&Tree(tab), Qt::Key_Delete);
+                          }};
+        }
         // Drop-downs: the bottom bar's pop-ups and the list's display form and order.
         QList<QZMenuButton*> dropDowns = frame.m_pFrameDown->findChildren<QZMenuButton*>();
         dropDowns << frame.m_pRightFrame->m_wndDisplay << frame.m_pRightFrame->m_wndOrder;
@@ -554,17 +609,22 @@ protected:
                     continue;
                 m_ways << Way{QStringLiteral("key %1").arg(QKeySequence(combination).toString()), id,
                               [this, combination] {
-                                  // A menu that closed may have left no window active.
-                                  m_frame->activateWindow();
-                                  List().setFocus();
-                                  for (int i = 0; i < 100 && QApplication::focusWidget() != &List(); ++i) {
-                                      QTest::qWait(10);
-                                      List().setFocus();
-                                  }
+                                  FocusOn(&List());
                                   QTest::keyClick(&List(), combination.key(),
                                                   combination.keyboardModifiers());
                               }};
             }
+    }
+
+    // Keys go to the focused control; a menu that closed may have left no window active.
+    void FocusOn(QWidget* control)
+    {
+        m_frame->activateWindow();
+        control->setFocus();
+        for (int i = 0; i < 100 && QApplication::focusWidget() != control; ++i) {
+            QTest::qWait(10);
+            control->setFocus();
+        }
     }
 
     QList<Way> m_ways;
