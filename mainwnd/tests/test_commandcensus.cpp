@@ -18,6 +18,7 @@
 #include "qziconbutton.h"
 #include "qzmenubutton.h"
 #include "qzoptionbutton.h"
+#include "refdrawingview.h"
 #include "rightframe.h"
 #include "settings.h"
 #include "storeedit.h"
@@ -434,6 +435,93 @@ INSTANTIATE_TEST_SUITE_P(PaneButtons, PaneButtonCensus, ::testing::ValuesIn(Pane
                          [](const ::testing::TestParamInfo<CensusCase>& info) {
                              return std::string(kContextNames[int(info.param.context)]) + "_" +
                                     std::to_string(info.param.id);
+                         });
+
+// The drawing pane beside the list, opened on the library tab's chosen photo: its import drop-down, its close
+// button and its right-click menu must each show or change something. A case's id is the way's place: the
+// drop-down's items, then the close button, then the items of the right-click menu.
+class DrawingPaneCensus : public CommandCensus
+{
+};
+
+// The commands of a menu and its sub-menus, in order.
+QList<int> MenuCommands(const QWidget* menu)
+{
+    QList<int> ids;
+    for (QAction* action : menu->actions()) {
+        if (action->menu())
+            ids << MenuCommands(action->menu());
+        else if (!action->isSeparator())
+            ids << action->data().toInt();
+    }
+    return ids;
+}
+
+// The drawing pane's right-click menu: the third of the context menus.
+QList<int> DrawingMenuCommands()
+{
+    std::unique_ptr<QMenu> context(BuildPopupMenu(MainMenu::Context, nullptr));
+    return MenuCommands(context->actions().at(2)->menu());
+}
+
+constexpr int kDrawingImports = 3; // the import drop-down's items
+
+std::vector<CensusCase> DrawingPaneCases()
+{
+    std::vector<CensusCase> cases;
+    const int ways = kDrawingImports + 1 + int(DrawingMenuCommands().size());
+    for (int place = 0; place < ways; ++place)
+        cases.push_back({Library, place});
+    return cases;
+}
+
+TEST_P(DrawingPaneCensus, EachWayShowsOrChangesSomething)
+{
+    const int place = GetParam().id;
+    ASSERT_NO_FATAL_FAILURE(EnterContext(Library));
+    CRefDrawingView* pane = m_frame->m_pRefView;
+    m_frame->OnCommand(ID_VIEW_REF_DRAWINGS);
+    QApplication::processEvents();
+    ASSERT_TRUE(pane->isVisible());
+    std::function<void()> way;
+    QString name;
+    if (place < kDrawingImports) {
+        const int id = MenuCommands(pane->m_wndImport->m_pMenu).value(place);
+        name = QStringLiteral("import drop-down %1").arg(id);
+        way = [pane, id] {
+            QTest::mousePress(pane->m_wndImport, Qt::LeftButton, {}, QPoint(10, 10));
+            pane->m_wndImport->m_pMenu->hide();
+            if (QAction* action = FindCommand(pane->m_wndImport->m_pMenu, id))
+                action->trigger();
+            QTest::mouseRelease(pane->m_wndImport, Qt::LeftButton, {}, QPoint(10, 10));
+        };
+    } else if (place == kDrawingImports) {
+        name = QStringLiteral("close button");
+        way = [pane] { pane->m_wndClose->click(); };
+    } else {
+        const int id = DrawingMenuCommands().value(place - kDrawingImports - 1);
+        if (!m_frame->IsCommandEnabled(id))
+            return;
+        name = QStringLiteral("right-click menu %1").arg(id);
+        way = [pane, id] {
+            QWidget* list = pane->m_wndList.viewport();
+            QTest::mouseClick(list, Qt::RightButton, {}, list->rect().center());
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            menu->hide();
+            if (QAction* action = FindCommand(menu, id); action && action->isEnabled())
+                action->trigger();
+        };
+    }
+    CCommandWitness witness([this] { return Facts(); });
+    const QStringList effect = witness.Run(way);
+    EXPECT_FALSE(effect.isEmpty()) << "the drawing pane's " << name.toStdString() << " does nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(DrawingPane, DrawingPaneCensus, ::testing::ValuesIn(DrawingPaneCases()),
+                         [](const ::testing::TestParamInfo<CensusCase>& info) {
+                             return "Way" + std::to_string(info.param.id);
                          });
 
 // The table of greyed commands names only commands that a person can reach.
