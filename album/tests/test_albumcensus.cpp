@@ -1,7 +1,8 @@
-// Every command of the album editor's window as a person reaches it (menu items, buttons, keys, and the
-// command without a button that writes a layout), each run on a fresh three-page album showing its second
-// page with a photo chosen: an enabled command must show something or change what the window shows or
-// what the album file holds.
+// Every command of the album editor's window as a person reaches it (menu items, buttons, keys pressed on the
+// page, the keypad's zoom keys, the page slider's keys, the page menu by a right-click, the side panes'
+// buttons, and the command without a button that writes a layout), each run on a fresh three-page album
+// showing its second page with a photo chosen and a project's photo chosen in the photo pane: an enabled
+// command must show something or change what the window shows or what the album file holds.
 
 #include "albumcommandids.h"
 #include "albumdlg.h"
@@ -173,6 +174,17 @@ protected:
     std::unique_ptr<CAlbumDlg> m_dlg;
 };
 
+// Keys go to the focused control of the active window.
+void FocusOn(QWidget* control)
+{
+    control->window()->activateWindow();
+    control->setFocus();
+    for (int i = 0; i < 100 && QApplication::focusWidget() != control; ++i) {
+        QTest::qWait(10);
+        control->setFocus();
+    }
+}
+
 // Every menu item, button and key of the window, and the command without a button; each acts on the
 // window open when it runs.
 QList<CommandTrigger> TriggersOf(CAlbumDlg* dlg, const std::unique_ptr<CAlbumDlg>* open)
@@ -204,14 +216,33 @@ QList<CommandTrigger> TriggersOf(CAlbumDlg* dlg, const std::unique_ptr<CAlbumDlg
                                            b->click();
                                    }};
     }
+    // The window's keys, pressed on the page as a person does. The page keys are pressed with nothing chosen
+    // on the page, where Ctrl and an arrow would otherwise move the chosen object; the choice comes back
+    // when the key left the page as it was.
     for (QShortcut* shortcut : dlg->findChildren<QShortcut*>()) {
-        const QString key = shortcut->key().toString();
-        triggers << CommandTrigger{QStringLiteral("key %1").arg(key), [key, open] {
-                                       for (QShortcut* s : (*open)->findChildren<QShortcut*>())
-                                           if (s->key().toString() == key)
-                                               emit s->activated();
+        const QKeyCombination key = shortcut->key()[0];
+        triggers << CommandTrigger{QStringLiteral("key %1").arg(shortcut->key().toString()), [key, open] {
+                                       CPaintAlbum* page = (*open)->Canvas();
+                                       const bool pageKey = key.keyboardModifiers() & Qt::ControlModifier;
+                                       const int chosen = page->m_nSelected;
+                                       const int shown = (*open)->CurrentPage();
+                                       if (pageKey)
+                                           page->m_nSelected = -1;
+                                       FocusOn(page);
+                                       QTest::keyClick(page, key.key(), key.keyboardModifiers());
+                                       if (pageKey && (*open)->CurrentPage() == shown &&
+                                           page->m_nSelected == -1)
+                                           page->m_nSelected = chosen;
                                    }};
     }
+    // The page slider's keys.
+    for (int key : {Qt::Key_Right, Qt::Key_Left, Qt::Key_Home, Qt::Key_End})
+        triggers << CommandTrigger{
+            QStringLiteral("page slider key %1").arg(QKeySequence(key).toString()), [key, open] {
+                auto* slider = (*open)->findChild<QWidget*>(QStringLiteral("slider1021"));
+                FocusOn(slider);
+                QTest::keyClick(slider, Qt::Key(key));
+            }};
     // The numeric pad's zoom keys, pressed where the focus is as a person works: on the page and on the
     // photo pane's list.
     for (const bool onPage : {true, false})
