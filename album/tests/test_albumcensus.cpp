@@ -174,17 +174,6 @@ protected:
     std::unique_ptr<CAlbumDlg> m_dlg;
 };
 
-// Keys go to the focused control of the active window.
-void FocusOn(QWidget* control)
-{
-    control->window()->activateWindow();
-    control->setFocus();
-    for (int i = 0; i < 100 && QApplication::focusWidget() != control; ++i) {
-        QTest::qWait(10);
-        control->setFocus();
-    }
-}
-
 // Every menu item, button and key of the window, and the command without a button; each acts on the
 // window open when it runs.
 QList<CommandTrigger> TriggersOf(CAlbumDlg* dlg, const std::unique_ptr<CAlbumDlg>* open)

@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QPointer>
+#include <QTest>
 #include <QWidget>
 
 namespace {
@@ -114,4 +115,14 @@ QStringList TriggersWithoutEffect(const QList<CommandTrigger>& triggers, const s
             idle << trigger.name;
     }
     return idle;
+}
+
+void FocusOn(QWidget* control)
+{
+    control->window()->activateWindow();
+    control->setFocus();
+    for (int i = 0; i < 100 && QApplication::focusWidget() != control; ++i) {
+        QTest::qWait(10);
+        control->setFocus();
+    }
 }

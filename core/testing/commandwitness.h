@@ -52,3 +52,7 @@ private:
 // witness of `facts`; the names of the triggers that showed and changed nothing, or of the failed start.
 QStringList TriggersWithoutEffect(const QList<CommandTrigger>& triggers, const std::function<bool()>& fresh,
                                   const std::function<QStringList()>& facts);
+
+// Gives the control the keyboard focus of its window, made active, as a person's click would; the keys a
+// test presses then go where a person's would (a menu that closed may have left no window active).
+void FocusOn(QWidget* control);

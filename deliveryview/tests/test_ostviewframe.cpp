@@ -971,9 +971,10 @@ TEST(OstviewFrame, TheViewDropDownsMarkTheFormAndOrderInForce)
 }
 
 // Every command of the viewer as a person reaches it (menu items, every key of the window pressed on the
-// list, the refresh key, the list's context menu and its two view drop-downs, the right pane's buttons, the
-// bottom bar's buttons and its print menu), each on a medium freshly opened with a photo chosen: an enabled
-// command must show something or change what the window shows.
+// list, the list's context menu and its two view drop-downs, the right pane's buttons, the selection pane's
+// and the drawing panel's buttons and the selection pane's keys, the bottom bar's buttons and its print
+// menu), each on a medium freshly opened with a photo chosen: an enabled command must show something or
+// change what the window shows.
 TEST(OstviewFrame, EveryCommandShowsOrChangesSomething)
 {
     const QString medium = WriteMedium(QStringLiteral("点検工事"));

@@ -704,17 +704,6 @@ protected:
             }
     }
 
-    // Keys go to the focused control; a menu that closed may have left no window active.
-    void FocusOn(QWidget* control)
-    {
-        m_frame->activateWindow();
-        control->setFocus();
-        for (int i = 0; i < 100 && QApplication::focusWidget() != control; ++i) {
-            QTest::qWait(10);
-            control->setFocus();
-        }
-    }
-
     QList<Way> m_ways;
     QList<int> m_reached;
 };
