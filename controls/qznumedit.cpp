@@ -106,8 +106,12 @@ void QZNumEdit::keyPressEvent(QKeyEvent* event)
     default:
         break;
     }
+    if (event->matches(QKeySequence::SelectAll)) {
+        selectAll(); // what is typed next replaces the number
+        return;
+    }
     if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-        return; // no clipboard keys, no shortcuts of the edit
+        return; // no clipboard keys, no other shortcuts of the edit
     const QString typed = event->text();
     if (typed.size() != 1)
         return;

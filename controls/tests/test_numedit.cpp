@@ -138,3 +138,18 @@ TEST(NumEdit, WidgetFiltersRealKeystrokes)
     EXPECT_EQ(edit.text(), QStringLiteral("-234.05"));
     EXPECT_DOUBLE_EQ(edit.GetValue(), -234.05);
 }
+
+// Ctrl+A selects the whole number, so that what is typed next replaces it.
+TEST(NumEdit, SelectAllThenTypingReplacesTheNumber)
+{
+    QZNumEdit edit(QLatin1Char('.'), QLatin1Char(','));
+    edit.SetDecimals(0);
+    edit.show();
+    edit.SetValue(1280);
+    edit.setCursorPosition(int(edit.text().size()));
+    QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(edit.selectedText().toStdString(), edit.text().toStdString());
+    QTest::keyClicks(&edit, QStringLiteral("640"));
+    EXPECT_EQ(edit.text().toStdString(), "640");
+    EXPECT_DOUBLE_EQ(edit.GetValue(), 640);
+}
