@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QProgressDialog>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -24,10 +25,13 @@ void CFileProgressDlg::Begin(const QString& title, int total)
         new QProgressDialog(title, QStringLiteral("キャンセル"), 0, total, QApplication::activeWindow());
     m_dialog->setWindowTitle(title);
     m_dialog->setWindowModality(Qt::ApplicationModal);
-    m_dialog->setMinimumDuration(kShowAfterMs);
+    // Shown by Step only: a window that came up by itself while the operation asks a question would block
+    // the question.
+    m_dialog->setMinimumDuration(std::numeric_limits<int>::max());
     m_dialog->setAutoClose(false);
     m_dialog->setAutoReset(false);
     m_dialog->setValue(0);
+    m_shownAfter.start();
 }
 
 bool CFileProgressDlg::Step(int done, const QString& current)
@@ -36,6 +40,8 @@ bool CFileProgressDlg::Step(int done, const QString& current)
         return true;
     m_dialog->setLabelText(GetPathFileName(current));
     m_dialog->setValue(qMin(done, m_dialog->maximum()));
+    if (!m_dialog->isVisible() && m_shownAfter.hasExpired(kShowAfterMs))
+        m_dialog->show();
     QCoreApplication::processEvents();
     return !m_dialog->wasCanceled();
 }

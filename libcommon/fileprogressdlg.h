@@ -3,6 +3,7 @@
 
 #include "fileoperation.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QProgressDialog>
 
@@ -21,6 +22,7 @@ public:
 private:
     // Child of the window active at Begin, freed by End; the window may free it first.
     QPointer<QProgressDialog> m_dialog;
+    QElapsedTimer m_shownAfter;
 };
 
 // Makes CFileProgressDlg show the progress of every file operation; each program's main calls it.

@@ -1,5 +1,6 @@
 #include "fileprogressdlg.h"
 #include "imemode.h"
+#include "qzmsgbox.h"
 #include "qztoolbutton.h"
 #include "sandbox.h"
 #include "settings.h"
@@ -8,11 +9,14 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
+#include <functional>
 #include <gtest/gtest.h>
 
 TEST(WinHelpers, EnterMovesTheFocusLikeTab)
@@ -141,6 +145,51 @@ TEST(FileProgressDlg, FollowsAnOperationAndCancels)
     EXPECT_FALSE(progress.Step(2, src + "b.jpg"));
     progress.End();
     SetFileProgressFactory(nullptr);
+}
+
+// A copy asks about a file it would replace, and the question stays up past the time after which the
+// progress window comes up: the question can still be answered with the mouse.
+TEST(FileProgressDlg, AQuestionDuringTheCopyCanBeAnswered)
+{
+    const QString src = TestSandbox::NewFolder("askedsrc");
+    const QString dst = TestSandbox::NewFolder("askeddst");
+    for (const QString& file : {src + "a.jpg", dst + "a.jpg"}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(file.toUtf8());
+    }
+    QWidget owner;
+    owner.show();
+    QApplication::setActiveWindow(&owner);
+    QZInstallMsgBox();
+    QZInstallFileProgress();
+    bool answered = false;
+    QElapsedTimer asked;
+    std::function<void()> answer = [&] {
+        QZMsgBoxDlg* box = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* b = qobject_cast<QZMsgBoxDlg*>(w); b && b->isVisible())
+                box = b;
+        if (box && !asked.isValid())
+            asked.start();
+        if (!box || !asked.hasExpired(1000)) {
+            QTimer::singleShot(50, answer);
+            return;
+        }
+        QObject::connect(box->Button(0), &QAbstractButton::clicked, [&] { answered = true; });
+        QTest::mouseClick(box->Button(0), Qt::LeftButton); // はい
+        if (!answered)
+            box->done(IDCANCEL); // blocked: end the copy
+    };
+    QTimer::singleShot(50, answer);
+    const int result = ShellFileOperation(&owner, FO_COPY, {src + "a.jpg"}, {dst}, FOF_NOERRORUI);
+    SetFileProgressFactory(nullptr);
+    SetMsgBoxHandler({});
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(result, 0);
+    QFile copied(dst + "a.jpg");
+    ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copied.readAll().toStdString(), (src + "a.jpg").toStdString());
 }
 
 TEST(ImeMode, ModesBecomeInputMethodHints)
