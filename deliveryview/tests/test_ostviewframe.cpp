@@ -1096,7 +1096,7 @@ TEST(OstviewFrame, EveryCommandShowsOrChangesSomething)
             {Qt::SHIFT | Qt::Key_Down, "chosen"}, {Qt::CTRL | Qt::Key_F4, "was shown CSelect"}};
         for (const auto& [key, expect] : paneKeys)
             triggers << Trigger{QStringLiteral("selection pane key %1").arg(QKeySequence(key).toString()), 0,
-                                [key](COstviewFrame& frame) {
+                                [key = key](COstviewFrame& frame) {
                                     QTest::keyClick(&frame.m_pRight->m_wndList, key.key(),
                                                     key.keyboardModifiers());
                                 },
