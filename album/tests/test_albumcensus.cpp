@@ -30,6 +30,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -59,7 +60,9 @@ protected:
     // A project whose photos the photo pane lists, one of them with a reference drawing.
     void SetUp() override
     {
-        const QString project = MainWndFixture::MakeProject(QStringLiteral("点検工事census"));
+        static int projects = 0;
+        const QString project =
+            MainWndFixture::MakeProject(QStringLiteral("点検工事census%1").arg(++projects));
         ASSERT_FALSE(project.isEmpty());
         ASSERT_TRUE(g_projectStore.Open(project, 1, 0));
         const QList<int> rows =
@@ -264,26 +267,6 @@ QList<CommandTrigger> TriggersOf(CAlbumDlg* dlg, const std::unique_ptr<CAlbumDlg
                         a->trigger();
             }};
     }
-    // The side panes' buttons, each on its own tab.
-    const QTabBar* tabs = dlg->findChild<QTabBar*>(QStringLiteral("tabs1001"));
-    for (int tab = 0; tabs && tab < tabs->count(); ++tab) {
-        const auto* panes = dlg->findChild<QStackedWidget*>();
-        for (QAbstractButton* button : panes->widget(tab)->findChildren<QAbstractButton*>()) {
-            if (button->isHidden() || qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button))
-                continue;
-            const int index = int(panes->widget(tab)->findChildren<QAbstractButton*>().indexOf(button));
-            triggers << CommandTrigger{
-                QStringLiteral("pane %1 button %2 %3")
-                    .arg(tab)
-                    .arg(button->objectName(),
-                         button->toolTip().isEmpty() ? button->text() : button->toolTip()),
-                [tab, index, open] {
-                    (*open)->findChild<QTabBar*>(QStringLiteral("tabs1001"))->setCurrentIndex(tab);
-                    QWidget* pane = (*open)->findChild<QStackedWidget*>()->widget(tab);
-                    pane->findChildren<QAbstractButton*>().at(index)->click();
-                }};
-        }
-    }
     triggers << CommandTrigger{QStringLiteral("command %1 (layout export)").arg(AlbumCmd::WriteLayout),
                                [open] { (*open)->OnCommand(AlbumCmd::WriteLayout); }};
     return triggers;
@@ -303,6 +286,89 @@ TEST_F(AlbumEditorCensus, EveryCommandShowsOrChangesSomething)
         [this] { return Facts(); });
     EXPECT_TRUE(idle.isEmpty()) << "enabled and doing nothing: "
                                 << idle.join(QStringLiteral(", ")).toStdString();
+}
+
+// The side panes' buttons, each with its pane shown on a fresh album.
+TEST_F(AlbumEditorCensus, EveryPaneButtonShowsOrChangesSomething)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenAlbum());
+    const auto* tabs = m_dlg->findChild<QTabBar*>(QStringLiteral("tabs1001"));
+    ASSERT_NE(tabs, nullptr);
+    const int tabCount = tabs->count(); // each pane is looked at in a window of its own
+    ASSERT_EQ(tabCount, 3);
+    for (int tab = 0; tab < tabCount; ++tab) {
+        ASSERT_NO_FATAL_FAILURE(OpenAlbum());
+        QList<CommandTrigger> triggers;
+        const QList<QAbstractButton*> buttons =
+            m_dlg->findChild<QStackedWidget*>()->widget(tab)->findChildren<QAbstractButton*>();
+        for (qsizetype index = 0; index < buttons.size(); ++index) {
+            const QAbstractButton* button = buttons[index];
+            if (button->isHidden() || qobject_cast<const QCheckBox*>(button) ||
+                qobject_cast<const QRadioButton*>(button))
+                continue;
+            triggers << CommandTrigger{QStringLiteral("pane %1 button %2 %3")
+                                           .arg(tab)
+                                           .arg(button->objectName(), button->toolTip().isEmpty()
+                                                                          ? button->text()
+                                                                          : button->toolTip()),
+                                       [this, tab, index] {
+                                           m_dlg->findChild<QStackedWidget*>()
+                                               ->widget(tab)
+                                               ->findChildren<QAbstractButton*>()
+                                               .at(index)
+                                               ->click();
+                                       }};
+        }
+        ASSERT_FALSE(triggers.isEmpty()) << tab;
+        const QStringList idle = TriggersWithoutEffect(
+            triggers,
+            [this, tab] {
+                OpenAlbum();
+                m_dlg->findChild<QTabBar*>(QStringLiteral("tabs1001"))->setCurrentIndex(tab);
+                QApplication::processEvents();
+                return !::testing::Test::HasFatalFailure();
+            },
+            [this] { return Facts(); });
+        EXPECT_TRUE(idle.isEmpty()) << "enabled and doing nothing: "
+                                    << idle.join(QStringLiteral(", ")).toStdString();
+    }
+}
+
+// The double clicks: on the page's chosen text frame (its text to edit) and on the figure pane's chosen
+// figure (onto the page), each on a fresh album with a text frame chosen and the figure pane shown.
+TEST_F(AlbumEditorCensus, EveryDoubleClickShowsOrChangesSomething)
+{
+    const QList<CommandTrigger> triggers = {
+        {QStringLiteral("double click on a text frame"),
+         [this] {
+             CPaintAlbum* page = m_dlg->Canvas();
+             const QPointF at = QRectF(page->rect()).center();
+             QMouseEvent click(QEvent::MouseButtonDblClick, at, page->mapToGlobal(at), Qt::LeftButton,
+                               Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(page, &click);
+         }},
+        {QStringLiteral("double click on a figure"), [this] {
+             QZImageList* figures = m_dlg->FigurePane()->List();
+             QRect cell;
+             if (figures->GetItemRect(figures->CurrentItem(), &cell))
+                 QTest::mouseDClick(figures->viewport(), Qt::LeftButton, {}, cell.center());
+         }}};
+    const QStringList idle = TriggersWithoutEffect(
+        triggers,
+        [this] {
+            OpenAlbum();
+            CPaintAlbum* page = m_dlg->Canvas();
+            page->m_nSelected = -1;
+            for (size_t i = 0; i < page->m_objects.size() && page->m_nSelected < 0; ++i)
+                if (page->m_objects[i].nKind == PaintObject::kindText)
+                    page->m_nSelected = int(i);
+            EXPECT_GE(page->m_nSelected, 0);
+            m_dlg->findChild<QTabBar*>(QStringLiteral("tabs1001"))->setCurrentIndex(1);
+            QApplication::processEvents();
+            return !::testing::Test::HasFailure();
+        },
+        [this] { return Facts(); });
+    EXPECT_TRUE(idle.isEmpty()) << "doing nothing: " << idle.join(QStringLiteral(", ")).toStdString();
 }
 
 } // namespace
