@@ -275,11 +275,15 @@ QString CRightFrame::StatusText() const
         const bool isSelected = m_wndList.Item(i).selected;
         if (isSelected)
             ++selected;
-        if (const _PHOTODATA* record = m_wndList.Record(i)) {
-            total += record->filesize;
-            if (isSelected)
-                selectedTotal += record->filesize;
-        }
+        // A photo without a record (an unsorted one) counts with the size its file had when listed.
+        qint64 size = 0;
+        if (const _PHOTODATA* record = m_wndList.Record(i))
+            size = record->filesize;
+        else if (const _IMGFILEINFO* info = m_wndList.FileInfo(i))
+            size = info->fileSize;
+        total += size;
+        if (isSelected)
+            selectedTotal += size;
     }
     if (!m_bStatusSizes)
         return PhotoStatusText(n, -1, selected, -1);

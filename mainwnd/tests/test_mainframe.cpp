@@ -8,6 +8,7 @@
 #include "mainmenus.h"
 #include "mainwndfixture.h"
 #include "msgrecorder.h"
+#include "photolistrules.h"
 #include "qzcommand.h"
 #include "qziconbutton.h"
 #include "qzmenubutton.h"
@@ -272,7 +273,13 @@ TEST_F(MainFrameTest, TabsSwitchTreesMenusAndViewState)
     QApplication::processEvents();
     EXPECT_EQ(right->m_wndList.GetItemCount(), 3);
     EXPECT_NE(right->m_wndList.FileInfo(0), nullptr);
-    EXPECT_TRUE(right->StatusText().startsWith(QStringLiteral("全 3ファイル (0 KB)")));
+    // Files without records count with their own sizes.
+    qint64 unsortedBytes = 0;
+    for (int i = 0; i < 3; ++i)
+        unsortedBytes += QFileInfo(right->m_wndList.Item(i).path).size();
+    ASSERT_GT(unsortedBytes, 1024);
+    EXPECT_TRUE(right->StatusText().startsWith(PhotoStatusText(3, unsortedBytes, 0, 0)))
+        << qPrintable(right->StatusText());
 
     left->AddSearchTab();
     left->SetTab(2);
