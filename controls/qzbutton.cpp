@@ -234,7 +234,9 @@ void QZButton::OnMouseMove(unsigned flags, QPoint pt)
         m_bCapture = true;
         m_bPressed = (flags & MK_LBUTTON) != 0;
     }
-    if (!InClient(pt)) {
+    // A window that blocks this one (a dialog the click opened) takes the pointer: no hover look under it,
+    // which no later pointer move would take away.
+    if (!InClient(pt) || !TopLevelEnabled()) {
         // Leaving: the pushed look goes with the capture.
         m_bCapture = false;
         setDown(false);

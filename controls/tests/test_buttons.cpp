@@ -9,9 +9,11 @@
 #include "qzskinbitmap.h"
 #include "qztoolbutton.h"
 
+#include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace KitTest;
@@ -170,6 +172,30 @@ TEST_F(ButtonTest, ClickReachesTheParentOnlyForAReleaseInside)
     Release(&button, {40, 60});
     Pump();
     EXPECT_EQ(log.commands.size(), 1u);
+    EXPECT_FALSE(button.m_bHover);
+}
+
+// A click whose command opens a modal window: the button does not take the hover look while that window
+// blocks it, so it does not keep the look after the window closes with the pointer elsewhere.
+TEST_F(ButtonTest, AButtonBlockedByTheWindowItsClickOpenedShowsNoHover)
+{
+    parent.show();
+    QZToolButton button;
+    button.Create(QStringLiteral("写真情報"), QRect(0, 0, 60, 60), &parent, 1003);
+    bool hoverWhileBlocked = false;
+    CommandLog log(&parent, [&](const Command&) {
+        QDialog dialog(&parent);
+        QTimer::singleShot(200, &dialog, [&] {
+            hoverWhileBlocked = button.m_bHover;
+            dialog.reject();
+        });
+        dialog.exec();
+    });
+    Press(&button, {30, 30});
+    Release(&button, {30, 30});
+    Pump();
+    ASSERT_EQ(log.commands.size(), 1u);
+    EXPECT_FALSE(hoverWhileBlocked);
     EXPECT_FALSE(button.m_bHover);
 }
 
