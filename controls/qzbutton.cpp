@@ -214,6 +214,20 @@ void QZButton::leaveEvent(QEvent* event)
         OnMouseMove(0, QPoint(-1, -1));
 }
 
+bool QZButton::eventFilter(QObject* watched, QEvent* event)
+{
+    // A dialog opened over the window takes the pointer without a leave event reaching the button, and
+    // none comes when it closes: the hover state goes now, and when the dialog closes the face is painted
+    // again where the pointer is then (the hover look follows the pointer at paint time).
+    if (watched == m_hoverWindow && event->type() == QEvent::WindowBlocked && m_bHover) {
+        OnMouseMove(0, QPoint(-1, -1));
+    } else if (watched == m_hoverWindow && event->type() == QEvent::WindowUnblocked) {
+        update();
+        PostMouseMove(nullptr);
+    }
+    return QAbstractButton::eventFilter(watched, event);
+}
+
 void QZButton::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
@@ -250,6 +264,12 @@ void QZButton::OnMouseMove(unsigned flags, QPoint pt)
     if (!m_bHover) {
         if (m_bPressed)
             PressAgain(pt);
+        if (m_hoverWindow != window()) {
+            if (m_hoverWindow)
+                m_hoverWindow->removeEventFilter(this);
+            m_hoverWindow = window();
+            m_hoverWindow->installEventFilter(this);
+        }
         m_bHover = 1;
         OnHoverChanged(true);
         update();

@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QFont>
 #include <QPixmap>
+#include <QPointer>
 
 // Item-state bits handed to DrawItem.
 constexpr unsigned ODS_SELECTED = 0x0001;
@@ -92,6 +93,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
     virtual void OnMouseMove(unsigned flags, QPoint pt);
@@ -125,6 +127,10 @@ protected:
     bool m_bCapture = false;
     bool m_bSystemClick = false;   // inside the handling of a click Qt reported
     bool m_bEmittingClick = false; // inside our own clicked() of a mouse or Enter click
+
+private:
+    // The window whose blocking by a modal window takes the hover look away (watched while hovered).
+    QPointer<QWidget> m_hoverWindow;
 };
 
 // Where a check or option box and its caption stand in an item, by the box position (0 left, 1 right,

@@ -9,6 +9,7 @@
 #include "qzskinbitmap.h"
 #include "qztoolbutton.h"
 
+#include <QCursor>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -175,6 +176,20 @@ TEST_F(ButtonTest, ClickReachesTheParentOnlyForAReleaseInside)
     EXPECT_FALSE(button.m_bHover);
 }
 
+namespace {
+// Counts the paints a widget gets.
+struct PaintCount : QObject
+{
+    explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+    int count = 0;
+};
+} // namespace
+
 // A click whose command opens a modal window: the button does not take the hover look while that window
 // blocks it, so it does not keep the look after the window closes with the pointer elsewhere.
 TEST_F(ButtonTest, AButtonBlockedByTheWindowItsClickOpenedShowsNoHover)
@@ -183,20 +198,40 @@ TEST_F(ButtonTest, AButtonBlockedByTheWindowItsClickOpenedShowsNoHover)
     QZToolButton button;
     button.Create(QStringLiteral("写真情報"), QRect(0, 0, 60, 60), &parent, 1003);
     bool hoverWhileBlocked = false;
-    CommandLog log(&parent, [&](const Command&) {
+    bool closed = false;
+    auto openDialog = [&] {
         QDialog dialog(&parent);
         QTimer::singleShot(200, &dialog, [&] {
             hoverWhileBlocked = button.m_bHover;
+            QCursor::setPos(parent.mapToGlobal(QPoint(250, 150))); // the person moves away meanwhile
             dialog.reject();
         });
         dialog.exec();
+        closed = true;
+    };
+    // The dialog opens from the command's handler, or from a step the handler posts on.
+    CommandLog log(&parent, [&](const Command& command) {
+        if (command.id == 1003)
+            openDialog();
+        else
+            QTimer::singleShot(10, &parent, openDialog);
     });
-    Press(&button, {30, 30});
-    Release(&button, {30, 30});
-    Pump();
-    ASSERT_EQ(log.commands.size(), 1u);
-    EXPECT_FALSE(hoverWhileBlocked);
-    EXPECT_FALSE(button.m_bHover);
+    for (const int id : {1003, 1004}) {
+        SetDlgCtrlID(&button, id);
+        closed = false;
+        hoverWhileBlocked = true;
+        Move(&button, {30, 30});
+        ASSERT_TRUE(button.m_bHover);
+        Press(&button, {30, 30});
+        Release(&button, {30, 30});
+        PaintCount paints(&button);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }));
+        Pump();
+        EXPECT_FALSE(hoverWhileBlocked) << id;
+        EXPECT_FALSE(button.m_bHover) << id;
+        EXPECT_GT(paints.count, 0) << id; // the face is painted again without the look
+    }
+    ASSERT_EQ(log.commands.size(), 2u);
 }
 
 TEST_F(ButtonTest, DisabledTopLevelWindowIgnoresThePress)
