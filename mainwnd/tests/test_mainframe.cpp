@@ -415,6 +415,9 @@ TEST_F(MainFrameTest, ARotationThatCannotWriteSaysWhyAndLeavesThePhoto)
 {
     CMainFrame& frame = Frame();
     SelectLibraryFolder(QStringLiteral("工区1/"));
+    // The folder's thumbnails are made and stored first: the file-size limit below holds for the whole
+    // process, and a cache written under it would fail with a message of its own.
+    WaitForThumbnails();
     CPhotoImageList& list = frame.m_pRightFrame->m_wndList;
     list.SetCurSel(0, 1);
     const QString folder = m_project + QStringLiteral("工区1/");
