@@ -406,7 +406,7 @@ void CFolderCommandHandler::Backup()
     if (source.isEmpty())
         return;
     const QString question = QStringLiteral("指定のライブラリフォルダをバックアップしますか？\n\n「フォトライ"
-                                            "ブラリ\\%1」\n以下全てのフォトライブラリ")
+                                            "ブラリ/%1」\n以下全てのフォトライブラリ")
                                  .arg(ProjectRelative(m_frame->m_pStore, source));
     if (AppMsgBox(m_frame, question, kBackupCaption, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
@@ -444,7 +444,7 @@ void CFolderCommandHandler::Restore()
     if (destination.isEmpty())
         return;
     const QString question = QStringLiteral("現在のライブラリフォルダにバックアップしたフォトライブラリをコピ"
-                                            "ーしますか？\n\n「フォトライブラリ\\%1」")
+                                            "ーしますか？\n\n「フォトライブラリ/%1」")
                                  .arg(ProjectRelative(m_frame->m_pStore, destination));
     if (AppMsgBox(m_frame, question, kRestoreCaption, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;

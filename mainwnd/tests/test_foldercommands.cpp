@@ -275,7 +275,7 @@ TEST_F(FolderCommandsTest, BackupRefusesACopyIntoItself)
     AnswerFolderPicker(m_project + QStringLiteral("工区1/a"));
     m_frame->OnCommand(ID_FILE_BACKUP);
     EXPECT_EQ(person.Messages().value(0).text,
-              QStringLiteral("指定のライブラリフォルダをバックアップしますか？\n\n「フォトライブラリ\\工区1」"
+              QStringLiteral("指定のライブラリフォルダをバックアップしますか？\n\n「フォトライブラリ/工区1」"
                              "\n以下全てのフォトライブラリ"));
     EXPECT_EQ(person.LastCaption(), QStringLiteral("バックアップ"));
     EXPECT_TRUE(person.LastText().contains(QStringLiteral("バックアップできません")));
