@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace DeliveryLayout;
 
@@ -29,6 +31,42 @@ const QString kFolderFailed = QStringLiteral(
     "フォルダの作成に失敗しました。\n出力先フォルダの読み込み専用等、セキュリティを確認して下さい。");
 const QString kXmlFailed = QStringLiteral(
     "XMLの出力に失敗しました。\n出力先の容量またはフォルダの読み込み専用等、セキュリティを確認して下さい。");
+
+// Holds a folder open from the start of a run, so that flushing its file system at the end also tells of a
+// write-back of the run's files that failed before then.
+class FileSystemFlush
+{
+public:
+    explicit FileSystemFlush(const QString& folder) : m_fd(OpenFolder(folder)) {}
+    ~FileSystemFlush()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileSystemFlush(const FileSystemFlush&) = delete;
+    FileSystemFlush& operator=(const FileSystemFlush&) = delete;
+
+    // Writes what waits in memory for the file system of folder (opened now when the first was not) to the
+    // disk; false when a write-back failed.
+    bool Flush(const QString& folder)
+    {
+        if (m_fd < 0)
+            m_fd = OpenFolder(folder);
+        if (m_fd < 0) {
+            ::sync();
+            return true;
+        }
+        return ::syncfs(m_fd) == 0;
+    }
+
+private:
+    static int OpenFolder(const QString& folder)
+    {
+        return ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+
+    int m_fd;
+};
 
 // One plain folder name, the rule the project store keeps for its folders.
 bool IsPlainOutputName(const QString& name)
@@ -320,6 +358,7 @@ CDeliveryOutput::Result CDeliveryOutput::Run(CProjectStore* store, const QString
         return result;
     }
     CleanLeftovers();
+    FileSystemFlush flush(options.outputFolder);
     CDeliveryXmlFile writer;
     m_writer = &writer;
     writer.ResetCounters();
@@ -384,6 +423,13 @@ CDeliveryOutput::Result CDeliveryOutput::Run(CProjectStore* store, const QString
             RemoveMedia();
             return result;
         }
+    }
+    // The media are on the disk before they take their places and an earlier one goes to the trash; the
+    // files are not flushed one by one, which would wait for the disk at each.
+    if (!flush.Flush(NewFolder(1))) {
+        Fail(&result, kXmlFailed);
+        RemoveMedia();
+        return result;
     }
     if (!PutMediaInPlace(medium, &result)) {
         RemoveMedia();

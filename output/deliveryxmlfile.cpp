@@ -20,7 +20,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QSaveFile>
 #include <cstdint>
 
 using namespace DeliveryLayout;
@@ -252,6 +251,19 @@ QString CDeliveryXmlFile::SoftwareMakerTag() const
     return QStringLiteral("%1 %2 %3").arg(kMakerName, title, kTagVersion);
 }
 
+bool CDeliveryXmlFile::FinishFile(bool ok)
+{
+    if (!m_file)
+        return false;
+    ok = ok && m_file->flush();
+    m_file->close();
+    ok = ok && m_file->error() == QFileDevice::NoError;
+    if (!ok)
+        m_file->remove();
+    m_file.reset();
+    return ok;
+}
+
 qint64 CDeliveryXmlFile::PhotoXmlLength() const
 {
     return m_file ? m_file->pos() : 0;
@@ -287,8 +299,8 @@ int CDeliveryXmlFile::BeginMedium(const QString& mediumFolder, CProjectStore* st
 
     m_store = store;
     m_writeFailed = false;
-    m_file = std::make_unique<QSaveFile>(m_indexDir + kPhotoXml);
-    if (!m_file->open(QIODevice::WriteOnly)) {
+    m_file = std::make_unique<QFile>(m_indexDir + kPhotoXml);
+    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         m_file.reset();
         Close();
         return 0;
@@ -303,8 +315,7 @@ int CDeliveryXmlFile::BeginMedium(const QString& mediumFolder, CProjectStore* st
     ok = ok && CloseElement();
     ok = ok && m_file->flush();
     if (!ok) {
-        m_file->cancelWriting();
-        m_file.reset();
+        FinishFile(false);
         Close();
         return 0;
     }
@@ -492,10 +503,7 @@ void CDeliveryXmlFile::Close()
         m_elementStack.clear();
         ok = ok && WriteElement(QStringLiteral("ソフトメーカ用TAG"), SoftwareMakerTag(), false);
         ok = ok && WriteLine("</photodata>");
-        m_lastCloseOk = ok && m_file->commit();
-        if (!ok)
-            m_file->cancelWriting();
-        m_file.reset();
+        m_lastCloseOk = FinishFile(ok);
     }
     FinishThumbnails(0);
     // The caches on the medium tell their first failed write; the user hears of it once per cache.
@@ -520,8 +528,8 @@ int CDeliveryXmlFile::WriteIndexXml(CProjectStore* store, const QString& mediumF
     }
     // The line writer works on the open file; PHOTO.XML of the last medium is finished by now.
     Close();
-    m_file = std::make_unique<QSaveFile>(root + kIndexXml);
-    if (!m_file->open(QIODevice::WriteOnly)) {
+    m_file = std::make_unique<QFile>(root + kIndexXml);
+    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         m_file.reset();
         return 0;
     }
@@ -589,8 +597,7 @@ int CDeliveryXmlFile::WriteIndexXml(CProjectStore* store, const QString& mediumF
 
     ok = ok && WriteElement(QStringLiteral("ソフトメーカ用TAG"), SoftwareMakerTag(), false);
     ok = ok && WriteLine("</constdata>");
-    ok = ok && m_file->commit();
-    m_file.reset();
+    ok = FinishFile(ok);
     m_elementStack.clear();
     return ok ? 1 : 0;
 }

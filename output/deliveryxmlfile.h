@@ -18,7 +18,7 @@
 
 class CProjectStore;
 class CThumbnailClient;
-class QSaveFile;
+class QFile;
 class QZImageListFile;
 struct _TOVIKINFO;
 
@@ -100,7 +100,12 @@ private:
     void Fail(const QString& message);
     void Warn(const QString& message, const QString& caption, unsigned icon);
 
-    std::unique_ptr<QSaveFile> m_file; // PHOTO.XML while a medium is open
+    // Ends the open file: written whole (flushed and closed) or removed. False when not written whole.
+    bool FinishFile(bool ok);
+
+    // PHOTO.XML while a medium is open, then INDEX_C.XML. Written in place: the medium is written in a
+    // folder of its own that is put in place only when the medium is complete.
+    std::unique_ptr<QFile> m_file;
     bool m_writeFailed = false;
     bool m_lastCloseOk = true;
     // The first medium begun since ResetCounters: later ones link its viewer files.
