@@ -28,7 +28,8 @@ constexpr qint64 kKeptBufferLimit = 16LL * 1024 * 1024;
 thread_local bool t_keepFileBuffer = false;
 thread_local QByteArray t_fileBuffer;
 // The start of a file read for its header: a camera's Exif segment (at most 64 KB) and the frame header
-// after it.
+// after it. Most cameras' lie within the first 64 KB; the rest is read only when they do not.
+constexpr qint64 kFirstHeaderBytes = 64 * 1024;
 constexpr qint64 kHeaderBytes = 256 * 1024;
 thread_local QByteArray t_headerBuffer;
 
@@ -298,18 +299,24 @@ bool jpegInfoFromStart(const QString& path, KitFileInfo* info)
         return false;
     }
     t_headerBuffer.resize(kHeaderBytes);
-    if (file.read(t_headerBuffer.data(), kHeaderBytes) != kHeaderBytes) {
-        return false;
+    qint64 have = 0;
+    for (const qint64 want : {kFirstHeaderBytes, kHeaderBytes}) {
+        if (file.read(t_headerBuffer.data() + have, want - have) != want - have) {
+            return false;
+        }
+        have = want;
+        const auto* data = reinterpret_cast<const uchar*>(t_headerBuffer.constData());
+        const KitDetected detected = KitDetectFormat(data, have, QString());
+        if (detected.decoder != KitDecoder::Jpeg) {
+            return false;
+        }
+        if (detected.format == KitFormat::Exif && jpegInfo(data, have, info) >= 1) {
+            info->format = detected.format;
+            info->fileSize = size;
+            return true;
+        }
     }
-    const auto* data = reinterpret_cast<const uchar*>(t_headerBuffer.constData());
-    const KitDetected detected = KitDetectFormat(data, kHeaderBytes, QString());
-    if (detected.decoder != KitDecoder::Jpeg || detected.format != KitFormat::Exif ||
-        jpegInfo(data, kHeaderBytes, info) < 1) {
-        return false;
-    }
-    info->format = detected.format;
-    info->fileSize = size;
-    return true;
+    return false;
 }
 
 // A PNG chunk other than the picture data is read whole into memory: one that claims more bytes than

@@ -820,7 +820,8 @@ QByteArray jpegSegment(uchar marker, const QByteArray& payload)
 } // namespace
 
 // The information of a large JPEG is that of its whole bytes wherever its Exif segment and frame header
-// lie: near the start, straddling or beyond the first few hundred kilobytes, or not there at all.
+// lie: near the start, straddling or beyond the first 64 KB or the first few hundred kilobytes, or not
+// there at all.
 TEST(Imaging, FileInfoOfLargeJpegsIsThatOfTheirWholeBytes)
 {
     QImage scene(640, 480, QImage::Format_RGB32);
@@ -842,7 +843,8 @@ TEST(Imaging, FileInfoOfLargeJpegsIsThatOfTheirWholeBytes)
         int paddingAfter; // comment segments between the Exif segment and the rest
     } cases[] = {{"exif first", &colour, 0, true, 0},          {"grey", &grey, 0, true, 0},
                  {"exif far in", &colour, 5, true, 0},         {"exif across", &colour, 4, true, 0},
-                 {"frame header far in", &colour, 0, true, 5}, {"no exif", &colour, 0, false, 0}};
+                 {"frame header far in", &colour, 0, true, 5}, {"no exif", &colour, 0, false, 0},
+                 {"exif across 64 KB", &colour, 1, true, 0},   {"frame header past 64 KB", &colour, 0, true, 1}};
     const QString folder = TestSandbox::NewFolder("jpeginfo");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
