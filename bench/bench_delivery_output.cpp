@@ -4,8 +4,12 @@
 //   uncached no thumbnail caches;                 anchor `cp -a` plus `VIPS_CONCURRENCY=1 vipsthumbnail`
 //            of the same photos in as many processes as the program has thumbnail workers
 // Before the timed rounds each side runs once untimed: the first big write after the set-up pays for the
-// set-up's own memory and write-back, whichever side it is. The median ratios of the rounds close each case.
+// set-up's own memory and write-back, whichever side it is. Each timed run starts a few seconds after the
+// previous runs' files were deleted: a virtual machine that hands freed memory back to its host (free page
+// reporting) does so about two seconds after the free, and a run that started at once would take pages
+// still in place while the other side paid for fresh ones. The median ratios of the rounds close each case.
 //   bench_delivery_output <work folder> <camera photos> [photos (1000)] [folders (10)] [rounds (4)]
+//                         [pause in seconds (5)]
 // The camera photos (4000 x 3000 JPEGs with Exif, 3-5 MB) come from imaging_fixtures; the project repeats
 // them. The work folder receives the project, the media and the copy; it is emptied first.
 
@@ -123,7 +127,7 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: %s <work folder> <camera photos> [photos] [folders] [rounds]\n",
+        std::fprintf(stderr, "usage: %s <work folder> <camera photos> [photos] [folders] [rounds] [pause]\n",
                      qPrintable(args.value(0)));
         return 2;
     }
@@ -131,6 +135,7 @@ int main(int argc, char** argv)
     const int photoCount = args.size() > 3 ? args[3].toInt() : 1000;
     const int folderCount = args.size() > 4 ? args[4].toInt() : 10;
     const int rounds = args.size() > 5 ? args[5].toInt() : 4;
+    const int pauseSeconds = args.size() > 6 ? args[6].toInt() : 5;
     const QStringList pictures = CameraPhotos(args[2]);
     if (pictures.isEmpty())
         return 2;
@@ -202,6 +207,7 @@ int main(int argc, char** argv)
         QDir(copy).removeRecursively();
         QDir(vipsOut).removeRecursively();
         ::sync();
+        ::sleep(unsigned(pauseSeconds));
     };
     int mediumCount = 0;
     const auto output = [&] {
