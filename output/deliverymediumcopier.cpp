@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -38,7 +39,7 @@ const QString kViewerProgram = QStringLiteral("Markscope");
 
 } // namespace
 
-// No sync per file: a medium holds thousands of photos.
+// No sync per file: a medium holds thousands of photos, and the run flushes them once at its end.
 bool CDeliveryMediumCopier::CopyFileKeepTime(const QString& source, const QString& target)
 {
     const int inFd = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
@@ -49,10 +50,16 @@ bool CDeliveryMediumCopier::CopyFileKeepTime(const QString& source, const QStrin
         ::close(inFd);
         return false;
     }
-    const QFileInfo targetInfo(target);
-    QByteArray temporary = QFile::encodeName(targetInfo.absolutePath() + QStringLiteral("/.") +
-                                             targetInfo.fileName() + QStringLiteral(".XXXXXX"));
-    const int outFd = mkostemp(temporary.data(), O_CLOEXEC);
+    // A new name is written as it is; a file already there is replaced by a temporary one renamed over it.
+    const QByteArray targetName = QFile::encodeName(target);
+    QByteArray temporary;
+    int outFd = ::open(targetName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (outFd < 0 && errno == EEXIST) {
+        const QFileInfo targetInfo(target);
+        temporary = QFile::encodeName(targetInfo.absolutePath() + QStringLiteral("/.") + targetInfo.fileName() +
+                                      QStringLiteral(".XXXXXX"));
+        outFd = mkostemp(temporary.data(), O_CLOEXEC);
+    }
     if (outFd < 0) {
         ::close(inFd);
         return false;
@@ -84,9 +91,11 @@ bool CDeliveryMediumCopier::CopyFileKeepTime(const QString& source, const QStrin
     ok = ok && fchmod(outFd, info.st_mode & 07777) == 0 && futimens(outFd, times) == 0;
     ok = (::close(outFd) == 0) && ok;
     ::close(inFd);
-    ok = ok && ::rename(temporary.constData(), QFile::encodeName(target).constData()) == 0;
+    const QByteArray& written = temporary.isEmpty() ? targetName : temporary;
+    if (ok && !temporary.isEmpty())
+        ok = ::rename(temporary.constData(), targetName.constData()) == 0;
     if (!ok)
-        ::unlink(temporary.constData());
+        ::unlink(written.constData());
     return ok;
 }
 

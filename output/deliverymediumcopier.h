@@ -15,8 +15,11 @@ public:
     {
     }
 
-    // Copies a file whole (a temporary file beside the target, renamed over it), keeping the source's
-    // modification time and permission bits.
+    // Copies a file whole, keeping the source's modification time and permission bits. A target name that
+    // is new is written in place (a medium is written in a hidden folder that takes its place only when
+    // complete, and one that fails is removed); a file already there is replaced by a temporary file
+    // beside it, renamed over it. A failed copy leaves no part of a file: a new name is removed, a file
+    // already there stays as it was.
     static bool CopyFileKeepTime(const QString& source, const QString& target);
 
     // A file of the program folder to a path under the medium root; false when the program folder lacks

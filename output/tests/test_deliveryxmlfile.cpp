@@ -1,4 +1,5 @@
 #include "codec.h"
+#include "deliverymediumcopier.h"
 #include "deliveryxmlfile.h"
 #include "deliveryxmlreader.h"
 #include "msgrecorder.h"
@@ -16,8 +17,10 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -515,6 +518,61 @@ TEST(DeliveryXmlFile, AFailedCopyIsReportedAndStopsThePhoto)
     const QString xml = Sjis::Decode(ReadXmlFile(medium + "PHOTO/PHOTO.XML"));
     EXPECT_TRUE(xml.contains("<参考図ファイル名>D0000001.JPG</参考図ファイル名>"));
     EXPECT_TRUE(xml.endsWith("</photodata>\r\n"));
+}
+
+// A copy keeps the source's bytes, time and permissions. A name already there is replaced by a new file:
+// a second name of another file (as the viewer's files on later media are) is not written through. A copy
+// that fails leaves no part of a file behind.
+TEST(DeliveryXmlFile, CopiesKeepTheSourceAndNeverWriteThroughAnotherName)
+{
+    const auto WriteFile = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    const QString folder = TestSandbox::NewFolder("copier");
+    const QString source = folder + "source.bin";
+    const QByteArray bytes(300000, 'p');
+    ASSERT_TRUE(WriteFile(source, bytes));
+    const QDateTime time = QDateTime::fromSecsSinceEpoch(1700000000);
+    {
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
+    }
+    ASSERT_TRUE(QFile::setPermissions(source, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+    const QByteArray other("the other medium's file");
+    const struct
+    {
+        const char* name;
+        bool linkedFirst; // the target is a second name of another file
+        bool sourceMissing;
+        bool ok;
+    } cases[] = {{"new name", false, false, true},
+                 {"second name of another file", true, false, true},
+                 {"missing source", false, true, false},
+                 {"missing source over a second name", true, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString target = folder + QString::fromUtf8(c.name) + ".bin";
+        const QString otherFile = folder + QString::fromUtf8(c.name) + ".other";
+        if (c.linkedFirst) {
+            ASSERT_TRUE(WriteFile(otherFile, other));
+            ASSERT_EQ(::link(QFile::encodeName(otherFile).constData(), QFile::encodeName(target).constData()), 0);
+        }
+        EXPECT_EQ(CDeliveryMediumCopier::CopyFileKeepTime(c.sourceMissing ? folder + "none.bin" : source, target),
+                  c.ok);
+        if (c.linkedFirst)
+            EXPECT_EQ(ReadXmlFile(otherFile), other);
+        if (c.ok) {
+            EXPECT_EQ(ReadXmlFile(target), bytes);
+            EXPECT_EQ(QFileInfo(target).lastModified(), time);
+            EXPECT_EQ(QFileInfo(target).permissions(), QFileInfo(source).permissions());
+        } else {
+            EXPECT_EQ(QFileInfo::exists(target), c.linkedFirst);
+        }
+        const QStringList hidden = QDir(folder).entryList(QDir::Files | QDir::Hidden).filter(QRegularExpression("^\\."));
+        EXPECT_TRUE(hidden.isEmpty()) << qPrintable(hidden.join(' '));
+    }
 }
 
 TEST(DeliveryXmlFile, ReadsBackEveryFieldItWrites)
