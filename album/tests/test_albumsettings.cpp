@@ -38,19 +38,7 @@ QByteArray layoutText(const QString& name)
            "FramePoint1=350,40, 550,40, 550,265, 350,265\r\nFontName=MS UI Gothic\r\nFontSize=12\r\n";
 }
 
-class EnvOverride
-{
-public:
-    EnvOverride(const char* name, const QString& value) : m_name(name), m_old(qgetenv(name))
-    {
-        qputenv(name, value.toLocal8Bit());
-    }
-    ~EnvOverride() { qputenv(m_name, m_old); }
-
-private:
-    const char* m_name;
-    QByteArray m_old;
-};
+using TestSandbox::EnvOverride;
 
 QStringList entries(const QString& folder)
 {

@@ -21,17 +21,7 @@ void writeIni(const QString& path, const QString& text)
     f.write(Sjis::Encode(text));
 }
 
-// Points an environment variable elsewhere for the life of the object.
-struct EnvOverride
-{
-    EnvOverride(const char* name, const QString& value) : name(name), old(qgetenv(name))
-    {
-        qputenv(name, value.toLocal8Bit());
-    }
-    ~EnvOverride() { qputenv(name, old); }
-    const char* name;
-    QByteArray old;
-};
+using TestSandbox::EnvOverride;
 
 QRect bounds(const std::array<QPoint, 4>& c)
 {

@@ -4,6 +4,7 @@
 #include "codec.h"
 #include "database.h"
 #include "projectstore.h"
+#include "thumbnailpool.h"
 #include "tovikinfo.h"
 
 #include <QAtomicInt>
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <dlfcn.h>
 #include <link.h>
 #include <malloc.h>
@@ -97,6 +99,44 @@ QString NewFolder(const QString& hint)
     const QString path = Root() + QStringLiteral("t%1-%2/").arg(g_counter.fetchAndAddRelaxed(1)).arg(hint);
     QDir().mkpath(path);
     return path;
+}
+
+namespace {
+
+template <typename Change> void withWorkersStopped(Change change)
+{
+    QThreadPool::globalInstance()->waitForDone();
+    CThumbnailPool& pool = CThumbnailPool::Instance();
+    const int workers = pool.WorkerCount();
+    pool.SetWorkerCount(0); // the running jobs end; queued ones wait
+    change();
+    pool.SetWorkerCount(workers);
+}
+
+} // namespace
+
+void SetEnv(const char* name, const QByteArray& value)
+{
+    withWorkersStopped([&] { qputenv(name, value); });
+}
+
+void UnsetEnv(const char* name)
+{
+    withWorkersStopped([&] { qunsetenv(name); });
+}
+
+EnvOverride::EnvOverride(const char* name, const QString& value)
+    : m_name(name), m_old(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name))
+{
+    SetEnv(name, value.toLocal8Bit());
+}
+
+EnvOverride::~EnvOverride()
+{
+    if (m_had)
+        SetEnv(m_name, m_old);
+    else
+        UnsetEnv(m_name);
 }
 
 QString SourceDir()

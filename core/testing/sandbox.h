@@ -2,6 +2,7 @@
 // Every test process runs in a private folder: HOME, the XDG folders, the settings store,
 // the data root, the work folder and the user's data folder all point inside it.
 
+#include <QByteArray>
 #include <QString>
 
 namespace TestSandbox {
@@ -25,5 +26,25 @@ QString RecordingProgram(const QString& name, const QString& log);
 // Points SANE at a configuration folder of the sandbox whose dll.conf lists only SANE's test backend (one
 // colour device), or no backend with testBackend false. SANE reads the folder's place once per process.
 void ConfigureSane(bool testBackend);
+
+// Changes the environment while no worker of the thumbnail pool or of Qt's global pool runs: the image
+// libraries they call read the environment, and adding a variable can move the array being read.
+void SetEnv(const char* name, const QByteArray& value);
+void UnsetEnv(const char* name);
+
+// Points an environment variable elsewhere for the life of the object; one that was not set is unset again.
+class EnvOverride
+{
+public:
+    EnvOverride(const char* name, const QString& value);
+    ~EnvOverride();
+    EnvOverride(const EnvOverride&) = delete;
+    EnvOverride& operator=(const EnvOverride&) = delete;
+
+private:
+    const char* m_name;
+    QByteArray m_old;
+    bool m_had = false;
+};
 
 } // namespace TestSandbox

@@ -160,7 +160,7 @@ TEST(FileHelpers, FileEntriesAgreeWithTheFileInformation)
     const QByteArray zone = qgetenv("TZ");
     const bool hadZone = qEnvironmentVariableIsSet("TZ");
     for (const char* other : {"JST-9", "EST5EDT,M3.2.0,M11.1.0", "UTC0"}) {
-        qputenv("TZ", other);
+        TestSandbox::SetEnv("TZ", other);
         tzset();
         for (const Case& c : files) {
             const QString path = folder + QString::fromUtf8(c.name);
@@ -170,9 +170,9 @@ TEST(FileHelpers, FileEntriesAgreeWithTheFileInformation)
         }
     }
     if (hadZone)
-        qputenv("TZ", zone);
+        TestSandbox::SetEnv("TZ", zone);
     else
-        qunsetenv("TZ");
+        TestSandbox::UnsetEnv("TZ");
     tzset();
 }
 

@@ -225,12 +225,12 @@ TEST(FileOperation, TheTrashIsMadeForAnAccountWithoutOne)
     const QString work = TestSandbox::NewFolder("work");
     const QByteArray oldData = qgetenv("XDG_DATA_HOME");
     const QString oldWork = QDir::currentPath();
-    qputenv("XDG_DATA_HOME", (account + "share").toLocal8Bit());
+    TestSandbox::SetEnv("XDG_DATA_HOME", (account + "share").toLocal8Bit());
     QDir::setCurrent(work);
     Fixture f;
     const bool moved = MoveToDesktopTrash(f.src + "P0000001.JPG");
     QDir::setCurrent(oldWork);
-    qputenv("XDG_DATA_HOME", oldData);
+    TestSandbox::SetEnv("XDG_DATA_HOME", oldData);
     ASSERT_TRUE(moved);
     EXPECT_FALSE(QFileInfo::exists(f.src + "P0000001.JPG"));
     EXPECT_EQ(readFile(account + "share/Trash/files/P0000001.JPG"), QByteArray("one"));

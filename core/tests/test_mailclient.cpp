@@ -28,7 +28,7 @@ TEST(MailClient, ArgumentsAreOnePerAttachment)
     EXPECT_EQ(MailClient::Arguments({}), QStringList({"--utf8"}));
     EXPECT_EQ(MailClient::Arguments({"/a b/c.jpg", "-x"}),
               QStringList({"--utf8", "--attach", "/a b/c.jpg", "--attach", "-x"}));
-    qunsetenv("TOVIK_MAIL_COMMAND");
+    TestSandbox::UnsetEnv("TOVIK_MAIL_COMMAND");
     EXPECT_EQ(MailClient::Command(), QStringLiteral("xdg-email"));
 }
 
@@ -43,14 +43,14 @@ TEST(MailClient, OutcomesNowAndLate)
                  {3, MailClient::Result::NoMailClient},
                  {4, MailClient::Result::NoMailClient}};
     for (const auto& c : cases) {
-        qputenv("TOVIK_MAIL_COMMAND", MailCommand(c.exitCode, false).toUtf8());
+        TestSandbox::SetEnv("TOVIK_MAIL_COMMAND", MailCommand(c.exitCode, false).toUtf8());
         QString detail;
         EXPECT_EQ(MailClient::SendMail({"/tmp/x.jpg"}, 60000, &detail), c.result) << c.exitCode;
         EXPECT_EQ(detail, c.exitCode ? QString::number(c.exitCode) : QString());
 
         // A command that has not answered when the wait ends counts as opened; a failure it gives later
         // is told then.
-        qputenv("TOVIK_MAIL_COMMAND", MailCommand(c.exitCode, true).toUtf8());
+        TestSandbox::SetEnv("TOVIK_MAIL_COMMAND", MailCommand(c.exitCode, true).toUtf8());
         bool told = false;
         MailClient::Result late = MailClient::Result::Opened;
         EXPECT_EQ(MailClient::SendMail({"/tmp/x.jpg"}, 0, nullptr,
@@ -65,7 +65,7 @@ TEST(MailClient, OutcomesNowAndLate)
         EXPECT_TRUE(QTest::qWaitFor([&] { return told; }, 30000)) << c.exitCode;
         EXPECT_EQ(late, c.result);
     }
-    qputenv("TOVIK_MAIL_COMMAND", "/no/such/mailer");
+    TestSandbox::SetEnv("TOVIK_MAIL_COMMAND", "/no/such/mailer");
     EXPECT_EQ(MailClient::SendMail({"/tmp/x.jpg"}, 60000, nullptr), MailClient::Result::NoMailClient);
-    qunsetenv("TOVIK_MAIL_COMMAND");
+    TestSandbox::UnsetEnv("TOVIK_MAIL_COMMAND");
 }

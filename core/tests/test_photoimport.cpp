@@ -876,9 +876,9 @@ TEST_F(PhotoImport, WallpaperIsAppliedThroughTheDesktopSetting)
 {
     const QString log = TestSandbox::NewFolder(QStringLiteral("gs")) + QStringLiteral("calls.txt");
     const QString script = TestSandbox::RecordingProgram(QStringLiteral("gsettings"), log);
-    qputenv("TOVIK_GSETTINGS", script.toUtf8());
+    TestSandbox::SetEnv("TOVIK_GSETTINGS", script.toUtf8());
     EXPECT_TRUE(CPhotoCommands::ApplyWallpaper(QStringLiteral("/tmp/ZorpWallpaper.bmp"), 2));
-    qunsetenv("TOVIK_GSETTINGS");
+    TestSandbox::UnsetEnv("TOVIK_GSETTINGS");
     const QStringList calls = QString::fromUtf8(ReadFile(log)).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(calls.size(), 3);
     EXPECT_EQ(calls[0],
@@ -886,7 +886,7 @@ TEST_F(PhotoImport, WallpaperIsAppliedThroughTheDesktopSetting)
     EXPECT_EQ(calls[1], QStringLiteral("set org.gnome.desktop.background picture-options stretched"));
 
     const QByteArray desktop = qgetenv("XDG_CURRENT_DESKTOP");
-    qputenv("XDG_CURRENT_DESKTOP", "XFCE");
+    TestSandbox::SetEnv("XDG_CURRENT_DESKTOP", "XFCE");
     EXPECT_FALSE(CPhotoCommands::ApplyWallpaper(QStringLiteral("/tmp/ZorpWallpaper.bmp"), 0));
-    qputenv("XDG_CURRENT_DESKTOP", desktop);
+    TestSandbox::SetEnv("XDG_CURRENT_DESKTOP", desktop);
 }

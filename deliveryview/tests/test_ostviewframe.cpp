@@ -1394,9 +1394,9 @@ TEST(OstviewMedium, AnInstalledSuitesMediumCarriesItsViewerAndItsLibraries)
     decoy.close();
 
     const QByteArray appDir = qgetenv("TOVIK_APP_DIR");
-    qputenv("TOVIK_APP_DIR", installed.toLocal8Bit());
+    TestSandbox::SetEnv("TOVIK_APP_DIR", installed.toLocal8Bit());
     const QString medium = WriteMedium(QStringLiteral("国道〜維持工事"));
-    qputenv("TOVIK_APP_DIR", appDir);
+    TestSandbox::SetEnv("TOVIK_APP_DIR", appDir);
     QFile::remove(decoy.fileName());
 
     const QString copy = CopyTree(medium);

@@ -271,9 +271,9 @@ TEST(PrintCtrl, PrinterListEndsWithThePdfEntry)
 TEST(PrintCtrl, WithoutTheTestPrinterOnlyRealPrintersCount)
 {
     const QByteArray saved = qgetenv("TOVIK_TEST_PRINTER");
-    qunsetenv("TOVIK_TEST_PRINTER");
+    TestSandbox::UnsetEnv("TOVIK_TEST_PRINTER");
     CPrintCtrl ctrl;
-    qputenv("TOVIK_TEST_PRINTER", saved);
+    TestSandbox::SetEnv("TOVIK_TEST_PRINTER", saved);
     EXPECT_EQ(ctrl.HasPrinter(), !QPrinterInfo::availablePrinterNames().isEmpty());
     EXPECT_FALSE(ctrl.SetDevice(CPrintCtrl::TestPrinterName()));
     EXPECT_EQ(ctrl.Devices(ctrl.NDevices() - 1), CPrintCtrl::PdfFileEntryName());

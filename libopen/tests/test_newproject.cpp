@@ -162,10 +162,10 @@ TEST_F(NewProjectTest, FailedCreationsLeaveNothingBehindAndOverwriteNothing)
         const QString appDir = TestSandbox::NewFolder(QStringLiteral("app"));
         QFile::copy(AppPaths::ProgramDir() + kInfoFileName, appDir + kInfoFileName);
         const QByteArray saved = qgetenv("TOVIK_APP_DIR");
-        qputenv("TOVIK_APP_DIR", appDir.toLocal8Bit());
+        TestSandbox::SetEnv("TOVIK_APP_DIR", appDir.toLocal8Bit());
         CProjectStore store;
         const bool created = CreateNewProject(makeRequest(photoDir), &store);
-        qputenv("TOVIK_APP_DIR", saved);
+        TestSandbox::SetEnv("TOVIK_APP_DIR", saved);
         EXPECT_FALSE(created);
         EXPECT_EQ(recorder.LastText(), QStringLiteral("工事写真ファイルの作成に失敗しました。"));
         EXPECT_FALSE(QFileInfo::exists(archive));

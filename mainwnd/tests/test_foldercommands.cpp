@@ -367,10 +367,10 @@ TEST_F(FolderCommandsTest, TheManualWithoutAPdfViewerSaysSo)
 {
     // A desktop without its opener: no program is there to show the manual.
     const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", TestSandbox::NewFolder(QStringLiteral("nobin")).toLocal8Bit());
+    TestSandbox::SetEnv("PATH", TestSandbox::NewFolder(QStringLiteral("nobin")).toLocal8Bit());
     CMsgRecorder person;
     m_frame->OnCommand(ID_HELP_MANUAL);
-    qputenv("PATH", path);
+    TestSandbox::SetEnv("PATH", path);
     ASSERT_EQ(person.Count(), 1);
     EXPECT_TRUE(person.LastText().startsWith(QStringLiteral("マニュアルを表示できませんでした。")))
         << person.LastText().toStdString();

@@ -65,9 +65,9 @@ public:
                 .toUtf8());
         file.close();
         file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("TOVIK_MAIL_COMMAND", path.toUtf8());
+        TestSandbox::SetEnv("TOVIK_MAIL_COMMAND", path.toUtf8());
     }
-    ~StandInMailCommand() { qunsetenv("TOVIK_MAIL_COMMAND"); }
+    ~StandInMailCommand() { TestSandbox::UnsetEnv("TOVIK_MAIL_COMMAND"); }
 
     bool Ran() const { return QFileInfo::exists(m_log); }
     QStringList Arguments() const
@@ -259,7 +259,7 @@ TEST_F(MailDlgTest, OutcomesOfTheMailCommand)
         if (c.exitCode >= 0)
             mailer = std::make_unique<StandInMailCommand>(c.exitCode);
         else
-            qputenv("TOVIK_MAIL_COMMAND", (m_folder + QStringLiteral("no-such-mailer")).toUtf8());
+            TestSandbox::SetEnv("TOVIK_MAIL_COMMAND", (m_folder + QStringLiteral("no-such-mailer")).toUtf8());
         CMsgRecorder messages;
         CMailDlg dlg;
         dlg.m_files = {m_a};
@@ -268,7 +268,7 @@ TEST_F(MailDlgTest, OutcomesOfTheMailCommand)
         ASSERT_EQ(messages.Count(), 1) << c.what;
         EXPECT_TRUE(messages.LastText().startsWith(c.message)) << c.what;
         EXPECT_EQ(messages.LastCaption(), QStringLiteral("メール送信")) << c.what;
-        qunsetenv("TOVIK_MAIL_COMMAND");
+        TestSandbox::UnsetEnv("TOVIK_MAIL_COMMAND");
     }
     // Nothing to send: the dialog closes without starting the mail program.
     StandInMailCommand mailer(0);

@@ -542,10 +542,10 @@ TEST_F(PhotoCommandsTest, WallpaperIsWrittenAndAppliedOrTheUserIsTold)
     List().SetCurSel(0, 1);
     const QString log = TestSandbox::NewFolder(QStringLiteral("gs")) + QStringLiteral("calls.txt");
     const QString script = TestSandbox::RecordingProgram(QStringLiteral("gsettings"), log);
-    qputenv("TOVIK_GSETTINGS", script.toUtf8());
+    TestSandbox::SetEnv("TOVIK_GSETTINGS", script.toUtf8());
     CMsgRecorder recorder;
     m_frame->OnCommand(ID_WALLPAPER_TILE); // tiled
-    qunsetenv("TOVIK_GSETTINGS");
+    TestSandbox::UnsetEnv("TOVIK_GSETTINGS");
     EXPECT_EQ(recorder.Count(), 0);
     const QString target = CPhotoCommands::WallpaperFilePath();
     EXPECT_EQ(QImage(target).size(), QSize(120, 80));
@@ -554,9 +554,9 @@ TEST_F(PhotoCommandsTest, WallpaperIsWrittenAndAppliedOrTheUserIsTold)
     EXPECT_TRUE(calls.readAll().contains("picture-options wallpaper"));
 
     const QByteArray desktop = qgetenv("XDG_CURRENT_DESKTOP");
-    qputenv("XDG_CURRENT_DESKTOP", "XFCE");
+    TestSandbox::SetEnv("XDG_CURRENT_DESKTOP", "XFCE");
     m_frame->OnCommand(ID_WALLPAPER_CENTER);
-    qputenv("XDG_CURRENT_DESKTOP", desktop);
+    TestSandbox::SetEnv("XDG_CURRENT_DESKTOP", desktop);
     ASSERT_EQ(recorder.Count(), 1);
     EXPECT_TRUE(recorder.LastText().startsWith(QStringLiteral("このデスクトップには壁紙を設定できません。")));
 }

@@ -774,9 +774,9 @@ TEST(SelectPane, RowsPastSixteenBitsKeepTheirNumber)
 TEST_F(SelectPaneTest, WithoutAPrinterTheDialogSaysSoAndThePaneKeepsItsPhotos)
 {
     const QByteArray saved = qgetenv("TOVIK_TEST_PRINTER");
-    qunsetenv("TOVIK_TEST_PRINTER");
+    TestSandbox::UnsetEnv("TOVIK_TEST_PRINTER");
     if (CPrintCtrl().HasPrinter()) {
-        qputenv("TOVIK_TEST_PRINTER", saved);
+        TestSandbox::SetEnv("TOVIK_TEST_PRINTER", saved);
         GTEST_SKIP() << "this machine has a printer";
     }
     ShowPhotos();
@@ -797,5 +797,5 @@ TEST_F(SelectPaneTest, WithoutAPrinterTheDialogSaysSoAndThePaneKeepsItsPhotos)
     dlg.OnInitDialog();
     EXPECT_EQ(dlg.m_printer->count(), 1);
     EXPECT_EQ(dlg.m_printer->itemText(0), CPrintCtrl::PdfFileEntryName());
-    qputenv("TOVIK_TEST_PRINTER", saved);
+    TestSandbox::SetEnv("TOVIK_TEST_PRINTER", saved);
 }

@@ -30,9 +30,9 @@ public:
             QFile::copy(TestSandbox::SourceDir() + "data/" + name, m_dir + name);
         for (const QString& name : QDir(shipped).entryList({"*.mdb"}, QDir::Files))
             QFile::copy(shipped + name, m_dir + name);
-        qputenv("TOVIK_APP_DIR", m_dir.toLocal8Bit());
+        TestSandbox::SetEnv("TOVIK_APP_DIR", m_dir.toLocal8Bit());
     }
-    ~ImportProgramFolder() { qputenv("TOVIK_APP_DIR", m_old); }
+    ~ImportProgramFolder() { TestSandbox::SetEnv("TOVIK_APP_DIR", m_old); }
 
 private:
     QByteArray m_old;

@@ -56,9 +56,9 @@ public:
     {
         for (const char* name : {"PHOTO04.DTD", "INDE_C03.DTD"})
             QFile::copy(TestSandbox::SourceDir() + "data/" + name, m_dir + name);
-        qputenv("TOVIK_APP_DIR", m_dir.toLocal8Bit());
+        TestSandbox::SetEnv("TOVIK_APP_DIR", m_dir.toLocal8Bit());
     }
-    ~OutputProgramFolder() { qputenv("TOVIK_APP_DIR", m_old); }
+    ~OutputProgramFolder() { TestSandbox::SetEnv("TOVIK_APP_DIR", m_old); }
 
 private:
     QByteArray m_old;

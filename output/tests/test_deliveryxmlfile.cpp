@@ -74,9 +74,9 @@ public:
             for (const char* name : {"PHOTO04.DTD", "INDE_C03.DTD"})
                 QFile::copy(TestSandbox::SourceDir() + "data/" + name, m_dir + name);
         }
-        qputenv("TOVIK_APP_DIR", m_dir.toLocal8Bit());
+        TestSandbox::SetEnv("TOVIK_APP_DIR", m_dir.toLocal8Bit());
     }
-    ~XmlProgramFolder() { qputenv("TOVIK_APP_DIR", m_old); }
+    ~XmlProgramFolder() { TestSandbox::SetEnv("TOVIK_APP_DIR", m_old); }
     QString Path() const { return m_dir; }
 
 private:
