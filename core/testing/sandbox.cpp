@@ -24,6 +24,8 @@ namespace {
 std::unique_ptr<QTemporaryDir> g_root;
 QAtomicInt g_counter;
 
+// For Init only: no worker runs yet, and SetEnv would make the thumbnail pool before the environment it
+// reads is in place.
 void setEnv(const char* name, const QString& value)
 {
     qputenv(name, value.toLocal8Bit());
