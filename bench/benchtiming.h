@@ -39,13 +39,17 @@ inline double ChildrenCpuMs()
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
-// The value at fraction p (0 .. 1) of the sorted values, the nearest rank.
+// The value at fraction p (0 .. 1) of the sorted values, between the two nearest ranks: the median of an
+// even count is the mean of the middle two, not the upper one.
 inline double Percentile(std::vector<double> values, double p)
 {
     if (values.empty())
         return 0;
     std::sort(values.begin(), values.end());
-    return values[size_t(std::min<double>(double(values.size() - 1), p * double(values.size() - 1) + 0.5))];
+    const double rank = std::clamp(p, 0.0, 1.0) * double(values.size() - 1);
+    const size_t below = size_t(rank);
+    const size_t above = std::min(below + 1, values.size() - 1);
+    return values[below] + (values[above] - values[below]) * (rank - double(below));
 }
 
 // The machine's load averages (1, 5, 15 minutes), printed with every figure measured under them.

@@ -289,7 +289,7 @@ int CDeliveryXmlFile::BeginMedium(const QString& mediumFolder, CProjectStore* st
         m_firstRootDir = m_rootDir;
 
     m_photoCache->Open(m_photoDir + kPhotoCacheName, true, false);
-    m_drawingCache->Open(m_drawingDir + kDrawingCacheName, true, false);
+    m_drawingCacheBegun = false;
 
     if (!CDeliveryMediumCopier(m_rootDir).CopyProgramFile(kPhotoDtd,
                                                           kPhotoFolder + QLatin1Char('/') + kPhotoDtd)) {
@@ -372,7 +372,7 @@ int CDeliveryXmlFile::WritePhoto04(const _PHOTODATA& photo, const QString& proje
             Fail(kDrawingCopyFailed + QLatin1Char('\n') + QDir::toNativeSeparators(source));
             return 0;
         }
-        AddThumbnail(m_drawingCache.get(), source, drawingName);
+        AddThumbnail(DrawingCache(), source, drawingName);
         ++m_drawingCounter;
         ok = OpenElement(QStringLiteral("付加情報"));
         ok = ok && WriteElement(QStringLiteral("参考図ファイル名"), drawingName, true);
@@ -394,6 +394,17 @@ int CDeliveryXmlFile::WritePhoto04(const _PHOTODATA& photo, const QString& proje
     ok = ok && WriteElement(QStringLiteral("請負者説明文"), photo.ContractorNote, false);
     ok = ok && CloseElement();
     return ok ? 1 : 0;
+}
+
+// A medium without drawings gets no drawings' cache: one made and then deleted as empty would cost a
+// discard of its block, which waits behind the medium's write-back.
+QZImageListFile* CDeliveryXmlFile::DrawingCache()
+{
+    if (!m_drawingCacheBegun) {
+        m_drawingCacheBegun = true;
+        m_drawingCache->Open(m_drawingDir + kDrawingCacheName, true, false);
+    }
+    return m_drawingCache.get();
 }
 
 int CDeliveryXmlFile::AddThumbnail(QZImageListFile* cache, const QString& sourcePath, const QString& newName)

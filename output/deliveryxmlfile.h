@@ -94,6 +94,7 @@ private:
     int AddThumbnail(QZImageListFile* cache, const QString& sourcePath, const QString& newName);
     int WritePhoto04(const _PHOTODATA& photo, const QString& projectFolder, const QString& newName);
     QByteArray SourceThumbnail(const QString& sourcePath, const QString& cacheName);
+    QZImageListFile* DrawingCache();
     void FinishThumbnails(size_t keep);
     void TakeMadeThumbnails();
     QString SoftwareMakerTag() const;
@@ -116,6 +117,7 @@ private:
     QStringList m_elementStack;
     std::unique_ptr<QZImageListFile> m_photoCache;
     std::unique_ptr<QZImageListFile> m_drawingCache;
+    bool m_drawingCacheBegun = false; // the medium's drawings' cache is made with its first drawing
     std::deque<PendingThumbnail> m_pendingThumbnails;   // in the order their entries are written
     std::shared_ptr<CThumbnailClient> m_thumbnailMaker; // decodes on the program's thumbnail pool
     std::map<quint64, QImage> m_madeThumbnails;         // finished, by ticket, waiting for their turn

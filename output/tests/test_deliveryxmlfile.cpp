@@ -350,7 +350,7 @@ TEST(DeliveryXmlFile, CopiesTheViewerFilesTheProgramFolderHas)
     EXPECT_FALSE(QFileInfo::exists(medium + "Markscope/libTovikDialogs.so"));
     EXPECT_EQ(ReadXmlFile(medium + "Markscope/libTovikCore.so"), QByteArray("ELF"));
     EXPECT_EQ(ReadXmlFile(medium + "Markscope/plugins/platforms/libqxcb.so"), QByteArray("ELF"));
-    // No drawings: the empty drawing cache is removed at the end.
+    // No drawings: no drawings' cache.
     EXPECT_FALSE(QFileInfo::exists(medium + "PHOTO/DRA/sankou.tmb"));
 }
 
