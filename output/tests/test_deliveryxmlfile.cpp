@@ -438,6 +438,9 @@ TEST(DeliveryXmlFile, NamesContinueAcrossTheMediaOfOneRun)
     EXPECT_TRUE(QFileInfo::exists(second + "PHOTO/DRA/D0000002.TIF"));
     EXPECT_EQ(QDir(second + "PHOTO/PIC").entryList(QDir::Files),
               QStringList({"P0000101.JPG", "zorpmage.tmb"}));
+    // Each medium has its own drawings' cache, begun with its first drawing.
+    EXPECT_EQ(QDir(first + "PHOTO/DRA").entryList(QDir::Files), QStringList({"D0000001.TIF", "sankou.tmb"}));
+    EXPECT_EQ(QDir(second + "PHOTO/DRA").entryList(QDir::Files), QStringList({"D0000002.TIF", "sankou.tmb"}));
     const QString xml = Sjis::Decode(ReadXmlFile(second + "PHOTO/PHOTO.XML"));
     EXPECT_TRUE(
         xml.contains("<シリアル番号>101</シリアル番号>\r\n<写真ファイル名>P0000101.JPG</写真ファイル名>\r\n"
