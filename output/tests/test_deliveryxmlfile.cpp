@@ -35,7 +35,7 @@ void WriteAll(const QString& path, const QByteArray& bytes)
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
+    ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
 _PHOTODATA Photo(const QString& fileName)
@@ -528,14 +528,10 @@ TEST(DeliveryXmlFile, AFailedCopyIsReportedAndStopsThePhoto)
 // that fails leaves no part of a file behind.
 TEST(DeliveryXmlFile, CopiesKeepTheSourceAndNeverWriteThroughAnotherName)
 {
-    const auto WriteFile = [](const QString& path, const QByteArray& bytes) {
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-    };
     const QString folder = TestSandbox::NewFolder("copier");
     const QString source = folder + "source.bin";
     const QByteArray bytes(300000, 'p');
-    ASSERT_TRUE(WriteFile(source, bytes));
+    WriteAll(source, bytes);
     const QDateTime time = QDateTime::fromSecsSinceEpoch(1700000000);
     {
         QFile file(source);
@@ -559,7 +555,7 @@ TEST(DeliveryXmlFile, CopiesKeepTheSourceAndNeverWriteThroughAnotherName)
         const QString target = folder + QString::fromUtf8(c.name) + ".bin";
         const QString otherFile = folder + QString::fromUtf8(c.name) + ".other";
         if (c.linkedFirst) {
-            ASSERT_TRUE(WriteFile(otherFile, other));
+            WriteAll(otherFile, other);
             ASSERT_EQ(::link(QFile::encodeName(otherFile).constData(), QFile::encodeName(target).constData()), 0);
         }
         EXPECT_EQ(CDeliveryMediumCopier::CopyFileKeepTime(c.sourceMissing ? folder + "none.bin" : source, target),
